@@ -1,0 +1,370 @@
+// The document's per-block MIDI engine: the reserved-event queue, position tests, rendering,
+// emission, MIDI thru and the play-cursor query.
+
+#include "core/TrevantDocument.h"
+
+#include "core/EnginePosition.h"
+#include "core/Globals.h"
+
+#include <cmath>
+
+void TrevantDocument::prepareToPlay (double newSampleRate, int newBlockSize)
+{
+    sampleRate = newSampleRate;
+    blockSize = newBlockSize;
+}
+
+void TrevantDocument::processBlock (juce::AudioBuffer<float>&, const juce::MidiBuffer& input,
+                                    MidiOutputPairs& outputs)
+{
+    engineStarted.exchange (true);
+
+    const juce::ScopedLock lock (modelLock);
+
+    const uint16_t holdValue = holdWord.load();
+    const bool hold = (holdValue & 0xff) != 0;
+    const bool isPlaying = playing.load() != 0;
+    const double blockBpm = sanitiseBpm (bpm.load());
+    const bool isRecording = record.load();
+    const bool isOn = on.load();
+    const bool inPatternMode = patternMode.load();
+    const bool songLoop = song->loop;
+    const juce::String currentUuid = currentPattern != nullptr ? currentPattern->getUuid() : juce::String();
+
+    StandaloneFlushSink flushSink (outputs);
+    renderTracks (inPatternMode, isOn, isPlaying, isRecording, blockBpm, songLoop, hold, input,
+                  currentUuid, flushSink);
+
+    StandaloneEmitSink emitSink (outputs);
+    emitDueEvents (reservedEvents, sampleRate, blockSize, inPatternMode, isOn, isPlaying, blockBpm,
+                   hold, currentUuid, emitSink);
+
+    endOfBlockBeat = blockSize / sampleRate * (blockBpm / 60.0) + getPosition();
+
+    // A request or release made during the block stays for the next block to see.
+    auto expected = holdValue;
+    holdWord.compare_exchange_strong (expected, (uint16_t) ((holdValue & 0xff) | 0x100));
+
+    ++blockCounter;
+}
+
+bool TrevantDocument::passesEmitTest (const ReservedEvent& event, bool inPatternMode, bool isOn,
+                                      bool isPlaying, bool hold, const juce::String& currentUuid) const
+{
+    if (! isOn || ! isPlaying || hold || event.owner == nullptr || ! event.owner->isAudible())
+        return false;
+
+    if (inPatternMode)
+    {
+        auto* pattern = event.owner->getPattern();
+        return pattern != nullptr && pattern->getUuid() == currentUuid;
+    }
+
+    return true;
+}
+
+void TrevantDocument::flushOrphanNoteOffs (EventSink& flushSink)
+{
+    for (auto& event : orphanNoteOffs)
+        flushSink.accept (event, 0);
+
+    orphanNoteOffs.clear();
+}
+
+void TrevantDocument::renderTracks (bool inPatternMode, bool isOn, bool isPlaying, bool isRecording,
+                                    double blockBpm, bool songLoop, bool hold,
+                                    const juce::MidiBuffer& input, const juce::String& currentUuid,
+                                    EventSink& flushSink)
+{
+    flushOrphanNoteOffs (flushSink);
+
+    for (auto it = reservedEvents.begin(); it != reservedEvents.end();)
+    {
+        if (passesEmitTest (*it, inPatternMode, isOn, isPlaying, hold, currentUuid))
+        {
+            ++it;
+            continue;
+        }
+
+        if (! it->isNoteOn)
+            flushSink.accept (*it, 0);
+
+        it = reservedEvents.erase (it);
+    }
+
+    if (! (blockBpm > 0.0) || ! (sampleRate > 0.0) || blockSize <= 0)
+        return;
+
+    if (inPatternMode)
+        renderPatternMode (isOn, isPlaying, isRecording, blockBpm, hold, input, currentUuid, flushSink);
+    else
+        renderSongMode (isOn, isPlaying, isRecording, blockBpm, songLoop, hold, input, flushSink);
+}
+
+namespace
+{
+// Flushes (code 3) or shifts by the drift (codes 0 to 2) the queued events that match.
+template <typename Matches>
+void applyPositionChange (ReservedEventQueue& queue, const EnginePosition::Change& change,
+                          EventSink& flushSink, Matches&& matches)
+{
+    for (auto it = queue.begin(); it != queue.end();)
+    {
+        if (! matches (*it))
+        {
+            ++it;
+            continue;
+        }
+
+        if (change.code == EnginePosition::jump)
+        {
+            if (! it->isNoteOn)
+                flushSink.accept (*it, 0);
+
+            it = queue.erase (it);
+        }
+        else
+        {
+            it->time -= change.shift;
+            ++it;
+        }
+    }
+}
+}
+
+void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecording, double blockBpm,
+                                         bool hold, const juce::MidiBuffer& input,
+                                         const juce::String& currentUuid, EventSink& flushSink)
+{
+    const double position = getPosition();
+    const double blockBeats = blockSize / sampleRate * blockBpm / 60.0;
+
+    for (auto& pattern : patterns)
+    {
+        const double length = pattern->getNumBeats();
+        if (! (length > 0.0))
+            continue;
+
+        const auto change = EnginePosition::test (EnginePosition::wrap (position, length),
+                                                  pattern->lastRenderedPosition, length);
+        auto* raw = pattern.get();
+        applyPositionChange (reservedEvents, change, flushSink,
+                             [raw] (const ReservedEvent& e) { return e.owner != nullptr && e.owner->getPattern() == raw; });
+    }
+
+    reservedEvents.stableSort ([this, blockBpm] (const ReservedEvent& a, const ReservedEvent& b)
+                               { return compareReservedEvents (blockBpm, sampleRate, a, b); });
+
+    for (auto& pattern : patterns)
+    {
+        const double length = pattern->getNumBeats();
+        if (! (length > 0.0))
+            continue;
+
+        const auto change = EnginePosition::test (EnginePosition::wrap (position, length),
+                                                  pattern->lastRenderedPosition, length);
+        const bool isCurrent = pattern->getUuid() == currentUuid;
+
+        TrackBlockContext context;
+        context.blockCounter = blockCounter;
+        context.positionCode = change.code;
+        context.on = isOn;
+        context.plays = isCurrent;
+        context.records = isCurrent;
+        context.playing = isPlaying;
+        context.record = isRecording;
+        context.sampleRate = sampleRate;
+        context.startPosition = position;
+        context.samplePosition = samplePosition;
+        context.blockSize = blockSize;
+        context.bpm = blockBpm;
+        context.input = &input;
+        context.hold = hold;
+        context.songMode = false;
+        context.startOffset = 0.0;
+        context.lastRenderedPosition = pattern->lastRenderedPosition;
+
+        for (auto& track : pattern->getTracks())
+        {
+            context.loopLength = track->getLengthInBeats();
+            if (context.loopLength > 0.0)
+                track->processBlock (context, reservedEvents);
+        }
+
+        pattern->lastRenderedPosition = EnginePosition::wrap (blockBeats + position, length);
+    }
+}
+
+void TrevantDocument::renderSongMode (bool isOn, bool isPlaying, bool isRecording, double blockBpm,
+                                      bool songLoop, bool hold, const juce::MidiBuffer& input,
+                                      EventSink& flushSink)
+{
+    const double length = songLoop ? song->getTotalLength() : EnginePosition::nonLoopingSongLength;
+    if (! (length > 0.0))
+        return;
+
+    const double position = getPosition();
+    const auto change = EnginePosition::test (EnginePosition::wrap (position, length),
+                                              song->lastRenderedPosition, length);
+    applyPositionChange (reservedEvents, change, flushSink, [] (const ReservedEvent&) { return true; });
+
+    TrackBlockContext context;
+    context.blockCounter = blockCounter;
+    context.positionCode = change.code;
+    context.on = isOn;
+    context.plays = true;
+    context.playing = isPlaying;
+    context.record = isRecording;
+    context.sampleRate = sampleRate;
+    context.startPosition = position;
+    context.samplePosition = samplePosition;
+    context.blockSize = blockSize;
+    context.bpm = blockBpm;
+    context.input = &input;
+    context.hold = hold;
+    context.songMode = true;
+    context.loopLength = length;
+    context.lastRenderedPosition = song->lastRenderedPosition;
+
+    for (auto& instance : song->getInstances())
+    {
+        context.records = instance.selected;
+        context.startOffset = instance.start;
+
+        for (auto& track : instance.pattern->getTracks())
+            track->processBlock (context, reservedEvents);
+    }
+
+    song->lastRenderedPosition = EnginePosition::wrap (blockSize / sampleRate * blockBpm / 60.0 + position, length);
+}
+
+void TrevantDocument::emitDueEvents (ReservedEventQueue& queue, double rate, int size,
+                                     bool inPatternMode, bool isOn, bool isPlaying, double blockBpm,
+                                     bool hold, const juce::String& currentUuid, EventSink& emitSink)
+{
+    const double blockBeats = size / rate * blockBpm / 60.0;
+
+    for (auto it = queue.begin(); it != queue.end();)
+    {
+        if (! passesEmitTest (*it, inPatternMode, isOn, isPlaying, hold, currentUuid))
+        {
+            it = queue.erase (it);
+            continue;
+        }
+
+        const int offset = sampleOffsetOf (it->time, blockBpm, rate);
+
+        if (offset >= size)
+        {
+            it->time -= blockBeats;
+            ++it;
+            continue;
+        }
+
+        emitSink.accept (*it, juce::jmax (0, offset));
+        it = queue.erase (it);
+    }
+}
+
+//==============================================================================
+void TrevantDocument::handleIncomingMidi (const juce::MidiMessage& message)
+{
+    const juce::ScopedLock lock (modelLock);
+
+    thruTargets.clear();
+
+    if (currentPattern == nullptr)
+        return;
+
+    for (auto& track : currentPattern->getTracks())
+    {
+        auto* output = track->getMidiOutput();
+
+        if (track->rec.load() != 1 || output == nullptr)
+            continue;
+
+        const int channel = juce::jlimit (1, 16, track->midiOutChannel.load());
+        const std::pair<MidiOutputPort*, int> target { output, channel };
+
+        if (std::find (thruTargets.begin(), thruTargets.end(), target) != thruTargets.end())
+            continue;
+
+        auto copy = message;
+        if (copy.getRawDataSize() > 0 && copy.getRawData()[0] < 0xf0)
+            copy.setChannel (channel);
+
+        output->sendMessageNow (copy);
+        thruTargets.push_back (target);
+    }
+}
+
+double TrevantDocument::getPositionInCurrentPattern (bool& inCurrentPattern)
+{
+    const double audible = audiblePosition.load();
+    auto current = currentPattern;
+
+    if (patternMode.load())
+    {
+        inCurrentPattern = current != nullptr && current->getNumBeats() > 0;
+        return inCurrentPattern ? EnginePosition::wrap (audible, current->getNumBeats()) : 0.0;
+    }
+
+    const double total = song->getTotalLength();
+    inCurrentPattern = false;
+
+    if (! (total > 0.0) || (! song->loop && audible >= total))
+        return 0.0;
+
+    const double position = EnginePosition::wrap (audible, total);
+    const auto& instance = song->findInstanceAt (position);
+    inCurrentPattern = current != nullptr && instance.pattern->getUuid() == current->getUuid();
+    return position - instance.start;
+}
+
+//==============================================================================
+template <typename Predicate>
+void TrevantDocument::purgeEventsWhere (Predicate&& shouldGo)
+{
+    const juce::ScopedLock lock (modelLock);
+
+    reservedEvents.removeIf ([&] (const ReservedEvent& event)
+    {
+        if (! shouldGo (event))
+            return false;
+
+        if (! event.isNoteOn && orphanNoteOffs.size() < orphanNoteOffs.capacity())
+        {
+            auto orphan = event;
+            orphan.owner = nullptr;
+            orphanNoteOffs.push_back (orphan);
+        }
+
+        return true;
+    });
+}
+
+void TrevantDocument::purgeEventsOf (const Track* track)
+{
+    purgeEventsWhere ([track] (const ReservedEvent& e) { return e.owner == track; });
+}
+
+void TrevantDocument::purgeEventsOfPattern (const Pattern* pattern)
+{
+    purgeEventsWhere ([pattern] (const ReservedEvent& e)
+                      { return e.owner != nullptr && e.owner->getPattern() == pattern; });
+}
+
+void TrevantDocument::purgeAllEvents()
+{
+    purgeEventsWhere ([] (const ReservedEvent&) { return true; });
+}
+
+void TrevantDocument::purgeEventsOfOutput (const MidiOutputPort* output)
+{
+    const juce::ScopedLock lock (modelLock);
+
+    reservedEvents.removeIf ([output] (const ReservedEvent& e) { return e.output == output; });
+    orphanNoteOffs.erase (std::remove_if (orphanNoteOffs.begin(), orphanNoteOffs.end(),
+                                          [output] (const ReservedEvent& e) { return e.output == output; }),
+                          orphanNoteOffs.end());
+}

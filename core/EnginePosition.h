@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cmath>
+
+// Position arithmetic of the engine: wrapping into a loop and telling a jump from a drift.
+namespace EnginePosition
+{
+    enum Code : int
+    {
+        exact = 0,
+        driftForward = 1,
+        driftBackward = 2,
+        jump = 3
+    };
+
+    // A song that does not loop is still wrapped, at this length.
+    inline constexpr double nonLoopingSongLength = 240000.0;
+
+    // Differences up to this many beats are drift, absorbed by moving the waiting events.
+    inline constexpr double driftTolerance = 0.0001;
+
+    struct Change
+    {
+        int code = exact;
+        double shift = 0.0;   // beats the waiting events move back by
+    };
+
+    // x modulo length, in 0..length (length > 0).
+    inline double wrap (double x, double length) noexcept
+    {
+        const double r = std::fmod (x, length);
+        return r < 0.0 ? r + length : r;
+    }
+
+    // now u (wrapped into 0..L) against where the last block ended, o.
+    inline Change test (double u, double o, double length) noexcept
+    {
+        if (u == o)
+            return {};
+
+        const double d = u - o;
+        double v;
+        bool forward;
+
+        if (u > o)
+        {
+            forward = d <= length * 0.5;
+            v = forward ? d : d - length;
+        }
+        else
+        {
+            forward = ! (o - u <= length * 0.5);
+            v = forward ? d + length : d;
+        }
+
+        if (std::abs (v) > driftTolerance)
+            return { jump, v };
+
+        return { forward ? driftForward : driftBackward, v };
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+// Names and colours every part of the program shares, and the few process-wide objects.
+
+inline const juce::String unnamedSongName { "Unnamed" };
+inline const juce::String songFileExtension { ".sng" };
+inline const juce::String userDataFolderName { "userdata" };
+inline const juce::String backupFolderName { "backup" };
+
+inline const juce::Colour defaultBackgroundColour { 0xff1f1f1f };
+inline const juce::Colour highlightColour { defaultBackgroundColour.brighter (0.3f) };
+inline const juce::Colour panelColour { defaultBackgroundColour.brighter (0.0125f) };
+inline const juce::Colour secondHighlightColour { defaultBackgroundColour.brighter (0.3f) };
+inline const juce::Colour controlColour { defaultBackgroundColour.brighter (0.1f) };
+inline const juce::Colour transparentColour { 0x00000000 };
+
+// The one lock of the song model: pattern list, patterns, tracks and song. Shared by every
+// document in the process (several plug-in instances), re-entrant for its holder.
+extern juce::CriticalSection modelLock;
+
+// Root names of the chord views, in button order: naturals, flats, sharps.
+extern const juce::StringArray chordRootNames;
+
+// The piano roll's tool cursors, made on first use and released by the main component.
+extern std::unique_ptr<juce::MouseCursor> editToolCursor;
+extern std::unique_ptr<juce::MouseCursor> eraseToolCursor;
+
+// The maker's logo, 341 x 50 pixels.
+juce::Image getLogoImage();

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+// Transport states of PlayHead::playing; any non-zero value counts as playing.
+enum TransportState : int
+{
+    stopped = 0,
+    runningOnOwnClock = 1,
+    followingHost = 2
+};
+
+// The transport part of the document. Fields shared with the engine thread are atomics,
+// written by the message thread with one store or exchange each.
+class PlayHead
+{
+public:
+    virtual ~PlayHead() = default;
+
+    static constexpr double defaultBpm = 60.0;
+
+    // A tempo that is not finite and positive counts as the default.
+    static double sanitiseBpm (double bpm) noexcept;
+
+    // The engine's own clock (standalone clock thread or plug-in following itself).
+    int64_t startTimeMs = 0;
+    int64_t samplePosition = 0;
+    double beatPosition = 0.0;
+    double beatCompensation = 0.0;
+
+    std::atomic<double> bpm { defaultBpm };
+    int numerator = 4;
+    int denominator = 4;
+    std::atomic<int> playing { stopped };
+    // Seek target: written before resetRequested is set, read after it is taken.
+    std::atomic<double> startBeat { 0.0 };
+    std::atomic<bool> resetRequested { true };
+    std::atomic<double> pendingJump { 0.0 };
+    std::atomic<double> shiftPpq { 0.0 };
+    // What is being heard now: the engine position minus the output lead.
+    std::atomic<double> audiblePosition { 0.0 };
+
+    double getPosition() const noexcept { return beatPosition + beatCompensation; }
+
+    // Adds an amount to the position with compensated summation.
+    void advancePosition (double beats) noexcept;
+
+    // Puts the position at a beat and clears the compensation.
+    void setPosition (double beats) noexcept;
+
+    // Transport writes of the editors.
+    void requestSeek (double beat) noexcept;
+};

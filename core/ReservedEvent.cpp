@@ -1,0 +1,163 @@
+#include "core/ReservedEvent.h"
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+int sampleOffsetOf (double timeInBeats, double bpm, double sampleRate) noexcept
+{
+    const double samples = std::nearbyint (timeInBeats / (bpm / 60.0) * sampleRate);
+
+    if (std::isnan (samples))
+        return 0;
+
+    constexpr double lowest = (double) std::numeric_limits<int>::min();
+    constexpr double highest = (double) std::numeric_limits<int>::max();
+    return (int) juce::jlimit (lowest, highest, samples);
+}
+
+juce::uint8 velocityToByte (float velocity) noexcept
+{
+    const float scaled = std::nearbyint (velocity * 127.0f);
+
+    if (! (scaled > 0.0f))     // also catches NaN
+        return 0;
+
+    return (juce::uint8) juce::jmin (127.0f, scaled);
+}
+
+juce::MidiMessage makeMidiMessage (const ReservedEvent& event) noexcept
+{
+    const int c = juce::jlimit (0, 15, event.channel - 1);
+    const auto note = (juce::uint8) (event.note & 0x7f);
+
+    if (event.isNoteOn)
+        return juce::MidiMessage ((juce::uint8) (0x90 | c), note, velocityToByte (event.velocity));
+
+    return juce::MidiMessage ((juce::uint8) (0x80 | c), note, (juce::uint8) 0);
+}
+
+ReservedEventQueue::ReservedEventQueue (int capacity)
+    : nodes ((size_t) juce::jmax (1, capacity))
+{
+    clear();
+}
+
+void ReservedEventQueue::clear() noexcept
+{
+    head = tail = -1;
+    count = 0;
+
+    const auto n = (int32_t) nodes.size();
+    for (int32_t i = 0; i < n; ++i)
+        nodes[(size_t) i].next = i + 1 < n ? i + 1 : -1;
+
+    freeList = 0;
+}
+
+ReservedEventQueue::iterator ReservedEventQueue::insert (iterator pos, const ReservedEvent& event) noexcept
+{
+    if (freeList < 0)
+        return end();
+
+    const auto index = freeList;
+    auto& node = nodes[(size_t) index];
+    freeList = node.next;
+
+    node.event = event;
+    node.next = pos.index;
+    node.prev = pos.index < 0 ? tail : nodes[(size_t) pos.index].prev;
+
+    if (node.prev < 0) head = index;
+    else nodes[(size_t) node.prev].next = index;
+
+    if (node.next < 0) tail = index;
+    else nodes[(size_t) node.next].prev = index;
+
+    ++count;
+    return { this, index };
+}
+
+ReservedEventQueue::iterator ReservedEventQueue::erase (iterator pos) noexcept
+{
+    jassert (pos.index >= 0);
+    auto& node = nodes[(size_t) pos.index];
+    const auto next = node.next;
+
+    if (node.prev < 0) head = node.next;
+    else nodes[(size_t) node.prev].next = node.next;
+
+    if (node.next < 0) tail = node.prev;
+    else nodes[(size_t) node.next].prev = node.prev;
+
+    node.event = {};
+    node.prev = -1;
+    node.next = freeList;
+    freeList = pos.index;
+    --count;
+    return { this, next };
+}
+
+bool compareReservedEvents (double bpm, double sampleRate,
+                            const ReservedEvent& a, const ReservedEvent& b) noexcept
+{
+    const int offsetA = sampleOffsetOf (a.time, bpm, sampleRate);
+    const int offsetB = sampleOffsetOf (b.time, bpm, sampleRate);
+
+    if (offsetA != offsetB)
+        return offsetA < offsetB;
+
+    if (a.output != b.output)
+        return std::less<MidiOutputPort*>() (a.output, b.output);
+
+    if (a.isNoteOn != b.isNoteOn)
+        return ! a.isNoteOn;
+
+    if (a.channel != b.channel)
+        return a.channel < b.channel;
+
+    return a.note < b.note;
+}
+
+namespace
+{
+ReservedEventQueue::iterator upperBound (ReservedEventQueue& queue, const ReservedEvent& event,
+                                         double bpm, double sampleRate) noexcept
+{
+    auto it = queue.begin();
+    while (it != queue.end() && ! compareReservedEvents (bpm, sampleRate, event, *it))
+        ++it;
+    return it;
+}
+}
+
+bool insertReservedEvent (ReservedEventQueue& queue, const ReservedEvent& event,
+                          double bpm, double sampleRate) noexcept
+{
+    if (queue.spaceLeft() < 1)
+        return false;
+
+    auto position = upperBound (queue, event, bpm, sampleRate);
+
+    if (event.isNoteOn && position != queue.end())
+    {
+        const int f = sampleOffsetOf (event.time, bpm, sampleRate);
+
+        for (auto it = position; it != queue.end(); ++it)
+        {
+            const int offset = sampleOffsetOf (it->time, bpm, sampleRate);
+            if (offset > f + 1)
+                break;
+
+            if (offset == f + 1 && ! it->isNoteOn && it->channel == event.channel
+                && it->note == event.note && it->output == event.output)
+            {
+                auto moved = event;
+                moved.time = it->time;
+                return queue.insert (upperBound (queue, moved, bpm, sampleRate), moved) != queue.end();
+            }
+        }
+    }
+
+    return queue.insert (position, event) != queue.end();
+}

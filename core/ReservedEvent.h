@@ -1,0 +1,187 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cstdint>
+#include <vector>
+
+class Track;
+class MidiOutputPort;
+
+// A timed note message waiting for the block in which it is due.
+struct ReservedEvent
+{
+    bool isNoteOn = false;
+    int channel = 1;           // 1..16
+    int note = 0;
+    float velocity = 0.0f;     // 0..1; 0 for a note-off
+    double time = 0.0;         // beats from the start of the current block
+    Track* owner = nullptr;
+    MidiOutputPort* output = nullptr;
+};
+
+// Sample offset of a time in beats within the block: rounded, halves to even. Values that do
+// not fit an int are clamped, so a bad tempo never makes an undefined conversion.
+int sampleOffsetOf (double timeInBeats, double bpm, double sampleRate) noexcept;
+
+// Velocity 0..1 as a MIDI data byte: velocity x 127 in single precision, halves to even,
+// clamped to 0..127.
+juce::uint8 velocityToByte (float velocity) noexcept;
+
+// The three bytes of an event: note-on 0x90|c, note&0x7F, velocity byte; note-off 0x80|c,
+// note&0x7F, 0; c = channel - 1 clamped to 0..15.
+juce::MidiMessage makeMidiMessage (const ReservedEvent& event) noexcept;
+
+// The engine's queue of reserved events: a doubly linked list kept in a storage of fixed
+// capacity, so inserting, removing and sorting never allocate and never move other events.
+class ReservedEventQueue
+{
+    struct Node
+    {
+        ReservedEvent event;
+        int32_t prev = -1;
+        int32_t next = -1;
+    };
+
+public:
+    static constexpr int defaultCapacity = 16384;
+
+    explicit ReservedEventQueue (int capacity = defaultCapacity);
+
+    class iterator
+    {
+    public:
+        iterator() = default;
+        ReservedEvent& operator*() const noexcept { return queue->nodes[(size_t) index].event; }
+        ReservedEvent* operator->() const noexcept { return &queue->nodes[(size_t) index].event; }
+        iterator& operator++() noexcept { index = queue->nodes[(size_t) index].next; return *this; }
+        iterator& operator--() noexcept
+        {
+            index = index < 0 ? queue->tail : queue->nodes[(size_t) index].prev;
+            return *this;
+        }
+        bool operator== (const iterator& other) const noexcept { return index == other.index; }
+        bool operator!= (const iterator& other) const noexcept { return index != other.index; }
+
+    private:
+        friend class ReservedEventQueue;
+        iterator (ReservedEventQueue* q, int32_t i) noexcept : queue (q), index (i) {}
+        ReservedEventQueue* queue = nullptr;
+        int32_t index = -1;
+    };
+
+    iterator begin() noexcept { return { this, head }; }
+    iterator end() noexcept { return { this, -1 }; }
+
+    // Inserts before pos; returns end() without inserting when the storage is full.
+    iterator insert (iterator pos, const ReservedEvent& event) noexcept;
+    void pushBack (const ReservedEvent& event) noexcept { insert (end(), event); }
+
+    // Removes the event at pos and returns the one after it.
+    iterator erase (iterator pos) noexcept;
+
+    void clear() noexcept;
+
+    // Removes every event for which pred is true; returns how many.
+    template <typename Predicate>
+    int removeIf (Predicate&& pred)
+    {
+        int removed = 0;
+        for (auto it = begin(); it != end();)
+        {
+            if (pred (*it)) { it = erase (it); ++removed; }
+            else ++it;
+        }
+        return removed;
+    }
+
+    // Stable merge sort of the links; lessThan (a, b) is true when a must come before b.
+    template <typename LessThan>
+    void stableSort (LessThan&& lessThan)
+    {
+        head = mergeSort (head, count, lessThan);
+        int32_t prev = -1;
+        for (int32_t i = head; i >= 0; i = nodes[(size_t) i].next)
+        {
+            nodes[(size_t) i].prev = prev;
+            prev = i;
+        }
+        tail = prev;
+    }
+
+    int size() const noexcept { return count; }
+    bool empty() const noexcept { return count == 0; }
+    int capacity() const noexcept { return (int) nodes.size(); }
+    int spaceLeft() const noexcept { return capacity() - count; }
+
+private:
+    template <typename LessThan>
+    int32_t mergeSort (int32_t first, int length, LessThan& lessThan)
+    {
+        if (length <= 1)
+        {
+            if (first >= 0)
+                nodes[(size_t) first].next = -1;
+            return first;
+        }
+
+        const int leftLength = length / 2;
+        int32_t middle = first;
+        for (int i = 0; i < leftLength; ++i)
+            middle = nodes[(size_t) middle].next;
+
+        auto left = mergeSort (first, leftLength, lessThan);
+        auto right = mergeSort (middle, length - leftLength, lessThan);
+
+        int32_t mergedHead = -1, mergedTail = -1;
+        auto append = [&] (int32_t i)
+        {
+            if (mergedTail < 0) mergedHead = i;
+            else nodes[(size_t) mergedTail].next = i;
+            mergedTail = i;
+        };
+
+        while (left >= 0 && right >= 0)
+        {
+            // Taking from the right only when it is strictly smaller keeps equal events in order.
+            if (lessThan (nodes[(size_t) right].event, nodes[(size_t) left].event))
+            {
+                auto next = nodes[(size_t) right].next;
+                append (right);
+                right = next;
+            }
+            else
+            {
+                auto next = nodes[(size_t) left].next;
+                append (left);
+                left = next;
+            }
+        }
+
+        for (auto rest = left >= 0 ? left : right; rest >= 0;)
+        {
+            auto next = nodes[(size_t) rest].next;
+            append (rest);
+            rest = next;
+        }
+
+        nodes[(size_t) mergedTail].next = -1;
+        return mergedHead;
+    }
+
+    std::vector<Node> nodes;
+    int32_t head = -1, tail = -1, freeList = -1;
+    int count = 0;
+};
+
+// The queue order: sample offset, then output (by address), then note-off before note-on,
+// then channel, then note.
+bool compareReservedEvents (double bpm, double sampleRate,
+                            const ReservedEvent& a, const ReservedEvent& b) noexcept;
+
+// Inserts at the upper bound of the queue order. A note-on struck one sample before the
+// note-off of the same note, channel and output takes that note-off's time and goes after it,
+// so the restruck note is not cut by the end of the previous one.
+// Returns false when the queue is full and nothing was inserted.
+bool insertReservedEvent (ReservedEventQueue& queue, const ReservedEvent& event,
+                          double bpm, double sampleRate) noexcept;

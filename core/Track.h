@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/ReservedEvent.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <memory>
+
+class TrevantDocument;
+class Pattern;
+class MidiOutputPort;
+
+// What the engine hands a track for one block.
+struct TrackBlockContext
+{
+    uint64_t blockCounter = 0;
+    int positionCode = 3;           // 0 exact, 1 small forward drift, 2 small backward drift, 3 jump
+    bool on = true;
+    bool plays = false;
+    bool records = false;
+    bool playing = false;
+    bool record = false;
+    double sampleRate = 48000.0;
+    double startPosition = 0.0;     // beats, not wrapped
+    int64_t samplePosition = 0;
+    int blockSize = 0;
+    double bpm = 60.0;
+    const juce::MidiBuffer* input = nullptr;
+    bool hold = false;
+    bool songMode = false;
+    double startOffset = 0.0;       // beats
+    double loopLength = 0.0;        // beats
+    double lastRenderedPosition = 0.0;
+};
+
+// One MIDI voice of a pattern.
+class Track
+{
+public:
+    Track (TrevantDocument* document, Pattern* pattern, const juce::String& name, int numBeats, int numbering = 1);
+    virtual ~Track();
+
+    const juce::String& getUuid() const noexcept { return uuid; }
+    const juce::String& getName() const noexcept { return name; }
+    Pattern* getPattern() const noexcept { return pattern; }
+    TrevantDocument* getDocument() const noexcept { return document; }
+
+    int getSubdiv() const noexcept { return subdiv; }
+    int getNumSteps() const noexcept { return numSteps; }
+
+    // Steps / steps per beat; 0 when the grid has no steps.
+    double getLengthInBeats() const noexcept;
+
+    // Soloed, or no track of the pattern soloed and this one not muted.
+    bool isAudible() const noexcept;
+
+    MidiOutputPort* getMidiOutput() const noexcept { return midiOutput.load(); }
+    void setMidiOutputPort (MidiOutputPort* output) noexcept { midiOutput.store (output); }
+
+    // Engine thread, modelLock held: records and picks the block's notes into the queue.
+    void processBlock (const TrackBlockContext& context, ReservedEventQueue& queue);
+
+    bool selected = false;
+    std::atomic<int> mute { 0 };
+    std::atomic<int> solo { 0 };
+    std::atomic<int> rec { 0 };
+    std::atomic<int> anySolo { 0 };
+    std::atomic<int> midiOutChannel { 1 };
+
+private:
+    juce::String uuid;
+    juce::String name;
+    TrevantDocument* document = nullptr;
+    Pattern* pattern = nullptr;
+    int subdiv = 4;
+    int numSteps = 0;
+    int numbering = 1;
+    std::atomic<MidiOutputPort*> midiOutput { nullptr };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Track)
+};
+
+// A fresh identifier: 32 lowercase hexadecimal digits.
+juce::String makeUuid();

@@ -1,0 +1,231 @@
+#include "core/TrevantDocument.h"
+
+#include "core/Globals.h"
+#include "core/XmlText.h"
+#include "ui/CategorizedFileChooserSaver.h"
+#include "ui/TrevantDefaultLaF.h"
+
+namespace
+{
+constexpr int orphanNoteOffCapacity = 4096;
+}
+
+TrevantDocument::TrevantDocument (bool isHosted)
+    : hosted (isHosted)
+{
+    SharedLog::acquire();
+
+    lookAndFeel = std::make_unique<TrevantDefaultLaF>();
+    juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
+
+    thruTargets.reserve (10);
+    orphanNoteOffs.reserve (orphanNoteOffCapacity);
+    waiter.onTick = [this] { engineLog.drainToLog(); };
+
+    readSettings();
+
+    song = std::make_unique<Song>();
+    resetToNewSong();
+
+    fileChooser = std::make_unique<CategorizedFileChooserSaver> (this);
+
+    chordGenerator = std::make_unique<DefaultTimingGenerator>();
+    arpeggiatorGenerator = std::make_unique<DefaultTimingGenerator>();
+}
+
+TrevantDocument::~TrevantDocument()
+{
+    arpeggiatorGenerator.reset();
+    chordGenerator.reset();
+
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == lookAndFeel.get())
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+
+    {
+        const juce::ScopedLock lock (modelLock);
+        purgeAllEvents();
+        song->clear();
+        patterns.clear();
+        currentPattern.reset();
+    }
+
+    writeSettings();
+    actionManager.clear();
+    engineLog.drainToLog();
+    cancelPendingUpdate();
+    SharedLog::release();
+}
+
+//==============================================================================
+void TrevantDocument::addDocInfoListener (DocInfoUpdateListener* listener)
+{
+    listeners.push_back (listener);
+}
+
+void TrevantDocument::removeDocInfoListener (DocInfoUpdateListener* listener)
+{
+    for (auto i = (std::ptrdiff_t) listeners.size(); --i >= 0;)
+    {
+        if (listeners[(size_t) i] != listener)
+            continue;
+
+        listeners.erase (listeners.begin() + i);
+
+        // Keeps running walks on the entry after the one they called last.
+        for (auto* walk = activeWalks; walk != nullptr; walk = walk->outer)
+            if (i <= walk->index)
+                --walk->index;
+    }
+}
+
+void TrevantDocument::notifyListeners (int flags, bool async)
+{
+    if (async)
+    {
+        postToListeners (flags);
+        return;
+    }
+
+    ListenerWalk walk { 0, activeWalks };
+    activeWalks = &walk;
+
+    for (; walk.index < (std::ptrdiff_t) listeners.size(); ++walk.index)
+        listeners[(size_t) walk.index]->docInfoUpdated (flags);
+
+    activeWalks = walk.outer;
+}
+
+void TrevantDocument::postToListeners (int flags)
+{
+    juce::WeakReference<TrevantDocument> weak (this);
+
+    juce::MessageManager::callAsync ([weak, flags]
+    {
+        if (auto* document = weak.get())
+            document->notifyListeners (flags, false);
+    });
+}
+
+void TrevantDocument::markChanged()
+{
+    if (modified)
+        return;
+
+    modified = true;
+    postToListeners (DocInfoFlag::modifiedState);
+}
+
+void TrevantDocument::handleAsyncUpdate()
+{
+    if (hostTransportChanged.exchange (false))
+        notifyListeners (DocInfoFlag::refresh, false);
+}
+
+//==============================================================================
+bool TrevantDocument::isAcceptableFile (const juce::File& file)
+{
+    auto root = XmlText::parseFile (file);
+
+    if (root == nullptr)
+        return false;
+
+    const auto tag = XmlText::localTagName (*root);
+    return tag == "Tolvane" || tag == "Trevant";
+}
+
+void TrevantDocument::configClicked (juce::Component*)
+{
+}
+
+void TrevantDocument::undoClicked (juce::Component*)
+{
+    actionManager.undo();
+}
+
+void TrevantDocument::redoClicked (juce::Component*)
+{
+    actionManager.redo();
+}
+
+//==============================================================================
+void TrevantDocument::setCurrentPattern (std::shared_ptr<Pattern> pattern)
+{
+    {
+        const juce::ScopedLock lock (modelLock);
+        currentPattern = std::move (pattern);
+    }
+    notifyListeners (DocInfoFlag::currentPattern, false);
+}
+
+std::shared_ptr<Pattern> TrevantDocument::findPatternByUuid (const juce::String& uuid) const
+{
+    for (auto& pattern : patterns)
+        if (pattern->getUuid() == uuid)
+            return pattern;
+
+    return {};
+}
+
+void TrevantDocument::resetToNewSong()
+{
+    filePath.clear();
+    modified = false;
+    on.exchange (true);
+    mainWindowWidth = 880;
+    mainWindowHeight = 600;
+
+    {
+        const juce::ScopedLock lock (modelLock);
+
+        auto pattern = std::make_shared<Pattern> (this, "Pattern1");
+        bpm.exchange (80.0);
+        shiftPpq.exchange (0.0);
+        patternMode.exchange (true);
+        bypassAllMod.exchange (false);
+
+        purgeAllEvents();
+        song->clear();
+        patterns.clear();
+        patterns.push_back (pattern);
+
+        auto track = pattern->addTrack ("Track1");
+        track->selected = true;
+        pattern->lastSelectedTrack = track->getUuid();
+        track->rec.store (1);
+
+        setCurrentPattern (patterns.front());
+    }
+
+    actionManager.clear();
+    notifyListeners (DocInfoFlag::all, false);
+}
+
+bool TrevantDocument::isEngineHeld() const noexcept
+{
+    return ! engineStarted.load() || holdWord.load() > 255;
+}
+
+//==============================================================================
+float TrevantDocument::convertPosition (float value, bool toBeat) const
+{
+    const float pixelsPerBeat = (float) (zoom * 4.0);
+
+    if (toBeat)
+        return (horizontalScroll + value + 0.5f - 20.0f) / pixelsPerBeat;
+
+    return pixelsPerBeat * value - horizontalScroll - 0.5f + 20.0f;
+}
+
+void TrevantDocument::setHorizontalScroll (float newScroll)
+{
+    horizontalScroll = newScroll;
+
+    for (auto* component : pianoRollsToRepaint)
+        component->repaint();
+}
+
+void TrevantDocument::repaintLanes()
+{
+    for (auto* component : lanesToRepaint)
+        component->repaint();
+}

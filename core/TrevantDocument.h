@@ -1,0 +1,210 @@
+#pragma once
+
+#include "chords/TimingPatternGenerator.h"
+#include "core/ActionManager.h"
+#include "core/DocInfoFlag.h"
+#include "core/EventSinks.h"
+#include "core/FileGlancer.h"
+#include "core/MidiProcessor.h"
+#include "core/Pattern.h"
+#include "core/PlayHead.h"
+#include "core/ReservedEvent.h"
+#include "core/SharedLog.h"
+#include "core/Song.h"
+#include "core/Waiter.h"
+#include "ui/CommonBarModel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class CategorizedFileChooserSaver;
+class TrevantDefaultLaF;
+class DeviceManager;
+
+// The one document and engine of a program or plug-in instance: song model, transport,
+// settings, view state, undo history, listener list and the per-block MIDI engine.
+class TrevantDocument : public MidiProcessor,
+                        public PlayHead,
+                        public juce::AsyncUpdater,
+                        public FileGlancer,
+                        public CommonBarModel,
+                        public CommonBar::Listener
+{
+public:
+    explicit TrevantDocument (bool hosted = false);
+    ~TrevantDocument() override;
+
+    //==============================================================================
+    // Listeners and notifications (message thread).
+    void addDocInfoListener (DocInfoUpdateListener* listener);
+    void removeDocInfoListener (DocInfoUpdateListener* listener);
+    void notifyListeners (int flags, bool async);
+    void markChanged();
+    bool isModified() const noexcept { return modified; }
+    juce::String getFilePath() const { return filePath; }
+    void handleAsyncUpdate() override;
+
+    //==============================================================================
+    // FileGlancer
+    bool isAcceptableFile (const juce::File& file) override;
+
+    // CommonBarModel
+    bool isBypassed() override { return ! on.load(); }
+    void setBypassed (bool bypassed) override { on.exchange (! bypassed); }
+    int getZoomPercent() override { return 100; }
+    void setZoomPercent (int) override {}
+
+    // CommonBar::Listener
+    void configClicked (juce::Component* source) override;
+    void undoClicked (juce::Component* source) override;
+    void redoClicked (juce::Component* source) override;
+    void spotHelpToggled (bool) override {}
+
+    //==============================================================================
+    // Engine (MidiProcessor).
+    void prepareToPlay (double sampleRate, int blockSize) override;
+    void processBlock (juce::AudioBuffer<float>& audio, const juce::MidiBuffer& input,
+                       MidiOutputPairs& outputs) override;
+    void handleIncomingMidi (const juce::MidiMessage& message) override;
+
+    // Block steps, called with modelLock held by processBlock and by the plug-in's block.
+    void renderTracks (bool patternMode, bool on, bool playing, bool record, double bpm,
+                       bool songLoop, bool hold, const juce::MidiBuffer& input,
+                       const juce::String& currentPatternUuid, EventSink& flushSink);
+    void emitDueEvents (ReservedEventQueue& queue, double sampleRate, int blockSize,
+                        bool patternMode, bool on, bool playing, double bpm, bool hold,
+                        const juce::String& currentPatternUuid, EventSink& emitSink);
+
+    // Where the audible position lies in the current pattern; message thread, no lock.
+    double getPositionInCurrentPattern (bool& inCurrentPattern);
+
+    // Remove queued events before their track, pattern or output leaves the model, so no
+    // event points at a deleted object. The note-offs among them go out at the start of the
+    // next block, after anything already sent, so no note hangs. Take modelLock themselves.
+    void purgeEventsOf (const Track* track);
+    void purgeEventsOfPattern (const Pattern* pattern);
+    void purgeAllEvents();
+    // An output that goes away: its events and its waiting note-offs are dropped.
+    void purgeEventsOfOutput (const MidiOutputPort* output);
+
+    // Engine anomalies are posted here by the engine thread and written to the log later.
+    EngineLogMailbox& getEngineLog() noexcept { return engineLog; }
+
+    //==============================================================================
+    // Song model (message thread).
+    const std::vector<std::shared_ptr<Pattern>>& getPatterns() const noexcept { return patterns; }
+    std::shared_ptr<Pattern> getCurrentPattern() const { return currentPattern; }
+    void setCurrentPattern (std::shared_ptr<Pattern> pattern);
+    std::shared_ptr<Pattern> findPatternByUuid (const juce::String& uuid) const;
+    Song& getSong() noexcept { return *song; }
+
+    // A new song: one pattern with one track, no file, not modified.
+    void resetToNewSong();
+
+    // True when the engine has acknowledged a hold, or never ran.
+    bool isEngineHeld() const noexcept;
+
+    //==============================================================================
+    // Settings file "ApplicationSetting.xml".
+    void readSettings();
+    void writeSettings();
+    static juce::File getSettingsFile();
+
+    //==============================================================================
+    // View state of the editors.
+    float convertPosition (float value, bool toBeat) const;
+    void setHorizontalScroll (float newScroll);
+    void repaintLanes();
+
+    ActionManager& getActionManager() noexcept { return actionManager; }
+    Waiter& getWaiter() noexcept { return waiter; }
+    CategorizedFileChooserSaver* getFileChooser() const noexcept { return fileChooser.get(); }
+
+    //==============================================================================
+    std::atomic<bool> on { true };
+    std::atomic<bool> bypassAllMod { false };
+    bool shrinkModCtrl = false;
+    ReservedEventQueue reservedEvents;
+
+    int mainWindowWidth = 880;
+    int mainWindowHeight = 600;
+    DeviceManager* deviceManager = nullptr;
+    float defaultVelocity = 90.0f / 127.0f;
+    int centreNoteNo = 36;
+    bool ignoreTrackWithoutNoteOnImport = true;
+    bool dissolveByChannelOnImport = false;
+    int channelAssignmentOnImport = 0;
+    int fixedChannelOnImport = 1;
+    int startChannelOnImport = 1;
+
+    const bool hosted;
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    std::atomic<bool> patternMode { true };
+    juce::String memo;
+    std::atomic<bool> record { false };
+    std::atomic<bool> hostTransportChanged { false };
+    std::atomic<bool> engineStarted { false };
+    std::atomic<uint16_t> holdWord { 0 };
+
+    int editTool = 0;
+    std::unique_ptr<DefaultTimingGenerator> chordGenerator;
+    std::unique_ptr<DefaultTimingGenerator> arpeggiatorGenerator;
+    bool autoScroll = true;
+    std::atomic<double> nudgeOffsetMs { 0.0 };
+    float horizontalScroll = 0.0f;
+    float zoom = 20.0f;
+    juce::Array<juce::Component*> pianoRollsToRepaint;
+    juce::Array<juce::Component*> lanesToRepaint;
+    double songZoom = 10.0;
+    std::vector<std::pair<juce::int64, double>> playCursorTrail;
+    double playCursorTrailMinX = 0.0;
+    double playCursorTrailMaxX = 0.0;
+    bool playCursorTrailWrapped = true;
+
+    uint64_t blockCounter = 0;
+    double endOfBlockBeat = 0.0;
+
+private:
+    void renderPatternMode (bool on, bool playing, bool record, double bpm, bool hold,
+                            const juce::MidiBuffer& input, const juce::String& currentPatternUuid,
+                            EventSink& flushSink);
+    void renderSongMode (bool on, bool playing, bool record, double bpm, bool songLoop, bool hold,
+                         const juce::MidiBuffer& input, EventSink& flushSink);
+    bool passesEmitTest (const ReservedEvent& event, bool patternMode, bool on, bool playing,
+                         bool hold, const juce::String& currentPatternUuid) const;
+    template <typename Predicate>
+    void purgeEventsWhere (Predicate&& shouldGo);
+    void flushOrphanNoteOffs (EventSink& flushSink);
+    void postToListeners (int flags);
+
+    std::vector<std::shared_ptr<Pattern>> patterns;
+    std::unique_ptr<Song> song;
+    std::vector<DocInfoUpdateListener*> listeners;
+
+    // Walks of the listener list in progress; removals move them back so none skips an entry.
+    struct ListenerWalk
+    {
+        std::ptrdiff_t index;
+        ListenerWalk* outer;
+    };
+    ListenerWalk* activeWalks = nullptr;
+    std::unique_ptr<CategorizedFileChooserSaver> fileChooser;
+    Waiter waiter;
+    std::unique_ptr<TrevantDefaultLaF> lookAndFeel;
+    std::shared_ptr<Pattern> currentPattern;
+    ActionManager actionManager;
+    EngineLogMailbox engineLog;
+    // Note-offs of purged events, waiting for the next block; storage reserved up front.
+    std::vector<ReservedEvent> orphanNoteOffs;
+    bool modified = false;
+    juce::String filePath;
+    std::vector<std::pair<MidiOutputPort*, int>> thruTargets;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (TrevantDocument)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrevantDocument)
+};

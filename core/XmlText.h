@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+// XML to and from text the way the program's files use it: parsed only from its own text
+// (no external entities, no document type declarations), written with the standard header,
+// a line width of 60 and "\r\n" line ends.
+namespace XmlText
+{
+    // Null when the text is not well-formed or declares a document type.
+    std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
+
+    // Null when the file cannot be read or its text does not parse.
+    std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
+
+    juce::String toText (const juce::XmlElement& element);
+
+    // Writes through a temporary file moved over the target; the old file stays when it fails.
+    bool writeToFile (const juce::XmlElement& element, const juce::File& file);
+
+    // A tag without its namespace prefix ("ns:Tolvane" -> "Tolvane").
+    juce::String localTagName (const juce::XmlElement& element);
+
+    // The first child whose tag equals name, letter case ignored.
+    juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, const juce::String& name);
+}

@@ -1,0 +1,3 @@
+#include "standalone/Application.h"
+
+START_JUCE_APPLICATION (Application)
