@@ -1,5 +1,7 @@
 #include "core/Track.h"
 
+#include "core/TrevantDocument.h"
+
 juce::String makeUuid()
 {
     return juce::Uuid().toString().toLowerCase();
@@ -25,4 +27,13 @@ bool Track::isAudible() const noexcept
 
 void Track::processBlock (const TrackBlockContext&, ReservedEventQueue&)
 {
+}
+
+void Track::setMidiOutput (const juce::String& identifier, MidiOutputPort* output)
+{
+    if (identifier != midiOutID && document != nullptr)
+        document->markChanged();
+
+    midiOutID = identifier;
+    midiOutput.store (output);
 }

@@ -57,7 +57,10 @@ public:
     bool isAudible() const noexcept;
 
     MidiOutputPort* getMidiOutput() const noexcept { return midiOutput.load(); }
-    void setMidiOutputPort (MidiOutputPort* output) noexcept { midiOutput.store (output); }
+
+    // Message thread. A new identifier marks the document changed.
+    void setMidiOutput (const juce::String& identifier, MidiOutputPort* output);
+    juce::String getMidiOutID() const { return midiOutID; }
 
     // Engine thread, modelLock held: records and picks the block's notes into the queue.
     void processBlock (const TrackBlockContext& context, ReservedEventQueue& queue);
@@ -77,6 +80,7 @@ private:
     int subdiv = 4;
     int numSteps = 0;
     int numbering = 1;
+    juce::String midiOutID;
     std::atomic<MidiOutputPort*> midiOutput { nullptr };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Track)

@@ -12,6 +12,7 @@
 #include "core/SharedLog.h"
 #include "core/Song.h"
 #include "core/Waiter.h"
+#include "ui/CategorizedFileChooserSaver.h"
 #include "ui/CommonBarModel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -21,7 +22,6 @@
 #include <utility>
 #include <vector>
 
-class CategorizedFileChooserSaver;
 class TrevantDefaultLaF;
 class DeviceManager;
 
@@ -104,6 +104,12 @@ public:
 
     // A new song: one pattern with one track, no file, not modified.
     void resetToNewSong();
+
+    // Writes the song file; false when it could not be written (the old file then stays).
+    bool saveToFile (const juce::File& file, bool asBackup);
+
+    // The modal "File" dialog holding the song file chooser; onClose gets the dialog's result.
+    void showFileDialog (juce::Component* from, ChooserMode mode, std::function<void (int)> onClose);
 
     // True when the engine has acknowledged a hold, or never ran.
     bool isEngineHeld() const noexcept;
