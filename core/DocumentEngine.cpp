@@ -41,11 +41,14 @@ void TrevantDocument::processBlock (juce::AudioBuffer<float>&, const juce::MidiB
 
     endOfBlockBeat = blockSize / sampleRate * (blockBpm / 60.0) + getPosition();
 
-    // A request or release made during the block stays for the next block to see.
-    auto expected = holdValue;
-    holdWord.compare_exchange_strong (expected, (uint16_t) ((holdValue & 0xff) | 0x100));
-
+    acknowledgeHold (holdValue);
     ++blockCounter;
+}
+
+void TrevantDocument::acknowledgeHold (uint16_t valueReadAtBlockStart) noexcept
+{
+    auto expected = valueReadAtBlockStart;
+    holdWord.compare_exchange_strong (expected, (uint16_t) ((valueReadAtBlockStart & 0xff) | 0x100));
 }
 
 bool TrevantDocument::passesEmitTest (const ReservedEvent& event, bool inPatternMode, bool isOn,

@@ -1,5 +1,7 @@
 #include "core/Globals.h"
 
+#include "TolvaneResources.h"
+
 juce::CriticalSection modelLock;
 
 const juce::StringArray chordRootNames { "A",  "B",  "C",  "D",  "E",  "F",  "G",
@@ -8,3 +10,8 @@ const juce::StringArray chordRootNames { "A",  "B",  "C",  "D",  "E",  "F",  "G"
 
 std::unique_ptr<juce::MouseCursor> editToolCursor;
 std::unique_ptr<juce::MouseCursor> eraseToolCursor;
+
+juce::Image getLogoImage()
+{
+    return juce::ImageCache::getFromMemory (TolvaneResources::logo_png, TolvaneResources::logo_pngSize);
+}

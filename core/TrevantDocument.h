@@ -79,6 +79,10 @@ public:
                         bool patternMode, bool on, bool playing, double bpm, bool hold,
                         const juce::String& currentPatternUuid, EventSink& emitSink);
 
+    // End of a block: acknowledges the hold word read at the block's start, unless the message
+    // thread changed it meanwhile (then the next block sees the new value).
+    void acknowledgeHold (uint16_t valueReadAtBlockStart) noexcept;
+
     // Where the audible position lies in the current pattern; message thread, no lock.
     double getPositionInCurrentPattern (bool& inCurrentPattern);
 

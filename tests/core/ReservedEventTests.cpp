@@ -1,0 +1,227 @@
+#include "core/EventSinks.h"
+#include "core/ReservedEvent.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr double bpm = 120.0;
+constexpr double rate = 48000.0;
+
+// Time in beats of a sample offset at 120 bpm and 48 kHz.
+double at (int sample) { return sample / rate * (bpm / 60.0); }
+
+ReservedEvent noteOn (int sample, int note, int channel = 1, MidiOutputPort* out = nullptr)
+{
+    return { true, channel, note, 0.5f, at (sample), nullptr, out };
+}
+
+ReservedEvent noteOff (int sample, int note, int channel = 1, MidiOutputPort* out = nullptr)
+{
+    return { false, channel, note, 0.0f, at (sample), nullptr, out };
+}
+
+std::vector<ReservedEvent> contents (ReservedEventQueue& queue)
+{
+    std::vector<ReservedEvent> events;
+    for (auto& e : queue)
+        events.push_back (e);
+    return events;
+}
+}
+
+TEST (ReservedEvent, VelocityByteRoundsHalvesToEvenAndClamps)
+{
+    const std::pair<float, int> cases[] = { { 0.5f, 64 }, { 0.7f, 89 }, { 1.0f, 127 }, { 1.5f, 127 },
+                                            { 0.0f, 0 }, { -0.1f, 0 }, { 90.0f / 127.0f, 90 },
+                                            { std::numeric_limits<float>::quiet_NaN(), 0 } };
+    for (auto [velocity, byte] : cases)
+        EXPECT_EQ ((int) velocityToByte (velocity), byte) << velocity;
+}
+
+TEST (ReservedEvent, MessagesCarryChannelNoteAndVelocity)
+{
+    struct Case { bool on; int channel; int note; float velocity; juce::uint8 bytes[3]; };
+    const Case cases[] = {
+        { true, 1, 60, 0.5f, { 0x90, 60, 64 } },
+        { true, 16, 60, 1.0f, { 0x9f, 60, 127 } },
+        { true, 0, 60, 1.0f, { 0x90, 60, 127 } },     // channel 0 plays on channel 1
+        { true, 17, 60, 1.0f, { 0x9f, 60, 127 } },
+        { false, 3, 200, 0.9f, { 0x82, 200 & 0x7f, 0 } },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto message = makeMidiMessage ({ c.on, c.channel, c.note, c.velocity, 0.0, nullptr, nullptr });
+        ASSERT_EQ (message.getRawDataSize(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ (message.getRawData()[i], c.bytes[i]) << "channel " << c.channel << " byte " << i;
+    }
+}
+
+TEST (ReservedEvent, SampleOffsetRoundsHalvesToEvenAndNeverOverflows)
+{
+    EXPECT_EQ (sampleOffsetOf (0.25, 120.0, 48000.0), 6000);
+    EXPECT_EQ (sampleOffsetOf (-0.25, 120.0, 48000.0), -6000);
+    EXPECT_EQ (sampleOffsetOf (2.5 / 24000.0, 120.0, 48000.0), 2);   // 2.5 samples
+    EXPECT_EQ (sampleOffsetOf (3.5 / 24000.0, 120.0, 48000.0), 4);   // 3.5 samples
+    EXPECT_EQ (sampleOffsetOf (1.0e12, 120.0, 48000.0), std::numeric_limits<int>::max());
+    EXPECT_EQ (sampleOffsetOf (1.0, 0.0, 48000.0), std::numeric_limits<int>::max());
+    EXPECT_EQ (sampleOffsetOf (std::numeric_limits<double>::quiet_NaN(), 120.0, 48000.0), 0);
+}
+
+TEST (ReservedEvent, QueueOrdersByOffsetOutputNoteOffChannelNote)
+{
+    ReservedEventQueue queue (64);
+    MidiOutputPort* a = reinterpret_cast<MidiOutputPort*> (0x1000);
+    MidiOutputPort* b = reinterpret_cast<MidiOutputPort*> (0x2000);
+
+    const ReservedEvent shuffled[] = {
+        noteOn (10, 62, 2, a), noteOn (10, 60, 2, a), noteOn (10, 64, 1, a), noteOff (10, 70, 5, a),
+        noteOn (10, 10, 1, b), noteOff (5, 99, 9, b), noteOn (11, 1, 1, a),
+    };
+    for (auto& e : shuffled)
+        ASSERT_TRUE (insertReservedEvent (queue, e, bpm, rate));
+
+    const auto events = contents (queue);
+    ASSERT_EQ (events.size(), 7u);
+    EXPECT_EQ (events[0].note, 99);                                  // earliest offset
+    EXPECT_FALSE (events[1].isNoteOn); EXPECT_EQ (events[1].note, 70); // note-off first on output a
+    EXPECT_EQ (events[2].note, 64);                                  // then channel 1
+    EXPECT_EQ (events[3].note, 60);                                  // then channel 2, low note
+    EXPECT_EQ (events[4].note, 62);
+    EXPECT_EQ (events[5].output, b);                                 // output b after output a
+    EXPECT_EQ (events[6].note, 1);                                   // later offset last
+}
+
+TEST (ReservedEvent, EqualEventsKeepTheirInsertionOrder)
+{
+    ReservedEventQueue queue (8);
+    auto first = noteOn (100, 60);
+    first.velocity = 0.1f;
+    auto second = noteOn (100, 60);
+    second.velocity = 0.2f;
+
+    insertReservedEvent (queue, first, bpm, rate);
+    insertReservedEvent (queue, second, bpm, rate);
+
+    const auto events = contents (queue);
+    EXPECT_FLOAT_EQ (events[0].velocity, 0.1f);
+    EXPECT_FLOAT_EQ (events[1].velocity, 0.2f);
+}
+
+TEST (ReservedEvent, RestruckNoteMovesBehindTheNoteOffOneSampleLater)
+{
+    struct Case { const char* what; ReservedEvent queued; ReservedEvent inserted; bool moved; };
+    auto* out = reinterpret_cast<MidiOutputPort*> (0x1000);
+    const Case cases[] = {
+        { "same note, channel, output", noteOff (101, 60, 1, out), noteOn (100, 60, 1, out), true },
+        { "other note", noteOff (101, 61, 1, out), noteOn (100, 60, 1, out), false },
+        { "other channel", noteOff (101, 60, 2, out), noteOn (100, 60, 1, out), false },
+        { "other output", noteOff (101, 60, 1, nullptr), noteOn (100, 60, 1, out), false },
+        { "two samples later", noteOff (102, 60, 1, out), noteOn (100, 60, 1, out), false },
+    };
+
+    for (auto& c : cases)
+    {
+        ReservedEventQueue queue (8);
+        insertReservedEvent (queue, c.queued, bpm, rate);
+        insertReservedEvent (queue, c.inserted, bpm, rate);
+        const auto events = contents (queue);
+        ASSERT_EQ (events.size(), 2u) << c.what;
+
+        if (c.moved)
+        {
+            EXPECT_FALSE (events[0].isNoteOn) << c.what;
+            EXPECT_TRUE (events[1].isNoteOn) << c.what;
+            EXPECT_EQ (sampleOffsetOf (events[1].time, bpm, rate), 101) << c.what;
+        }
+        else
+        {
+            EXPECT_TRUE (events[0].isNoteOn) << c.what;
+            EXPECT_EQ (sampleOffsetOf (events[0].time, bpm, rate), 100) << c.what;
+        }
+    }
+}
+
+TEST (ReservedEvent, FullQueueRefusesWithoutDisturbingIt)
+{
+    ReservedEventQueue queue (2);
+    EXPECT_TRUE (insertReservedEvent (queue, noteOn (1, 60), bpm, rate));
+    EXPECT_TRUE (insertReservedEvent (queue, noteOff (9, 60), bpm, rate));
+    EXPECT_FALSE (insertReservedEvent (queue, noteOn (5, 61), bpm, rate));
+    EXPECT_EQ (queue.size(), 2);
+
+    queue.erase (queue.begin());
+    EXPECT_TRUE (insertReservedEvent (queue, noteOn (5, 61), bpm, rate));
+    EXPECT_EQ (contents (queue)[0].note, 61);
+}
+
+TEST (ReservedEvent, StableSortKeepsEqualEventsInOrder)
+{
+    ReservedEventQueue queue (64);
+    juce::Random random (42);
+
+    for (int i = 0; i < 50; ++i)
+    {
+        auto e = noteOn (random.nextInt (5), 60);
+        e.velocity = (float) i;   // insertion index, not part of the order
+        queue.pushBack (e);
+    }
+
+    queue.stableSort ([] (const ReservedEvent& a, const ReservedEvent& b) { return compareReservedEvents (bpm, rate, a, b); });
+
+    const auto events = contents (queue);
+    ASSERT_EQ (events.size(), 50u);
+    for (size_t i = 1; i < events.size(); ++i)
+    {
+        const int previous = sampleOffsetOf (events[i - 1].time, bpm, rate);
+        const int current = sampleOffsetOf (events[i].time, bpm, rate);
+        ASSERT_LE (previous, current);
+        if (previous == current)
+            EXPECT_LT (events[i - 1].velocity, events[i].velocity);
+    }
+
+    // Links stay intact in both directions.
+    auto it = queue.end();
+    for (int i = 0; i < 50; ++i)
+        --it;
+    EXPECT_TRUE (it == queue.begin());
+}
+
+TEST (EventSinks, FlushSendsOnlyNoteOffsEmitSendsEverythingWithAnOutput)
+{
+    auto* out = reinterpret_cast<MidiOutputPort*> (0x1000);
+    MidiOutputPairs pairs;
+    StandaloneFlushSink flush (pairs);
+    StandaloneEmitSink emit (pairs);
+
+    flush.accept (noteOn (10, 60, 1, out), 10);
+    flush.accept (noteOff (10, 60, 1, nullptr), 10);
+    flush.accept (noteOff (10, 61, 1, out), 10);
+    emit.accept (noteOn (10, 62, 1, out), 10);
+    emit.accept (noteOn (10, 63, 1, nullptr), 10);
+
+    ASSERT_EQ (pairs.size(), 2);
+    EXPECT_EQ (pairs[0].first, out);
+    for (const auto metadata : pairs[0].second)
+    {
+        EXPECT_EQ (metadata.samplePosition, 0);
+        EXPECT_TRUE (metadata.getMessage().isNoteOff());
+    }
+    for (const auto metadata : pairs[1].second)
+    {
+        EXPECT_EQ (metadata.samplePosition, 10);
+        EXPECT_EQ (metadata.getMessage().getNoteNumber(), 62);
+    }
+
+    juce::MidiBuffer host;
+    HostedFlushSink hostedFlush (host);
+    HostedEmitSink hostedEmit (host);
+    hostedFlush.accept (noteOn (3, 60), 3);
+    hostedFlush.accept (noteOff (3, 60), 3);
+    hostedEmit.accept (noteOn (3, 61), 3);
+    EXPECT_EQ (host.getNumEvents(), 2);
+    EXPECT_EQ (host.getFirstEventTime(), 0);
+    EXPECT_EQ (host.getLastEventTime(), 3);
+}

@@ -1,0 +1,197 @@
+#include "core/DeviceManager.h"
+#include "core/TrevantDocument.h"
+#include "core/XmlText.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class Settings : public ::testing::Test
+{
+protected:
+    void SetUp() override { file().deleteFile(); }
+    void TearDown() override { file().deleteFile(); }
+
+    static juce::File file() { return TrevantDocument::getSettingsFile(); }
+    static void write (const juce::String& text) { ASSERT_TRUE (file().replaceWithText (text)); }
+    static std::unique_ptr<juce::XmlElement> read() { return XmlText::parseFile (file()); }
+};
+
+// A device manager whose inputs "open" when their id is in a list of present devices.
+struct FakeDevices : DeviceManager
+{
+    juce::StringArray present;
+
+    bool openInput (const juce::String& id) override
+    {
+        if (! present.contains (id))
+            return false;
+        enabledInputs.add (id);
+        return true;
+    }
+};
+}
+
+TEST_F (Settings, NoFileKeepsDefaultsAndTheDocumentWritesOne)
+{
+    {
+        TrevantDocument document;
+        EXPECT_FLOAT_EQ (document.defaultVelocity, 90.0f / 127.0f);
+        EXPECT_EQ (document.centreNoteNo, 36);
+        EXPECT_TRUE (document.ignoreTrackWithoutNoteOnImport);
+        EXPECT_FALSE (document.dissolveByChannelOnImport);
+        EXPECT_EQ (document.channelAssignmentOnImport, 0);
+        EXPECT_EQ (document.fixedChannelOnImport, 1);
+        EXPECT_EQ (document.startChannelOnImport, 1);
+    }
+
+    const auto text = file().loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
+    EXPECT_TRUE (text.contains ("<Parameter defaultVelocity=\"0.708661\" centreNoteNo=\"36\" channelAssignmentOnImport=\"0\"\r\n"));
+    EXPECT_FALSE (text.contains ("Device"));
+
+    auto root = read();
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getTagName(), "Tolvane");
+    EXPECT_EQ (root->getStringAttribute ("xmlver"), "2");
+    ASSERT_EQ (root->getNumChildElements(), 1);
+
+    auto* parameter = root->getChildByName ("Parameter");
+    ASSERT_NE (parameter, nullptr);
+    const char* expectedOrder[] = { "defaultVelocity", "centreNoteNo", "channelAssignmentOnImport",
+                                    "dissolveByChannelOnImport", "ignoreTrackWithoutNoteOnImport",
+                                    "fixedChannelOnImport", "startChannelOnImport" };
+    ASSERT_EQ (parameter->getNumAttributes(), 7);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ (parameter->getAttributeName (i), expectedOrder[i]);
+    EXPECT_EQ (parameter->getStringAttribute ("dissolveByChannelOnImport"), "0");
+    EXPECT_EQ (parameter->getStringAttribute ("ignoreTrackWithoutNoteOnImport"), "1");
+}
+
+TEST_F (Settings, ValuesAreReadAndVersionOneKeepsTheVelocity)
+{
+    write (R"(<Tolvane xmlver="2"><Parameter defaultVelocity="0.5" centreNoteNo="48" channelAssignmentOnImport="2"
+              dissolveByChannelOnImport="1" ignoreTrackWithoutNoteOnImport="0" fixedChannelOnImport="10"
+              startChannelOnImport="16"/></Tolvane>)");
+    {
+        TrevantDocument document;
+        EXPECT_FLOAT_EQ (document.defaultVelocity, 0.5f);
+        EXPECT_EQ (document.centreNoteNo, 48);
+        EXPECT_EQ (document.channelAssignmentOnImport, 2);
+        EXPECT_TRUE (document.dissolveByChannelOnImport);
+        EXPECT_FALSE (document.ignoreTrackWithoutNoteOnImport);
+        EXPECT_EQ (document.fixedChannelOnImport, 10);
+        EXPECT_EQ (document.startChannelOnImport, 16);
+    }
+
+    write (R"(<Tolvane xmlver="1"><Parameter defaultVelocity="0.5" centreNoteNo="48"/></Tolvane>)");
+    TrevantDocument document;
+    EXPECT_FLOAT_EQ (document.defaultVelocity, 90.0f / 127.0f);
+    EXPECT_EQ (document.centreNoteNo, 48);
+}
+
+TEST_F (Settings, ValuesOutOfRangeKeepTheDefaults)
+{
+    const char* bad[] = {
+        R"(defaultVelocity="nan")", R"(defaultVelocity="inf")", R"(defaultVelocity="1.5")", R"(defaultVelocity="-0.1")",
+        R"(centreNoteNo="-1")", R"(centreNoteNo="128")", R"(channelAssignmentOnImport="3")",
+        R"(channelAssignmentOnImport="-1")", R"(fixedChannelOnImport="0")", R"(fixedChannelOnImport="17")",
+        R"(startChannelOnImport="0")", R"(startChannelOnImport="99999999999")",
+    };
+
+    for (auto* attribute : bad)
+    {
+        write (juce::String ("<Tolvane xmlver=\"2\"><Parameter ") + attribute + "/></Tolvane>");
+        TrevantDocument document;
+        EXPECT_FLOAT_EQ (document.defaultVelocity, 90.0f / 127.0f) << attribute;
+        EXPECT_EQ (document.centreNoteNo, 36) << attribute;
+        EXPECT_EQ (document.channelAssignmentOnImport, 0) << attribute;
+        EXPECT_EQ (document.fixedChannelOnImport, 1) << attribute;
+        EXPECT_EQ (document.startChannelOnImport, 1) << attribute;
+    }
+}
+
+TEST_F (Settings, OnlyTheFirstParameterIsReadAndOtherContentSurvives)
+{
+    write (R"(<Bar xmlver="1"><Foo a="1"/><Parameter centreNoteNo="40"/><Parameter centreNoteNo="50"/>
+              <Device><InputMidiDevices><InputMidiDevice id="x"/></InputMidiDevices></Device></Bar>)");
+    {
+        TrevantDocument document (true);
+        EXPECT_EQ (document.centreNoteNo, 40);
+    }
+
+    auto root = read();
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getTagName(), "Bar");
+    EXPECT_EQ (root->getStringAttribute ("xmlver"), "2");
+    EXPECT_NE (root->getChildByName ("Foo"), nullptr);
+    int parameters = 0;
+    for (auto* child : root->getChildWithTagNameIterator ("Parameter"))
+    {
+        ++parameters;
+        EXPECT_EQ (child->getIntAttribute ("centreNoteNo"), 40);
+    }
+    EXPECT_EQ (parameters, 1);
+
+    // Without a device manager (the plug-in) the program's input list stays as it was.
+    auto* device = root->getChildByName ("Device");
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getChildByName ("InputMidiDevices")->getChildByName ("InputMidiDevice")->getStringAttribute ("id"), "x");
+}
+
+TEST_F (Settings, TextThatIsNotXmlIsReplacedByAFreshFile)
+{
+    write ("this is not xml <<<");
+    {
+        TrevantDocument document;
+        EXPECT_EQ (document.centreNoteNo, 36);
+    }
+    auto root = read();
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getTagName(), "Tolvane");
+}
+
+TEST_F (Settings, RemembersTheInputsThatArePresent)
+{
+    write (R"(<Tolvane xmlver="2"><Device><InputMidiDevices><InputMidiDevice id="a"/><InputMidiDevice id="gone"/>
+              <Other id="b"/><InputMidiDevice/></InputMidiDevices></Device></Tolvane>)");
+
+    FakeDevices devices;
+    devices.present = { "a", "b" };
+    {
+        TrevantDocument document;
+        document.deviceManager = &devices;
+        document.readSettings();
+        EXPECT_EQ (devices.getEnabledInputs().size(), 2);
+        EXPECT_TRUE (devices.getEnabledInputs().contains ("a"));
+        EXPECT_TRUE (devices.getEnabledInputs().contains ("b"));
+    }
+
+    auto root = read();
+    auto* inputs = root->getChildByName ("Device")->getChildByName ("InputMidiDevices");
+    ASSERT_EQ (inputs->getNumChildElements(), 2);
+    EXPECT_EQ (inputs->getChildElement (0)->getStringAttribute ("id"), "a");
+    EXPECT_EQ (inputs->getChildElement (1)->getStringAttribute ("id"), "b");
+    EXPECT_EQ (inputs->getChildElement (1)->getTagName(), "InputMidiDevice");
+}
+
+TEST (Log, ALargeLogIsCutWhenTheNextDocumentOpensIt)
+{
+    const auto log = SharedLog::getLogFile();
+    log.deleteFile();
+    {
+        juce::FileOutputStream out (log);
+        const juce::String line = juce::String::repeatedString ("x", 99) + "\n";
+        for (int i = 0; i < 30000; ++i)
+            out << line;
+    }
+    ASSERT_GT (log.getSize(), 2900000);
+
+    {
+        TrevantDocument document;
+    }
+
+    EXPECT_LT (log.getSize(), 1048576 + 4096);
+    EXPECT_GT (log.getSize(), 1000000);
+    EXPECT_TRUE (log.loadFileAsString().contains ("Welcome to Tolvane log"));
+}
