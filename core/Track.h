@@ -5,8 +5,11 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
 
+#include <concurrentqueue/concurrentqueue.h>
+
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class TrevantDocument;
 class Pattern;
@@ -65,6 +68,35 @@ public:
     // Engine thread, modelLock held: records and picks the block's notes into the queue.
     void processBlock (const TrackBlockContext& context, ReservedEventQueue& queue);
 
+    //==============================================================================
+    // Hand audition.
+
+    // A set of notes to sound or release by hand.
+    struct MonitorEntry
+    {
+        int count = 0;          // 0..128
+        float velocity = 0.0f;  // 0.7 for sets made by auditionNotes
+        int notes[128] = {};
+    };
+
+    // Message thread: sounds the notes (velocity 0.7) after releasing the set sounding now;
+    // nothing for an empty list or the set already sounding.
+    void auditionNotes (const std::vector<int>& notes);
+
+    // Message thread: releases the set sounding now.
+    void stopAudition();
+
+    // Plug-in audio thread: adds the audition note-offs and note-ons asked for since the last
+    // block at sample 0, in the order they were asked for, so a note shared by the old and the
+    // new set keeps sounding.
+    void renderAuditionMidi (juce::MidiBuffer& out);
+
+    // Copies of a spin-locked entry, taken and stored whole under its lock word.
+    static MonitorEntry readAuditionSlot (std::atomic<int>& lock, const MonitorEntry& entry) noexcept;
+    static void writeAuditionSlot (std::atomic<int>& lock, MonitorEntry& entry, const MonitorEntry& value) noexcept;
+
+    MonitorEntry getSoundingAudition() noexcept { return readAuditionSlot (soundingAuditionLock, soundingAudition); }
+
     bool selected = false;
     std::atomic<int> mute { 0 };
     std::atomic<int> solo { 0 };
@@ -80,6 +112,17 @@ private:
     int subdiv = 4;
     int numSteps = 0;
     int numbering = 1;
+    // What the user hears by hand (message thread only, under its lock word), and the sets to
+    // sound or release on the audio thread, in the order they were asked for (plug-in only).
+    struct AuditionChange
+    {
+        bool sound = false;
+        MonitorEntry entry;
+    };
+    std::atomic<int> soundingAuditionLock { 0 };
+    MonitorEntry soundingAudition;
+    moodycamel::ConcurrentQueue<AuditionChange> auditionChanges;
+
     juce::String midiOutID;
     std::atomic<MidiOutputPort*> midiOutput { nullptr };
 
