@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
     std::vector<int> setPitchClasses (const Scale& scale)
@@ -151,4 +154,31 @@ TEST (Scales, CopiesAreIndependentOfTheTable)
     assigned = original;
     EXPECT_EQ (assigned.name, "Blues");
     EXPECT_EQ (assigned.pitchClasses, original.pitchClasses);
+}
+
+TEST (Scales, FirstUseFromSeveralThreadsBuildsOneTable)
+{
+    std::atomic<bool> go { false };
+    std::vector<const ScaleMananger*> seen (8, nullptr);
+    std::vector<std::thread> threads;
+
+    for (size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back ([&go, &seen, i]
+        {
+            while (! go.load())
+                std::this_thread::yield();
+
+            seen[i] = &ScaleMananger::getInstance();
+        });
+
+    go = true;
+
+    for (auto& t : threads)
+        t.join();
+
+    for (auto* manager : seen)
+    {
+        EXPECT_EQ (manager, &ScaleMananger::getInstance());
+        EXPECT_EQ (manager->scales.size(), 21u);
+    }
 }
