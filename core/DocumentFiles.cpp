@@ -1,6 +1,19 @@
 // The document's file commands.
 
 #include "core/TrevantDocument.h"
+#include "core/XmlText.h"
+
+bool TrevantDocument::writeSong (juce::OutputStream& out)
+{
+    juce::XmlElement root ("Tolvane");
+    out << XmlText::toText (root);
+    return true;
+}
+
+bool TrevantDocument::readSong (juce::InputStream&)
+{
+    return false;
+}
 
 bool TrevantDocument::saveToFile (const juce::File&, bool)
 {

@@ -109,6 +109,13 @@ public:
     // A new song: one pattern with one track, no file, not modified.
     void resetToNewSong();
 
+    // The whole song as XML text; always true.
+    bool writeSong (juce::OutputStream& out);
+
+    // Reads a song document and applies it, all or nothing: false when the text is not a song
+    // document or does not read, and the document is then unchanged.
+    bool readSong (juce::InputStream& in);
+
     // Writes the song file; false when it could not be written (the old file then stays).
     bool saveToFile (const juce::File& file, bool asBackup);
 
