@@ -107,6 +107,9 @@ TEST (ModifierThreading, CurveEditsAreSwappedInWhole)
     longCurve.start = 10;
     longCurve.end = 64;
 
+    ASSERT_TRUE (cycle.setCurve (Type::velocity, shortCurve));
+    ASSERT_TRUE (cycle.setCurve (Type::duration, longCurve));
+
     // Each edit resizes the curve; a reader must never index past it.
     const int bad = runConcurrently (2000,
         [&] (int i)
