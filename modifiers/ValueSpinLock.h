@@ -33,7 +33,7 @@ public:
 
     void unlock() const noexcept
     {
-        word.exchange (0, std::memory_order_release);
+        word.store (0, std::memory_order_release);
     }
 
     class ScopedLock
