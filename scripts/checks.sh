@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The robustness checks that CI runs after the tests:
+#   address   - AddressSanitizer + UndefinedBehaviorSanitizer over the whole test suite
+#   fuzz      - each libFuzzer harness for a bounded time (needs the address build)
+#   thread    - ThreadSanitizer over the tests that mix threads
+#   realtime  - RealtimeSanitizer over the engine and plug-in block paths
+# With no argument all four run, in that order. FUZZ_SECONDS sets each harness's time (60).
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+checks=("$@")
+[ ${#checks[@]} -gt 0 ] || checks=(address fuzz thread realtime)
+
+"$root/scripts/setup.sh" clang-14 libclang-rt-14-dev llvm-14 clang-22 libclang-rt-22-dev llvm-22
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp"
+export RTSAN_OPTIONS="halt_on_error=true:suppressions=$root/scripts/rtsan.supp:external_symbolizer_path=/usr/bin/llvm-symbolizer-22"
+export ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
+export TSAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
+
+sanitizer_build() {
+  local kind="$1" compiler="$2"; shift 2
+  local dir="$root/build-$kind"
+  CC="clang-$compiler" CXX="clang++-$compiler" \
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
+        -DTOLVANE_SANITIZER="$kind" -DTOLVANE_BUILD_BENCHMARKS=OFF "$@"
+  cmake --build "$dir" -j "$jobs"
+}
+
+run_ctest() {
+  local dir="$1"; shift
+  (cd "$dir" && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs" "$@")
+}
+
+for check in "${checks[@]}"; do
+  echo "=== $check"
+  case "$check" in
+    address)
+      sanitizer_build address 14 -DTOLVANE_BUILD_FUZZERS=ON
+      run_ctest "$root/build-address"
+      ;;
+    fuzz)
+      for fuzzer in "$root"/build-address/fuzz/*Fuzzer; do
+        name="$(basename "$fuzzer")"
+        corpus="$root/fuzz/corpus/$(echo "${name%Fuzzer}" | tr '[:upper:]' '[:lower:]')"
+        work="$(mktemp -d)"
+        cp -r "$corpus"/. "$work"/
+        echo "--- $name"
+        "$fuzzer" -max_total_time="${FUZZ_SECONDS:-60}" -timeout=10 -rss_limit_mb=4096 \
+                  -print_final_stats=1 -artifact_prefix="$root/build-address/$name-" "$work"
+        rm -rf "$work"
+      done
+      ;;
+    thread)
+      sanitizer_build thread 14 -DTOLVANE_BUILD_PLUGIN=OFF
+      run_ctest "$root/build-thread" -R 'Concurrent'
+      ;;
+    realtime)
+      sanitizer_build realtime 22 -DTOLVANE_BUILD_APP=OFF
+      run_ctest "$root/build-realtime" -L realtime
+      ;;
+    *) echo "unknown check: $check"; exit 2 ;;
+  esac
+done
