@@ -54,20 +54,19 @@ void PusherThreadEx::runDueBlocks()
     const bool isPlaying = playHead->playing.load() != 0;
 
     const uint32_t counter = readCounter();
+    const bool firstWakeUp = ! clockStarted;
 
-    if (! clockStarted)
-    {
+    if (firstWakeUp)
         clockNowMs = (int64_t) counter;
-        clockStarted = true;
-    }
     else
-    {
         clockNowMs += juce::jmax (0, (int) Platform::elapsedMs (lastCounter, counter));
-    }
 
+    clockStarted = true;
     lastCounter = counter;
 
-    if (playHead->resetRequested.exchange (false))
+    // The clock's time scale starts with this thread, so its first wake-up always starts it
+    // afresh, even when a reset was not asked for.
+    if (playHead->resetRequested.exchange (false) || firstWakeUp)
     {
         const double start = playHead->startBeat.load();
         playHead->startTimeMs = clockNowMs;

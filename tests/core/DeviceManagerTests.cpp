@@ -1,8 +1,12 @@
 #include "core/DeviceManager.h"
+#include "core/Globals.h"
 #include "core/TrevantDocument.h"
 #include "support/FakeMidiDevices.h"
 
 #include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
 
 namespace
 {
@@ -417,4 +421,32 @@ TEST_F (DeviceManagerTest, DestructionClosesEveryDeviceAndCallsNobody)
     EXPECT_EQ (system->openOutput ("out-drums"), nullptr);
     EXPECT_EQ (entry->inDevice, nullptr);
     EXPECT_EQ (listener.inputCalls + listener.outputCalls, 0);
+}
+
+TEST_F (DeviceManagerTest, AnUnpluggedOutputIsDeletedOnlyOnceTheEngineLetsGoOfModelLock)
+{
+    TrevantDocument document;
+    auto manager = makeManager (&document);
+    auto& track = *document.getCurrentPattern()->getTracks()[0];
+    track.setMidiOutput ("out-synth", manager->getOutputDevice ("out-synth"));
+
+    std::promise<void> locked;
+    std::atomic<bool> stillOpenWhileLocked { false };
+    std::thread engine ([&]
+    {
+        const juce::ScopedLock lock (modelLock);
+        locked.set_value();
+        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        stillOpenWhileLocked = system->openOutput ("out-synth") != nullptr
+                                && track.getMidiOutput() != nullptr;
+    });
+
+    locked.get_future().wait();
+    system->unplugOutput ("out-synth");
+    manager->timerCallback();
+    engine.join();
+
+    EXPECT_TRUE (stillOpenWhileLocked);
+    EXPECT_EQ (system->openOutput ("out-synth"), nullptr);
+    EXPECT_EQ (track.getMidiOutput(), nullptr);
 }

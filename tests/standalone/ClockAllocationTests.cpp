@@ -8,12 +8,19 @@
 // Counts the heap allocations of the thread that asks for it, so a test can show that a steady
 // clock block allocates nothing. JUCE's containers allocate with malloc and realloc, and
 // operator new ends in malloc too, so glibc's allocator is wrapped here.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define TOLVANE_COUNTS_ALLOCATIONS 0   // the sanitizer owns malloc
+#else
+ #define TOLVANE_COUNTS_ALLOCATIONS 1
+#endif
+
 namespace
 {
 thread_local bool countingAllocations = false;
 thread_local int allocationCount = 0;
 }
 
+#if TOLVANE_COUNTS_ALLOCATIONS
 extern "C"
 {
 void* __libc_malloc (std::size_t);
@@ -41,6 +48,7 @@ void* realloc (void* memory, std::size_t size)
     return __libc_realloc (memory, size);
 }
 }
+#endif
 
 namespace
 {
@@ -73,6 +81,9 @@ struct QuietEngine final : MidiProcessor
 
 TEST (ClockAllocation, SteadyBlocksWithInputAndOutputAllocateNothing)
 {
+    if (! TOLVANE_COUNTS_ALLOCATIONS)
+        GTEST_SKIP() << "allocations are not counted in a sanitizer build";
+
     std::atomic<uint32_t> now { 1000 };
     PlayHead playHead;
     playHead.playing = runningOnOwnClock;

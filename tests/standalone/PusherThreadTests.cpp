@@ -142,6 +142,17 @@ TEST_F (ClockTest, RunsEachBlockWhenItsStartHasComeAndStampsIt200msLater)
     }
 }
 
+TEST_F (ClockTest, TheFirstWakeUpStartsTheClockEvenWithoutAResetRequest)
+{
+    playHead.resetRequested = false;
+    playHead.startBeat = 2.0;
+    wakeAt (t0);
+
+    EXPECT_EQ (blockSamples(), (std::vector<int64_t> { 0 }));
+    EXPECT_EQ (playHead.getPosition(), 2.0);
+    EXPECT_EQ (stamps(), (std::vector<double> { t0 + 200.0 }));
+}
+
 TEST_F (ClockTest, ALateWakeUpRunsTheOverdueBlocksBackToBackWithTheirOwnStamps)
 {
     wakeAt (t0);
