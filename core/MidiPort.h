@@ -21,3 +21,17 @@ public:
                                       double millisecondCounterToStartAt,
                                       double samplesPerSecond) = 0;
 };
+
+// An opened MIDI input as the device manager sees it. It delivers to the callback it was
+// opened with, between start and stop.
+class MidiInputPort
+{
+public:
+    virtual ~MidiInputPort() = default;
+
+    virtual juce::String getIdentifier() const = 0;
+    virtual juce::String getName() const = 0;
+
+    virtual void start() = 0;
+    virtual void stop() = 0;
+};

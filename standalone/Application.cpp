@@ -1,9 +1,26 @@
 #include "standalone/Application.h"
 
+#include "core/DeviceManager.h"
+#include "core/FileDialogResult.h"
 #include "core/TrevantDocument.h"
+#include "standalone/JuceMidiDevices.h"
+#include "standalone/PusherThreadEx.h"
+
+
+namespace
+{
+const juce::String mainComponentName { "TrevantMainComponent" };
+constexpr ChooserMode saveOrDiscardMode = 1;
+constexpr int clockStopTimeoutMs = 5000;
+}
 
 Application::Application() = default;
-Application::~Application() = default;
+
+Application::~Application()
+{
+    // The framework always calls shutdown first; this covers an owner that did not.
+    shutdown();
+}
 
 const juce::String Application::getApplicationName()
 {
@@ -20,37 +37,180 @@ bool Application::moreThanOneInstanceAllowed()
     return true;
 }
 
+std::unique_ptr<MidiDeviceBackend> Application::createDeviceBackend()
+{
+    return std::make_unique<JuceMidiDeviceBackend>();
+}
+
+void Application::quitApplication()
+{
+    quit();
+}
+
+void Application::showFileDialog (int mode, std::function<void (int)> onClose)
+{
+    document->showFileDialog (findMainComponent(), mode, std::move (onClose));
+}
+
+//==============================================================================
 void Application::initialise (const juce::String&)
 {
     document = std::make_unique<TrevantDocument> (false);
-    mainWindow = std::make_unique<MainWindow> (getApplicationName(), *document);
+
+    clockThread = std::make_unique<PusherThreadEx> (*document, *document);
+    document->prepareToPlay (PusherThreadEx::sampleRate, PusherThreadEx::blockLength);
+
+    deviceManager = std::make_unique<DeviceManager> (clockThread.get(), createDeviceBackend());
+    deviceManager->setDocument (document.get());
+
+    // Read again now that there is a device manager, so the remembered inputs open.
+    document->deviceManager = deviceManager.get();
+    document->readSettings();
+
+    clockThread->startThread (juce::Thread::Priority::high);
+
+    mainWindow = std::make_unique<MainWindow> (getApplicationName(), *this, *document);
 }
 
 void Application::shutdown()
 {
     mainWindow.reset();
+
+    if (clockThread != nullptr)
+    {
+        stopClockThread();
+        // MIDI input still arrives until the device manager closes the inputs; from here on it
+        // reaches nobody.
+        clockThread->detachProcessor();
+    }
+
+    // Writes the settings, with the inputs enabled in the still existing device manager.
     document.reset();
+
+    deviceManager.reset();
+    clockThread.reset();
+}
+
+void Application::stopClockThread()
+{
+    clockThread->signalThreadShouldExit();
+    clockThread->notify();
+
+    if (clockThread->waitForThreadToExit (clockStopTimeoutMs))
+        return;
+
+    // The clock checks for the request between blocks, so it is late only while it waits for
+    // modelLock. Killing it there would leave the lock taken and the document in use; wait.
+    juce::Logger::writeToLog ("Warning : clock thread still running after "
+                              + juce::String (clockStopTimeoutMs) + " ms, waiting for it");
+    clockThread->waitForThreadToExit (-1);
+}
+
+//==============================================================================
+juce::Component* Application::findMainComponent() const
+{
+    if (mainWindow == nullptr)
+        return nullptr;
+
+    std::function<juce::Component* (juce::Component&)> search = [&search] (juce::Component& parent) -> juce::Component*
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (child->getName() == mainComponentName)
+                return child;
+
+            if (auto* found = search (*child))
+                return found;
+        }
+
+        return nullptr;
+    };
+
+    return search (*mainWindow);
 }
 
 void Application::systemRequestedQuit()
 {
-    quit();
+    if (document == nullptr || ! document->isModified())
+    {
+        quitApplication();
+        return;
+    }
+
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::NoIcon)
+                                      .withTitle ("Confirmation")
+                                      .withMessage ("Do you want to save this sequence ?")
+                                      .withButton ("Yes")
+                                      .withButton ("No")
+                                      .withAssociatedComponent (findMainComponent()),
+                                  [app = juce::WeakReference<Application> (this)] (int result)
+                                  {
+                                      if (app != nullptr)
+                                          app->quitQuestionAnswered (result);
+                                  });
 }
 
-void Application::anotherInstanceStarted (const juce::String&)
+void Application::quitQuestionAnswered (int result)
 {
+    if (document == nullptr)
+        return;
+
+    if (result == 0)
+        quitApplication();
+    else if (result == 1)
+        saveThenQuit();
+}
+
+// Quits only once the song is safe: saved, or given up on purpose.
+void Application::saveThenQuit()
+{
+    const auto path = document->getFilePath();
+
+    if (path.isEmpty())
+    {
+        // Saved shows as a song that is no longer modified, whatever the dialog reports.
+        showFileDialog (saveOrDiscardMode, [app = juce::WeakReference<Application> (this)] (int result)
+        {
+            if (app == nullptr || app->document == nullptr)
+                return;
+
+            if (result == FileDialogResult::discarded || ! app->document->isModified())
+                app->quitApplication();
+        });
+        return;
+    }
+
+    if (document->saveToFile (juce::File (path), false))
+    {
+        quitApplication();
+        return;
+    }
+
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::NoIcon)
+                                      .withTitle ("Error")
+                                      .withMessage ("The sequence could not be saved to " + path
+                                                    + ". It is still open.")
+                                      .withButton ("OK")
+                                      .withAssociatedComponent (findMainComponent()),
+                                  [] (int) {});
 }
 
 //==============================================================================
-Application::MainWindow::MainWindow (const juce::String& name, TrevantDocument&)
-    : DocumentWindow (name,
+Application::MainWindow::MainWindow (const juce::String& title, Application& owner, TrevantDocument& document)
+    : DocumentWindow (title,
                       juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-                      DocumentWindow::allButtons)
+                      DocumentWindow::allButtons),
+      application (owner)
 {
     setUsingNativeTitleBar (true);
-    auto* content = new juce::Component();
-    content->setSize (880, 600);
+
+    // Stands in for the main component until it exists; sized as the song asks.
+    auto* content = new juce::Component (mainComponentName);
+    content->setSize (document.mainWindowWidth, document.mainWindowHeight);
     setContentOwned (content, true);
+
     setResizable (true, false);
     setResizeLimits (880, 150, 10000, 10000);
     centreWithSize (getWidth(), getHeight());
@@ -59,5 +219,5 @@ Application::MainWindow::MainWindow (const juce::String& name, TrevantDocument&)
 
 void Application::MainWindow::closeButtonPressed()
 {
-    juce::JUCEApplication::getInstance()->systemRequestedQuit();
+    application.systemRequestedQuit();
 }

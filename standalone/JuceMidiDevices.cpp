@@ -1,0 +1,64 @@
+#include "standalone/JuceMidiDevices.h"
+
+juce::Array<juce::MidiDeviceInfo> JuceMidiDeviceBackend::getAvailableInputs()
+{
+    return juce::MidiInput::getAvailableDevices();
+}
+
+juce::Array<juce::MidiDeviceInfo> JuceMidiDeviceBackend::getAvailableOutputs()
+{
+    return juce::MidiOutput::getAvailableDevices();
+}
+
+std::unique_ptr<MidiInputPort> JuceMidiDeviceBackend::openInput (const juce::String& identifier,
+                                                                 juce::MidiInputCallback* callback)
+{
+    if (auto device = juce::MidiInput::openDevice (identifier, callback))
+        return std::make_unique<JuceMidiInputPort> (std::move (device));
+
+    return {};
+}
+
+std::unique_ptr<MidiOutputPort> JuceMidiDeviceBackend::openOutput (const juce::String& identifier)
+{
+    if (auto device = juce::MidiOutput::openDevice (identifier))
+        return std::make_unique<JuceMidiOutputPort> (std::move (device));
+
+    return {};
+}
+
+//==============================================================================
+JuceMidiOutputPort::JuceMidiOutputPort (std::unique_ptr<juce::MidiOutput> openedDevice)
+    : device (std::move (openedDevice))
+{
+    // Without its thread a JUCE output silently drops time-stamped blocks.
+    device->startBackgroundThread();
+}
+
+JuceMidiOutputPort::~JuceMidiOutputPort()
+{
+    device->stopBackgroundThread();
+}
+
+void JuceMidiOutputPort::sendMessageNow (const juce::MidiMessage& message)
+{
+    device->sendMessageNow (message);
+}
+
+void JuceMidiOutputPort::sendBlockOfMessages (const juce::MidiBuffer& buffer,
+                                              double millisecondCounterToStartAt,
+                                              double samplesPerSecond)
+{
+    device->sendBlockOfMessages (buffer, millisecondCounterToStartAt, samplesPerSecond);
+}
+
+//==============================================================================
+JuceMidiInputPort::JuceMidiInputPort (std::unique_ptr<juce::MidiInput> openedDevice)
+    : device (std::move (openedDevice))
+{
+}
+
+JuceMidiInputPort::~JuceMidiInputPort()
+{
+    device->stop();
+}

@@ -1,0 +1,74 @@
+#include "core/DeviceManager.h"
+#include "core/Globals.h"
+#include "core/TrevantDocument.h"
+#include "standalone/PusherThreadEx.h"
+#include "support/FakeMidiDevices.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+// Plays one note per block to whatever output the track has, as the document's engine does.
+struct TrackEngine final : MidiProcessor
+{
+    explicit TrackEngine (Track& t) : track (t) {}
+
+    void prepareToPlay (double, int) override {}
+
+    void processBlock (juce::AudioBuffer<float>&, const juce::MidiBuffer&, MidiOutputPairs& outputs) override
+    {
+        const juce::ScopedLock lock (modelLock);
+        if (auto* output = track.getMidiOutput())
+            outputs.add (output, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    }
+
+    Track& track;
+};
+}
+
+// The clock sends to an output while the message thread unplugs and plugs it back again and
+// again; the output is never used after it was deleted (a sanitizer build shows any misuse).
+TEST (ClockAndDevices, OutputsComeAndGoWhileTheClockSendsToThem)
+{
+    auto system = FakeMidiSystem::create();
+    system->plugOutput ("Synth", "out-synth");
+
+    TrevantDocument document;
+    auto& track = *document.getCurrentPattern()->getTracks()[0];
+    TrackEngine engine { track };
+
+    std::atomic<uint32_t> now { 1000 };
+    PusherThreadEx clock { engine, document, [&] { return now.load(); }, [&] (int)
+    {
+        now += 100;
+        std::this_thread::yield();
+    } };
+
+    DeviceManager manager { &clock, system->makeBackend() };
+    manager.setDocument (&document);
+    track.setMidiOutput ("out-synth", manager.getOutputDevice ("out-synth"));
+
+    ASSERT_TRUE (clock.startThread());
+
+    size_t sent = 0;
+    for (int i = 0; i < 200; ++i)
+    {
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
+        system->unplugOutput ("out-synth");
+        manager.timerCallback();
+        EXPECT_EQ (track.getMidiOutput(), nullptr);
+
+        system->plugOutput ("Synth", "out-synth");
+        manager.timerCallback();
+        EXPECT_NE (track.getMidiOutput(), nullptr);
+        sent = system->blocksSentTo ("out-synth").size();
+    }
+
+    clock.signalThreadShouldExit();
+    EXPECT_TRUE (clock.waitForThreadToExit (2000));
+    EXPECT_EQ (system->outputOpens["out-synth"], 201);
+    EXPECT_GT (sent, 0u);
+}
