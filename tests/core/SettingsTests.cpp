@@ -1,6 +1,7 @@
 #include "core/DeviceManager.h"
 #include "core/TrevantDocument.h"
 #include "core/XmlText.h"
+#include "support/FakeMidiDevices.h"
 
 #include <gtest/gtest.h>
 
@@ -17,18 +18,9 @@ protected:
     static std::unique_ptr<juce::XmlElement> read() { return XmlText::parseFile (file()); }
 };
 
-// A device manager whose inputs "open" when their id is in a list of present devices.
-struct FakeDevices : DeviceManager
+struct NoInput : juce::MidiInputCallback
 {
-    juce::StringArray present;
-
-    bool openInput (const juce::String& id) override
-    {
-        if (! present.contains (id))
-            return false;
-        enabledInputs.add (id);
-        return true;
-    }
+    void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) override {}
 };
 }
 
@@ -156,8 +148,11 @@ TEST_F (Settings, RemembersTheInputsThatArePresent)
     write (R"(<Tolvane xmlver="2"><Device><InputMidiDevices><InputMidiDevice id="a"/><InputMidiDevice id="gone"/>
               <Other id="b"/><InputMidiDevice/></InputMidiDevices></Device></Tolvane>)");
 
-    FakeDevices devices;
-    devices.present = { "a", "b" };
+    auto system = FakeMidiSystem::create();
+    system->plugInput ("A", "a");
+    system->plugInput ("B", "b");
+    NoInput receiver;
+    DeviceManager devices (&receiver, system->makeBackend());
     {
         TrevantDocument document;
         document.deviceManager = &devices;
