@@ -67,8 +67,10 @@ void TrevantDocument::processHostBlock (juce::AudioBuffer<float>& buffer, juce::
 
     endOfBlockBeat = numSamples / sampleRate * (blockBpm / 60.0) + getPosition();
 
-    // The host's incoming events leave with the scratch buffer; both keep their storage.
-    midi.swapWith (hostBlockOutput);
+    // The host receives only what the block made. Copied rather than swapped, so the scratch
+    // buffer keeps its reserved room whatever buffers the host passes.
+    midi.clear();
+    midi.addEvents (hostBlockOutput, 0, -1, 0);
     hostBlockOutput.clear();
 
     acknowledgeHold (holdValue);

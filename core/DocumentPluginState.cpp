@@ -45,6 +45,6 @@ bool TrevantDocument::readPluginState (juce::InputStream& in)
     }
 
     // Hosts may restore from a thread of their own: the views then hear of it on theirs.
-    notifyListeners (DocInfoFlag::all, ! juce::MessageManager::existsAndIsLockedByCurrentThread());
+    notifyListeners (DocInfoFlag::all, ! juce::MessageManager::existsAndIsCurrentThread());
     return restored;
 }

@@ -246,7 +246,7 @@ private:
     EngineLogMailbox engineLog;
     // Note-offs of purged events, waiting for the next block; storage reserved up front.
     std::vector<ReservedEvent> orphanNoteOffs;
-    // What a host block sends, built here and then swapped with the host's buffer; sized up
+    // What a host block sends, built here and then copied into the host's buffer; sized up
     // front so that steady blocks do not allocate.
     juce::MidiBuffer hostBlockOutput;
     bool modified = false;
