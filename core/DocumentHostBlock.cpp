@@ -4,6 +4,7 @@
 
 #include "core/Globals.h"
 
+#include <algorithm>
 #include <array>
 
 namespace
@@ -88,6 +89,9 @@ void TrevantDocument::addMidiThru (const juce::MidiBuffer& input, juce::MidiBuff
     for (auto& pattern : patterns)
         if (pattern->getUuid() == currentUuid)
             armed = armedChannelsOf (*pattern);
+
+    if (std::none_of (armed.begin(), armed.end(), [] (bool a) { return a; }))
+        return;
 
     for (const auto metadata : input)
     {

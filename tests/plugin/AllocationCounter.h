@@ -12,6 +12,9 @@ public:
 
     std::size_t count() const noexcept;
 
+    // False in builds whose allocator cannot be watched (sanitizers).
+    static bool isAvailable() noexcept;
+
     ScopedAllocationCounter (const ScopedAllocationCounter&) = delete;
     ScopedAllocationCounter& operator= (const ScopedAllocationCounter&) = delete;
 };

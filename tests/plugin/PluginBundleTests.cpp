@@ -254,3 +254,37 @@ TEST (PluginBundle, AnUnrulyHostTransportBreaksNothing)
     EXPECT_EQ (countHangingNotes (out), 0);
     plugin->setPlayHead (nullptr);
 }
+
+TEST (PluginBundle, TheEditorOpensAtTheSongWindowSize)
+{
+    TrevantPluginAudioProcessor processor;
+    ASSERT_TRUE (processor.hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 880);
+    EXPECT_EQ (editor->getHeight(), 600);
+}
+
+TEST (PluginBundle, ABypassedPluginPassesHostMidiUnchanged)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    FakePlayHead host;
+    plugin->setPlayHead (&host);
+    plugin->prepareToPlay (rate, 512);
+
+    const std::vector<std::pair<juce::MidiMessage, int>> hostEvents { { juce::MidiMessage (0x95, 60, 100), 10 } };
+    EXPECT_EQ (runThrough (*plugin, host, { 512 }, 512, hostEvents),
+               (std::vector<TimedEvent> { { { 0x90, 60, 100 }, 10 } }));
+
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    bypass->setValueNotifyingHost (1.0f);
+    EXPECT_EQ (runThrough (*plugin, host, { 512 }, 512, hostEvents),
+               (std::vector<TimedEvent> { { { 0x95, 60, 100 }, 10 } }));
+
+    bypass->setValueNotifyingHost (0.0f);
+    EXPECT_EQ (runThrough (*plugin, host, { 512 }, 512, hostEvents),
+               (std::vector<TimedEvent> { { { 0x90, 60, 100 }, 10 } }));
+    plugin->setPlayHead (nullptr);
+}

@@ -183,6 +183,9 @@ TEST (ProcessorBlocks, ABlockWithoutSamplesSendsNothing)
 
 TEST (ProcessorBlocks, SteadyBlocksDoNotAllocate)
 {
+    if (! ScopedAllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocations cannot be counted in this build";
+
     for (bool ownClock : { false, true })
     {
         ProcessorHarness run;
