@@ -33,7 +33,7 @@ void TrevantDocument::processBlock (juce::AudioBuffer<float>&, const juce::MidiB
 
     StandaloneFlushSink flushSink (outputs);
     renderTracks (inPatternMode, isOn, isPlaying, isRecording, blockBpm, songLoop, hold, input,
-                  currentUuid, flushSink);
+                  currentUuid, flushSink, blockSize);
 
     StandaloneEmitSink emitSink (outputs);
     emitDueEvents (reservedEvents, sampleRate, blockSize, inPatternMode, isOn, isPlaying, blockBpm,
@@ -77,7 +77,7 @@ void TrevantDocument::flushOrphanNoteOffs (EventSink& flushSink)
 void TrevantDocument::renderTracks (bool inPatternMode, bool isOn, bool isPlaying, bool isRecording,
                                     double blockBpm, bool songLoop, bool hold,
                                     const juce::MidiBuffer& input, const juce::String& currentUuid,
-                                    EventSink& flushSink)
+                                    EventSink& flushSink, int numSamples)
 {
     flushOrphanNoteOffs (flushSink);
 
@@ -95,13 +95,13 @@ void TrevantDocument::renderTracks (bool inPatternMode, bool isOn, bool isPlayin
         it = reservedEvents.erase (it);
     }
 
-    if (! (blockBpm > 0.0) || ! (sampleRate > 0.0) || blockSize <= 0)
+    if (! (blockBpm > 0.0) || ! (sampleRate > 0.0) || numSamples <= 0)
         return;
 
     if (inPatternMode)
-        renderPatternMode (isOn, isPlaying, isRecording, blockBpm, hold, input, currentUuid, flushSink);
+        renderPatternMode (isOn, isPlaying, isRecording, blockBpm, hold, input, currentUuid, flushSink, numSamples);
     else
-        renderSongMode (isOn, isPlaying, isRecording, blockBpm, songLoop, hold, input, flushSink);
+        renderSongMode (isOn, isPlaying, isRecording, blockBpm, songLoop, hold, input, flushSink, numSamples);
 }
 
 namespace
@@ -137,10 +137,11 @@ void applyPositionChange (ReservedEventQueue& queue, const EnginePosition::Chang
 
 void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecording, double blockBpm,
                                          bool hold, const juce::MidiBuffer& input,
-                                         const juce::String& currentUuid, EventSink& flushSink)
+                                         const juce::String& currentUuid, EventSink& flushSink,
+                                         int numSamples)
 {
     const double position = getPosition();
-    const double blockBeats = blockSize / sampleRate * blockBpm / 60.0;
+    const double blockBeats = numSamples / sampleRate * blockBpm / 60.0;
 
     for (auto& pattern : patterns)
     {
@@ -179,7 +180,7 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
         context.sampleRate = sampleRate;
         context.startPosition = position;
         context.samplePosition = samplePosition;
-        context.blockSize = blockSize;
+        context.blockSize = numSamples;
         context.bpm = blockBpm;
         context.input = &input;
         context.hold = hold;
@@ -200,7 +201,7 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
 
 void TrevantDocument::renderSongMode (bool isOn, bool isPlaying, bool isRecording, double blockBpm,
                                       bool songLoop, bool hold, const juce::MidiBuffer& input,
-                                      EventSink& flushSink)
+                                      EventSink& flushSink, int numSamples)
 {
     const double length = songLoop ? song->getTotalLength() : EnginePosition::nonLoopingSongLength;
     if (! (length > 0.0))
@@ -221,7 +222,7 @@ void TrevantDocument::renderSongMode (bool isOn, bool isPlaying, bool isRecordin
     context.sampleRate = sampleRate;
     context.startPosition = position;
     context.samplePosition = samplePosition;
-    context.blockSize = blockSize;
+    context.blockSize = numSamples;
     context.bpm = blockBpm;
     context.input = &input;
     context.hold = hold;
@@ -238,7 +239,7 @@ void TrevantDocument::renderSongMode (bool isOn, bool isPlaying, bool isRecordin
             track->processBlock (context, reservedEvents);
     }
 
-    song->lastRenderedPosition = EnginePosition::wrap (blockSize / sampleRate * blockBpm / 60.0 + position, length);
+    song->lastRenderedPosition = EnginePosition::wrap (numSamples / sampleRate * blockBpm / 60.0 + position, length);
 }
 
 void TrevantDocument::emitDueEvents (ReservedEventQueue& queue, double rate, int size,

@@ -8,6 +8,7 @@
 namespace
 {
 constexpr int orphanNoteOffCapacity = 4096;
+constexpr int hostBlockOutputBytes = 16384;
 }
 
 TrevantDocument::TrevantDocument (bool isHosted)
@@ -20,6 +21,8 @@ TrevantDocument::TrevantDocument (bool isHosted)
 
     thruTargets.reserve (10);
     orphanNoteOffs.reserve (orphanNoteOffCapacity);
+    if (hosted)
+        hostBlockOutput.ensureSize (hostBlockOutputBytes);
     waiter.onTick = [this] { engineLog.drainToLog(); };
 
     readSettings();

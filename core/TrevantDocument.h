@@ -71,10 +71,25 @@ public:
                        MidiOutputPairs& outputs) override;
     void handleIncomingMidi (const juce::MidiMessage& message) override;
 
+    // One engine block inside a host block (plug-in, audio thread): passes the host's MIDI
+    // through to the record-armed tracks of the current pattern, renders and emits over the
+    // samples of this host block, adds the hand audition, and leaves in midi only what the
+    // plug-in sends. The first form runs in the transport state read now; the second in the
+    // state the caller's transport step decided for this block.
+    void processHostBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    void processHostBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                           TransportState transportState);
+
+    // A host block in which the plug-in is bypassed: every waiting note-off goes out at sample
+    // 0 and the queue is emptied, so nothing hangs while the host's MIDI passes unchanged.
+    void releaseHostNotes (juce::MidiBuffer& midi);
+
     // Block steps, called with modelLock held by processBlock and by the plug-in's block.
+    // numSamples is the length of the block being rendered.
     void renderTracks (bool patternMode, bool on, bool playing, bool record, double bpm,
                        bool songLoop, bool hold, const juce::MidiBuffer& input,
-                       const juce::String& currentPatternUuid, EventSink& flushSink);
+                       const juce::String& currentPatternUuid, EventSink& flushSink,
+                       int numSamples);
     void emitDueEvents (ReservedEventQueue& queue, double sampleRate, int blockSize,
                         bool patternMode, bool on, bool playing, double bpm, bool hold,
                         const juce::String& currentPatternUuid, EventSink& emitSink);
@@ -117,7 +132,18 @@ public:
     bool readSong (juce::InputStream& in);
 
     // Writes the song file; false when it could not be written (the old file then stays).
+    // A backup only writes the file: path, modified flag and listeners are left alone.
     bool saveToFile (const juce::File& file, bool asBackup);
+
+    // The plug-in's state chunk: the file path (text and a zero byte), the modified flag (one
+    // byte), then the song as writeSong writes it, up to the end. Always true.
+    bool writePluginState (juce::OutputStream& out);
+
+    // Reads a state chunk back, all or nothing: when its song reads, the song, path and
+    // modified flag become those of the chunk and no waiting event is left pointing at a
+    // replaced track; otherwise nothing changes and the result is false. Every listener is
+    // refreshed either way (at once on the message thread, else posted to it).
+    bool readPluginState (juce::InputStream& in);
 
     // The modal "File" dialog holding the song file chooser; onClose gets the dialog's result.
     void showFileDialog (juce::Component* from, ChooserMode mode, std::function<void (int)> onClose);
@@ -189,9 +215,11 @@ public:
 private:
     void renderPatternMode (bool on, bool playing, bool record, double bpm, bool hold,
                             const juce::MidiBuffer& input, const juce::String& currentPatternUuid,
-                            EventSink& flushSink);
+                            EventSink& flushSink, int numSamples);
     void renderSongMode (bool on, bool playing, bool record, double bpm, bool songLoop, bool hold,
-                         const juce::MidiBuffer& input, EventSink& flushSink);
+                         const juce::MidiBuffer& input, EventSink& flushSink, int numSamples);
+    void addMidiThru (const juce::MidiBuffer& input, juce::MidiBuffer& output,
+                      const juce::String& currentPatternUuid);
     bool passesEmitTest (const ReservedEvent& event, bool patternMode, bool on, bool playing,
                          bool hold, const juce::String& currentPatternUuid) const;
     template <typename Predicate>
@@ -218,6 +246,9 @@ private:
     EngineLogMailbox engineLog;
     // Note-offs of purged events, waiting for the next block; storage reserved up front.
     std::vector<ReservedEvent> orphanNoteOffs;
+    // What a host block sends, built here and then copied into the host's buffer; sized up
+    // front so that steady blocks do not allocate.
+    juce::MidiBuffer hostBlockOutput;
     bool modified = false;
     juce::String filePath;
     std::vector<std::pair<MidiOutputPort*, int>> thruTargets;

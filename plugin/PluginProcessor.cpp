@@ -1,15 +1,61 @@
 #include "plugin/PluginProcessor.h"
 
 #include "core/TrevantDocument.h"
+#include "plugin/HostTransport.h"
+#include "plugin/PluginEditor.h"
+#include "plugin/SongBackups.h"
 
 TrevantPluginAudioProcessor::TrevantPluginAudioProcessor()
-    : AudioProcessor (BusesProperties())
+    : AudioProcessor (createBusesProperties()),
+      document (std::make_unique<TrevantDocument> (true))
 {
-    document = std::make_unique<TrevantDocument> (true);
 }
 
 TrevantPluginAudioProcessor::~TrevantPluginAudioProcessor() = default;
 
+//==============================================================================
+bool TrevantPluginAudioProcessor::hostWantsAudioOutput (juce::PluginHostType::HostType hostType) noexcept
+{
+    using Host = juce::PluginHostType;
+
+    switch (hostType)
+    {
+        case Host::AbletonLive6:
+        case Host::AbletonLive7:
+        case Host::AbletonLive8:
+        case Host::AbletonLive9:
+        case Host::AbletonLive10:
+        case Host::AbletonLive11:
+        case Host::AbletonLiveGeneric:
+        case Host::CakewalkSonar8:
+        case Host::CakewalkSonarGeneric:
+        case Host::CakewalkByBandlab:
+            return true;
+
+        default:
+            return false;
+    }
+}
+
+juce::AudioProcessor::BusesProperties TrevantPluginAudioProcessor::createBusesProperties (juce::PluginHostType::HostType hostType)
+{
+    if (hostWantsAudioOutput (hostType))
+        return BusesProperties().withOutput ("out", juce::AudioChannelSet::stereo(), true);
+
+    return BusesProperties();
+}
+
+juce::AudioProcessor::BusesProperties TrevantPluginAudioProcessor::createBusesProperties()
+{
+    return createBusesProperties (juce::PluginHostType().type);
+}
+
+bool TrevantPluginAudioProcessor::isBusesLayoutSupported (const BusesLayout&) const
+{
+    return true;
+}
+
+//==============================================================================
 void TrevantPluginAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     document->prepareToPlay (sampleRate, samplesPerBlock);
@@ -17,19 +63,41 @@ void TrevantPluginAudioProcessor::prepareToPlay (double sampleRate, int samplesP
 
 void TrevantPluginAudioProcessor::releaseResources() {}
 
-bool TrevantPluginAudioProcessor::isBusesLayoutSupported (const BusesLayout&) const
+void TrevantPluginAudioProcessor::clearOutputs (juce::AudioBuffer<float>& buffer) const
 {
-    return true;
+    const int end = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+
+    for (int channel = getTotalNumInputChannels(); channel < end; ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
 }
 
-void TrevantPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer&)
+void TrevantPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    audio.clear();
+    const juce::ScopedNoDenormals noDenormals;
+    clearOutputs (buffer);
+
+    // A block without samples has no time in it for any event.
+    if (buffer.getNumSamples() <= 0)
+    {
+        midi.clear();
+        return;
+    }
+
+    const auto blockState = HostTransport::beginBlock (*document, HostPosition::read (getPlayHead()));
+    document->processHostBlock (buffer, midi, blockState);
+    HostTransport::endBlock (*document, blockState, buffer.getNumSamples());
 }
 
+void TrevantPluginAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    clearOutputs (buffer);
+    document->releaseHostNotes (midi);
+}
+
+//==============================================================================
 juce::AudioProcessorEditor* TrevantPluginAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new TrevantPluginAudioProcessorEditor (*this);
 }
 
 bool TrevantPluginAudioProcessor::hasEditor() const { return true; }
@@ -44,9 +112,33 @@ void TrevantPluginAudioProcessor::setCurrentProgram (int) {}
 const juce::String TrevantPluginAudioProcessor::getProgramName (int) { return {}; }
 void TrevantPluginAudioProcessor::changeProgramName (int, const juce::String&) {}
 
-void TrevantPluginAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-void TrevantPluginAudioProcessor::setStateInformation (const void*, int) {}
+//==============================================================================
+// Hosts call the state functions from a thread of their own until an editor ties the plug-in
+// to the host's event loop; the message-manager lock makes them as safe as message-thread
+// calls (it costs nothing on the message thread itself).
+void TrevantPluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const juce::MessageManagerLock messageLock;
 
+    {
+        juce::MemoryOutputStream out (destData, false);
+        document->writePluginState (out);
+    }
+
+    // The chunk is complete; a backup that cannot be written only means one backup fewer.
+    SongBackups::write (*document);
+}
+
+void TrevantPluginAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const juce::MessageManagerLock messageLock;
+
+    const auto size = data != nullptr ? (size_t) juce::jmax (0, sizeInBytes) : (size_t) 0;
+    juce::MemoryInputStream in (data, size, false);
+    document->readPluginState (in);
+}
+
+//==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new TrevantPluginAudioProcessor();

@@ -6,17 +6,26 @@
 
 class TrevantDocument;
 
-// The VST3 MIDI effect: one document per instance, run in the host's blocks.
+// The VST3 MIDI effect: one document per instance, driven by the host's blocks. It follows
+// the host's transport (or runs on its own clock while the host is stopped), writes the
+// engine's MIDI into the host's buffer and keeps the song in the host's project.
 class TrevantPluginAudioProcessor : public juce::AudioProcessor
 {
 public:
     TrevantPluginAudioProcessor();
     ~TrevantPluginAudioProcessor() override;
 
+    // Buses for the host this instance runs in: a silent stereo output "out" only for the hosts
+    // that want one from a MIDI effect, no audio bus for every other.
+    static BusesProperties createBusesProperties();
+    static BusesProperties createBusesProperties (juce::PluginHostType::HostType hostType);
+    static bool hostWantsAudioOutput (juce::PluginHostType::HostType hostType) noexcept;
+
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
 
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
@@ -33,12 +42,16 @@ public:
     const juce::String getProgramName (int) override;
     void changeProgramName (int, const juce::String&) override;
 
+    // The state chunk (path, modified flag, song) for the host's project; each save also
+    // leaves a dated backup. Safe from any thread the host calls them on.
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     TrevantDocument& getDocument() noexcept { return *document; }
 
 private:
+    void clearOutputs (juce::AudioBuffer<float>& buffer) const;
+
     std::unique_ptr<TrevantDocument> document;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrevantPluginAudioProcessor)

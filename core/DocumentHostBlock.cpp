@@ -1,0 +1,137 @@
+// The plug-in's engine block: one per host block, writing into the host's MIDI buffer.
+
+#include "core/TrevantDocument.h"
+
+#include "core/Globals.h"
+
+#include <algorithm>
+#include <array>
+
+namespace
+{
+// Channels 1..16 of the record-armed tracks of one pattern, each once.
+using ArmedChannels = std::array<bool, 16>;
+
+ArmedChannels armedChannelsOf (const Pattern& pattern) noexcept
+{
+    ArmedChannels armed {};
+
+    for (auto& track : pattern.getTracks())
+        if (track->rec.load() == 1)
+            armed[(size_t) (juce::jlimit (1, 16, track->midiOutChannel.load()) - 1)] = true;
+
+    return armed;
+}
+}
+
+void TrevantDocument::processHostBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processHostBlock (buffer, midi, (TransportState) playing.load());
+}
+
+void TrevantDocument::processHostBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                                        TransportState transportState)
+{
+    // Everything is measured in the samples this host block really has: a host that splits its
+    // blocks gets the same MIDI at the same times as one that does not.
+    const int numSamples = buffer.getNumSamples();
+
+    engineStarted.exchange (true);
+
+    const juce::ScopedLock lock (modelLock);
+
+    const uint16_t holdValue = holdWord.load();
+    const bool hold = (holdValue & 0xff) != 0;
+    const bool isPlaying = transportState != stopped;
+    const double blockBpm = sanitiseBpm (bpm.load());
+    const bool isRecording = record.load();
+    const bool isOn = on.load();
+    const bool inPatternMode = patternMode.load();
+    const bool songLoop = song->loop;
+    const juce::String currentUuid = currentPattern != nullptr ? currentPattern->getUuid() : juce::String();
+
+    hostBlockOutput.clear();
+
+    addMidiThru (midi, hostBlockOutput, currentUuid);
+
+    HostedFlushSink flushSink (hostBlockOutput);
+    renderTracks (inPatternMode, isOn, isPlaying, isRecording, blockBpm, songLoop, hold, midi,
+                  currentUuid, flushSink, numSamples);
+
+    HostedEmitSink emitSink (hostBlockOutput);
+    emitDueEvents (reservedEvents, sampleRate, numSamples, inPatternMode, isOn, isPlaying, blockBpm,
+                   hold, currentUuid, emitSink);
+
+    for (auto& pattern : patterns)
+        for (auto& track : pattern->getTracks())
+            track->renderAuditionMidi (hostBlockOutput);
+
+    endOfBlockBeat = numSamples / sampleRate * (blockBpm / 60.0) + getPosition();
+
+    // The host receives only what the block made. Copied rather than swapped, so the scratch
+    // buffer keeps its reserved room whatever buffers the host passes.
+    midi.clear();
+    midi.addEvents (hostBlockOutput, 0, -1, 0);
+    hostBlockOutput.clear();
+
+    acknowledgeHold (holdValue);
+    ++blockCounter;
+}
+
+void TrevantDocument::addMidiThru (const juce::MidiBuffer& input, juce::MidiBuffer& output,
+                                   const juce::String& currentUuid)
+{
+    if (input.isEmpty())
+        return;
+
+    ArmedChannels armed {};
+
+    for (auto& pattern : patterns)
+        if (pattern->getUuid() == currentUuid)
+            armed = armedChannelsOf (*pattern);
+
+    if (std::none_of (armed.begin(), armed.end(), [] (bool a) { return a; }))
+        return;
+
+    for (const auto metadata : input)
+    {
+        if (metadata.numBytes <= 0)
+            continue;
+
+        for (size_t channelIndex = 0; channelIndex < armed.size(); ++channelIndex)
+        {
+            if (! armed[channelIndex])
+                continue;
+
+            const auto status = metadata.data[0];
+
+            // System messages (0xf0 and above) go once per armed channel, unchanged.
+            if (status >= 0xf0 || metadata.numBytes > 3)
+            {
+                output.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
+                continue;
+            }
+
+            juce::uint8 bytes[3] = {};
+            std::copy (metadata.data, metadata.data + metadata.numBytes, bytes);
+            bytes[0] = (juce::uint8) ((status & 0xf0) | (int) channelIndex);
+            output.addEvent (bytes, metadata.numBytes, metadata.samplePosition);
+        }
+    }
+}
+
+void TrevantDocument::releaseHostNotes (juce::MidiBuffer& midi)
+{
+    engineStarted.exchange (true);
+
+    const juce::ScopedLock lock (modelLock);
+
+    const uint16_t holdValue = holdWord.load();
+
+    purgeAllEvents();
+
+    HostedFlushSink flushSink (midi);
+    flushOrphanNoteOffs (flushSink);
+
+    acknowledgeHold (holdValue);
+}

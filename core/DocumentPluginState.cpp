@@ -1,0 +1,50 @@
+// The song as the host keeps it in its project: the plug-in's state chunk.
+
+#include "core/TrevantDocument.h"
+
+#include "core/Globals.h"
+
+namespace
+{
+// A path from a project made elsewhere (another system's drive letters, a relative name) would
+// make a later Save write somewhere unexpected: such a song counts as never saved.
+juce::String usablePath (const juce::String& path)
+{
+    return path.isEmpty() || juce::File::isAbsolutePath (path) ? path : juce::String();
+}
+}
+
+bool TrevantDocument::writePluginState (juce::OutputStream& out)
+{
+    out.writeString (filePath);
+    out.writeBool (modified);
+    writeSong (out);
+    return true;
+}
+
+bool TrevantDocument::readPluginState (juce::InputStream& in)
+{
+    const auto path = in.readString();
+    const bool chunkModified = in.readBool();
+    bool restored = false;
+
+    {
+        // Held across the replacement and the purge, so that no engine block ever sees a
+        // waiting event whose track has been replaced.
+        const juce::ScopedLock lock (modelLock);
+        restored = readSong (in);
+
+        if (restored)
+            purgeAllEvents();
+    }
+
+    if (restored)
+    {
+        filePath = usablePath (path);
+        modified = chunkModified;
+    }
+
+    // Hosts may restore from a thread of their own: the views then hear of it on theirs.
+    notifyListeners (DocInfoFlag::all, ! juce::MessageManager::existsAndIsCurrentThread());
+    return restored;
+}

@@ -1,0 +1,116 @@
+#include "plugin/HostTransport.h"
+
+#include "core/TrevantDocument.h"
+
+#include <cmath>
+
+HostPosition HostPosition::read (juce::AudioPlayHead* playHead)
+{
+    HostPosition host;
+
+    if (playHead == nullptr)
+        return host;
+
+    const auto info = playHead->getPosition();
+
+    if (! info.hasValue())
+        return host;
+
+    if (const auto bpm = info->getBpm())
+        host.bpm = PlayHead::sanitiseBpm (*bpm);
+
+    if (const auto ppq = info->getPpqPosition())
+        if (std::isfinite (*ppq))
+            host.ppqPosition = *ppq;
+
+    host.isPlaying = info->getIsPlaying();
+
+    if (const auto samples = info->getTimeInSamples())
+        host.timeInSamples = *samples;
+
+    return host;
+}
+
+namespace HostTransport
+{
+namespace
+{
+void follow (TrevantDocument& document, const HostPosition& host)
+{
+    document.bpm.exchange (host.bpm);
+    document.setPosition (document.shiftPpq.load() + host.ppqPosition);
+    document.audiblePosition.store (document.getPosition());
+    document.samplePosition = host.timeInSamples;
+}
+
+void postRefresh (TrevantDocument& document)
+{
+    document.hostTransportChanged.exchange (true);
+    document.triggerAsyncUpdate();
+}
+
+void takeSeekRequest (TrevantDocument& document)
+{
+    if (document.resetRequested.exchange (false))
+    {
+        document.setPosition (document.startBeat.load());
+        document.samplePosition = 0;
+    }
+}
+
+TransportState stopBlock (TrevantDocument& document)
+{
+    takeSeekRequest (document);
+    document.audiblePosition.store (document.getPosition());
+
+    if (document.record.load())
+        document.record.exchange (false);
+
+    return stopped;
+}
+}
+
+TransportState beginBlock (TrevantDocument& document, const HostPosition& host)
+{
+    const int state = document.playing.load();
+
+    if (host.isPlaying)
+    {
+        // The host's transport wins over anything the user pressed meanwhile.
+        follow (document, host);
+        document.playing.exchange (followingHost);
+        postRefresh (document);
+        return followingHost;
+    }
+
+    if (state == runningOnOwnClock)
+    {
+        takeSeekRequest (document);
+        document.advancePosition (document.pendingJump.exchange (0.0));
+        document.audiblePosition.store (document.getPosition());
+        return runningOnOwnClock;
+    }
+
+    if (state == followingHost)
+    {
+        // The host stopped: so does the document, where the host left it, unless the user
+        // has just written a state of their own.
+        auto expected = (int) followingHost;
+        document.playing.compare_exchange_strong (expected, (int) stopped);
+        postRefresh (document);
+    }
+
+    return stopBlock (document);
+}
+
+void endBlock (TrevantDocument& document, TransportState blockState, int numSamples)
+{
+    if (blockState != runningOnOwnClock || ! (document.sampleRate > 0.0) || numSamples <= 0)
+        return;
+
+    const double tempo = PlayHead::sanitiseBpm (document.bpm.load());
+    document.advancePosition (numSamples / document.sampleRate * (tempo / 60.0));
+    document.samplePosition += numSamples;
+    document.audiblePosition.store (document.getPosition());
+}
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/PlayHead.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class TrevantDocument;
+
+// Where the host's transport stands at the start of a block. A host that tells nothing is
+// stopped at 0 with 60 bpm; a tempo that is not finite and positive counts as 60 and a
+// position that is not finite as 0.
+struct HostPosition
+{
+    double bpm = PlayHead::defaultBpm;
+    double ppqPosition = 0.0;
+    bool isPlaying = false;
+    juce::int64 timeInSamples = 0;
+
+    static HostPosition read (juce::AudioPlayHead* playHead);
+};
+
+// The plug-in's transport, run at the start and the end of every host block on the audio
+// thread: while the host plays the document follows it; while the host is stopped the user's
+// Play runs the document on its own clock. No lock, no allocation.
+//
+// The message thread writes the transport state (Play, Stop) at any time. A write made while
+// a block runs is never overwritten by the block; it takes effect in the next block, except
+// while the host plays, when the host wins anyway.
+namespace HostTransport
+{
+    // Decides the block's state from the document's and the host's, applies the position
+    // changes of that transition and posts a refresh to the message thread when the host's
+    // transport moved. Returns the state the engine block must run in.
+    TransportState beginBlock (TrevantDocument& document, const HostPosition& host);
+
+    // After the engine block: on the own clock the position moves on by the block's length.
+    void endBlock (TrevantDocument& document, TransportState blockState, int numSamples);
+}

@@ -1,0 +1,287 @@
+#include "core/Globals.h"
+#include "core/TrevantDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+// (bytes, sample position) of every event of a buffer, in order.
+using Events = std::vector<std::pair<std::vector<int>, int>>;
+
+Events eventsOf (const juce::MidiBuffer& buffer)
+{
+    Events result;
+    for (const auto metadata : buffer)
+        result.push_back ({ std::vector<int> (metadata.data, metadata.data + metadata.numBytes), metadata.samplePosition });
+    return result;
+}
+
+// A hosted document at 120 bpm (one beat is 24000 samples) whose current pattern has already
+// been rendered up to the block about to run.
+class HostBlock : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        document.prepareToPlay (rate, 512);
+        document.bpm.store (120.0);
+        document.playing.store (followingHost);
+        pattern = document.getCurrentPattern();
+        track = pattern->getTracks().front();
+        pattern->lastRenderedPosition = 0.0;
+    }
+
+    void queue (bool isNoteOn, int sample, int note, Track* owner = nullptr, int channel = 1)
+    {
+        ReservedEvent e { isNoteOn, channel, note, isNoteOn ? 0.5f : 0.0f, sample / rate * 2.0,
+                          owner != nullptr ? owner : track.get(), nullptr };
+        ASSERT_TRUE (insertReservedEvent (document.reservedEvents, e, 120.0, rate));
+    }
+
+    // One host block of n samples at the document's position, which then moves on by n as a
+    // host's would.
+    Events runBlock (int n, juce::MidiBuffer input = {})
+    {
+        juce::AudioBuffer<float> audio (0, n);
+        document.processHostBlock (audio, input);
+        document.advancePosition (n / rate * 2.0);
+        return eventsOf (input);
+    }
+
+    std::shared_ptr<Track> armedTrack (int channel, Pattern* in = nullptr)
+    {
+        auto t = (in != nullptr ? in : pattern.get())->addTrack ("T");
+        t->midiOutChannel.store (channel);
+        t->rec.store (1);
+        return t;
+    }
+
+    TrevantDocument document { true };
+    std::shared_ptr<Pattern> pattern;
+    std::shared_ptr<Track> track;
+};
+
+juce::MidiBuffer hostInput (std::initializer_list<std::pair<juce::MidiMessage, int>> events)
+{
+    juce::MidiBuffer buffer;
+    for (auto& [message, position] : events)
+        buffer.addEvent (message, position);
+    return buffer;
+}
+}
+
+//==============================================================================
+TEST_F (HostBlock, ThruCopiesHostMidiOncePerArmedChannelOfTheCurrentPattern)
+{
+    const auto noteOn = juce::MidiMessage (0x90, 60, 100);
+    const juce::uint8 sysexData[] = { 0xf0, 0x7e, 0x01, 0xf7 };
+    const auto sysex = juce::MidiMessage (sysexData, 4);
+
+    struct Case
+    {
+        const char* name;
+        std::vector<int> armedChannels;     // record-armed tracks of the current pattern
+        juce::MidiMessage message;
+        std::vector<int> expectedStatuses;  // of the copies, in order
+    };
+
+    const Case cases[] = {
+        { "channels 3 and 16", { 16, 3 }, noteOn, { 0x92, 0x9f } },
+        { "two tracks on one channel", { 5, 5 }, noteOn, { 0x94 } },
+        { "system exclusive", { 2, 9 }, sysex, { 0xf0, 0xf0 } },
+        { "nothing armed", {}, noteOn, {} },
+        { "channels out of range are clamped", { 0, 17 }, juce::MidiMessage (0x93, 60, 1), { 0x90, 0x9f } },
+        { "program change", { 4 }, juce::MidiMessage (0xc0, 7), { 0xc3 } },
+        { "pitch bend", { 4 }, juce::MidiMessage (0xe5, 0, 64), { 0xe3 } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TrevantDocument doc (true);
+        auto current = doc.getCurrentPattern();
+        current->getTracks().front()->rec.store (0);
+        for (int channel : c.armedChannels)
+        {
+            auto t = current->addTrack ("T");
+            t->midiOutChannel.store (channel);
+            t->rec.store (1);
+        }
+
+        auto midi = hostInput ({ { c.message, 7 } });
+        juce::AudioBuffer<float> audio (0, 256);
+        doc.processHostBlock (audio, midi);
+
+        const auto out = eventsOf (midi);
+        ASSERT_EQ (out.size(), c.expectedStatuses.size());
+        for (size_t i = 0; i < out.size(); ++i)
+        {
+            EXPECT_EQ (out[i].first[0], c.expectedStatuses[i]);
+            EXPECT_EQ (out[i].second, 7);
+            const auto* raw = c.message.getRawData();
+            // Everything but a channel message's low nibble is copied as it came.
+            EXPECT_EQ (out[i].first.size(), (size_t) c.message.getRawDataSize());
+            for (size_t b = 1; b < out[i].first.size(); ++b)
+                EXPECT_EQ (out[i].first[b], raw[b]);
+        }
+    }
+}
+
+TEST_F (HostBlock, ArmedTracksOfAnotherPatternGetNoThru)
+{
+    track->rec.store (0);
+    auto other = std::make_shared<Pattern> (&document, "Other");
+    armedTrack (3, other.get());
+
+    EXPECT_TRUE (runBlock (256, hostInput ({ { juce::MidiMessage (0x90, 60, 100), 0 } })).empty());
+}
+
+TEST_F (HostBlock, ThruKeepsTheOrderOfTheHostEvents)
+{
+    track->midiOutChannel.store (2);   // the new song's track is armed
+    const auto out = runBlock (256, hostInput ({ { juce::MidiMessage (0x90, 60, 100), 3 },
+                                                 { juce::MidiMessage (0x80, 60, 0), 3 },
+                                                 { juce::MidiMessage (0xb0, 1, 5), 200 } }));
+    const Events expected { { { 0x91, 60, 100 }, 3 }, { { 0x81, 60, 0 }, 3 }, { { 0xb1, 1, 5 }, 200 } };
+    EXPECT_EQ (out, expected);
+}
+
+//==============================================================================
+TEST_F (HostBlock, EventsDueAfterAShortHostBlockWaitForTheNextOne)
+{
+    track->rec.store (0);
+    queue (true, 100, 60);
+    queue (false, 300, 60);
+
+    EXPECT_EQ (runBlock (256), (Events { { { 0x90, 60, 64 }, 100 } }));
+    EXPECT_EQ (runBlock (256), (Events { { { 0x80, 60, 0 }, 44 } }));
+    EXPECT_TRUE (document.reservedEvents.empty());
+}
+
+TEST_F (HostBlock, SplitHostBlocksGiveTheSameMidiAtTheSameTimes)
+{
+    track->rec.store (0);
+    const std::vector<std::vector<int>> splits { { 512, 512 }, { 256, 256, 256, 256 }, { 1, 511, 511, 1 },
+                                                 { 100, 300, 112, 7, 505 } };
+    std::vector<std::pair<std::vector<int>, int>> reference;
+
+    for (auto& split : splits)
+    {
+        TrevantDocument doc (true);
+        doc.prepareToPlay (rate, 512);
+        doc.bpm.store (120.0);
+        doc.playing.store (followingHost);
+        auto p = doc.getCurrentPattern();
+        auto t = p->getTracks().front();
+        p->lastRenderedPosition = 0.0;
+
+        for (int sample : { 0, 1, 255, 256, 511, 512, 700, 1023 })
+        {
+            for (bool on : { true, false })
+            {
+                ReservedEvent e { on, 1, 40 + sample % 80, 0.5f, (sample + (on ? 0 : 1)) / rate * 2.0, t.get(), nullptr };
+                ASSERT_TRUE (insertReservedEvent (doc.reservedEvents, e, 120.0, rate));
+            }
+        }
+
+        std::vector<std::pair<std::vector<int>, int>> absolute;
+        int start = 0;
+        for (int n : split)
+        {
+            juce::AudioBuffer<float> audio (0, n);
+            juce::MidiBuffer midi;
+            doc.processHostBlock (audio, midi);
+            doc.advancePosition (n / rate * 2.0);
+
+            for (auto& [bytes, position] : eventsOf (midi))
+            {
+                EXPECT_LT (position, n);
+                absolute.push_back ({ bytes, start + position });
+            }
+            start += n;
+        }
+
+        EXPECT_EQ (absolute.size(), 15u);   // the last note-off lies past the blocks
+        if (reference.empty())
+            reference = absolute;
+        EXPECT_EQ (absolute, reference);
+    }
+}
+
+TEST_F (HostBlock, RenderingCoversTheHostBlockOnly)
+{
+    runBlock (128);
+    // The pattern's bookkeeping ends where the 128-sample block ends: 128 / 24000 beats.
+    EXPECT_NEAR (pattern->lastRenderedPosition, 128.0 / 24000.0, 1e-12);
+    EXPECT_NEAR (document.endOfBlockBeat, 128.0 / 24000.0, 1e-12);
+}
+
+TEST_F (HostBlock, StopHoldAndOffReleaseWhatIsWaiting)
+{
+    const std::function<void()> silencers[] = {
+        [this] { document.playing.store (stopped); },
+        [this] { document.on.store (false); },
+        [this] { document.holdWord.store (1); },
+    };
+
+    for (auto& silence : silencers)
+    {
+        document.playing.store (followingHost);
+        document.on.store (true);
+        document.holdWord.store (0);
+        document.setPosition (0.0);
+        pattern->lastRenderedPosition = 0.0;
+        queue (true, 100, 60);
+        queue (false, 2000, 60);
+
+        silence();
+        EXPECT_EQ (runBlock (256), (Events { { { 0x80, 60, 0 }, 0 } }));
+        EXPECT_TRUE (document.reservedEvents.empty());
+    }
+
+    EXPECT_EQ (document.holdWord.load(), 0x101);
+}
+
+TEST_F (HostBlock, HostInputDoesNotReachTheOutputAndBlocksAreCounted)
+{
+    track->rec.store (0);
+    EXPECT_FALSE (document.engineStarted.load());
+    EXPECT_TRUE (runBlock (64, hostInput ({ { juce::MidiMessage (0x90, 60, 100), 0 } })).empty());
+    EXPECT_TRUE (document.engineStarted.load());
+    EXPECT_EQ (document.blockCounter, 1u);
+    EXPECT_EQ (document.holdWord.load(), 0x100);
+}
+
+TEST_F (HostBlock, AuditionGoesOutInTheOrderAsked)
+{
+    track->midiOutChannel.store (2);
+
+    track->auditionNotes ({ 60, 64, 67 });
+    EXPECT_EQ (runBlock (64), (Events { { { 0x91, 60, 89 }, 0 }, { { 0x91, 64, 89 }, 0 }, { { 0x91, 67, 89 }, 0 } }));
+
+    track->auditionNotes ({ 64, 67 });
+    track->stopAudition();
+    EXPECT_EQ (runBlock (64), (Events { { { 0x81, 60, 0 }, 0 }, { { 0x81, 64, 0 }, 0 }, { { 0x81, 67, 0 }, 0 },
+                                        { { 0x91, 64, 89 }, 0 }, { { 0x91, 67, 89 }, 0 },
+                                        { { 0x81, 64, 0 }, 0 }, { { 0x81, 67, 0 }, 0 } }));
+    EXPECT_TRUE (runBlock (64).empty());
+}
+
+TEST_F (HostBlock, BypassedBlocksReleaseWaitingNotesAndPassHostMidi)
+{
+    queue (true, 100, 60);
+    queue (false, 2000, 60);
+    queue (false, 3000, 61);
+    document.holdWord.store (1);
+
+    auto midi = hostInput ({ { juce::MidiMessage (0x92, 70, 1), 5 } });
+    document.releaseHostNotes (midi);
+
+    EXPECT_EQ (eventsOf (midi), (Events { { { 0x80, 60, 0 }, 0 }, { { 0x80, 61, 0 }, 0 }, { { 0x92, 70, 1 }, 5 } }));
+    EXPECT_TRUE (document.reservedEvents.empty());
+    EXPECT_EQ (document.holdWord.load(), 0x101);
+}

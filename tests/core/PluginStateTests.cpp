@@ -1,0 +1,195 @@
+#include "core/TrevantDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+struct RecordingListener : DocInfoUpdateListener
+{
+    void docInfoUpdated (int flags) override
+    {
+        received.push_back (flags);
+        onMessageThread.push_back (juce::MessageManager::getInstance()->isThisTheMessageThread());
+    }
+
+    std::vector<int> received;
+    std::vector<bool> onMessageThread;
+};
+
+juce::MemoryBlock chunkOf (TrevantDocument& document)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    EXPECT_TRUE (document.writePluginState (out));
+    out.flush();
+    return block;
+}
+
+juce::String songTextOf (TrevantDocument& document)
+{
+    juce::MemoryOutputStream out;
+    document.writeSong (out);
+    return out.toString();
+}
+
+juce::MemoryBlock makeChunk (const juce::String& path, bool modified, const juce::String& song)
+{
+    juce::MemoryOutputStream out;
+    out.writeString (path);
+    out.writeBool (modified);
+    out << song;
+    return out.getMemoryBlock();
+}
+
+void pumpMessages (int ms = 30)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+}
+
+TEST (PluginState, ChunkHoldsPathModifiedFlagAndSongUpToItsEnd)
+{
+    TrevantDocument document (true);
+    const auto song = songTextOf (document);
+
+    const auto chunk = chunkOf (document);
+    ASSERT_EQ (chunk.getSize(), 2 + song.getNumBytesAsUTF8());
+    EXPECT_EQ (chunk[0], 0);
+    EXPECT_EQ (chunk[1], 0);
+    EXPECT_EQ (juce::String::fromUTF8 ((const char*) chunk.getData() + 2, (int) chunk.getSize() - 2), song);
+}
+
+TEST (PluginState, PathAndModifiedFlagAreWrittenAsTextAndOneByte)
+{
+    TrevantDocument document (true);
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("state-test.sng");
+    ASSERT_TRUE (document.saveToFile (file, false));
+    document.markChanged();
+
+    const auto chunk = chunkOf (document);
+    const auto path = file.getFullPathName();
+    const auto pathBytes = path.getNumBytesAsUTF8();
+    ASSERT_GT (chunk.getSize(), pathBytes + 2);
+    EXPECT_EQ (juce::String::fromUTF8 ((const char*) chunk.getData(), (int) pathBytes), path);
+    EXPECT_EQ (chunk[pathBytes], 0);
+    EXPECT_EQ (chunk[pathBytes + 1], 1);
+    EXPECT_EQ (chunk[pathBytes + 2], '<');
+    file.deleteFile();
+    pumpMessages();
+}
+
+TEST (PluginState, ARestoreWhoseSongDoesNotReadChangesNothing)
+{
+    TrevantDocument document (true);
+    RecordingListener listener;
+    document.addDocInfoListener (&listener);
+    const auto patternBefore = document.getCurrentPattern();
+    const auto songBefore = songTextOf (document);
+
+    const juce::MemoryBlock chunks[] = {
+        makeChunk ("/x/y.sng", true, "this is not XML"),
+        makeChunk ("/x/y.sng", true, "<Other/>"),
+        makeChunk ("/x/y.sng", true, ""),
+        juce::MemoryBlock ("/x/y", 4),          // cut short inside the path
+        juce::MemoryBlock(),
+        juce::MemoryBlock ("\xff\xfe\xc3\x00\x01\x00\xf0", 7),
+    };
+
+    for (auto& chunk : chunks)
+    {
+        listener.received.clear();
+        juce::MemoryInputStream in (chunk, false);
+        EXPECT_FALSE (document.readPluginState (in));
+
+        EXPECT_TRUE (document.getFilePath().isEmpty());
+        EXPECT_FALSE (document.isModified());
+        EXPECT_EQ (document.getCurrentPattern(), patternBefore);
+        EXPECT_EQ (songTextOf (document), songBefore);
+        // The views are refreshed all the same, at once on the message thread.
+        EXPECT_EQ (listener.received, (std::vector<int> { DocInfoFlag::all }));
+    }
+
+    document.removeDocInfoListener (&listener);
+}
+
+TEST (PluginState, ARestoreFromAnotherThreadRefreshesTheViewsOnTheMessageThread)
+{
+    TrevantDocument document (true);
+    RecordingListener listener;
+    document.addDocInfoListener (&listener);
+
+    const auto chunk = makeChunk ({}, false, "not a song");
+    std::thread host ([&]
+    {
+        juce::MemoryInputStream in (chunk, false);
+        document.readPluginState (in);
+    });
+    host.join();
+
+    EXPECT_TRUE (listener.received.empty());
+    pumpMessages();
+    EXPECT_EQ (listener.received, (std::vector<int> { DocInfoFlag::all }));
+    EXPECT_EQ (listener.onMessageThread, (std::vector<bool> { true }));
+    document.removeDocInfoListener (&listener);
+}
+
+//==============================================================================
+TEST (SongFile, ABackupWritesTheSongAndLeavesTheDocumentAlone)
+{
+    TrevantDocument document (true);
+    RecordingListener listener;
+    document.addDocInfoListener (&listener);
+    document.markChanged();
+    pumpMessages();
+    listener.received.clear();
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("backup-test");
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("20250401T093005.250Z.sng");
+    file.replaceWithText ("old");
+
+    EXPECT_TRUE (document.saveToFile (file, true));
+    EXPECT_EQ (file.loadFileAsString(), songTextOf (document));
+    EXPECT_TRUE (document.getFilePath().isEmpty());
+    EXPECT_TRUE (document.isModified());
+    EXPECT_TRUE (listener.received.empty());
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+
+    document.removeDocInfoListener (&listener);
+    folder.deleteRecursively();
+}
+
+TEST (SongFile, AnOrdinarySaveTakesThePathAndClearsTheModifiedFlag)
+{
+    TrevantDocument document (true);
+    RecordingListener listener;
+    document.addDocInfoListener (&listener);
+    document.markChanged();
+    pumpMessages();
+    listener.received.clear();
+
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("ordinary-save.sng");
+    EXPECT_TRUE (document.saveToFile (file, false));
+    EXPECT_EQ (document.getFilePath(), file.getFullPathName());
+    EXPECT_FALSE (document.isModified());
+    EXPECT_EQ (listener.received, (std::vector<int> { DocInfoFlag::fileName | DocInfoFlag::modifiedState }));
+    EXPECT_EQ (file.loadFileAsString(), songTextOf (document));
+
+    document.removeDocInfoListener (&listener);
+    file.deleteFile();
+}
+
+TEST (SongFile, ASaveThatCannotBeWrittenFailsAndChangesNothing)
+{
+    TrevantDocument document (true);
+    document.markChanged();
+    pumpMessages();
+
+    const auto file = juce::File ("/proc/no-such-folder/song.sng");
+    EXPECT_FALSE (document.saveToFile (file, false));
+    EXPECT_FALSE (document.saveToFile (file, true));
+    EXPECT_TRUE (document.getFilePath().isEmpty());
+    EXPECT_TRUE (document.isModified());
+}

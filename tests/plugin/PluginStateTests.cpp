@@ -1,0 +1,282 @@
+#include "PluginHost.h"
+#include "ProcessorHarness.h"
+
+#include "core/platform/Platform.h"
+#include "plugin/SongBackups.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+
+// The song in the host's project: the state chunk, its restore and the dated backups.
+
+namespace
+{
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
+{
+    juce::String error;
+    auto plugin = PluginHost::load (48000.0, 512, error);
+    EXPECT_NE (plugin, nullptr) << error;
+    return plugin;
+}
+
+// The plug-in's own chunk inside a JUCE host's state ("VST3PluginState", the component's state
+// in base64, followed by the wrapper's private trailer).
+juce::MemoryBlock componentStateOf (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    EXPECT_NE (xml, nullptr);
+    if (xml == nullptr)
+        return {};
+
+    EXPECT_EQ (xml->getTagName(), "VST3PluginState");
+    juce::MemoryBlock component;
+    if (auto* child = xml->getChildByName ("IComponent"))
+        component.fromBase64Encoding (child->getAllSubText());
+    return component;
+}
+
+void setComponentState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& chunk)
+{
+    juce::XmlElement xml ("VST3PluginState");
+    xml.createNewChildElement ("IComponent")->addTextElement (chunk.toBase64Encoding());
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (xml, state);
+    plugin.setStateInformation (state.getData(), (int) state.getSize());
+}
+
+juce::MemoryBlock makeChunk (const juce::String& path, bool modified, const juce::String& song)
+{
+    juce::MemoryOutputStream out;
+    out.writeString (path);
+    out.writeBool (modified);
+    out << song;
+    return out.getMemoryBlock();
+}
+
+juce::File backupFolder()
+{
+    return Platform::getUserDataFolder ("Tolvane").getChildFile ("backup");
+}
+
+juce::Array<juce::File> backupsIn (const juce::File& folder)
+{
+    auto files = folder.findChildFiles (juce::File::findFiles, false, "*.sng");
+    files.sort();
+    return files;
+}
+
+// A backup folder holding only these files, each older than the one after it.
+void fillBackupFolder (const juce::File& folder, const juce::StringArray& names)
+{
+    folder.deleteRecursively();
+    folder.createDirectory();
+    const auto oldest = juce::Time (2020, 0, 1, 0, 0);
+
+    for (int i = 0; i < names.size(); ++i)
+    {
+        auto file = folder.getChildFile (names[i]);
+        ASSERT_TRUE (file.replaceWithText ("<Tolvane/>"));
+        ASSERT_TRUE (file.setLastModificationTime (oldest + juce::RelativeTime::minutes (i)));
+    }
+}
+
+juce::StringArray datedNames (int count)
+{
+    juce::StringArray names;
+    for (int i = 0; i < count; ++i)
+        names.add ((juce::Time (2020, 0, 1, 0, 0) + juce::RelativeTime::minutes (i)).toISO8601 (false) + ".sng");
+    return names;
+}
+}
+
+//==============================================================================
+TEST (PluginStateBundle, TheChunkHoldsPathModifiedFlagAndSong)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    const auto chunk = componentStateOf (*plugin);
+    ASSERT_GT (chunk.getSize(), 8u);
+    EXPECT_EQ (chunk[0], 0);   // no file yet
+    EXPECT_EQ (chunk[1], 0);   // not modified
+
+    // The song runs from there to the end of the chunk; JUCE's wrapper appends its own data,
+    // which starts with a zero byte and ends with its magic word.
+    const auto* bytes = static_cast<const char*> (chunk.getData());
+    const auto songEnd = std::find (bytes + 2, bytes + chunk.getSize(), 0);
+    const auto song = juce::String::fromUTF8 (bytes + 2, (int) (songEnd - bytes - 2));
+    EXPECT_TRUE (song.startsWith ("<?xml"));
+    auto xml = juce::parseXML (song);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "Tolvane");
+    const juce::String magic ("JUCEPrivateData");
+    ASSERT_GT (chunk.getSize(), (size_t) magic.length());
+    EXPECT_EQ (juce::String::fromUTF8 (bytes + chunk.getSize() - (size_t) magic.length(), magic.length()), magic);
+}
+
+TEST (PluginStateBundle, ARestoreWhoseSongDoesNotReadChangesNothing)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    const auto before = componentStateOf (*plugin);
+
+    for (auto& chunk : { makeChunk ("/x/y.sng", true, "not a song"), makeChunk ("/x/y.sng", true, "<Other/>"),
+                         juce::MemoryBlock ("/x", 2), juce::MemoryBlock ("\xff\xc3\x00\x01\x00", 5) })
+    {
+        setComponentState (*plugin, chunk);
+        const auto after = componentStateOf (*plugin);
+        ASSERT_GT (after.getSize(), 2u);
+        EXPECT_EQ (after[0], 0);
+        EXPECT_EQ (after[1], 0);
+        EXPECT_EQ (after, before);
+    }
+}
+
+TEST (PluginStateBundle, EverySaveLeavesADatedBackupAndTheFolderKeepsTheNewest100)
+{
+    // Hosts ask for the state while loading too; each request leaves a backup.
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    const auto folder = backupFolder();
+    auto names = datedNames (105);
+    fillBackupFolder (folder, names);
+    auto other = folder.getChildFile ("keep.txt");
+    other.replaceWithText ("not a song");
+    // Song files are told by their extension in any letter case, as the framework lists them.
+    auto upperCase = folder.getChildFile ("20190101T000000.000Z.SNG");
+    upperCase.replaceWithText ("<Tolvane/>");
+    upperCase.setLastModificationTime (juce::Time (2019, 0, 1, 0, 0));
+
+    const auto chunk = componentStateOf (*plugin);
+
+    auto backups = backupsIn (folder);
+    ASSERT_EQ (backups.size(), 100);
+    // The seven oldest went; the 99 newest stay, with the new one.
+    for (int i = 0; i < 105; ++i)
+        EXPECT_EQ (folder.getChildFile (names[i]).existsAsFile(), i >= 6) << names[i];
+    EXPECT_FALSE (upperCase.existsAsFile());
+    EXPECT_TRUE (other.existsAsFile());
+    EXPECT_TRUE (folder.getSiblingFile ("userdata").isDirectory());
+
+    juce::File newest;
+    for (auto& file : backups)
+        if (! names.contains (file.getFileName()))
+            newest = file;
+    ASSERT_TRUE (newest.existsAsFile());
+    // Named after the moment of the save: 20250401T093005.250+0900.sng or ...Z.sng.
+    EXPECT_TRUE (newest.getFileName().matchesWildcard ("????????T??????.???*.sng", false)) << newest.getFileName();
+    auto xml = juce::parseXML (newest);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "Tolvane");
+
+    // The next save still keeps 100: the oldest remaining one goes.
+    juce::Thread::sleep (2);
+    componentStateOf (*plugin);
+    EXPECT_EQ (backupsIn (folder).size(), 100);
+    EXPECT_FALSE (folder.getChildFile (names[6]).existsAsFile());
+    EXPECT_TRUE (newest.existsAsFile());
+}
+
+//==============================================================================
+TEST (PluginState, BackupNamesFollowTheLocalTimeAndItsOffset)
+{
+    const auto* previous = std::getenv ("TZ");
+    const std::string saved = previous != nullptr ? previous : "";
+
+    const std::pair<const char*, const char*> cases[] = {
+        { "UTC", "20250401T093005.250Z.sng" },
+        { "JST-9", "20250401T093005.250+0900.sng" },
+        { "EST5", "20250401T093005.250-0500.sng" },
+    };
+
+    for (auto& [zone, expected] : cases)
+    {
+        setenv ("TZ", zone, 1);
+        tzset();
+        const auto time = juce::Time (2025, 3, 1, 9, 30, 5, 250, true);
+        EXPECT_EQ (SongBackups::fileFor (juce::File ("/b"), time).getFullPathName(), juce::String ("/b/") + expected) << zone;
+    }
+
+    if (previous != nullptr)
+        setenv ("TZ", saved.c_str(), 1);
+    else
+        unsetenv ("TZ");
+    tzset();
+}
+
+TEST (PluginState, PruningKeepsTheNewestSongFilesOnly)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("prune-test");
+    const auto names = datedNames (5);
+    fillBackupFolder (folder, names);
+    folder.getChildFile ("notes.txt").replaceWithText ("x");
+
+    SongBackups::prune (folder, 10);
+    EXPECT_EQ (backupsIn (folder).size(), 5);
+
+    SongBackups::prune (folder, 2);
+    EXPECT_EQ (backupsIn (folder).size(), 2);
+    EXPECT_TRUE (folder.getChildFile (names[4]).existsAsFile());
+    EXPECT_TRUE (folder.getChildFile (names[3]).existsAsFile());
+    EXPECT_TRUE (folder.getChildFile ("notes.txt").existsAsFile());
+
+    SongBackups::prune (folder, 0);
+    EXPECT_EQ (backupsIn (folder).size(), 0);
+    folder.deleteRecursively();
+}
+
+TEST (PluginState, StateCallsFromAHostThreadWhileTheAudioThreadRuns)
+{
+    ProcessorHarness run;
+    RefreshCounter listener (run.document());
+    run.host.playing = true;
+
+    std::atomic<bool> stop { false };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (0, 256);
+        juce::MidiBuffer midi;
+        while (! stop.load())
+        {
+            midi.clear();
+            run.processor.processBlock (buffer, midi);
+            std::this_thread::yield();
+        }
+    });
+
+    std::atomic<bool> hostDone { false };
+    juce::MemoryBlock saved;
+    std::thread host ([&]
+    {
+        for (int i = 0; i < 5; ++i)
+        {
+            run.processor.getStateInformation (saved);
+            const auto refused = makeChunk ("/x/y.sng", true, "not a song");
+            run.processor.setStateInformation (refused.getData(), (int) refused.getSize());
+            run.processor.setStateInformation (nullptr, 0);
+        }
+        hostDone = true;
+    });
+
+    // The host thread's calls wait for the message thread, which keeps turning meanwhile.
+    while (! hostDone.load())
+        pumpMessages (5);
+    host.join();
+    pumpMessages();
+    stop = true;
+    audio.join();
+
+    ASSERT_GT (saved.getSize(), 2u);
+    EXPECT_EQ (saved[0], 0);
+    EXPECT_EQ (saved[1], 0);
+    EXPECT_TRUE (run.document().getFilePath().isEmpty());
+    EXPECT_FALSE (run.document().isModified());
+    EXPECT_EQ (std::count (listener.all.begin(), listener.all.end(), (int) DocInfoFlag::all), 10);
+}

@@ -1,0 +1,223 @@
+#include "ProcessorHarness.h"
+
+#include <cmath>
+#include <limits>
+
+// The transport of the plug-in: following the host, or its own clock while the host is stopped.
+
+TEST (TransportFollowing, AStartingHostIsFollowedInTheSameBlock)
+{
+    for (int before : { (int) stopped, (int) runningOnOwnClock })
+    {
+        ProcessorHarness run;
+        auto& doc = run.document();
+        doc.playing.store (before);
+        doc.shiftPpq.store (-1.0);
+        run.host.playing = true;
+        run.host.bpm = 100.0;
+        run.host.ppq = 8.0;
+        run.host.timeInSamples = 12345;
+
+        run.block (512);
+        EXPECT_EQ (doc.playing.load(), followingHost);
+        EXPECT_DOUBLE_EQ (doc.bpm.load(), 100.0);
+        EXPECT_DOUBLE_EQ (doc.getPosition(), 7.0);
+        EXPECT_DOUBLE_EQ (doc.audiblePosition.load(), 7.0);
+        EXPECT_EQ (doc.samplePosition, 12345);
+        EXPECT_TRUE (doc.hostTransportChanged.load());
+    }
+}
+
+TEST (TransportFollowing, RefreshesArePostedWhileTheHostPlaysAndOnceWhenItStops)
+{
+    ProcessorHarness run;
+    auto& doc = run.document();
+    RefreshCounter counter (doc);
+    run.block (512);   // takes the new document's seek to its start
+    run.host.playing = true;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        run.block (512);
+        pumpMessages();
+    }
+    EXPECT_EQ (counter.refreshes, 3);
+
+    doc.record.store (true);
+    run.host.playing = false;
+    const double lastFollowed = doc.getPosition();
+    run.block (512);
+    pumpMessages();
+    EXPECT_EQ (counter.refreshes, 4);
+    EXPECT_EQ (doc.playing.load(), stopped);
+    EXPECT_FALSE (doc.record.load());
+    EXPECT_DOUBLE_EQ (doc.getPosition(), lastFollowed);
+
+    run.block (512);
+    run.block (512);
+    pumpMessages();
+    EXPECT_EQ (counter.refreshes, 4);
+    EXPECT_DOUBLE_EQ (doc.getPosition(), lastFollowed);
+}
+
+TEST (TransportFollowing, AHostThatTellsNoUsableTempoCountsAs60Bpm)
+{
+    const std::optional<double> tempos[] = { std::nullopt, 0.0, -120.0,
+                                             std::numeric_limits<double>::quiet_NaN(),
+                                             std::numeric_limits<double>::infinity() };
+    for (auto tempo : tempos)
+    {
+        ProcessorHarness run;
+        auto& doc = run.document();
+        run.host.playing = true;
+        run.host.bpm = tempo;
+        run.host.ppq = 2.0;
+
+        run.block (512);
+        EXPECT_EQ (doc.playing.load(), followingHost);
+        EXPECT_DOUBLE_EQ (doc.bpm.load(), 60.0);
+        EXPECT_DOUBLE_EQ (doc.getPosition(), 2.0);
+    }
+}
+
+TEST (TransportFollowing, AHostPositionThatIsNotANumberCountsAsZero)
+{
+    for (double ppq : { std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity() })
+    {
+        ProcessorHarness run;
+        run.host.playing = true;
+        run.host.ppq = ppq;
+        run.block (512);
+        EXPECT_DOUBLE_EQ (run.document().getPosition(), 0.0);
+    }
+}
+
+TEST (TransportFollowing, NoPositionOrNoPlayHeadCountsAsAStoppedHostAtZero)
+{
+    for (bool withPlayHead : { true, false })
+    {
+        ProcessorHarness run;
+        auto& doc = run.document();
+        run.host.hasPosition = false;
+        if (! withPlayHead)
+            run.processor.setPlayHead (nullptr);
+
+        doc.playing.store (followingHost);
+        doc.setPosition (5.0);
+        run.block (512);
+        EXPECT_EQ (doc.playing.load(), stopped);
+        EXPECT_DOUBLE_EQ (doc.getPosition(), 0.0);   // the new document's seek to the start beat
+    }
+}
+
+TEST (TransportFollowing, PlayOrStopPressedWhileTheHostPlaysChangesNothing)
+{
+    ProcessorHarness run;
+    auto& doc = run.document();
+    run.host.playing = true;
+    run.block (512);
+
+    for (int pressed : { (int) stopped, (int) runningOnOwnClock })
+    {
+        doc.playing.store (pressed);
+        run.block (512);
+        EXPECT_EQ (doc.playing.load(), followingHost);
+    }
+}
+
+TEST (TransportFollowing, ASeekMadeWhileFollowingWaitsForTheHostToStop)
+{
+    ProcessorHarness run;
+    auto& doc = run.document();
+    run.host.playing = true;
+    run.host.ppq = 4.0;
+    run.block (512);
+
+    doc.requestSeek (3.0);
+    run.block (512);
+    EXPECT_TRUE (doc.resetRequested.load());
+    EXPECT_GT (doc.getPosition(), 4.0);
+
+    run.host.playing = false;
+    run.block (512);
+    EXPECT_FALSE (doc.resetRequested.load());
+    EXPECT_DOUBLE_EQ (doc.getPosition(), 3.0);
+    EXPECT_DOUBLE_EQ (doc.audiblePosition.load(), 3.0);
+    EXPECT_EQ (doc.samplePosition, 0);
+}
+
+TEST (TransportFollowing, APendingJumpWaitsForTheOwnClock)
+{
+    ProcessorHarness run;
+    auto& doc = run.document();
+    run.block (512);   // takes the new document's seek
+
+    doc.pendingJump.store (2.0);
+    run.block (512);
+    EXPECT_DOUBLE_EQ (doc.getPosition(), 0.0);
+
+    run.host.playing = true;
+    run.block (512);
+    EXPECT_DOUBLE_EQ (doc.pendingJump.load(), 2.0);
+    run.host.playing = false;
+    run.block (512);
+
+    const double stoppedAt = doc.getPosition();
+    doc.playing.store (runningOnOwnClock);
+    run.block (512);
+    EXPECT_DOUBLE_EQ (doc.pendingJump.load(), 0.0);
+    EXPECT_NEAR (doc.getPosition(), stoppedAt + 2.0 + 512.0 / 48000.0 * 2.0, 1e-12);   // the host's 120 bpm
+}
+
+TEST (TransportFollowing, TheOwnClockMovesByTheSamplesTheHostPasses)
+{
+    // 120 bpm, 48000 Hz: 512 samples are 0.021333... beats, whatever the prepared size.
+    const std::vector<std::vector<int>> splits { { 512 }, { 256, 256 }, { 1, 511 }, { 100, 300, 112 } };
+
+    for (auto& split : splits)
+    {
+        ProcessorHarness run;
+        auto& doc = run.document();
+        run.block (64);   // takes the new document's seek
+        doc.bpm.store (120.0);
+        doc.playing.store (runningOnOwnClock);
+        const auto samplesBefore = doc.samplePosition;
+
+        run.blocks (split);
+        EXPECT_NEAR (doc.getPosition(), 512.0 / 48000.0 * 2.0, 1e-12);
+        EXPECT_DOUBLE_EQ (doc.audiblePosition.load(), doc.getPosition());
+        EXPECT_EQ (doc.samplePosition - samplesBefore, 512);
+        EXPECT_EQ (doc.playing.load(), runningOnOwnClock);
+    }
+}
+
+TEST (TransportFollowing, StopOnTheOwnClockEndsThere)
+{
+    ProcessorHarness run;
+    auto& doc = run.document();
+    run.block (64);
+    doc.playing.store (runningOnOwnClock);
+    run.block (512);
+    const double at = doc.getPosition();
+
+    doc.playing.store (stopped);
+    run.block (512);
+    run.block (512);
+    EXPECT_DOUBLE_EQ (doc.getPosition(), at);
+    EXPECT_EQ (doc.playing.load(), stopped);
+}
+
+TEST (TransportFollowing, NegativeAndHugeHostPositionsAreFollowed)
+{
+    for (double ppq : { -4.0, -0.001, 1.0e12 })
+    {
+        ProcessorHarness run;
+        run.host.playing = true;
+        run.host.ppq = ppq;
+        run.host.timeInSamples = -100;
+        run.queueNote (10, 20, 60);
+        for (int i = 0; i < 4; ++i)
+            run.block (512);
+        EXPECT_NEAR (run.document().getPosition(), ppq + 3 * 512 / 48000.0 * 2.0, 1e-9 + std::abs (ppq) * 1e-15);
+    }
+}
