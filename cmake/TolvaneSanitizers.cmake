@@ -14,6 +14,10 @@ elseif(NOT TOLVANE_SANITIZER STREQUAL "")
     message(FATAL_ERROR "Unknown TOLVANE_SANITIZER '${TOLVANE_SANITIZER}'")
 endif()
 
+if(tolvane_sanitizer_flags OR TOLVANE_BUILD_FUZZERS)
+    add_compile_definitions(TOLVANE_SANITIZED=1)
+endif()
+
 if(tolvane_sanitizer_flags)
     add_compile_options(${tolvane_sanitizer_flags} -fno-omit-frame-pointer)
     add_link_options(${tolvane_sanitizer_flags})

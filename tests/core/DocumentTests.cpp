@@ -26,6 +26,7 @@ void pumpMessages (int ms = 30)
 
 TEST (Document, NewDocumentState)
 {
+    TrevantDocument::getSettingsFile().deleteFile();   // defaults, whatever earlier tests saved
     TrevantDocument document;
 
     EXPECT_FALSE (document.isModified());

@@ -1,54 +1,10 @@
 #include "standalone/PusherThreadEx.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
-
-// Counts the heap allocations of the thread that asks for it, so a test can show that a steady
-// clock block allocates nothing. JUCE's containers allocate with malloc and realloc, and
-// operator new ends in malloc too, so glibc's allocator is wrapped here.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #define TOLVANE_COUNTS_ALLOCATIONS 0   // the sanitizer owns malloc
-#else
- #define TOLVANE_COUNTS_ALLOCATIONS 1
-#endif
-
-namespace
-{
-thread_local bool countingAllocations = false;
-thread_local int allocationCount = 0;
-}
-
-#if TOLVANE_COUNTS_ALLOCATIONS
-extern "C"
-{
-void* __libc_malloc (std::size_t);
-void* __libc_calloc (std::size_t, std::size_t);
-void* __libc_realloc (void*, std::size_t);
-
-void* malloc (std::size_t size)
-{
-    if (countingAllocations)
-        ++allocationCount;
-    return __libc_malloc (size);
-}
-
-void* calloc (std::size_t count, std::size_t size)
-{
-    if (countingAllocations)
-        ++allocationCount;
-    return __libc_calloc (count, size);
-}
-
-void* realloc (void* memory, std::size_t size)
-{
-    if (countingAllocations)
-        ++allocationCount;
-    return __libc_realloc (memory, size);
-}
-}
-#endif
 
 namespace
 {
@@ -81,7 +37,7 @@ struct QuietEngine final : MidiProcessor
 
 TEST (ClockAllocation, SteadyBlocksWithInputAndOutputAllocateNothing)
 {
-    if (! TOLVANE_COUNTS_ALLOCATIONS)
+    if (! ScopedAllocationCounter::isAvailable())
         GTEST_SKIP() << "allocations are not counted in a sanitizer build";
 
     std::atomic<uint32_t> now { 1000 };
@@ -103,13 +59,15 @@ TEST (ClockAllocation, SteadyBlocksWithInputAndOutputAllocateNothing)
     for (int i = 0; i < 3; ++i)
         blockWithInput();
 
-    allocationCount = 0;
-    countingAllocations = true;
-    for (int i = 0; i < 20; ++i)
-        blockWithInput();
-    countingAllocations = false;
+    std::size_t allocations = 0;
+    {
+        ScopedAllocationCounter counter;
+        for (int i = 0; i < 20; ++i)
+            blockWithInput();
+        allocations = counter.count();
+    }
 
-    EXPECT_EQ (allocationCount, 0);
+    EXPECT_EQ (allocations, 0u);
     EXPECT_EQ (engine.inputEvents, 23 * 16);
     EXPECT_EQ (output.events, 23 * 8);
 }

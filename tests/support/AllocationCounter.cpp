@@ -1,9 +1,9 @@
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 
 #include <atomic>
 #include <pthread.h>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if TOLVANE_SANITIZED
  #define TOLVANE_COUNT_ALLOCATIONS 0    // the sanitizers bring their own allocator
 #else
  #define TOLVANE_COUNT_ALLOCATIONS 1
