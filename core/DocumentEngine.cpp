@@ -320,9 +320,10 @@ double TrevantDocument::getPositionInCurrentPattern (bool& inCurrentPattern)
         return 0.0;
 
     const double position = EnginePosition::wrap (audible, total);
-    const auto& instance = song->findInstanceAt (position);
-    inCurrentPattern = current != nullptr && instance.pattern->getUuid() == current->getUuid();
-    return position - instance.start;
+    double offset = 0.0;
+    const auto* instance = song->getInstanceAt (position, &offset);
+    inCurrentPattern = current != nullptr && instance != nullptr && instance->pattern->getUuid() == current->getUuid();
+    return instance != nullptr ? offset : 0.0;
 }
 
 //==============================================================================

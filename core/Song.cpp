@@ -1,52 +1,241 @@
 #include "core/Song.h"
 
+#include "core/EnginePosition.h"
 #include "core/Globals.h"
 #include "core/Pattern.h"
+#include "core/TrevantDocument.h"
 
+#include <algorithm>
 #include <stdexcept>
 
-Song::Song() = default;
+Song::Song (TrevantDocument* owner) : document (owner) {}
+
 Song::~Song() = default;
 
-void Song::appendInstance (std::shared_ptr<Pattern> pattern)
+void Song::addSongInfoListener (SongInfoUpdateListener* listener)
+{
+    listeners.push_back (listener);
+}
+
+void Song::removeSongInfoListener (SongInfoUpdateListener* listener)
+{
+    listeners.erase (std::remove (listeners.begin(), listeners.end(), listener), listeners.end());
+}
+
+void Song::notifySongListeners()
+{
+    // By index, so a listener may remove itself while it is called.
+    for (size_t i = 0; i < listeners.size(); ++i)
+        listeners[i]->songInfoUpdated();
+}
+
+void Song::markDocumentChanged()
+{
+    if (document != nullptr)
+        document->markChanged();
+}
+
+void Song::selectInstance (const juce::String& instanceUuid)
+{
+    auto found = std::find_if (instances.begin(), instances.end(),
+                               [&] (const PatternInstance& i) { return i.instanceUuid == instanceUuid; });
+    if (found == instances.end())
+        return;
+
+    {
+        // The engine reads the flags while it records into the selected instance.
+        const juce::ScopedLock lock (modelLock);
+        for (auto& instance : instances)
+            instance.selected = false;
+        found->selected = true;
+    }
+
+    notifySongListeners();
+}
+
+void Song::insertInstance (int index, std::shared_ptr<Pattern> pattern)
 {
     if (pattern == nullptr)
         return;
 
     const juce::ScopedLock lock (modelLock);
-    instances.push_back ({ std::move (pattern), makeUuid(), false, 0.0 });
+    auto position = instances.begin();
+    std::advance (position, juce::jlimit (0, (int) instances.size(), index < 0 ? (int) instances.size() : index));
+
+    const auto uuid = makeUuid();
+    instances.insert (position, { std::move (pattern), uuid, false, 0.0 });
+    selectInstance (uuid);
     rebuildPositionMap();
+    markDocumentChanged();
 }
 
-void Song::clear()
+void Song::duplicateSelectedInstances()
 {
     const juce::ScopedLock lock (modelLock);
-    instances.clear();
+
+    for (auto it = instances.begin(); it != instances.end(); ++it)
+    {
+        if (! it->selected)
+            continue;
+
+        it->selected = false;
+        it = instances.insert (std::next (it), { it->pattern, makeUuid(), true, 0.0 });
+    }
+
     rebuildPositionMap();
+    markDocumentChanged();
+}
+
+void Song::removeSelectedInstances()
+{
+    const juce::ScopedLock lock (modelLock);
+    instances.remove_if ([] (const PatternInstance& i) { return i.selected; });
+    rebuildPositionMap();
+    markDocumentChanged();
+}
+
+bool Song::moveInstance (int insertIndex, int sourceIndex)
+{
+    const int count = (int) instances.size();
+
+    if (insertIndex == sourceIndex || insertIndex == sourceIndex + 1
+        || sourceIndex < 0 || sourceIndex >= count || insertIndex < 0 || insertIndex > count)
+        return false;
+
+    {
+        const juce::ScopedLock lock (modelLock);
+        auto source = std::next (instances.begin(), sourceIndex);
+        auto before = std::next (instances.begin(), insertIndex);
+        instances.splice (before, instances, source);
+        rebuildPositionMap();
+    }
+
+    markDocumentChanged();
+    return true;
+}
+
+bool Song::containsPattern (const juce::String& patternUuid) const
+{
+    return std::any_of (instances.begin(), instances.end(),
+                        [&] (const PatternInstance& i) { return i.pattern->getUuid() == patternUuid; });
+}
+
+void Song::removeInstancesOfPattern (const juce::String& patternUuid)
+{
+    const juce::ScopedLock lock (modelLock);
+    instances.remove_if ([&] (const PatternInstance& i) { return i.pattern->getUuid() == patternUuid; });
+    rebuildPositionMap();
+    markDocumentChanged();
 }
 
 void Song::rebuildPositionMap()
 {
-    const juce::ScopedLock lock (modelLock);
-    startMap.clear();
-    double start = 0.0;
-
-    for (size_t i = 0; i < instances.size(); ++i)
     {
-        instances[i].start = start;
-        startMap[start] = i;
-        start += instances[i].pattern->getNumBeats();
+        const juce::ScopedLock lock (modelLock);
+        startMap.clear();
+        double sum = 0.0;
+
+        for (auto& instance : instances)
+        {
+            instance.start = sum;
+            startMap[sum] = &instance;
+            sum += (double) instance.pattern->getNumBeats();
+        }
+
+        totalLength = sum;
     }
 
-    totalLength = start;
+    notifySongListeners();
 }
 
-const PatternInstance& Song::findInstanceAt (double position) const
+double Song::wrapPosition (double beats) const noexcept
 {
-    auto it = startMap.upper_bound (position);
+    if (! loop || ! (totalLength > 0.0))
+        return beats;
+
+    return EnginePosition::wrap (beats, totalLength);
+}
+
+const PatternInstance* Song::getInstanceAt (double beats, double* offsetOut) const
+{
+    if (! loop && beats >= totalLength)
+        return nullptr;
+
+    const double p = totalLength > 0.0 ? EnginePosition::wrap (beats, totalLength) : beats;
+    auto it = startMap.upper_bound (p);
 
     if (it == startMap.begin())
         throw std::runtime_error ("Something wrong");
 
-    return instances[std::prev (it)->second];
+    --it;
+
+    if (offsetOut != nullptr)
+        *offsetOut = p - it->first;
+
+    return it->second;
+}
+
+void Song::clear()
+{
+    {
+        const juce::ScopedLock lock (modelLock);
+        instances.clear();
+        startMap.clear();
+        totalLength = 0.0;
+        loop = true;
+    }
+
+    notifySongListeners();
+}
+
+std::unique_ptr<juce::XmlElement> Song::createXml() const
+{
+    auto element = std::make_unique<juce::XmlElement> ("Song");
+    element->setAttribute ("loop", loop ? "1" : "0");
+
+    for (auto& instance : instances)
+    {
+        auto* child = element->createNewChildElement ("PatternInstance");
+        child->setAttribute ("patternUuid", instance.pattern->getUuid());
+        child->setAttribute ("instanceUuid", instance.instanceUuid);
+        child->setAttribute ("selected", instance.selected ? "1" : "0");
+    }
+
+    return element;
+}
+
+void Song::restoreFromXml (TrevantDocument& owner, const juce::XmlElement& element)
+{
+    const juce::ScopedLock lock (modelLock);
+
+    instances.clear();
+    startMap.clear();
+    totalLength = 0.0;
+    loop = element.getBoolAttribute ("loop", true);
+
+    for (auto* child : element.getChildIterator())
+    {
+        auto pattern = owner.findPatternByUuid (child->getStringAttribute ("patternUuid"));
+        if (pattern == nullptr)
+            continue;
+
+        instances.push_back ({ std::move (pattern), child->getStringAttribute ("instanceUuid"),
+                               child->getBoolAttribute ("selected", false), 0.0 });
+    }
+
+    rebuildPositionMap();
+}
+
+juce::StringArray Song::findUnknownPatterns (const TrevantDocument& owner, const juce::XmlElement& element)
+{
+    juce::StringArray unknown;
+
+    for (auto* child : element.getChildIterator())
+    {
+        const auto uuid = child->getStringAttribute ("patternUuid");
+        if (owner.findPatternByUuid (uuid) == nullptr)
+            unknown.addIfNotAlreadyThere (uuid);
+    }
+
+    return unknown;
 }

@@ -2,52 +2,102 @@
 
 #include <juce_core/juce_core.h>
 
+#include <list>
 #include <map>
 #include <memory>
 #include <vector>
 
 class Pattern;
+class TrevantDocument;
 
 // One entry of the song: a pattern played from a start beat.
 struct PatternInstance
 {
     std::shared_ptr<Pattern> pattern;
-    juce::String uuid;
+    juce::String instanceUuid;
     bool selected = false;
     double start = 0.0;
 };
 
-// The arrangement: pattern instances in song order, each starting where the one before ends.
+// Told when the song's instances or their positions change. Listeners only repaint or lay out:
+// some calls come while modelLock is held.
+class SongInfoUpdateListener
+{
+public:
+    virtual void songInfoUpdated() = 0;
+
+protected:
+    ~SongInfoUpdateListener() = default;
+};
+
+// The arrangement: pattern instances in play order, each starting where the one before ends.
+// Every change of the instance list happens under modelLock, which the engine holds while it
+// walks the song.
 class Song
 {
 public:
-    Song();
-    ~Song();
+    explicit Song (TrevantDocument* document = nullptr);
+    virtual ~Song();
 
-    const std::vector<PatternInstance>& getInstances() const noexcept { return instances; }
+    void addSongInfoListener (SongInfoUpdateListener* listener);
+    void removeSongInfoListener (SongInfoUpdateListener* listener);
+    void notifySongListeners();
 
-    // Appends an instance of the pattern; modelLock is taken.
-    void appendInstance (std::shared_ptr<Pattern> pattern);
+    const std::list<PatternInstance>& getInstances() const noexcept { return instances; }
+    int getNumInstances() const noexcept { return (int) instances.size(); }
 
-    // Removes every instance; modelLock is taken.
-    void clear();
+    // Makes the instance with this uuid the only selected one; nothing when none has it.
+    void selectInstance (const juce::String& instanceUuid);
 
-    // Recomputes the instances' starts and the total length.
+    // A new instance of the pattern before the instance at index (index = count appends); it
+    // becomes the only selected instance.
+    void insertInstance (int index, std::shared_ptr<Pattern> pattern);
+    void duplicateSelectedInstances();
+    void removeSelectedInstances();
+
+    // Moves the instance at sourceIndex before the one at insertIndex (positions before the
+    // move); false, changing nothing, when that is where it already stands.
+    bool moveInstance (int insertIndex, int sourceIndex);
+
+    bool containsPattern (const juce::String& patternUuid) const;
+    void removeInstancesOfPattern (const juce::String& patternUuid);
+
+    // Recomputes every start and the total length, then tells the listeners.
     void rebuildPositionMap();
 
     double getTotalLength() const noexcept { return totalLength; }
 
-    // The instance with the greatest start at or before the position; throws
-    // std::runtime_error ("Something wrong") when none starts there.
-    const PatternInstance& findInstanceAt (double position) const;
+    // Looping: the position modulo the song length; otherwise unchanged.
+    double wrapPosition (double beats) const noexcept;
+
+    // The instance playing at a position, with the offset into it; null past the end of a
+    // song that does not loop. Throws std::runtime_error ("Something wrong") when no instance
+    // starts at or before the position (an empty song).
+    const PatternInstance* getInstanceAt (double beats, double* offsetOut = nullptr) const;
+
+    // Empties the song; loop is on again. Does not mark the document changed.
+    void clear();
+
+    std::unique_ptr<juce::XmlElement> createXml() const;
+
+    // Replaces loop and instances from a "Song" element. Instances naming a pattern the
+    // document does not have are passed over (the song reader refuses such a file first).
+    void restoreFromXml (TrevantDocument& document, const juce::XmlElement& element);
+
+    // Uuids of the patterns the element's instances name that the document does not have.
+    static juce::StringArray findUnknownPatterns (const TrevantDocument& document, const juce::XmlElement& element);
 
     bool loop = true;
     double lastRenderedPosition = -10000.0;
 
 private:
-    std::vector<PatternInstance> instances;
-    std::map<double, size_t> startMap;
+    void markDocumentChanged();
+
+    TrevantDocument* document = nullptr;
+    std::vector<SongInfoUpdateListener*> listeners;
     double totalLength = 0.0;
+    std::map<double, const PatternInstance*> startMap;
+    std::list<PatternInstance> instances;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Song)
 };

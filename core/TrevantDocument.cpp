@@ -27,7 +27,7 @@ TrevantDocument::TrevantDocument (bool isHosted)
 
     readSettings();
 
-    song = std::make_unique<Song>();
+    song = std::make_unique<Song> (this);
     resetToNewSong();
 
     fileChooser = std::make_unique<CategorizedFileChooserSaver> (this);

@@ -181,7 +181,7 @@ TEST_F (DeviceManagerTest, UnpluggedOutputLeavesEveryTrackAndTheQueue)
     // A pattern reached only through the song, as a pattern whose view is not shown.
     auto hidden = std::make_shared<Pattern> (&document, "Hidden");
     auto t4 = hidden->addTrack ("Hidden track");
-    document.getSong().appendInstance (hidden);
+    document.getSong().insertInstance (document.getSong().getNumInstances(), hidden);
 
     auto* synth = manager->getOutputDevice ("out-synth");
     auto* drums = manager->getOutputDevice ("out-drums");

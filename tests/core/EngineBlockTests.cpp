@@ -260,7 +260,7 @@ TEST_F (EngineBlock, PurgedOutputEventsAreDroppedEntirely)
 TEST_F (EngineBlock, SongModeWrapsANonLoopingSongAt240000Beats)
 {
     document.patternMode.store (false);
-    document.getSong().appendInstance (pattern);
+    document.getSong().insertInstance (document.getSong().getNumInstances(), pattern);
     document.getSong().loop = false;
     document.setPosition (240000.5);
     document.getSong().lastRenderedPosition = 0.5;
@@ -362,8 +362,8 @@ TEST_F (EngineBlock, PositionInCurrentPattern)
     EXPECT_FALSE (inCurrent);
 
     auto other = std::make_shared<Pattern> (&document, "Other", 4);
-    document.getSong().appendInstance (pattern);   // 0..8
-    document.getSong().appendInstance (other);     // 8..12
+    document.getSong().insertInstance (document.getSong().getNumInstances(), pattern);   // 0..8
+    document.getSong().insertInstance (document.getSong().getNumInstances(), other);     // 8..12
     document.getSong().loop = true;
 
     const std::tuple<double, double, bool> cases[] = {
@@ -385,5 +385,5 @@ TEST_F (EngineBlock, PositionInCurrentPattern)
 TEST (Song, PositionLookupOnAnEmptySongRaises)
 {
     Song song;
-    EXPECT_THROW (song.findInstanceAt (0.0), std::runtime_error);
+    EXPECT_THROW (song.getInstanceAt (0.0), std::runtime_error);
 }
