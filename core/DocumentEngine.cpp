@@ -19,7 +19,7 @@ void TrevantDocument::processBlock (juce::AudioBuffer<float>&, const juce::MidiB
 {
     engineStarted.exchange (true);
 
-    const juce::ScopedLock lock (modelLock);
+    const EngineModelLock lock;
 
     const uint16_t holdValue = holdWord.load();
     const bool hold = (holdValue & 0xff) != 0;
@@ -273,7 +273,7 @@ void TrevantDocument::emitDueEvents (ReservedEventQueue& queue, double rate, int
 //==============================================================================
 void TrevantDocument::handleIncomingMidi (const juce::MidiMessage& message)
 {
-    const juce::ScopedLock lock (modelLock);
+    const EngineModelLock lock;
 
     thruTargets.clear();
 

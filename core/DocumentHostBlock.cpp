@@ -38,7 +38,7 @@ void TrevantDocument::processHostBlock (juce::AudioBuffer<float>& buffer, juce::
 
     engineStarted.exchange (true);
 
-    const juce::ScopedLock lock (modelLock);
+    const EngineModelLock lock;
 
     const uint16_t holdValue = holdWord.load();
     const bool hold = (holdValue & 0xff) != 0;
@@ -124,7 +124,7 @@ void TrevantDocument::releaseHostNotes (juce::MidiBuffer& midi)
 {
     engineStarted.exchange (true);
 
-    const juce::ScopedLock lock (modelLock);
+    const EngineModelLock lock;
 
     const uint16_t holdValue = holdWord.load();
 

@@ -4,6 +4,17 @@
 
 juce::CriticalSection modelLock;
 
+// Out of line, so the lock's frames carry this class's name for the real-time checks.
+__attribute__ ((noinline)) EngineModelLock::EngineModelLock() noexcept
+{
+    modelLock.enter();
+}
+
+__attribute__ ((noinline)) EngineModelLock::~EngineModelLock()
+{
+    modelLock.exit();
+}
+
 const juce::StringArray chordRootNames { "A",  "B",  "C",  "D",  "E",  "F",  "G",
                                          "Ab", "Bb", "Cb", "Db", "Eb", "Fb", "Gb",
                                          "A#", "B#", "C#", "D#", "E#", "F#", "G#" };

@@ -22,6 +22,26 @@ inline const juce::Colour transparentColour { 0x00000000 };
 // document in the process (several plug-in instances), re-entrant for its holder.
 extern juce::CriticalSection modelLock;
 
+// modelLock as a real-time thread takes it (engine block, plug-in block, live MIDI thru). The
+// engine waits here by design while the message thread changes the model's structure; the
+// real-time checks allow this one wait and nothing else.
+class EngineModelLock
+{
+public:
+    EngineModelLock() noexcept;
+    ~EngineModelLock();
+
+    EngineModelLock (const EngineModelLock&) = delete;
+    EngineModelLock& operator= (const EngineModelLock&) = delete;
+};
+
+// Marks the entry points of a real-time block for the real-time sanitizer build.
+#if TOLVANE_REALTIME_SANITIZER
+ #define TOLVANE_NONBLOCKING [[clang::nonblocking]]
+#else
+ #define TOLVANE_NONBLOCKING
+#endif
+
 // Root names of the chord views, in button order: naturals, flats, sharps.
 extern const juce::StringArray chordRootNames;
 

@@ -5,6 +5,7 @@
 #include "core/DocInfoFlag.h"
 #include "core/EventSinks.h"
 #include "core/FileGlancer.h"
+#include "core/Globals.h"
 #include "core/MidiProcessor.h"
 #include "core/Pattern.h"
 #include "core/PlayHead.h"
@@ -68,7 +69,7 @@ public:
     // Engine (MidiProcessor).
     void prepareToPlay (double sampleRate, int blockSize) override;
     void processBlock (juce::AudioBuffer<float>& audio, const juce::MidiBuffer& input,
-                       MidiOutputPairs& outputs) override;
+                       MidiOutputPairs& outputs) TOLVANE_NONBLOCKING override;
     void handleIncomingMidi (const juce::MidiMessage& message) override;
 
     // One engine block inside a host block (plug-in, audio thread): passes the host's MIDI
@@ -76,13 +77,13 @@ public:
     // samples of this host block, adds the hand audition, and leaves in midi only what the
     // plug-in sends. The first form runs in the transport state read now; the second in the
     // state the caller's transport step decided for this block.
-    void processHostBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    void processHostBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) TOLVANE_NONBLOCKING;
     void processHostBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
-                           TransportState transportState);
+                           TransportState transportState) TOLVANE_NONBLOCKING;
 
     // A host block in which the plug-in is bypassed: every waiting note-off goes out at sample
     // 0 and the queue is emptied, so nothing hangs while the host's MIDI passes unchanged.
-    void releaseHostNotes (juce::MidiBuffer& midi);
+    void releaseHostNotes (juce::MidiBuffer& midi) TOLVANE_NONBLOCKING;
 
     // Block steps, called with modelLock held by processBlock and by the plug-in's block.
     // numSamples is the length of the block being rendered.

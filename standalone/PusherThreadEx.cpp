@@ -101,7 +101,7 @@ void PusherThreadEx::runBlock (double blockBpm, bool isPlaying)
         // The block's messages go out before modelLock is released: an output is deleted only
         // after the device manager has cleared every reference to it under this lock, so no
         // pair can name an output that was deleted meanwhile.
-        const juce::ScopedLock engineLock (modelLock);
+        const EngineModelLock engineLock;
 
         outputPairs.clear();
         engine->processBlock (audioBuffer, inputBuffer, outputPairs);
