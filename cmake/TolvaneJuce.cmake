@@ -40,6 +40,13 @@ target_link_libraries(tolvane_juce_system_libs INTERFACE
     PkgConfig::TOLVANE_AUDIO_FORMATS
     z rt dl pthread)
 
+# JUCE opens the X libraries itself and closes them at shutdown; under the leak checker that
+# turns the libraries' own bookkeeping into reported leaks. Linked from the start they stay.
+if(TOLVANE_SANITIZER STREQUAL "address")
+    target_link_libraries(tolvane_juce_system_libs INTERFACE
+        -Wl,--no-as-needed X11 Xext Xrandr Xcursor Xinerama -Wl,--as-needed)
+endif()
+
 # The one compiled copy of JUCE for everything but the plug-in. It also hosts VST3 plug-ins,
 # which the plug-in tests use.
 function(tolvane_add_juce_library name)
