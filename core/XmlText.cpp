@@ -1,15 +1,12 @@
 #include "core/XmlText.h"
 
+#include "core/XmlReader.h"
+
 namespace XmlText
 {
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
 {
-    // Our files never carry a document type; refusing it keeps entity expansion out entirely.
-    if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
-        return nullptr;
-
-    juce::XmlDocument document (text);
-    return document.getDocumentElement();
+    return XmlReader::parse (text);
 }
 
 std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-// XML to and from text the way the program's files use it: parsed only from its own text
-// (no external entities, no document type declarations), written with the standard header,
-// a line width of 60 and "\r\n" line ends.
+// XML to and from text the way the program's files use it: read by our own strict reader
+// (no document type declarations, no entities beyond the five predefined ones), written by
+// JUCE with the standard header, a line width of 60 and "\r\n" line ends.
 namespace XmlText
 {
     // Null when the text is not well-formed or declares a document type.
