@@ -5,7 +5,9 @@
 
 void initialiseFuzzing()
 {
-    static std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
+    // Kept for the life of the process: libFuzzer leaves through exit(), and JUCE must not be
+    // shut down after its own statics are gone.
+    static juce::ScopedJuceInitialiser_GUI* juce = nullptr;
 
     if (juce != nullptr)
         return;
@@ -14,5 +16,5 @@ void initialiseFuzzing()
     if (const char* dir = mkdtemp (pattern))
         setenv ("HOME", dir, 1);
 
-    juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    juce = new juce::ScopedJuceInitialiser_GUI();
 }

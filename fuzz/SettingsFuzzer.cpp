@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     initialiseFuzzing();
-    static auto document = std::make_unique<TrevantDocument>();
+    static auto* document = new TrevantDocument();   // lives as long as the process
 
     TrevantDocument::getSettingsFile().replaceWithData (data, size);
     document->readSettings();
