@@ -14,6 +14,7 @@
 #include "modifiers/ModulatorFactory.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -31,9 +32,25 @@ int intInRange (const juce::XmlElement& element, const char* name, int fallback,
 }
 
 // As C's atoi reads text: blanks, a sign, digits up to the first other character; 0 for none.
+// Values beyond an int are held at its limits instead of overflowing.
 int atoiOf (const juce::XmlElement& element, const char* name, int missing)
 {
-    return element.hasAttribute (name) ? element.getStringAttribute (name).getIntValue() : missing;
+    if (! element.hasAttribute (name))
+        return missing;
+
+    auto p = element.getStringAttribute (name).getCharPointer().findEndOfWhitespace();
+    const bool negative = *p == '-';
+
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    int64_t value = 0;
+
+    for (auto c = *p; c >= '0' && c <= '9'; c = *++p)
+        value = juce::jmin ((int64_t) 1 << 32, value * 10 + (c - '0'));
+
+    value = negative ? -value : value;
+    return (int) juce::jlimit ((int64_t) std::numeric_limits<int>::min(), (int64_t) std::numeric_limits<int>::max(), value);
 }
 }
 
