@@ -152,16 +152,26 @@ void Track::playSchedule (const TrackBlockContext& context, ReservedEventQueue& 
 
     const ScopedSpinLock lock (scheduleLock);
 
+    if (schedule.empty())
+        return;
+
+    const double earliest = schedule.begin()->time;
+    const double latest = schedule.rbegin()->time;
+
     for (int frame = 0; frame < 3; ++frame)
     {
         const double t = (frame - 1) * L - off;
 
-        // Entries with a + t <= time < b + t, in time order; f receives each.
+        // Entries with a + t <= time < b + t, in time order; f receives each. A range outside
+        // the schedule's span costs no search (most frames, and most song instances).
         const auto forRange = [&] (double a, double b, auto&& f)
         {
-            const auto end = schedule.lower_bound (b + t);
+            const double from = a + t, to = b + t;
 
-            for (auto it = schedule.lower_bound (a + t); it != end; ++it)
+            if (to <= earliest || from > latest)
+                return;
+
+            for (auto it = schedule.lower_bound (from); it != schedule.end() && it->time < to; ++it)
                 f (*it);
         };
 

@@ -91,7 +91,9 @@ int Track::getNumScheduleEntries (int step, int note) const noexcept
 ScheduledNote Track::getScheduleEntry (int step, int note, int subNote) const
 {
     const auto& cell = getNoteEvent (step, note);
-    jassert (hasLiveEntries (cell) && juce::isPositiveAndBelow (subNote, (int) cell.entryCount));
+
+    if (! hasLiveEntries (cell) || ! juce::isPositiveAndBelow (subNote, (int) cell.entryCount))
+        return {};
 
     const ScopedSpinLock lock (scheduleLock);
     return *entryRefs[(size_t) (cell.firstEntry + subNote)];
