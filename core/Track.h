@@ -63,7 +63,7 @@ public:
     static constexpr int ticksPerBeat = 960;
     static constexpr int defaultSubdiv = 4;
     static constexpr int maxSubdiv = 10;
-    static constexpr int maxSteps = 8192;        // refused beyond this when read from outside
+    static constexpr int maxSteps = 10240;       // 1024 beats at 10 steps; refused beyond this when read
     static constexpr juce::int64 defaultFlashDurationMs = 2000;
 
     // A default track: numBeats x 4 empty steps and the eleven modifiers at their defaults.
