@@ -1,13 +1,86 @@
 #include "core/Pattern.h"
 
 #include "core/Globals.h"
+#include "core/TrevantDocument.h"
+#include "core/XmlText.h"
+
+namespace
+{
+const juce::String endMarker { "end" };
+}
 
 Pattern::Pattern (TrevantDocument* doc, const juce::String& patternName, int beats)
-    : uuid (makeUuid()), name (patternName), document (doc), numBeats (beats)
+    : document (doc), name (patternName), numBeats (beats), uuid (makeUuid())
 {
 }
 
-Pattern::~Pattern() = default;
+Pattern::Pattern (TrevantDocument* doc, const juce::XmlElement& element)
+    : document (doc)
+{
+    restoreFromXml (element, false);
+}
+
+Pattern::~Pattern()
+{
+    const juce::ScopedLock lock (modelLock);
+
+    // Tracks still held elsewhere live on, but tell no view and point at no pattern any more.
+    for (auto& track : tracks)
+    {
+        track->clearInfoListeners();
+        track->pattern = nullptr;
+    }
+
+    tracks.clear();
+}
+
+//==============================================================================
+int Pattern::indexOf (const Track* track) const noexcept
+{
+    for (size_t i = 0; i < tracks.size(); ++i)
+        if (tracks[i].get() == track)
+            return (int) i;
+
+    return -1;
+}
+
+juce::String Pattern::uuidAfter (int index) const
+{
+    return index + 1 < (int) tracks.size() ? tracks[(size_t) index + 1]->getUuid() : endMarker;
+}
+
+void Pattern::insertAt (int index, std::shared_ptr<Track> track)
+{
+    tracks.insert (tracks.begin() + juce::jlimit (0, (int) tracks.size(), index), std::move (track));
+}
+
+void Pattern::eraseAt (int index)
+{
+    if (document != nullptr)
+        document->purgeEventsOf (tracks[(size_t) index].get());
+
+    tracks.erase (tracks.begin() + index);
+}
+
+void Pattern::refreshAnySolo() noexcept
+{
+    bool any = false;
+
+    for (auto& track : tracks)
+        any = any || track->getSolo() != 0;
+
+    for (auto& track : tracks)
+        track->setAnySolo (any ? 1 : 0);
+}
+
+void Pattern::markChangedAndNotify (int docInfoFlags)
+{
+    if (document == nullptr)
+        return;
+
+    document->markChanged();
+    document->notifyListeners (docInfoFlags, false);
+}
 
 std::shared_ptr<Track> Pattern::findTrackByUuid (const juce::String& trackUuid) const
 {
@@ -18,10 +91,488 @@ std::shared_ptr<Track> Pattern::findTrackByUuid (const juce::String& trackUuid) 
     return {};
 }
 
-std::shared_ptr<Track> Pattern::addTrack (const juce::String& trackName)
+Track* Pattern::getSelectedTrack() const
 {
-    auto track = std::make_shared<Track> (document, this, trackName, numBeats, (int) tracks.size() + 1);
+    auto track = findTrackByUuid (lastSelectedTrack);
+    return track.get();
+}
+
+int Pattern::getMaxTrackNumbering() const
+{
+    int highest = -1;
+
+    for (auto& track : readingTracks != nullptr ? *readingTracks : tracks)
+        highest = juce::jmax (highest, track->getNumbering());
+
+    return highest;
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> Pattern::createXml() const
+{
+    auto xml = std::make_unique<juce::XmlElement> ("Pattern");
+    xml->setAttribute ("numBeats", numBeats);
+    xml->setAttribute ("uuid", uuid);
+    xml->setAttribute ("name", name);
+    xml->setAttribute ("lastSelectedTrack", lastSelectedTrack);
+
+    for (auto& track : tracks)
+        if (auto trackXml = track->createXml (false))
+            xml->addChildElement (trackXml.release());
+
+    return xml;
+}
+
+int Pattern::readNumBeats (const juce::XmlElement& element) const
+{
+    // A length the engine could not loop over, or one too large to hold, keeps the current one.
+    const int beats = element.getIntAttribute ("numBeats", 0);
+    return beats >= 1 && beats <= maxNumBeats ? beats : numBeats;
+}
+
+void Pattern::restoreFromXml (const juce::XmlElement& element, bool notify)
+{
+    const auto newName = element.getStringAttribute ("name", "Pattern");
+    const auto newUuid = element.getStringAttribute ("uuid", {});
+    const int newNumBeats = readNumBeats (element);
+    const auto newLastSelected = element.getStringAttribute ("lastSelectedTrack", {});
+
+    // All tracks are built before anything changes: a track that cannot be read (an unknown
+    // modifier type) leaves the pattern as it was.
+    std::vector<std::shared_ptr<Track>> newTracks;
+
+    {
+        // A track without a numbering takes the highest of those read before it, plus one.
+        readingTracks = &newTracks;
+        const juce::ScopeGuard stopReading { [this] { readingTracks = nullptr; } };
+
+        for (auto* child : element.getChildIterator())
+            newTracks.push_back (std::make_shared<Track> (document, this, *child));
+    }
+
+    {
+        const juce::ScopedLock lock (modelLock);
+
+        if (document != nullptr)
+            document->purgeEventsOfPattern (this);
+
+        name = newName;
+        uuid = newUuid;
+        numBeats = newNumBeats;
+        lastSelectedTrack = newLastSelected;
+        tracks.swap (newTracks);
+        refreshAnySolo();
+    }
+
+    if (notify && document != nullptr)
+    {
+        document->markChanged();
+        document->getSong().rebuildPositionMap();
+        document->notifyListeners (DocInfoFlag::patternProperties, false);
+    }
+}
+
+//==============================================================================
+bool Pattern::setName (const juce::String& newName)
+{
+    if (newName == name)
+        return false;
+
+    name = newName;
+    markChangedAndNotify (DocInfoFlag::patternProperties);
+    return true;
+}
+
+void Pattern::setNumBeats (int beats)
+{
+    if (beats == numBeats || beats < 0 || beats > maxNumBeats)
+        return;
+
+    {
+        const juce::ScopedLock lock (modelLock);
+
+        for (auto& track : tracks)
+            track->setNumBeats (beats);
+
+        numBeats = beats;
+    }
+
+    if (document != nullptr)
+    {
+        document->markChanged();
+        document->getSong().rebuildPositionMap();
+        document->notifyListeners (DocInfoFlag::patternProperties, false);
+    }
+}
+
+void Pattern::rebuildAllSchedules()
+{
     const juce::ScopedLock lock (modelLock);
-    tracks.push_back (track);
-    return track;
+
+    for (auto& track : tracks)
+    {
+        track->updateSchedule (true);
+        track->notifyInfoListeners (TrackInfoFlag::modifiers);
+    }
+}
+
+//==============================================================================
+std::pair<juce::String, juce::String> Pattern::addNewTrack (const juce::String& trackName)
+{
+    juce::String newUuid;
+
+    {
+        const juce::ScopedLock lock (modelLock);
+        const int highest = getMaxTrackNumbering();
+        const auto finalName = trackName.isEmpty() ? "Track" + juce::String (highest + 2) : trackName;
+        auto track = std::make_shared<Track> (document, this, numBeats, finalName, highest + 1);
+        newUuid = track->getUuid();
+        tracks.push_back (std::move (track));
+        refreshAnySolo();
+    }
+
+    markChangedAndNotify (DocInfoFlag::trackOrder);
+    return { newUuid, endMarker };
+}
+
+std::pair<juce::String, juce::String> Pattern::insertTrackFromXml (const juce::XmlElement& element,
+                                                                   const juce::String& beforeUuid)
+{
+    // Built and fitted before the engine is locked out.
+    auto track = std::make_shared<Track> (document, this, element);
+    track->setNumBeats (numBeats);
+    const auto newUuid = track->getUuid();
+    juce::String following = endMarker;
+
+    {
+        const juce::ScopedLock lock (modelLock);
+        int index = (int) tracks.size();
+
+        for (size_t i = 0; i < tracks.size(); ++i)
+        {
+            if (tracks[i]->getUuid() == beforeUuid)
+            {
+                index = (int) i;
+                following = beforeUuid;
+                break;
+            }
+        }
+
+        insertAt (index, std::move (track));
+        refreshAnySolo();
+    }
+
+    markChangedAndNotify (DocInfoFlag::trackOrder);
+    return { newUuid, following };
+}
+
+void Pattern::removeTrack (const juce::String& trackUuid)
+{
+    {
+        const juce::ScopedLock lock (modelLock);
+        int index = -1;
+
+        for (size_t i = 0; i < tracks.size() && index < 0; ++i)
+            if (tracks[i]->getUuid() == trackUuid)
+                index = (int) i;
+
+        if (index < 0)
+            return;
+
+        eraseAt (index);
+        refreshAnySolo();
+    }
+
+    markChangedAndNotify (DocInfoFlag::trackOrder);
+}
+
+void Pattern::replaceTrackFromXml (const juce::String& trackUuid, const juce::XmlElement& element)
+{
+    auto replacement = std::make_shared<Track> (document, this, element);
+
+    {
+        const juce::ScopedLock lock (modelLock);
+
+        for (size_t i = 0; i < tracks.size(); ++i)
+        {
+            if (tracks[i]->getUuid() != trackUuid)
+                continue;
+
+            if (document != nullptr)
+                document->purgeEventsOf (tracks[i].get());
+
+            tracks[i] = std::move (replacement);
+            refreshAnySolo();
+            break;
+        }
+    }
+
+    markChangedAndNotify (DocInfoFlag::notesReplaced);
+}
+
+void Pattern::moveTrack (Track* track, int index)
+{
+    const int from = indexOf (track);
+
+    if (from < 0)
+        return;
+
+    {
+        const juce::ScopedLock lock (modelLock);
+        const int to = juce::jlimit (0, (int) tracks.size(), index);
+
+        if (to != from && to != from + 1)
+        {
+            auto moved = tracks[(size_t) from];
+            tracks.erase (tracks.begin() + from);
+            insertAt (to > from ? to - 1 : to, std::move (moved));
+        }
+    }
+
+    markChangedAndNotify (DocInfoFlag::trackOrder);
+}
+
+void Pattern::removeSelectedTracks (const TrackWithFollowerCallback& removed)
+{
+    {
+        const juce::ScopedLock lock (modelLock);
+
+        for (int i = 0; i < (int) tracks.size();)
+        {
+            if (! tracks[(size_t) i]->isSelected())
+            {
+                ++i;
+                continue;
+            }
+
+            if (removed)
+                removed (tracks[(size_t) i].get(), uuidAfter (i));
+
+            eraseAt (i);
+        }
+
+        refreshAnySolo();
+    }
+
+    markChangedAndNotify (DocInfoFlag::trackOrder);
+}
+
+void Pattern::duplicateSelectedTracks (const TrackWithFollowerCallback& added)
+{
+    {
+        const juce::ScopedLock lock (modelLock);
+
+        for (int i = 0; i < (int) tracks.size(); ++i)
+        {
+            auto& source = tracks[(size_t) i];
+
+            if (! source->isSelected())
+                continue;
+
+            std::shared_ptr<Track> copy = source->clone();
+            copy->name = "Copied " + source->getName();
+
+            if (added)
+                added (copy.get(), uuidAfter (i));
+
+            source->setSelected (false);
+            insertAt (i + 1, std::move (copy));
+            ++i;    // the copy is never copied again
+        }
+
+        refreshAnySolo();
+    }
+
+    markChangedAndNotify (DocInfoFlag::trackOrder);
+}
+
+void Pattern::extractSelectedNotesToNewTracks (const TrackCallback& before, const CopyCallback& after)
+{
+    {
+        const juce::ScopedLock lock (modelLock);
+
+        for (int i = 0; i < (int) tracks.size(); ++i)
+        {
+            auto source = tracks[(size_t) i];
+
+            if (! source->isSelected())
+                continue;
+
+            std::shared_ptr<Track> copy = source->clone();
+            copy->name = "Copied " + source->getName();
+            const auto following = uuidAfter (i);
+            insertAt (i + 1, copy);
+
+            if (before)
+                before (source.get());
+
+            source->setSelected (false);
+            source->deleteSelectedNotes();
+
+            copy->invertNoteSelection();
+            copy->deleteSelectedNotes();
+            copy->invertNoteSelection();
+
+            if (after)
+                after (source.get(), copy.get(), following);
+
+            ++i;
+        }
+
+        refreshAnySolo();
+    }
+
+    markChangedAndNotify (DocInfoFlag::trackOrder);
+}
+
+void Pattern::splitSelectedTracksByPitch (const TrackCallback& before, const TrackCallback& sourceDone,
+                                          const TrackWithFollowerCallback& added)
+{
+    {
+        const juce::ScopedLock lock (modelLock);
+
+        for (int i = 0; i < (int) tracks.size(); ++i)
+        {
+            auto source = tracks[(size_t) i];
+
+            if (! source->isSelected() || source->getUsedNotes().size() < 2)
+                continue;
+
+            if (before)
+                before (source.get());
+
+            auto newTracks = source->splitByPitch();
+
+            if (sourceDone)
+                sourceDone (source.get());
+
+            const auto following = uuidAfter (i);
+
+            for (auto& newTrack : newTracks)
+            {
+                std::shared_ptr<Track> shared = std::move (newTrack);
+                insertAt (++i, shared);
+
+                if (added)
+                    added (shared.get(), following);
+            }
+        }
+
+        refreshAnySolo();
+    }
+
+    markChangedAndNotify (DocInfoFlag::trackOrder);
+}
+
+void Pattern::appendTrack (std::shared_ptr<Track> track)
+{
+    if (track == nullptr)
+        return;
+
+    track->pattern = this;
+    tracks.push_back (std::move (track));
+    refreshAnySolo();
+}
+
+//==============================================================================
+void Pattern::selectTrack (Track* clicked, bool keepOthers, bool range)
+{
+    if (tracks.empty())
+        return;
+
+    if (range)
+    {
+        int anchor = 0;
+
+        for (int i = (int) tracks.size(); --i >= 0;)
+        {
+            if (tracks[(size_t) i]->getUuid() == lastSelectedTrack)
+            {
+                anchor = i;
+                break;
+            }
+        }
+
+        const int clickedIndex = juce::jmax (0, indexOf (clicked));
+
+        if (anchor == clickedIndex)
+            return;
+
+        for (int i = juce::jmin (anchor, clickedIndex); i <= juce::jmax (anchor, clickedIndex); ++i)
+            tracks[(size_t) i]->setSelected (true);
+
+        if (clicked != nullptr)
+            lastSelectedTrack = clicked->getUuid();
+    }
+    else
+    {
+        for (auto& track : tracks)
+        {
+            if (track.get() == clicked)
+            {
+                track->setSelected (true);
+                lastSelectedTrack = track->getUuid();
+            }
+            else if (! keepOthers)
+            {
+                track->setSelected (false);
+            }
+        }
+    }
+
+    for (auto& track : tracks)
+        track->setRec (track.get() == clicked ? 1 : 0);
+
+    for (auto& track : tracks)
+        track->notifyInfoListeners (TrackInfoFlag::settings);
+
+    if (document != nullptr)
+        document->notifyListeners (DocInfoFlag::trackSelection, false);
+}
+
+void Pattern::selectAllTracks()
+{
+    for (auto& track : tracks)
+    {
+        track->setSelected (true);
+        lastSelectedTrack = track->getUuid();
+    }
+
+    for (auto& track : tracks)
+        track->notifyInfoListeners (TrackInfoFlag::settings);
+
+    if (document != nullptr)
+        document->notifyListeners (DocInfoFlag::trackSelection, false);
+}
+
+void Pattern::setTrackSolo (Track* track, int solo)
+{
+    if (track == nullptr)
+        return;
+
+    track->setSolo (solo);
+    updateSoloState();
+}
+
+void Pattern::setTrackMute (Track* track, int mute)
+{
+    if (track == nullptr)
+        return;
+
+    track->setMute (mute);
+
+    if (mute == 1 && track->getSolo() != 0)
+        track->setSolo (0);
+    else if (mute == 0 && track->getSolo() == 0 && track->getAnySolo() == 1)
+        track->setSolo (1);
+
+    updateSoloState();
+}
+
+void Pattern::updateSoloState()
+{
+    refreshAnySolo();
+
+    for (auto& track : tracks)
+        track->notifyInfoListeners (TrackInfoFlag::settings);
 }

@@ -2,17 +2,28 @@
 
 #include "core/Track.h"
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TrevantDocument;
 
-// A named list of tracks with a length in whole beats.
+// One named, looping phrase: an ordered list of tracks sharing a length in whole beats.
+//
+// Every change of the track list's membership or order and of the length happens under
+// modelLock, which the engine holds for a whole block; the notifications follow after it.
+// A track leaving the list first has its queued engine events purged, so no event points at it.
 class Pattern
 {
 public:
-    Pattern (TrevantDocument* document, const juce::String& name, int numBeats = 8);
-    ~Pattern();
+    static constexpr int defaultNumBeats = 8;
+    static constexpr int maxNumBeats = 1024;     // refused beyond this when read from outside
+
+    Pattern (TrevantDocument* document, const juce::String& name, int numBeats = defaultNumBeats);
+    // Read from a "Pattern" element (the caller holds modelLock or the pattern is not shared yet).
+    Pattern (TrevantDocument* document, const juce::XmlElement& element);
+    virtual ~Pattern();
 
     const juce::String& getUuid() const noexcept { return uuid; }
     const juce::String& getName() const noexcept { return name; }
@@ -21,20 +32,70 @@ public:
 
     const std::vector<std::shared_ptr<Track>>& getTracks() const noexcept { return tracks; }
     std::shared_ptr<Track> findTrackByUuid (const juce::String& trackUuid) const;
+    Track* getSelectedTrack() const;
+    int getMaxTrackNumbering() const;
 
-    // Appends a new track; modelLock is taken.
-    std::shared_ptr<Track> addTrack (const juce::String& trackName);
+    // The "Pattern" element with every track.
+    std::unique_ptr<juce::XmlElement> createXml() const;
+    void restoreFromXml (const juce::XmlElement& element, bool notify);
 
-    // Where the engine's last block of this pattern ended, wrapped into the pattern.
+    //==============================================================================
+    // Properties.
+    bool setName (const juce::String& newName);
+    void setNumBeats (int beats);
+    void rebuildAllSchedules();
+
+    //==============================================================================
+    // Track list. The pairs are (new track uuid, uuid of the following track or "end").
+    std::pair<juce::String, juce::String> addNewTrack (const juce::String& trackName);
+    std::pair<juce::String, juce::String> insertTrackFromXml (const juce::XmlElement& element,
+                                                              const juce::String& beforeUuid);
+    void removeTrack (const juce::String& trackUuid);
+    void replaceTrackFromXml (const juce::String& trackUuid, const juce::XmlElement& element);
+    void moveTrack (Track* track, int index);
+
+    using TrackCallback = std::function<void (Track*)>;
+    using TrackWithFollowerCallback = std::function<void (Track*, const juce::String& followingUuid)>;
+    using CopyCallback = std::function<void (Track* source, Track* copy, const juce::String& followingUuid)>;
+
+    void removeSelectedTracks (const TrackWithFollowerCallback& removed);
+    void duplicateSelectedTracks (const TrackWithFollowerCallback& added);
+    void extractSelectedNotesToNewTracks (const TrackCallback& before, const CopyCallback& after);
+    void splitSelectedTracksByPitch (const TrackCallback& before, const TrackCallback& sourceDone,
+                                     const TrackWithFollowerCallback& added);
+
+    // For whoever builds a model that is not shared yet (a new song): appends without lock,
+    // notification or modified mark.
+    void appendTrack (std::shared_ptr<Track> track);
+
+    //==============================================================================
+    // Selection, solo and mute (no lock, no modified mark).
+    void selectTrack (Track* clicked, bool keepOthers, bool range);
+    void selectAllTracks();
+    void setTrackSolo (Track* track, int solo);
+    void setTrackMute (Track* track, int mute);
+    void updateSoloState();
+
+    // Where the engine's last block of this pattern ended, wrapped into the pattern; written
+    // and read only by the engine.
     double lastRenderedPosition = -10000.0;
     juce::String lastSelectedTrack;
 
 private:
-    juce::String uuid;
-    juce::String name;
+    int indexOf (const Track* track) const noexcept;
+    juce::String uuidAfter (int index) const;
+    void insertAt (int index, std::shared_ptr<Track> track);
+    void eraseAt (int index);
+    void refreshAnySolo() noexcept;
+    void markChangedAndNotify (int docInfoFlags);
+    int readNumBeats (const juce::XmlElement& element) const;
+
     TrevantDocument* document = nullptr;
-    int numBeats = 8;
     std::vector<std::shared_ptr<Track>> tracks;
+    const std::vector<std::shared_ptr<Track>>* readingTracks = nullptr;
+    juce::String name;
+    int numBeats = defaultNumBeats;
+    juce::String uuid;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Pattern)
 };

@@ -1,19 +1,29 @@
 #pragma once
 
+#include "core/NoteEvent.h"
 #include "core/ReservedEvent.h"
+#include "core/ScheduledNote.h"
+#include "core/WindowListOwner.h"
+#include "modifiers/ModulatorChain.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <concurrentqueue/concurrentqueue.h>
 
+#include <array>
 #include <atomic>
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
 class TrevantDocument;
 class Pattern;
 class MidiOutputPort;
+class Scale;
+class ModulationStateChangeAction;
 
 // What the engine hands a track for one block.
 struct TrackBlockContext
@@ -38,35 +48,219 @@ struct TrackBlockContext
     double lastRenderedPosition = 0.0;
 };
 
-// One MIDI voice of a pattern.
-class Track
+// One MIDI voice of a pattern: a step grid of 128 note cells per step, the chain of eleven note
+// modifiers, the schedule the chain makes of the grid, the output and the track's settings.
+//
+// Threads: everything runs on the message thread except processBlock (engine thread, modelLock
+// held), which reads only the schedule (under scheduleLock), the atomics and the record slots.
+// Recorded notes travel back through a fixed queue and are written on the message thread.
+class Track : public WindowListOwner,
+              public ModulatorChangeStateListener,
+              public juce::AsyncUpdater
 {
 public:
-    Track (TrevantDocument* document, Pattern* pattern, const juce::String& name, int numBeats, int numbering = 1);
-    virtual ~Track();
+    static constexpr int numNotes = 128;
+    static constexpr int ticksPerBeat = 960;
+    static constexpr int defaultSubdiv = 4;
+    static constexpr int maxSubdiv = 10;
+    static constexpr int maxSteps = 10240;       // 1024 beats at 10 steps; refused beyond this when read
+    static constexpr juce::int64 defaultFlashDurationMs = 2000;
 
+    // A default track: numBeats x 4 empty steps and the eleven modifiers at their defaults.
+    Track (TrevantDocument* document, Pattern* pattern, int numBeats, const juce::String& name, int numbering);
+
+    // A track read from a "Track" element. Raises InvalidModulatorError for a modifier type
+    // that does not exist; values that cannot be used keep their defaults.
+    Track (TrevantDocument* document, Pattern* pattern, const juce::XmlElement& element);
+
+    ~Track() override;
+
+    //==============================================================================
+    // Accessors (no notification, no lock, no modified mark).
     const juce::String& getUuid() const noexcept { return uuid; }
-    const juce::String& getName() const noexcept { return name; }
+    juce::String getName() const { return name; }
     Pattern* getPattern() const noexcept { return pattern; }
     TrevantDocument* getDocument() const noexcept { return document; }
+    int getNumbering() const noexcept { return numbering; }
 
-    int getSubdiv() const noexcept { return subdiv; }
-    int getNumSteps() const noexcept { return numSteps; }
+    NoteEvent& getNoteEvent (int step, int note) noexcept { return noteGrid[(size_t) step][(size_t) note]; }
+    const NoteEvent& getNoteEvent (int step, int note) const noexcept { return noteGrid[(size_t) step][(size_t) note]; }
+    const NoteNumberSet& getStepNotes (int step) const noexcept { return stepNotes[(size_t) step]; }
+    const NoteNumberSet& getUsedNotes() const noexcept { return usedNotes; }
+    const std::vector<NoteNumberSet>& getAllStepNotes() const noexcept { return stepNotes; }
+
+    int getNumSteps() const noexcept { return numSteps.load (std::memory_order_relaxed); }
+    int getSubdiv() const noexcept { return subdiv.load (std::memory_order_relaxed); }
 
     // Steps / steps per beat; 0 when the grid has no steps.
     double getLengthInBeats() const noexcept;
 
+    MidiOutputPort* getMidiOutput() const noexcept { return midiOutput.load(); }
+    juce::String getMidiOutID() const { return midiOutID; }
+    int getMidiOutChannel() const noexcept { return midiOutChannel.load(); }
+
+    // The output device and its identifier together. A new identifier marks the document changed.
+    void setMidiOutput (const juce::String& identifier, MidiOutputPort* output);
+
+    void setMute (int value) noexcept { mute.store (value); }
+    int getMute() const noexcept { return mute.load(); }
+    void setSolo (int value) noexcept { solo.store (value); }
+    int getSolo() const noexcept { return solo.load(); }
+    void setAnySolo (int value) noexcept { anySolo.store (value); }
+    int getAnySolo() const noexcept { return anySolo.load(); }
+    void setRec (int value) noexcept { rec.store (value); }
+    int getRec() const noexcept { return rec.load(); }
+    void setSelected (bool shouldBeSelected) noexcept { selected = shouldBeSelected; }
+    bool isSelected() const noexcept { return selected; }
+
     // Soloed, or no track of the pattern soloed and this one not muted.
     bool isAudible() const noexcept;
 
-    MidiOutputPort* getMidiOutput() const noexcept { return midiOutput.load(); }
+    bool isMovingNotes() const noexcept { return dragMoving; }
+    bool isResizingNotes() const noexcept { return dragResizing; }
 
-    // Message thread. A new identifier marks the document changed.
-    void setMidiOutput (const juce::String& identifier, MidiOutputPort* output);
-    juce::String getMidiOutID() const { return midiOutID; }
+    int getRangeStart() const noexcept;
+    int getRangeEnd() const noexcept;
+    bool isInNoteRange (int note) const noexcept;
 
+    //==============================================================================
+    // Listeners.
+    void addInfoListener (TrackInfoUpdateListener* listener);
+    void removeInfoListener (TrackInfoUpdateListener* listener);
+    void clearInfoListeners();
+    void notifyInfoListeners (int flags);
+
+    //==============================================================================
+    // Schedule and modifier chain.
+
+    // true: rebuilds the schedule from the grid through the chain; false: refreshes the
+    // velocities, first-sub-note marks and probabilities of the existing entries.
+    void updateSchedule (bool rebuild);
+
+    // One note through the chain (bypassed modifiers and switched-off kinds skipped).
+    ModulatorChainResult runModulatorChain (double step, int note, float velocity, int durationTick,
+                                            ModulatorMetaInfo& meta);
+    void fillModulatorMetaInfo (int step, ModulatorMetaInfo& meta) const;
+
+    // Undo and redo of a modifier gesture.
+    void restoreModulatorState (const juce::String& modulatorUuid, const juce::XmlElement& state);
+
+    // group 0 velocity, 1 timing, 2 generic modifiers; all sets the three. Rebuilds and tells
+    // the listeners 4; always false.
+    bool setBypassGroup (int group, bool on, bool all);
+    bool getBypassGroup (int group) const noexcept;
+
+    bool muteSelectedNotes();
+    bool unmuteSelectedNotes();
+    void fillNoteRandomly (int note, float chance);
+
+    const juce::OwnedArray<Modulator>& getModulators() const noexcept { return modulators; }
+
+    // The cycle markers and the flashing lane's chain curve over the piano roll.
+    void paintModulatorOverlay (juce::Graphics& g, juce::Rectangle<float> area, int firstStep, int lastStep);
+
+    // A copy of the schedule, in time order, taken under its lock.
+    std::vector<ScheduledNote> getScheduleCopy() const;
+    int getScheduleSize() const;
+
+    // The live schedule entries of a cell (0 when it has none) and a copy of one of them.
+    int getNumScheduleEntries (int step, int note) const noexcept;
+    ScheduledNote getScheduleEntry (int step, int note, int subNote) const;
+
+    // ModulatorChangeStateListener
+    void modulatorStateChanged (Modulator* modulator, int flags, int phase) override;
+    void modulatorDeleted (Modulator*) override {}
+    void modulatorTouched (Modulator* modulator) override;
+    void showCycleMarkers (int offset, int interval) override;
+
+    //==============================================================================
+    // Flashes of the piano roll's overlay.
+
+    // Ages both flashes; true when the piano roll must repaint.
+    bool updateFlashState();
+    bool updateFlashState (juce::int64 nowMs);
+
+    bool isLaneFlashActive() const noexcept { return laneFlashActive; }
+    int getFlashedLane() const noexcept { return flashedLane; }
+    bool areCycleMarkersActive() const noexcept { return cycleMarkersActive; }
+    int getCycleMarkerOffset() const noexcept { return cycleMarkerOffset; }
+    int getCycleMarkerInterval() const noexcept { return cycleMarkerInterval; }
+
+    //==============================================================================
+    // Note editing. None tells the listeners; the callers notify and record undo steps.
+
+    // Writes the cell (present, the data, chain results reset); lists it when inside the note
+    // range; rebuilds; notify marks the document changed.
+    void setNote (int step, int note, const NoteData& data, bool notify);
+    // The same without the rebuild; always marks the document changed.
+    void setNoteWithoutUpdate (int step, int note, const NoteData& data);
+    void removeNote (int step, int note, bool notify);
+    void putChord (int step, const std::vector<int>& notes, int durationTick);
+    void fillNotesEvery (int note, int interval, int offset);
+    bool removeNotesOfPitch (int note);
+    bool clearSteps (int firstStep, int count);
+
+    void setVelocityOfPitch (int note, float velocity);
+    void setVelocityOfAllNotes (float velocity);
+    void setNoteProbability (int step, int note, float probability);
+    void setSubNoteVelocityOffset (int step, int note, int index, float delta);
+    void setSubstepCount (int step, int note, int count);
+    void cycleSubstepCount (int step, int note);
+
+    void selectNote (int step, int note);
+    void selectNotesEvery (int interval, int offset, int note);
+    void clearNoteSelection();
+    void invertNoteSelection();
+    bool isNoteSelected (int step, int note) const;
+    void forEachSelectedNote (const std::function<void (int step, int note, NoteEvent& cell)>& function);
+
+    bool deleteSelectedNotes();
+    bool toggleMuteOfSelectedNotes();
+    bool combineSelectedNotes();
+
+    void beginNoteDrag (bool resize, int anchorNote);
+    bool dragSelectedNotes (float deltaSteps, float deltaNotes, bool snap);
+    NoteEvent* findDragOrigin (int step, int note);
+    bool commitNoteDrag (bool keepOriginals);
+    bool repeatSelectedNotes();
+    void nudgeSelectedNotes (int deltaSteps, int deltaNotes, bool keepOriginals);
+
+    //==============================================================================
+    // Structure and settings.
+    void setNumBeats (int numBeats);
+    void setSubdivision (int stepsPerBeat);
+
+    // Copies with a fresh uuid, in no pattern; the caller owns them.
+    std::unique_ptr<Track> clone() const;
+    std::unique_ptr<Track> extractPitchToNewTrack (int note);
+    std::vector<std::unique_ptr<Track>> splitByPitch();
+
+    void setNoteRange (int rangeStart, int rangeEnd);
+
+    void lockScale (int key, const Scale& scale, bool notify);
+    void unlockScale (bool notify);
+    bool isInLockedScale (int note) const;
+    bool getLockedScaleName (juce::String* out) const;
+    int getLockedScaleKey() const noexcept { return lockedScaleKey; }
+    const Scale* getLockedScale() const noexcept { return lockedScale.get(); }
+
+    void setName (const juce::String& newName);
+    void setMidiOutChannel (int channel);
+
+    // Two events per schedule entry, in ticks of 960 per beat, the schedule's own times plus
+    // the offset.
+    void addNotesToMidiSequence (juce::MidiMessageSequence& sequence, double offsetBeats) const;
+
+    //==============================================================================
+    // The "Track" element; withoutNotes leaves "Notes" empty.
+    std::unique_ptr<juce::XmlElement> createXml (bool withoutNotes) const;
+
+    //==============================================================================
     // Engine thread, modelLock held: records and picks the block's notes into the queue.
     void processBlock (const TrackBlockContext& context, ReservedEventQueue& queue);
+
+    // Message thread: writes the notes recorded by the engine.
+    void handleAsyncUpdate() override;
 
     //==============================================================================
     // Hand audition.
@@ -97,23 +291,109 @@ public:
 
     MonitorEntry getSoundingAudition() noexcept { return readAuditionSlot (soundingAuditionLock, soundingAudition); }
 
-    bool selected = false;
+    //==============================================================================
+    // Flags shared with the engine thread.
     std::atomic<int> mute { 0 };
     std::atomic<int> solo { 0 };
     std::atomic<int> rec { 0 };
     std::atomic<int> anySolo { 0 };
     std::atomic<int> midiOutChannel { 1 };
 
+    // View state of the editors (message thread).
+    int trackHeight = 108;
+    bool stepView = true;
+    double verticalZoom = 1.0;
+    bool showDetailView = false;
+    juce::Colour trackColour;
+    bool foldMidiNote = false;
+
 private:
+    friend class Pattern;
+
+    using StepCells = std::array<NoteEvent, numNotes>;
+    using EntryRefs = std::vector<ScheduledNoteSet::iterator>;
+
+    struct RecordSlot
+    {
+        double startBeat = 0.0;
+        float velocity = 0.0f;
+    };
+
+    // A note the engine finished recording, waiting for the message thread.
+    struct RecordedNote
+    {
+        int step = 0;
+        int note = 0;
+        float velocity = 0.0f;
+        int durationTick = 0;
+    };
+
+    static constexpr int recordQueueSize = 1024;
+
+    void buildDefaultChain();
+    void listenToModulators();
+    void resizeGrid (int steps);
+    void markDocumentChanged();
+
+    // The cell written, listed when inside the range; no rebuild, no modified mark.
+    void writeCell (int step, int note, const NoteData& data);
+    // The cell cleared and unlisted; no rebuild, no modified mark. False when it was empty.
+    bool clearCell (int step, int note);
+    void relistUsedNote (int note);
+    void relistAllNotes();
+
+    // Schedule internals.
+    bool hasLiveEntries (const NoteEvent& cell) const noexcept;
+    void replaceSchedule (ScheduledNoteSet& newSet, EntryRefs& newRefs);
+    void emptySchedule();
+    ModulatorBypassSwitches getBypassSwitches() const noexcept;
+    float subNoteVelocity (const NoteEvent& cell, int subNote) const noexcept;
+
+    // Playback internals (engine thread).
+    void recordInput (const TrackBlockContext& context);
+    void playSchedule (const TrackBlockContext& context, ReservedEventQueue& queue);
+    bool scheduleEntryIfDue (const ScheduledNote& entry, double h, double l, const TrackBlockContext& context,
+                             ReservedEventQueue& queue, int channel, MidiOutputPort* output);
+    void emitScheduledNote (const ScheduledNote& entry, double start, double end, const TrackBlockContext& context,
+                            ReservedEventQueue& queue, int channel, MidiOutputPort* output);
+
+    void applyRecordedNotes();
+
     juce::String uuid;
+    std::vector<StepCells> noteGrid;
+    juce::OwnedArray<Modulator> modulators;
+    std::atomic<int> subdiv { defaultSubdiv };
+    std::atomic<int> numSteps { 0 };
     juce::String name;
-    TrevantDocument* document = nullptr;
-    Pattern* pattern = nullptr;
-    int subdiv = 4;
-    int numSteps = 0;
-    int numbering = 1;
-    // What the user hears by hand (message thread only, under its lock word), and the sets to
-    // sound or release on the audio thread, in the order they were asked for (plug-in only).
+    juce::String midiOutID;
+    bool selected = false;
+    int numbering = 0;
+    int lockedScaleKey = -1;
+    std::unique_ptr<Scale> lockedScale;
+    std::atomic<int64_t> noteRange;
+    std::atomic<MidiOutputPort*> midiOutput { nullptr };
+    std::vector<NoteNumberSet> stepNotes;
+    NoteNumberSet usedNotes;
+    std::vector<TrackInfoUpdateListener*> infoListeners;
+
+    std::map<int, DraggedNote> dragNotes;
+    bool dragMoving = false;
+    bool dragResizing = false;
+    int dragDeltaSteps = 0;
+    int dragDeltaNotes = 0;
+    int dragAnchorNote = 0;
+
+    // The schedule, read by the engine under scheduleLock. A spin lock, so the engine never
+    // sleeps on it: rebuilds make the new set outside it and only swap it in under it.
+    ScheduledNoteSet schedule;
+    mutable std::atomic<int> scheduleLock { 0 };
+    // The cells' references into the schedule (message thread), and the generation that
+    // tells which cells still refer to the live set.
+    EntryRefs entryRefs;
+    uint32_t scheduleGeneration = 1;
+
+    // Audition: what the user hears by hand (message thread only, under its lock word), and the
+    // sets to sound or release on the audio thread, in the order they were asked for.
     struct AuditionChange
     {
         bool sound = false;
@@ -123,11 +403,46 @@ private:
     MonitorEntry soundingAudition;
     moodycamel::ConcurrentQueue<AuditionChange> auditionChanges;
 
-    juce::String midiOutID;
-    std::atomic<MidiOutputPort*> midiOutput { nullptr };
+    // Recording (engine thread), and the notes it hands to the message thread.
+    std::array<RecordSlot, numNotes> recordSlots {};
+    juce::AbstractFifo recordFifo { recordQueueSize };
+    std::vector<RecordedNote> recordQueue;
+    std::atomic<bool> recorded { false };
+
+    TrevantDocument* document = nullptr;
+    Pattern* pattern = nullptr;
+
+    juce::int64 flashDurationMs = defaultFlashDurationMs;
+    bool laneFlashActive = false;
+    juce::int64 laneFlashStartMs = 0;
+    int flashedLane = 0;
+    juce::int64 cycleMarkersStartMs = 0;
+    bool cycleMarkersActive = false;
+    int cycleMarkerInterval = -1;
+    int cycleMarkerOffset = 0;
+
+    std::map<juce::String, std::unique_ptr<ModulationStateChangeAction>> pendingModulatorActions;
+
+    // Probability draws (engine thread): the last outcome per note serial. Starts at "played",
+    // so a later sub-note reached before its first one was ever drawn plays.
+    juce::Random random;
+    std::array<uint8_t, ScheduledNote::numSerials> probabilityDraws;
+
+    bool bypassVelMod = false;
+    bool bypassTimMod = false;
+    bool bypassGenMod = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Track)
 };
 
 // A fresh identifier: 32 lowercase hexadecimal digits.
 juce::String makeUuid();
+
+// A colour of the hue wheel blue, cyan, green, yellow, red, magenta for value in [min, max).
+juce::Colour hueWheelColour (double value, double min, double max);
+
+// Whether any of the sets holds the note.
+bool stepSetsContain (int note, const std::vector<NoteNumberSet>& sets);
+
+// "C", "C#/Db" ... "B" for 0..11; empty for anything else.
+juce::String getPitchClassName (int pitchClass);

@@ -191,10 +191,19 @@ void TrevantDocument::resetToNewSong()
         patterns.clear();
         patterns.push_back (pattern);
 
-        auto track = pattern->addTrack ("Track1");
-        track->selected = true;
+        auto track = std::make_shared<Track> (this, pattern.get(), pattern->getNumBeats(), "Track1", 0);
+        pattern->appendTrack (track);
+        track->setSelected (true);
         pattern->lastSelectedTrack = track->getUuid();
-        track->rec.store (1);
+
+        NoteData kick;
+        kick.velocity = defaultVelocity;
+        kick.durationTick = 120;
+
+        for (int step : { 0, 8, 16, 24 })
+            track->setNote (step, 36, kick, false);
+
+        track->setRec (1);
 
         setCurrentPattern (patterns.front());
     }

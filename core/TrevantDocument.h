@@ -196,6 +196,7 @@ public:
     std::atomic<uint16_t> holdWord { 0 };
 
     int editTool = 0;
+    std::vector<CopiedNote> noteClipboard;
     std::unique_ptr<DefaultTimingGenerator> chordGenerator;
     std::unique_ptr<DefaultTimingGenerator> arpeggiatorGenerator;
     bool autoScroll = true;

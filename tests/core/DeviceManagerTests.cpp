@@ -175,12 +175,12 @@ TEST_F (DeviceManagerTest, UnpluggedOutputLeavesEveryTrackAndTheQueue)
 
     auto shown = document.getCurrentPattern();
     auto& t1 = *shown->getTracks()[0];
-    auto t2 = shown->addTrack ("Second");
-    auto t3 = shown->addTrack ("Third");
+    auto t2 = shown->findTrackByUuid (shown->addNewTrack ("Second").first);
+    auto t3 = shown->findTrackByUuid (shown->addNewTrack ("Third").first);
 
     // A pattern reached only through the song, as a pattern whose view is not shown.
     auto hidden = std::make_shared<Pattern> (&document, "Hidden");
-    auto t4 = hidden->addTrack ("Hidden track");
+    auto t4 = hidden->findTrackByUuid (hidden->addNewTrack ("Hidden track").first);
     document.getSong().insertInstance (document.getSong().getNumInstances(), hidden);
 
     auto* synth = manager->getOutputDevice ("out-synth");
@@ -449,4 +449,27 @@ TEST_F (DeviceManagerTest, AnUnpluggedOutputIsDeletedOnlyOnceTheEngineLetsGoOfMo
     EXPECT_TRUE (stillOpenWhileLocked);
     EXPECT_EQ (system->openOutput ("out-synth"), nullptr);
     EXPECT_EQ (track.getMidiOutput(), nullptr);
+}
+
+TEST_F (DeviceManagerTest, TracksReadFromXmlPlayToTheDeviceTheyName)
+{
+    TrevantDocument document;
+    auto manager = makeManager (&document);
+    document.deviceManager = manager.get();
+
+    auto pattern = document.getCurrentPattern();
+    auto original = pattern->getTracks().front();
+    original->setMidiOutput ("out-synth", manager->getOutputDevice ("out-synth"));
+    auto xml = original->createXml (false);
+
+    // Undo, song reading and replacement rebuild tracks from their element.
+    Track rebuilt (&document, pattern.get(), *xml);
+    EXPECT_EQ (rebuilt.getMidiOutput(), manager->getOutputDevice ("out-synth"));
+
+    xml->setAttribute ("midiOutID", "out-gone");
+    Track orphan (&document, pattern.get(), *xml);
+    EXPECT_EQ (orphan.getMidiOutput(), nullptr);
+    EXPECT_EQ (orphan.getMidiOutID(), "out-gone");
+
+    document.deviceManager = nullptr;
 }

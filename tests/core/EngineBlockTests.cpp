@@ -23,6 +23,7 @@ protected:
         document.playing.store (runningOnOwnClock);
         pattern = document.getCurrentPattern();
         track = pattern->getTracks().front();
+        track->clearSteps (0, -1);    // only the events queued by each test play
         track->setMidiOutput ("out", &output);
         // The pattern has already been rendered up to here: no jump at the next block.
         pattern->lastRenderedPosition = 0.0;
@@ -125,7 +126,7 @@ TEST_F (EngineBlock, StopOffAndHoldSendOnlyNoteOffsAndEmptyTheQueue)
 TEST_F (EngineBlock, EventsOfAnotherPatternAreFlushedInPatternMode)
 {
     auto other = std::make_shared<Pattern> (&document, "Other");
-    auto otherTrack = other->addTrack ("T");
+    auto otherTrack = other->findTrackByUuid (other->addNewTrack ("T").first);
     queue (true, 100, 60, otherTrack.get());
     queue (false, 200, 60, otherTrack.get());
     queue (true, 100, 70);
@@ -230,7 +231,7 @@ TEST_F (EngineBlock, EnginePassesEngineStartedAndCountsBlocks)
 
 TEST_F (EngineBlock, PurgedTrackEventsLeaveTheirNoteOffsForTheNextBlock)
 {
-    auto second = pattern->addTrack ("Second");
+    auto second = pattern->findTrackByUuid (pattern->addNewTrack ("Second").first);
     queue (true, 100, 60, second.get());
     queue (false, 9000, 60, second.get());
     queue (true, 100, 70);
@@ -299,7 +300,7 @@ class Thru : public EngineBlock
 protected:
     std::shared_ptr<Track> armedTrack (MidiOutputPort* out, int channel)
     {
-        auto t = pattern->addTrack ("T");
+        auto t = pattern->findTrackByUuid (pattern->addNewTrack ("T").first);
         t->setMidiOutput (out->getIdentifier(), out);
         t->midiOutChannel.store (channel);
         t->rec.store (1);

@@ -32,6 +32,7 @@ protected:
         document.playing.store (followingHost);
         pattern = document.getCurrentPattern();
         track = pattern->getTracks().front();
+        track->clearSteps (0, -1);    // only the events queued by each test play
         pattern->lastRenderedPosition = 0.0;
     }
 
@@ -54,7 +55,8 @@ protected:
 
     std::shared_ptr<Track> armedTrack (int channel, Pattern* in = nullptr)
     {
-        auto t = (in != nullptr ? in : pattern.get())->addTrack ("T");
+        auto* owner = in != nullptr ? in : pattern.get();
+        auto t = owner->findTrackByUuid (owner->addNewTrack ("T").first);
         t->midiOutChannel.store (channel);
         t->rec.store (1);
         return t;
@@ -107,7 +109,7 @@ TEST_F (HostBlock, ThruCopiesHostMidiOncePerArmedChannelOfTheCurrentPattern)
         current->getTracks().front()->rec.store (0);
         for (int channel : c.armedChannels)
         {
-            auto t = current->addTrack ("T");
+            auto t = current->findTrackByUuid (current->addNewTrack ("T").first);
             t->midiOutChannel.store (channel);
             t->rec.store (1);
         }
@@ -177,6 +179,7 @@ TEST_F (HostBlock, SplitHostBlocksGiveTheSameMidiAtTheSameTimes)
         doc.playing.store (followingHost);
         auto p = doc.getCurrentPattern();
         auto t = p->getTracks().front();
+        t->clearSteps (0, -1);
         p->lastRenderedPosition = 0.0;
 
         for (int sample : { 0, 1, 255, 256, 511, 512, 700, 1023 })

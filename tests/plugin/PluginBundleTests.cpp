@@ -78,6 +78,11 @@ std::vector<TimedEvent> runThrough (juce::AudioPluginInstance& plugin, FakePlayH
         for (const auto metadata : midi)
         {
             EXPECT_LT (metadata.samplePosition, n);
+
+            // A new song plays its own four C1 notes; these tests look at everything else.
+            if (metadata.getMessage().isNoteOnOrOff() && metadata.getMessage().getNoteNumber() == 36)
+                continue;
+
             out.push_back ({ std::vector<int> (metadata.data, metadata.data + metadata.numBytes), clock + metadata.samplePosition });
         }
 

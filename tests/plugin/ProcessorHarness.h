@@ -18,6 +18,16 @@ public:
 
     ProcessorHarness()
     {
+        // Only what each test puts in plays: the new song's own notes go, quietly (the song
+        // stays unmodified).
+        auto track = firstTrack();
+        for (int step = 0; step < track->getNumSteps(); ++step)
+        {
+            const auto notes = track->getStepNotes (step);
+            for (int note : notes)
+                track->removeNote (step, note, false);
+        }
+
         processor.setPlayHead (&host);
         processor.prepareToPlay (rate, preparedBlock);
     }

@@ -1,0 +1,739 @@
+// The note operations of the editors: writing, removing, velocities, probabilities, sub-notes,
+// the selection and the move, resize, copy, repeat, nudge, combine and mute gestures.
+//
+// Operations that write many notes write them all and rebuild the schedule once; the grid and
+// the schedule end as they would after one rebuild per note.
+
+#include "core/Track.h"
+
+#include "core/SpinLock.h"
+#include "core/TrevantDocument.h"
+
+#include <cmath>
+
+namespace
+{
+bool isCell (int step, int note, int numSteps) noexcept
+{
+    return juce::isPositiveAndBelow (step, numSteps) && juce::isPositiveAndBelow (note, Track::numNotes);
+}
+
+int floorModulo (int value, int divisor) noexcept
+{
+    return ((value % divisor) + divisor) % divisor;
+}
+}
+
+//==============================================================================
+void Track::setNote (int step, int note, const NoteData& data, bool notify)
+{
+    if (! isCell (step, note, getNumSteps()))
+    {
+        jassertfalse;
+        return;
+    }
+
+    writeCell (step, note, data);
+    updateSchedule (true);
+
+    if (notify)
+        markDocumentChanged();
+}
+
+void Track::setNoteWithoutUpdate (int step, int note, const NoteData& data)
+{
+    if (! isCell (step, note, getNumSteps()))
+    {
+        jassertfalse;
+        return;
+    }
+
+    writeCell (step, note, data);
+    markDocumentChanged();
+}
+
+void Track::removeNote (int step, int note, bool notify)
+{
+    if (! isCell (step, note, getNumSteps()) || ! clearCell (step, note))
+        return;
+
+    updateSchedule (true);
+
+    if (notify)
+        markDocumentChanged();
+}
+
+void Track::putChord (int step, const std::vector<int>& notes, int durationTick)
+{
+    NoteData data;
+    data.velocity = document != nullptr ? document->defaultVelocity : 90.0f / 127.0f;
+    data.durationTick = durationTick;
+
+    bool written = false;
+
+    for (int note : notes)
+    {
+        if (isCell (step, note, getNumSteps()))
+        {
+            writeCell (step, note, data);
+            written = true;
+        }
+    }
+
+    if (written)
+    {
+        updateSchedule (true);
+        markDocumentChanged();
+    }
+}
+
+void Track::fillNotesEvery (int note, int interval, int offset)
+{
+    if (interval <= 0 || ! juce::isPositiveAndBelow (note, numNotes))
+        return;
+
+    NoteData data;
+    data.velocity = document != nullptr ? document->defaultVelocity : 90.0f / 127.0f;
+    data.durationTick = 120;
+    data.selected = true;
+
+    bool written = false;
+
+    for (int s = 0; s < getNumSteps(); ++s)
+    {
+        if (s % interval == offset)
+        {
+            writeCell (s, note, data);
+            written = true;
+        }
+    }
+
+    if (written)
+    {
+        updateSchedule (true);
+        markDocumentChanged();
+    }
+}
+
+bool Track::removeNotesOfPitch (int note)
+{
+    if (! juce::isPositiveAndBelow (note, numNotes))
+        return false;
+
+    bool removed = false;
+
+    for (int s = 0; s < getNumSteps(); ++s)
+        removed = clearCell (s, note) || removed;
+
+    if (! removed)
+        return false;
+
+    updateSchedule (true);
+    markDocumentChanged();
+    return true;
+}
+
+bool Track::clearSteps (int firstStep, int count)
+{
+    const int steps = getNumSteps();
+
+    if (steps == 0)
+        return false;
+
+    const int n = count >= 0 ? count : steps;
+    int s = floorModulo (firstStep, steps);
+    bool cleared = false;
+
+    for (int i = 0; i < n; ++i)
+    {
+        auto& set = stepNotes[(size_t) s];
+
+        for (int note : set)
+        {
+            auto& cell = noteGrid[(size_t) s][(size_t) note];
+            cell.present = false;
+            cell.entryCount = 0;
+            cleared = true;
+        }
+
+        set.clear();
+        s = (s + 1) % steps;
+    }
+
+    if (! cleared)
+        return false;
+
+    const auto used = usedNotes;
+
+    for (int note : used)
+        relistUsedNote (note);
+
+    // Every entry goes, those of the notes kept included; the caller rebuilds after writing.
+    emptySchedule();
+    markDocumentChanged();
+    return true;
+}
+
+//==============================================================================
+void Track::setVelocityOfPitch (int note, float velocity)
+{
+    if (! juce::isPositiveAndBelow (note, numNotes))
+        return;
+
+    bool changed = false;
+
+    for (auto& cells : noteGrid)
+    {
+        auto& cell = cells[(size_t) note];
+
+        if (cell.present)
+        {
+            cell.velocity = velocity;
+            changed = true;
+        }
+    }
+
+    if (changed)
+    {
+        updateSchedule (false);
+        markDocumentChanged();
+    }
+}
+
+void Track::setVelocityOfAllNotes (float velocity)
+{
+    bool changed = false;
+
+    for (auto& cells : noteGrid)
+    {
+        for (auto& cell : cells)
+        {
+            if (cell.present)
+            {
+                cell.velocity = velocity;
+                changed = true;
+            }
+        }
+    }
+
+    if (changed)
+    {
+        updateSchedule (false);
+        markDocumentChanged();
+    }
+}
+
+void Track::setNoteProbability (int step, int note, float probability)
+{
+    if (! isCell (step, note, getNumSteps()))
+        return;
+
+    auto& cell = noteGrid[(size_t) step][(size_t) note];
+
+    if (! cell.present)
+        return;
+
+    cell.probability = probability;
+
+    if (hasLiveEntries (cell))
+    {
+        const float clamped = juce::jlimit (0.0f, 1.0f, probability);
+        const ScopedSpinLock lock (scheduleLock);
+
+        for (int j = 0; j < cell.entryCount; ++j)
+            entryRefs[(size_t) (cell.firstEntry + j)]->probability = clamped;
+    }
+
+    markDocumentChanged();
+}
+
+void Track::setSubNoteVelocityOffset (int step, int note, int index, float delta)
+{
+    if (! isCell (step, note, getNumSteps()) || ! juce::isPositiveAndBelow (index, NoteData::maxSubNotes))
+        return;
+
+    auto& cell = noteGrid[(size_t) step][(size_t) note];
+
+    if (! cell.present)
+        return;
+
+    cell.deltaVelRelAdditive[index] = delta;
+
+    if (hasLiveEntries (cell) && index < cell.substepDiv && index < cell.entryCount)
+    {
+        const ScopedSpinLock lock (scheduleLock);
+        entryRefs[(size_t) (cell.firstEntry + index)]->velocity = subNoteVelocity (cell, index);
+    }
+
+    markDocumentChanged();
+}
+
+void Track::setSubstepCount (int step, int note, int count)
+{
+    if (! isCell (step, note, getNumSteps()) || count < 1 || count > NoteData::maxSubNotes)
+        return;
+
+    auto& cell = noteGrid[(size_t) step][(size_t) note];
+
+    if (! cell.present || cell.muted || cell.gated || count == cell.substepDiv)
+        return;
+
+    cell.substepDiv = count;
+
+    // A note without live entries (hidden by the range, or written without a rebuild) gets
+    // them at the next rebuild.
+    if (! hasLiveEntries (cell))
+    {
+        markDocumentChanged();
+        return;
+    }
+
+    const int oldCount = cell.entryCount;
+    const double noteLength = cell.modulatedDuration / (double) ticksPerBeat;
+    const double spacing = cell.ssDivMethod ? noteLength / count : 1.0 / juce::jmax (1, getSubdiv()) / count;
+    const auto first = entryRefs[(size_t) cell.firstEntry];
+
+    // The new entries are made outside the lock and only linked in under it.
+    ScheduledNoteSet additions;
+    for (int i = 1; i < count; ++i)
+    {
+        auto copy = *first;
+        copy.time = first->time + i * spacing;
+        copy.length = spacing;
+        additions.insert (copy);
+    }
+
+    std::vector<ScheduledNoteSet::node_type> removed;
+    removed.reserve ((size_t) oldCount);
+
+    // Slots: the old ones are reused when they are enough, otherwise a fresh run at the end.
+    int firstSlot = cell.firstEntry;
+    if (count > oldCount)
+    {
+        firstSlot = (int) entryRefs.size();
+        entryRefs.resize (entryRefs.size() + (size_t) count, first);
+    }
+
+    {
+        const ScopedSpinLock lock (scheduleLock);
+
+        for (int j = 1; j < oldCount; ++j)
+            removed.push_back (schedule.extract (entryRefs[(size_t) (cell.firstEntry + j)]));
+
+        first->length = count == 1 ? noteLength : spacing;
+
+        for (int i = 1; i < count; ++i)
+        {
+            auto node = additions.extract (additions.begin());
+            entryRefs[(size_t) (firstSlot + i)] = schedule.insert (std::move (node));
+        }
+    }
+
+    entryRefs[(size_t) firstSlot] = first;
+    cell.firstEntry = (int32_t) firstSlot;
+    cell.entryCount = (int8_t) count;
+    markDocumentChanged();
+}
+
+void Track::cycleSubstepCount (int step, int note)
+{
+    if (! isCell (step, note, getNumSteps()))
+        return;
+
+    const auto& cell = noteGrid[(size_t) step][(size_t) note];
+    setSubstepCount (step, note, cell.substepDiv % NoteData::maxSubNotes + 1);
+}
+
+//==============================================================================
+void Track::selectNote (int step, int note)
+{
+    if (! isCell (step, note, getNumSteps()))
+        return;
+
+    auto& cell = noteGrid[(size_t) step][(size_t) note];
+
+    if (cell.present)
+        cell.selected = true;
+}
+
+void Track::selectNotesEvery (int interval, int offset, int note)
+{
+    if (interval <= 0 || ! juce::isPositiveAndBelow (note, numNotes))
+        return;
+
+    for (int s = 0; s < getNumSteps(); ++s)
+    {
+        if (((int64_t) interval * 10000 + s - offset) % interval != 0)
+            continue;
+
+        auto& cell = noteGrid[(size_t) s][(size_t) note];
+
+        if (cell.present)
+            cell.selected = true;
+    }
+}
+
+void Track::clearNoteSelection()
+{
+    for (auto& cells : noteGrid)
+        for (auto& cell : cells)
+            cell.selected = false;
+}
+
+void Track::invertNoteSelection()
+{
+    for (size_t s = 0; s < noteGrid.size(); ++s)
+        for (int note : stepNotes[s])
+            noteGrid[s][(size_t) note].selected = ! noteGrid[s][(size_t) note].selected;
+}
+
+bool Track::isNoteSelected (int step, int note) const
+{
+    if (! isCell (step, note, getNumSteps()))
+        return false;
+
+    const auto& cell = noteGrid[(size_t) step][(size_t) note];
+    return cell.present && cell.selected;
+}
+
+void Track::forEachSelectedNote (const std::function<void (int, int, NoteEvent&)>& function)
+{
+    if (! function)
+        return;
+
+    for (size_t s = 0; s < noteGrid.size(); ++s)
+    {
+        // The function may change the cell, but the set is walked as it was.
+        const auto set = stepNotes[s];
+
+        for (int note : set)
+            if (noteGrid[s][(size_t) note].selected)
+                function ((int) s, note, noteGrid[s][(size_t) note]);
+    }
+}
+
+//==============================================================================
+bool Track::deleteSelectedNotes()
+{
+    // Any selected cell makes the result true, but only notes inside the range are removed:
+    // a note the range hides is never lost through a selection made before it was hidden.
+    bool flagged = false;
+    bool removed = false;
+
+    for (size_t s = 0; s < noteGrid.size(); ++s)
+    {
+        for (auto& cell : noteGrid[s])
+            flagged = flagged || cell.selected;
+
+        const auto set = stepNotes[s];
+
+        for (int note : set)
+            if (noteGrid[s][(size_t) note].selected)
+                removed = clearCell ((int) s, note) || removed;
+    }
+
+    if (removed)
+    {
+        updateSchedule (true);
+        markDocumentChanged();
+    }
+
+    return flagged;
+}
+
+bool Track::toggleMuteOfSelectedNotes()
+{
+    int mutedCount = 0;
+    int unmutedCount = 0;
+
+    for (size_t s = 0; s < noteGrid.size(); ++s)
+    {
+        for (int note : stepNotes[s])
+        {
+            const auto& cell = noteGrid[s][(size_t) note];
+
+            if (cell.selected)
+                ++(cell.muted ? mutedCount : unmutedCount);
+        }
+    }
+
+    const bool mute = ! (unmutedCount < mutedCount);
+    bool changed = false;
+
+    for (size_t s = 0; s < noteGrid.size(); ++s)
+    {
+        for (int note : stepNotes[s])
+        {
+            auto& cell = noteGrid[s][(size_t) note];
+
+            if (cell.selected && cell.muted != mute)
+            {
+                cell.muted = mute;
+                changed = true;
+            }
+        }
+    }
+
+    if (changed)
+    {
+        updateSchedule (true);
+        markDocumentChanged();
+    }
+
+    return changed;
+}
+
+bool Track::combineSelectedNotes()
+{
+    std::array<int, numNotes> first, last;
+    first.fill (-1);
+    last.fill (-1);
+
+    for (int s = 0; s < getNumSteps(); ++s)
+    {
+        for (int note : stepNotes[(size_t) s])
+        {
+            if (! noteGrid[(size_t) s][(size_t) note].selected)
+                continue;
+
+            if (first[(size_t) note] < 0)
+                first[(size_t) note] = s;
+
+            last[(size_t) note] = s;
+        }
+    }
+
+    const double perBeat = juce::jmax (1, getSubdiv());
+    bool combined = false;
+
+    for (int note = 0; note < numNotes; ++note)
+    {
+        const int from = first[(size_t) note];
+        const int to = last[(size_t) note];
+
+        if (from < 0 || from >= to)
+            continue;
+
+        auto data = noteGrid[(size_t) from][(size_t) note].getData();
+        const double ticks = (to - from) / perBeat * ticksPerBeat + noteGrid[(size_t) to][(size_t) note].durationTick;
+        data.durationTick = (int) juce::jlimit (-2.0e9, 2.0e9, ticks);
+
+        // The note's number is inside the range, so every present cell of it is listed.
+        for (int s = 0; s < getNumSteps(); ++s)
+            if (noteGrid[(size_t) s][(size_t) note].selected)
+                clearCell (s, note);
+
+        writeCell (from, note, data);
+        combined = true;
+    }
+
+    if (! combined)
+        return false;
+
+    updateSchedule (true);
+    markDocumentChanged();
+    return true;
+}
+
+//==============================================================================
+void Track::beginNoteDrag (bool resize, int anchorNote)
+{
+    dragResizing = resize;
+    dragMoving = ! resize;
+    dragNotes.clear();
+    dragAnchorNote = anchorNote;
+    dragDeltaSteps = 0;
+    dragDeltaNotes = 0;
+
+    for (int s = 0; s < getNumSteps(); ++s)
+    {
+        for (int note : stepNotes[(size_t) s])
+        {
+            const auto& cell = noteGrid[(size_t) s][(size_t) note];
+
+            if (cell.selected)
+                dragNotes[s * numNotes + note] = { s, note, cell.getData() };
+        }
+    }
+}
+
+bool Track::dragSelectedNotes (float deltaSteps, float deltaNotes, bool snap)
+{
+    const int perBeat = juce::jmax (1, getSubdiv());
+
+    if (dragResizing)
+    {
+        for (auto& [key, dragged] : dragNotes)
+        {
+            auto& cell = noteGrid[(size_t) dragged.originStep][(size_t) dragged.originNote];
+            const float ticks = (float) dragged.data.durationTick + deltaSteps / (float) perBeat * (float) ticksPerBeat;
+            int d = juce::jmax (1, (int) juce::jlimit (-2.0e9f, 2.0e9f, ticks));
+            cell.durationTick = d;
+
+            if (snap)
+            {
+                const double stepTicks = (double) ticksPerBeat / perBeat;
+                const double k = std::round (d / stepTicks);
+                d = ticksPerBeat % perBeat == 0 ? (int) std::nearbyint (k * stepTicks)
+                                                : (int) std::floor (k * stepTicks);
+                cell.durationTick = juce::jmax (1, d);
+            }
+        }
+
+        return true;
+    }
+
+    const int a = (int) std::nearbyint (juce::jlimit (-1.0e6f, 1.0e6f, deltaSteps));
+    const int b = (int) std::nearbyint (juce::jlimit (-1.0e6f, 1.0e6f, deltaNotes));
+
+    if (a == dragDeltaSteps && b == dragDeltaNotes)
+        return false;
+
+    if (b != dragDeltaNotes)
+        auditionNotes ({ juce::jlimit (0, numNotes - 1, dragAnchorNote + b) });
+
+    dragDeltaSteps = a;
+    dragDeltaNotes = b;
+
+    const int steps = getNumSteps();
+    std::map<int, DraggedNote> moved;
+
+    if (steps > 0)
+    {
+        for (auto& [key, dragged] : dragNotes)
+        {
+            const int step = floorModulo (dragged.originStep + a, steps);
+            const int note = juce::jlimit (0, numNotes - 1, dragged.originNote + b);
+            moved[step * numNotes + note] = dragged;
+        }
+    }
+
+    dragNotes.swap (moved);
+    return true;
+}
+
+NoteEvent* Track::findDragOrigin (int step, int note)
+{
+    const auto found = dragNotes.find (step * numNotes + note);
+
+    if (found == dragNotes.end())
+        return nullptr;
+
+    return &noteGrid[(size_t) found->second.originStep][(size_t) found->second.originNote];
+}
+
+bool Track::commitNoteDrag (bool keepOriginals)
+{
+    bool changed = false;
+    bool written = false;
+
+    if (dragResizing)
+    {
+        for (auto& [key, dragged] : dragNotes)
+        {
+            const auto data = noteGrid[(size_t) dragged.originStep][(size_t) dragged.originNote].getData();
+            changed = changed || data.durationTick != dragged.data.durationTick;
+            writeCell (dragged.originStep, dragged.originNote, data);
+            written = true;
+        }
+
+        dragResizing = false;
+    }
+    else
+    {
+        const auto isMoved = [] (int key, const DraggedNote& dragged)
+        {
+            return key != dragged.originStep * numNotes + dragged.originNote;
+        };
+
+        // Removals first, so notes moved onto places that other dragged notes leave survive.
+        if (! keepOriginals)
+            for (auto& [key, dragged] : dragNotes)
+                if (isMoved (key, dragged))
+                    changed = clearCell (dragged.originStep, dragged.originNote) || changed;
+
+        for (auto& [key, dragged] : dragNotes)
+        {
+            if (isMoved (key, dragged))
+            {
+                writeCell (key / numNotes, key % numNotes, dragged.data);
+                changed = written = true;
+            }
+        }
+
+        dragMoving = false;
+    }
+
+    dragNotes.clear();
+
+    if (written || changed)
+    {
+        updateSchedule (true);
+        markDocumentChanged();
+    }
+
+    return changed;
+}
+
+bool Track::repeatSelectedNotes()
+{
+    if (dragMoving || dragResizing)
+        return false;
+
+    int anchor = -1;
+    int first = -1;
+    int end = std::numeric_limits<int>::min();
+    const float perBeat = (float) juce::jmax (1, getSubdiv());
+
+    for (int s = 0; s < getNumSteps(); ++s)
+    {
+        for (int note : stepNotes[(size_t) s])
+        {
+            const auto& cell = noteGrid[(size_t) s][(size_t) note];
+
+            if (! cell.selected)
+                continue;
+
+            if (anchor < 0)
+            {
+                anchor = note;
+                first = s;
+            }
+
+            const float reach = (float) s + (float) cell.durationTick / (float) ticksPerBeat * perBeat;
+            end = juce::jmax (end, (int) juce::jlimit (-1.0e9f, 1.0e9f, reach));
+        }
+    }
+
+    if (anchor < 0)
+        return false;
+
+    beginNoteDrag (false, anchor);
+    clearNoteSelection();
+    dragSelectedNotes ((float) (end - first + 1), 0.0f, false);
+    commitNoteDrag (true);
+    return true;
+}
+
+void Track::nudgeSelectedNotes (int deltaSteps, int deltaNotes, bool keepOriginals)
+{
+    if (dragMoving || dragResizing)
+        return;
+
+    int anchor = -1;
+
+    for (int s = 0; s < getNumSteps() && anchor < 0; ++s)
+        for (int note : stepNotes[(size_t) s])
+            if (noteGrid[(size_t) s][(size_t) note].selected)
+            {
+                anchor = note;
+                break;
+            }
+
+    if (anchor < 0)
+        return;
+
+    beginNoteDrag (false, anchor);
+    dragSelectedNotes ((float) deltaSteps, (float) deltaNotes, false);
+    commitNoteDrag (keepOriginals);
+}

@@ -1,0 +1,262 @@
+// The "Track" element of the song file and of the undo snapshots: writer and reader.
+//
+// Values read from outside that the track could not use (an index outside the grid, a zero
+// step count, a key outside the octave, a number that is not finite) are refused and the
+// default is kept.
+
+#include "core/Track.h"
+
+#include "chords/Scale.h"
+#include "core/DeviceManager.h"
+#include "core/Pattern.h"
+#include "core/TrackActions.h"
+#include "core/TrevantDocument.h"
+#include "core/XmlText.h"
+#include "modifiers/ModulatorFactory.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr int maxNumbering = 1000000;
+
+double finiteOr (double value, double fallback) noexcept
+{
+    return std::isfinite (value) ? value : fallback;
+}
+
+int intInRange (const juce::XmlElement& element, const char* name, int fallback, int low, int high)
+{
+    const int value = element.getIntAttribute (name, fallback);
+    return value >= low && value <= high ? value : fallback;
+}
+
+// As C's atoi reads text: blanks, a sign, digits up to the first other character; 0 for none.
+// Values beyond an int are held at its limits instead of overflowing.
+int atoiOf (const juce::XmlElement& element, const char* name, int missing)
+{
+    if (! element.hasAttribute (name))
+        return missing;
+
+    auto p = element.getStringAttribute (name).getCharPointer().findEndOfWhitespace();
+    const bool negative = *p == '-';
+
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    int64_t value = 0;
+
+    for (auto c = *p; c >= '0' && c <= '9'; c = *++p)
+        value = juce::jmin ((int64_t) 1 << 32, value * 10 + (c - '0'));
+
+    value = negative ? -value : value;
+    return (int) juce::jlimit ((int64_t) std::numeric_limits<int>::min(), (int64_t) std::numeric_limits<int>::max(), value);
+}
+}
+
+std::unique_ptr<juce::XmlElement> Track::createXml (bool withoutNotes) const
+{
+    auto xml = std::make_unique<juce::XmlElement> ("Track");
+    xml->setAttribute ("uuid", uuid);
+    xml->setAttribute ("size", getNumSteps());
+    xml->setAttribute ("subdiv", getSubdiv());
+    xml->setAttribute ("name", name);
+    xml->setAttribute ("mute", mute.load());
+    xml->setAttribute ("solo", solo.load());
+    xml->setAttribute ("rec", rec.load());
+    xml->setAttribute ("selected", selected ? 1 : 0);
+    xml->setAttribute ("midiOutID", midiOutID);
+    xml->setAttribute ("midiOutChannel", midiOutChannel.load());
+    xml->setAttribute ("trackHeight", trackHeight);
+    xml->setAttribute ("viewType", stepView ? "step" : "pianoroll");
+    xml->setAttribute ("verticalZoom", verticalZoom);
+    xml->setAttribute ("showDetailView", showDetailView ? 1 : 0);
+    xml->setAttribute ("numbering", numbering);
+    xml->setAttribute ("trackColour", juce::String::toHexString ((juce::uint32) trackColour.getARGB()));
+    xml->setAttribute ("lockedScaleKey", lockedScaleKey);
+    xml->setAttribute ("lockedScale", lockedScale != nullptr ? lockedScale->name : juce::String());
+    xml->setAttribute ("foldMidiNote", foldMidiNote ? 1 : 0);
+    xml->setAttribute ("bypassVelMod", bypassVelMod ? 1 : 0);
+    xml->setAttribute ("bypassTimMod", bypassTimMod ? 1 : 0);
+    xml->setAttribute ("bypassGenMod", bypassGenMod ? 1 : 0);
+    xml->setAttribute ("rangeStart", getRangeStart());
+    xml->setAttribute ("rangeEnd", getRangeEnd());
+
+    auto* notesXml = xml->createNewChildElement ("Notes");
+
+    if (! withoutNotes)
+    {
+        for (size_t s = 0; s < noteGrid.size(); ++s)
+        {
+            for (int n = 0; n < numNotes; ++n)
+            {
+                const auto& cell = noteGrid[s][(size_t) n];
+
+                if (! cell.present)
+                    continue;
+
+                auto* noteXml = notesXml->createNewChildElement ("Note");
+                noteXml->setAttribute ("Index", (int) s);
+                noteXml->setAttribute ("NoteNo", n);
+                noteXml->setAttribute ("DurationTick", cell.durationTick);
+                noteXml->setAttribute ("Velocity", (double) cell.velocity);
+                noteXml->setAttribute ("SubstepDiv", cell.substepDiv);
+                noteXml->setAttribute ("ssDivMethod", cell.ssDivMethod ? 1 : 0);
+                noteXml->setAttribute ("selected", cell.selected ? 1 : 0);
+                noteXml->setAttribute ("muted", cell.muted ? 1 : 0);
+                noteXml->setAttribute ("Probability", (double) cell.probability);
+
+                const int subNotes = juce::jlimit (1, NoteData::maxSubNotes, cell.substepDiv);
+                for (int j = 0; j < subNotes; ++j)
+                    noteXml->createNewChildElement ("SubNote")
+                        ->setAttribute ("DeltaVelRelAdditive", (double) cell.deltaVelRelAdditive[j]);
+            }
+        }
+    }
+
+    auto* modulatorsXml = xml->createNewChildElement ("Modulators");
+
+    for (auto* modulator : modulators)
+        if (auto state = modulator->createXml())
+            modulatorsXml->addChildElement (state.release());
+
+    return xml;
+}
+
+//==============================================================================
+Track::Track (TrevantDocument* doc, Pattern* owner, const juce::XmlElement& element)
+    : noteRange ((int64_t) ((uint64_t) 127 << 32)),
+      recordQueue ((size_t) recordQueueSize),
+      document (doc),
+      pattern (owner)
+{
+    probabilityDraws.fill (1);
+
+    uuid = element.getStringAttribute ("uuid");
+    if (uuid.isEmpty())
+        uuid = makeUuid();
+
+    const int perBeat = intInRange (element, "subdiv", defaultSubdiv, 1, maxSubdiv);
+    subdiv.store (perBeat);
+
+    // A grid without steps, or too large to hold, takes the pattern's length instead.
+    int size = element.getIntAttribute ("size", 0);
+    if (size < 1 || size > maxSteps)
+    {
+        const int beats = pattern != nullptr ? pattern->getNumBeats() : 0;
+        size = (beats >= 1 && beats <= Pattern::maxNumBeats ? beats : Pattern::defaultNumBeats) * perBeat;
+    }
+
+    name = element.getStringAttribute ("name");
+    mute.store (element.getIntAttribute ("mute", 0));
+    solo.store (element.getIntAttribute ("solo", 0));
+    rec.store (element.getIntAttribute ("rec", 0));
+    selected = element.getIntAttribute ("selected", 0) != 0;
+    midiOutID = element.getStringAttribute ("midiOutID");
+
+    // The standalone program plays to the device the track names, when it is there; undo,
+    // song reading and track replacement all come through here.
+    if (document != nullptr && ! document->hosted && document->deviceManager != nullptr && midiOutID.isNotEmpty())
+        midiOutput.store (document->deviceManager->getOutputDevice (midiOutID));
+    // 0 (a file without the attribute) plays on channel 1; values no channel can have are refused.
+    midiOutChannel.store (intInRange (element, "midiOutChannel", 1, 0, 16));
+    if (! element.hasAttribute ("midiOutChannel"))
+        midiOutChannel.store (0);
+    trackHeight = element.getIntAttribute ("trackHeight", 108);
+    stepView = element.getStringAttribute ("viewType", "step") == "step";
+    verticalZoom = finiteOr (element.getDoubleAttribute ("verticalZoom", 1.0), 1.0);
+    showDetailView = element.getBoolAttribute ("showDetailView", false);
+
+    const int nextNumbering = pattern != nullptr ? pattern->getMaxTrackNumbering() + 1 : 0;
+    numbering = intInRange (element, "numbering", nextNumbering, 0, maxNumbering);
+
+    const auto colour = (juce::uint32) element.getStringAttribute ("trackColour", "0").getHexValue32();
+    trackColour = colour == 0 ? hueWheelColour (numbering % 16, 0.0, 16.0) : juce::Colour (colour);
+
+    const int key = element.getIntAttribute ("lockedScaleKey", -1);
+    const auto* scale = ScaleMananger::getInstance().findScale (element.getStringAttribute ("lockedScale"));
+    if (juce::isPositiveAndBelow (key, 12) && scale != nullptr)
+    {
+        lockedScaleKey = key;
+        lockedScale = std::make_unique<Scale> (*scale);
+    }
+
+    foldMidiNote = element.getBoolAttribute ("foldMidiNote", false);
+    bypassVelMod = element.getBoolAttribute ("bypassVelMod", false);
+    bypassTimMod = element.getBoolAttribute ("bypassTimMod", false);
+    bypassGenMod = element.getBoolAttribute ("bypassGenMod", false);
+
+    const int rangeStart = intInRange (element, "rangeStart", 0, 0, numNotes - 1);
+    const int rangeEnd = intInRange (element, "rangeEnd", numNotes - 1, 0, numNotes - 1);
+    noteRange.exchange ((int64_t) (((uint64_t) (uint32_t) rangeEnd << 32) | (uint64_t) (uint32_t) rangeStart));
+
+    resizeGrid (size);
+
+    // The chain: as stored, then put into canonical order with missing types added.
+    if (auto* modulatorsXml = XmlText::findChildIgnoringCase (element, "Modulators"))
+    {
+        for (auto* state : modulatorsXml->getChildIterator())
+        {
+            auto modulator = createModulator (state->getStringAttribute ("name"), state);
+            modulators.add (modulator.get());
+            modulator.release();
+        }
+    }
+
+    const auto& typeNames = getModulatorChainTypeNames();
+
+    for (int i = 0; i < typeNames.size(); ++i)
+    {
+        int found = -1;
+
+        for (int j = i; j < modulators.size() && found < 0; ++j)
+            if (modulators[j]->getTypeName() == typeNames[i])
+                found = j;
+
+        if (found >= 0)
+        {
+            modulators.swap (i, found);
+        }
+        else
+        {
+            auto modulator = createModulator (typeNames[i], nullptr);
+            modulators.insert (i, modulator.get());
+            modulator.release();
+        }
+    }
+
+    listenToModulators();
+
+    if (auto* notesXml = XmlText::findChildIgnoringCase (element, "Notes"))
+    {
+        for (auto* noteXml : notesXml->getChildIterator())
+        {
+            const int step = atoiOf (*noteXml, "Index", 0);
+            const int note = atoiOf (*noteXml, "NoteNo", 0);
+
+            if (! juce::isPositiveAndBelow (step, size) || ! juce::isPositiveAndBelow (note, numNotes))
+                continue;
+
+            NoteData data;
+            data.durationTick = atoiOf (*noteXml, "DurationTick", 0);
+            data.velocity = (float) finiteOr (noteXml->getDoubleAttribute ("Velocity", 0.0), 0.0);
+
+            const int subNotes = atoiOf (*noteXml, "SubstepDiv", 1);
+            data.substepDiv = subNotes >= 1 && subNotes <= NoteData::maxSubNotes ? subNotes : 1;
+            data.ssDivMethod = atoiOf (*noteXml, "ssDivMethod", 0) == 1;
+            data.selected = noteXml->getBoolAttribute ("selected", false);
+            data.muted = noteXml->getBoolAttribute ("muted", false);
+            data.probability = (float) finiteOr (noteXml->getDoubleAttribute ("Probability", 1.0), 1.0);
+
+            for (int i = 0; i < data.substepDiv; ++i)
+                if (auto* subNote = noteXml->getChildElement (i))
+                    data.deltaVelRelAdditive[i] = (float) finiteOr (subNote->getDoubleAttribute ("DeltaVelRelAdditive", 0.0), 0.0);
+
+            writeCell (step, note, data);
+        }
+    }
+
+    // One build over every note read gives the schedule one build per note would.
+    updateSchedule (true);
+}
