@@ -142,6 +142,7 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
 {
     const double position = getPosition();
     const double blockBeats = numSamples / sampleRate * blockBpm / 60.0;
+    bool eventsMoved = false;
 
     for (auto& pattern : patterns)
     {
@@ -154,9 +155,14 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
         auto* raw = pattern.get();
         applyPositionChange (reservedEvents, change, flushSink,
                              [raw] (const ReservedEvent& e) { return e.owner != nullptr && e.owner->getPattern() == raw; });
+
+        eventsMoved = eventsMoved || (change.code != EnginePosition::jump && change.shift != 0.0);
     }
 
-    reservedEvents.stableSort ([this, blockBpm] (const ReservedEvent& a, const ReservedEvent& b)
+    // Removing events keeps the rest in order; only a drift that moved some of them can
+    // change it.
+    if (eventsMoved)
+        reservedEvents.stableSort ([this, blockBpm] (const ReservedEvent& a, const ReservedEvent& b)
                                { return compareReservedEvents (blockBpm, sampleRate, a, b); });
 
     for (auto& pattern : patterns)
