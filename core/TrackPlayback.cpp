@@ -96,7 +96,8 @@ void Track::recordInput (const TrackBlockContext& context)
     if (wrote)
     {
         recorded.exchange (true);
-        triggerAsyncUpdate();
+        if (document != nullptr)
+            document->noteRecordedNotes();
     }
 }
 

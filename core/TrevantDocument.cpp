@@ -23,7 +23,7 @@ TrevantDocument::TrevantDocument (bool isHosted)
     orphanNoteOffs.reserve (orphanNoteOffCapacity);
     if (hosted)
         hostBlockOutput.ensureSize (hostBlockOutputBytes);
-    waiter.onTick = [this] { engineLog.drainToLog(); };
+    engineMailTimer.startTimer (10);
 
     readSettings();
 
@@ -38,6 +38,7 @@ TrevantDocument::TrevantDocument (bool isHosted)
 
 TrevantDocument::~TrevantDocument()
 {
+    engineMailTimer.stopTimer();
     arpeggiatorGenerator.reset();
     chordGenerator.reset();
 
@@ -116,6 +117,26 @@ void TrevantDocument::markChanged()
 
     modified = true;
     postToListeners (DocInfoFlag::modifiedState);
+}
+
+void TrevantDocument::collectEngineMail()
+{
+    engineLog.drainToLog();
+
+    if (hostTransportChanged.load())
+        handleAsyncUpdate();
+
+    if (recordedNotesWaiting.exchange (false))
+    {
+        // Copies of the handles: writing notes may tell listeners who change the lists.
+        auto snapshot = patterns;
+        for (auto& pattern : snapshot)
+        {
+            auto tracks = pattern->getTracks();
+            for (auto& track : tracks)
+                track->handleAsyncUpdate();
+        }
+    }
 }
 
 void TrevantDocument::handleAsyncUpdate()

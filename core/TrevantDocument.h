@@ -114,6 +114,15 @@ public:
     // Engine anomalies are posted here by the engine thread and written to the log later.
     EngineLogMailbox& getEngineLog() noexcept { return engineLog; }
 
+    // Engine thread: some track has recorded notes waiting for the message thread. The engine
+    // only sets flags; the message thread picks them up within a few milliseconds, so the
+    // engine never posts a message (which locks and writes to a pipe).
+    void noteRecordedNotes() noexcept { recordedNotesWaiting.store (true); }
+
+    // Message thread: what the engine left for it (recorded notes, host transport changes, log
+    // lines). Runs on a short timer; tests may call it directly.
+    void collectEngineMail();
+
     //==============================================================================
     // Song model (message thread).
     const std::vector<std::shared_ptr<Pattern>>& getPatterns() const noexcept { return patterns; }
@@ -246,6 +255,15 @@ private:
     std::shared_ptr<Pattern> currentPattern;
     ActionManager actionManager;
     EngineLogMailbox engineLog;
+    std::atomic<bool> recordedNotesWaiting { false };
+
+    struct EngineMailTimer : juce::Timer
+    {
+        explicit EngineMailTimer (TrevantDocument& d) : document (d) {}
+        void timerCallback() override { document.collectEngineMail(); }
+        TrevantDocument& document;
+    };
+    EngineMailTimer engineMailTimer { *this };
     // Note-offs of purged events, waiting for the next block; storage reserved up front.
     std::vector<ReservedEvent> orphanNoteOffs;
     // What a host block sends, built here and then copied into the host's buffer; sized up

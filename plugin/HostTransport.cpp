@@ -45,8 +45,8 @@ void follow (TrevantDocument& document, const HostPosition& host)
 
 void postRefresh (TrevantDocument& document)
 {
+    // Picked up by the document's mail timer on the message thread.
     document.hostTransportChanged.exchange (true);
-    document.triggerAsyncUpdate();
 }
 
 void takeSeekRequest (TrevantDocument& document)

@@ -251,3 +251,16 @@ TEST (Globals, SharedConstants)
     EXPECT_EQ (logo.getHeight(), 50);
     EXPECT_TRUE (logo.hasAlphaChannel());
 }
+
+TEST (Document, EngineMailReachesTheListenersWithoutAnyMessageFromTheEngine)
+{
+    TrevantDocument document;
+    RecordingListener listener;
+    document.addDocInfoListener (&listener);
+
+    // The engine thread only sets the flag; the document's own timer picks it up.
+    document.hostTransportChanged.store (true);
+    pumpMessages (200);
+    EXPECT_EQ (listener.received, std::vector<int> { DocInfoFlag::refresh });
+    document.removeDocInfoListener (&listener);
+}

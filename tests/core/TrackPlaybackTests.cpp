@@ -379,6 +379,7 @@ TEST_F (Recording, StandaloneSubtractsTheOutputLatency)
                                 { 2400, juce::MidiMessage::noteOff (3, 50) } }));
 
     EXPECT_FALSE (track->getNoteEvent (6, 50).present);     // written on the message thread
+    document.collectEngineMail();
     pumpMessages();
 
     const auto& cell = track->getNoteEvent (6, 50);        // 1.4 beats: step 5.6 rounds to 6
@@ -411,6 +412,7 @@ TEST (RecordingHosted, ThePlugInSubtractsNothing)
     context.input = &input;
     context.loopLength = 8.0;
     track->processBlock (context, document.reservedEvents);
+    document.collectEngineMail();
     pumpMessages();
 
     ASSERT_TRUE (track->getNoteEvent (8, 50).present);
@@ -471,7 +473,8 @@ TEST (RecordingRules, TableOfCases)
         context.loopLength = c.loopLength;
         context.startOffset = c.offset;
         track->processBlock (context, document.reservedEvents);
-        pumpMessages();
+        document.collectEngineMail();
+    pumpMessages();
 
         const auto present = presentNotes (*track);
         if (c.step < 0)
@@ -492,6 +495,7 @@ TEST_F (Recording, APendingNoteSpansBlocksAndRecordingGoesOnWhileMutedOrHeld)
     restart (0.0, 4800);
     render (4800 * 3, messagesAt ({ { 100, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127) },
                                     { 4800 * 2 + 100, juce::MidiMessage::noteOff (1, 60) } }));
+    document.collectEngineMail();
     pumpMessages();
 
     // Started at 0.00417 - 0.6 beat: wrapped to 7.40 in the 8-beat pattern, step 29.6 -> 30.
@@ -507,7 +511,8 @@ TEST_F (Recording, APendingNoteSpansBlocksAndRecordingGoesOnWhileMutedOrHeld)
         restart (0.0, 4800);
         render (4800, messagesAt ({ { 0, juce::MidiMessage::noteOn (1, 61, (juce::uint8) 127) },
                                     { 100, juce::MidiMessage::noteOff (1, 61) } }));
-        pumpMessages();
+        document.collectEngineMail();
+    pumpMessages();
         EXPECT_TRUE (presentNotes (*track).empty());
     }
 }
@@ -562,6 +567,7 @@ TEST_F (Recording, RecordingWhileTheMessageThreadEditsTheSameTrack)
 
     running.store (false);
     engine.join();
+    document.collectEngineMail();
     pumpMessages();
 
     int recorded = 0;
