@@ -153,6 +153,12 @@ public:
     bool isEngineHeld() const noexcept;
 
     //==============================================================================
+    // Writes the notes of the current pattern (pattern mode) or of the whole song (song mode)
+    // as "file.mid" in the program's private export folder, for dragging out of the window.
+    // Returns that file, or an empty File when it could not be written.
+    juce::File exportMidiFile();
+
+    //==============================================================================
     // Settings file "ApplicationSetting.xml".
     void readSettings();
     void writeSettings();
