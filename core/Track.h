@@ -247,8 +247,8 @@ public:
     void setName (const juce::String& newName);
     void setMidiOutChannel (int channel);
 
-    // Two events per schedule entry, in ticks of 960 per beat, the schedule's own times plus
-    // the offset.
+    // Two events per schedule entry, in whole ticks of 960 per beat (nearest, halves to even),
+    // the schedule's own times plus the offset.
     void addNotesToMidiSequence (juce::MidiMessageSequence& sequence, double offsetBeats) const;
 
     //==============================================================================

@@ -256,9 +256,12 @@ void Track::addNotesToMidiSequence (juce::MidiMessageSequence& sequence, double 
 
     for (auto& entry : entries)
     {
-        const double onTick = (entry.time + offsetBeats) * ticksPerBeat;
+        // Whole ticks, rounded as the file writer rounds them, so that events meeting on one
+        // tick keep the order they are added in: a sub-note's note-off before the next
+        // sub-note's note-on, even when the real times differ by a rounding error.
+        const double onTick = std::nearbyint ((entry.time + offsetBeats) * ticksPerBeat);
         // A note that would end before it starts ends where it starts, after its note-on.
-        const double offTick = juce::jmax (onTick, (entry.time + entry.length + offsetBeats) * ticksPerBeat);
+        const double offTick = juce::jmax (onTick, std::nearbyint ((entry.time + entry.length + offsetBeats) * ticksPerBeat));
 
         juce::MidiMessage on ((juce::uint8) (0x90 | channel), (juce::uint8) (entry.note & 0x7f),
                               velocityToByte (entry.velocity));

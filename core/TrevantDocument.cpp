@@ -34,6 +34,9 @@ TrevantDocument::TrevantDocument (bool isHosted)
 
     chordGenerator = std::make_unique<DefaultTimingGenerator>();
     arpeggiatorGenerator = std::make_unique<DefaultTimingGenerator>();
+    arpeggiatorGenerator->centreNoteSource = [this] { return getArpeggiatorCentreNote(); };
+    arpeggiatorGenerator->rowNotesSource = [this] { return getArpeggiatorRowNotes(); };
+    arpeggiatorGenerator->onPutSequence = [this] { putArpeggiatorSequence(); };
 }
 
 TrevantDocument::~TrevantDocument()

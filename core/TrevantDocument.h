@@ -162,6 +162,28 @@ public:
     bool isEngineHeld() const noexcept;
 
     //==============================================================================
+    // Writes the notes of the current pattern (pattern mode) or of the whole song (song mode)
+    // as "file.mid" in the program's private export folder, for dragging out of the window.
+    // Returns that file, or an empty File when it could not be written.
+    juce::File exportMidiFile();
+
+    //==============================================================================
+    // The arpeggiator generator's hooks (message thread).
+
+    // The note nearest to the generator's requested centre that the selected track's locked
+    // scale accepts, a tie going up; -1 without a current pattern, a selected track or such a note.
+    int getArpeggiatorCentreNote();
+
+    // The 16 row notes around that centre in the scale, ascending (the ends may lie outside
+    // 0..127); empty without a selected track or when the centre is outside 0..127.
+    std::vector<int> getArpeggiatorRowNotes();
+
+    // Writes a generated run into the selected track of the current pattern with the
+    // generator's insertion options, as one undo step. Changes nothing without a selected
+    // track, without row notes, or in song mode when the pattern is in no instance.
+    void putArpeggiatorSequence();
+
+    //==============================================================================
     // Settings file "ApplicationSetting.xml".
     void readSettings();
     void writeSettings();

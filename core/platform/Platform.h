@@ -14,6 +14,11 @@ namespace Platform
     // The folder the program's own files live in: getUserDataFolder ("Tolvane").
     juce::File getProgramDataFolder();
 
+    // Makes the folder a directory only its owner can enter: created with owner-only rights
+    // when missing, an existing one narrowed to them. False when something other than our own
+    // directory stands there (a file, a link, another user's folder) or the rights cannot be set.
+    bool makePrivateFolder (const juce::File& folder);
+
     // Monotonic millisecond counter; wraps after about 49.7 days, so compare with modular
     // arithmetic (see elapsedMs).
     uint32_t getMillisecondCounter() noexcept;

@@ -1,0 +1,203 @@
+#include "core/TrevantDocument.h"
+
+#include "core/TrackActions.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    constexpr int highestNote = 127;
+    constexpr int rowsAboveCentre = 7;
+    constexpr int rowsBelowCentre = 8;
+
+    // The instance standing for a pattern in the song: its first selected one, else its first.
+    const PatternInstance* findInstanceStandingFor (const Song& song, const juce::String& patternUuid)
+    {
+        const PatternInstance* first = nullptr;
+
+        for (auto& instance : song.getInstances())
+        {
+            if (instance.pattern == nullptr || instance.pattern->getUuid() != patternUuid)
+                continue;
+
+            if (instance.selected)
+                return &instance;
+
+            if (first == nullptr)
+                first = &instance;
+        }
+
+        return first;
+    }
+
+    // The step under a position given in beats from the pattern's start: the nearest step,
+    // halves away from zero, wrapped into the track.
+    int stepUnder (double beats, int stepsPerBeat, int numSteps)
+    {
+        const double nearest = std::round (beats * stepsPerBeat);
+
+        if (! std::isfinite (nearest))
+            return 0;
+
+        // Exact for whole numbers, and never out of an integer's range.
+        const int wrapped = (int) std::fmod (nearest, (double) numSteps);
+        return wrapped < 0 ? wrapped + numSteps : wrapped;
+    }
+}
+
+int TrevantDocument::getArpeggiatorCentreNote()
+{
+    const int requested = arpeggiatorGenerator->centreNote;
+    const auto pattern = currentPattern;
+    const auto* track = pattern != nullptr ? pattern->getSelectedTrack() : nullptr;
+
+    if (track == nullptr)
+        return -1;
+
+    int up = requested;
+
+    while (up <= highestNote && ! track->isInLockedScale (up))
+        ++up;
+
+    int down = requested;
+
+    while (down >= 0 && ! track->isInLockedScale (down))
+        --down;
+
+    if (up > highestNote)
+        return down >= 0 ? down : -1;
+
+    if (down < 0)
+        return up;
+
+    return up - requested <= requested - down ? up : down;
+}
+
+std::vector<int> TrevantDocument::getArpeggiatorRowNotes()
+{
+    const auto pattern = currentPattern;
+    const auto* track = pattern != nullptr ? pattern->getSelectedTrack() : nullptr;
+
+    if (track == nullptr)
+        return {};
+
+    const int centre = arpeggiatorGenerator->fetchCentreNote();
+
+    if (centre < 0 || centre > highestNote)
+        return {};
+
+    std::vector<int> rows { centre };
+
+    // Rows past the MIDI range are kept as numbers; the generator drops the notes they give.
+    for (int note = centre + 1, added = 0; added < rowsAboveCentre; ++note)
+    {
+        if (note > highestNote || track->isInLockedScale (note))
+        {
+            rows.push_back (note);
+            ++added;
+        }
+    }
+
+    for (int note = centre - 1, added = 0; added < rowsBelowCentre; --note)
+    {
+        if (note < 0 || track->isInLockedScale (note))
+        {
+            rows.push_back (note);
+            ++added;
+        }
+    }
+
+    std::sort (rows.begin(), rows.end());
+    return rows;
+}
+
+void TrevantDocument::putArpeggiatorSequence()
+{
+    const auto pattern = currentPattern;
+    auto* track = pattern != nullptr ? pattern->getSelectedTrack() : nullptr;
+
+    if (track == nullptr)
+        return;
+
+    auto& generator = *arpeggiatorGenerator;
+    const auto rows = generator.fetchRowNotes();
+
+    // No row notes (no centre in the MIDI range): nothing to map the grid onto.
+    if (rows.empty())
+        return;
+
+    const int numSteps = track->getNumSteps();
+    const int stepsPerBeat = track->getSubdiv();
+
+    if (numSteps <= 0 || stepsPerBeat <= 0)
+        return;
+
+    double instanceStart = 0.0;
+
+    if (! patternMode.load())
+    {
+        const auto* instance = findInstanceStandingFor (*song, pattern->getUuid());
+
+        if (instance == nullptr)
+            return;
+
+        instanceStart = instance->start;
+    }
+
+    const int start = generator.insertPosition == 1
+                          ? 0
+                          : stepUnder (audiblePosition.load() - instanceStart, stepsPerBeat, numSteps);
+
+    auto action = std::make_unique<NonRecoverableTrackContnetChangeAction> (this, pattern->getUuid());
+    action->captureBefore (*track);
+
+    // A run longer than the track covers it once.
+    const bool limited = generator.durationBeats > 0;
+    const int runLength = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numSteps,
+                                              (juce::int64) generator.durationBeats * stepsPerBeat);
+
+    if (generator.clearBeforeInsertion)
+        track->clearSteps (start, generator.durationBeats < 0 ? -1 : runLength);
+
+    NoteData data;
+    data.velocity = defaultVelocity;
+    data.probability = 1.0f;
+
+    int step = start;
+
+    for (int written = 1;; ++written)
+    {
+        // The absolute step keeps the durations and the grid's columns aligned with the
+        // pattern's start wherever the run begins.
+        const auto generated = generator.generate (step, rows);
+
+        if (generated.subdivision > 0)
+        {
+            data.durationTick = (int) (generated.durationSteps / stepsPerBeat * Track::ticksPerBeat);
+            data.substepDiv = generated.subdivision;
+            data.ssDivMethod = generated.divisionMethod != 0;
+
+            // Octave copies are in the list already.
+            for (int note : generated.notes)
+                track->setNoteWithoutUpdate (step, note, data);
+        }
+
+        step = (step + 1) % numSteps;
+
+        if ((limited && written == runLength) || step == start)
+            break;
+    }
+
+    if (generator.forwardPlayheadAfterInsertion)
+        requestSeek ((double) step / stepsPerBeat + instanceStart);
+
+    track->updateSchedule (true);
+
+    action->captureAfter (*track);
+
+    if (action->isChanged())
+        actionManager.perform (std::move (action));
+
+    track->notifyInfoListeners (TrackInfoFlag::layout);
+}
