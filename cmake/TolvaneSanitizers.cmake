@@ -9,6 +9,9 @@ elseif(TOLVANE_SANITIZER STREQUAL "thread")
     set(tolvane_sanitizer_flags -fsanitize=thread)
 elseif(TOLVANE_SANITIZER STREQUAL "realtime")
     set(tolvane_sanitizer_flags -fsanitize=realtime)
+    # Newer clang rejects a template constructor in JUCE 7.0.5's plug-in instance header that
+    # is never instantiated; parsing template bodies on use gets past it.
+    add_compile_options(-fdelayed-template-parsing)
     add_compile_definitions(TOLVANE_REALTIME_SANITIZER=1)
 elseif(NOT TOLVANE_SANITIZER STREQUAL "")
     message(FATAL_ERROR "Unknown TOLVANE_SANITIZER '${TOLVANE_SANITIZER}'")
