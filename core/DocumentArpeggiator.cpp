@@ -11,26 +11,6 @@ namespace
     constexpr int rowsAboveCentre = 7;
     constexpr int rowsBelowCentre = 8;
 
-    // The instance standing for a pattern in the song: its first selected one, else its first.
-    const PatternInstance* findInstanceStandingFor (const Song& song, const juce::String& patternUuid)
-    {
-        const PatternInstance* first = nullptr;
-
-        for (auto& instance : song.getInstances())
-        {
-            if (instance.pattern == nullptr || instance.pattern->getUuid() != patternUuid)
-                continue;
-
-            if (instance.selected)
-                return &instance;
-
-            if (first == nullptr)
-                first = &instance;
-        }
-
-        return first;
-    }
-
     // The step under a position given in beats from the pattern's start: the nearest step,
     // halves away from zero, wrapped into the track.
     int stepUnder (double beats, int stepsPerBeat, int numSteps)
@@ -137,7 +117,7 @@ void TrevantDocument::putArpeggiatorSequence()
 
     if (! patternMode.load())
     {
-        const auto* instance = findInstanceStandingFor (*song, pattern->getUuid());
+        const auto* instance = findInstanceOfPattern (pattern->getUuid());
 
         if (instance == nullptr)
             return;

@@ -89,8 +89,10 @@ void Song::duplicateSelectedInstances()
 void Song::removeSelectedInstances()
 {
     const juce::ScopedLock lock (modelLock);
+    const auto played = collectPatterns();
     instances.remove_if ([] (const PatternInstance& i) { return i.selected; });
     rebuildPositionMap();
+    purgeDetached (played);
     markDocumentChanged();
 }
 
@@ -123,8 +125,10 @@ bool Song::containsPattern (const juce::String& patternUuid) const
 void Song::removeInstancesOfPattern (const juce::String& patternUuid)
 {
     const juce::ScopedLock lock (modelLock);
+    const auto played = collectPatterns();
     instances.remove_if ([&] (const PatternInstance& i) { return i.pattern->getUuid() == patternUuid; });
     rebuildPositionMap();
+    purgeDetached (played);
     markDocumentChanged();
 }
 
@@ -179,10 +183,12 @@ void Song::clear()
 {
     {
         const juce::ScopedLock lock (modelLock);
+        const auto played = collectPatterns();
         instances.clear();
         startMap.clear();
         totalLength = 0.0;
         loop = true;
+        purgeDetached (played);
     }
 
     notifySongListeners();
@@ -207,6 +213,7 @@ std::unique_ptr<juce::XmlElement> Song::createXml() const
 void Song::restoreFromXml (TrevantDocument& owner, const juce::XmlElement& element)
 {
     const juce::ScopedLock lock (modelLock);
+    const auto played = collectPatterns();
 
     instances.clear();
     startMap.clear();
@@ -224,6 +231,36 @@ void Song::restoreFromXml (TrevantDocument& owner, const juce::XmlElement& eleme
     }
 
     rebuildPositionMap();
+    purgeDetached (played);
+}
+
+void Song::setLoop (bool shouldLoop)
+{
+    if (loop == shouldLoop)
+        return;
+
+    loop = shouldLoop;
+    markDocumentChanged();
+}
+
+std::vector<std::shared_ptr<Pattern>> Song::collectPatterns() const
+{
+    std::vector<std::shared_ptr<Pattern>> played;
+
+    for (auto& instance : instances)
+        if (std::find (played.begin(), played.end(), instance.pattern) == played.end())
+            played.push_back (instance.pattern);
+
+    return played;
+}
+
+void Song::purgeDetached (const std::vector<std::shared_ptr<Pattern>>& formerlyPlayed)
+{
+    if (document == nullptr)
+        return;
+
+    for (auto& pattern : formerlyPlayed)
+        document->purgeEventsIfDetached (pattern.get());
 }
 
 juce::StringArray Song::findUnknownPatterns (const TrevantDocument& owner, const juce::XmlElement& element)

@@ -90,8 +90,16 @@ public:
     bool loop = true;
     double lastRenderedPosition = -10000.0;
 
+    // Loop on or off; a change marks the document changed (the flag is saved with the song).
+    void setLoop (bool shouldLoop);
+
 private:
     void markDocumentChanged();
+
+    // The patterns the instances play, kept alive by the caller while the instances change;
+    // afterwards those that left the model lose their queued events before they can go.
+    std::vector<std::shared_ptr<Pattern>> collectPatterns() const;
+    void purgeDetached (const std::vector<std::shared_ptr<Pattern>>& formerlyPlayed);
 
     TrevantDocument* document = nullptr;
     std::vector<SongInfoUpdateListener*> listeners;

@@ -31,6 +31,9 @@ TrevantDocument::TrevantDocument (bool isHosted)
     resetToNewSong();
 
     fileChooser = std::make_unique<CategorizedFileChooserSaver> (this);
+    fileChooser->onSave = [this] (const juce::String& path) { saveSongFileAs (path); };
+    fileChooser->onLoad = [this] (const juce::String& path) { loadSongFile (path); };
+    fileChooser->onClose = [this] { closeFileDialog (FileDialogResult::discarded); };
 
     chordGenerator = std::make_unique<DefaultTimingGenerator>();
     arpeggiatorGenerator = std::make_unique<DefaultTimingGenerator>();
@@ -42,6 +45,12 @@ TrevantDocument::TrevantDocument (bool isHosted)
 TrevantDocument::~TrevantDocument()
 {
     engineMailTimer.stopTimer();
+
+    // Dialogs still open borrow the chooser and the look-and-feel: they go first.
+    delete settingDialog.getComponent();
+    if (auto* dialog = fileChooser->findParentComponentOfClass<juce::DialogWindow>())
+        delete dialog;
+
     arpeggiatorGenerator.reset();
     chordGenerator.reset();
 
@@ -160,10 +169,6 @@ bool TrevantDocument::isAcceptableFile (const juce::File& file)
     return tag == "Tolvane" || tag == "Trevant";
 }
 
-void TrevantDocument::configClicked (juce::Component*)
-{
-}
-
 void TrevantDocument::undoClicked (juce::Component*)
 {
     actionManager.undo();
@@ -175,24 +180,6 @@ void TrevantDocument::redoClicked (juce::Component*)
 }
 
 //==============================================================================
-void TrevantDocument::setCurrentPattern (std::shared_ptr<Pattern> pattern)
-{
-    {
-        const juce::ScopedLock lock (modelLock);
-        currentPattern = std::move (pattern);
-    }
-    notifyListeners (DocInfoFlag::currentPattern, false);
-}
-
-std::shared_ptr<Pattern> TrevantDocument::findPatternByUuid (const juce::String& uuid) const
-{
-    for (auto& pattern : patterns)
-        if (pattern->getUuid() == uuid)
-            return pattern;
-
-    return {};
-}
-
 void TrevantDocument::resetToNewSong()
 {
     filePath.clear();
@@ -204,7 +191,7 @@ void TrevantDocument::resetToNewSong()
     {
         const juce::ScopedLock lock (modelLock);
 
-        auto pattern = std::make_shared<Pattern> (this, "Pattern1");
+        auto pattern = makeStarterPattern ("Pattern1");
         bpm.exchange (80.0);
         shiftPpq.exchange (0.0);
         patternMode.exchange (true);
@@ -215,18 +202,7 @@ void TrevantDocument::resetToNewSong()
         patterns.clear();
         patterns.push_back (pattern);
 
-        auto track = std::make_shared<Track> (this, pattern.get(), pattern->getNumBeats(), "Track1", 0);
-        pattern->appendTrack (track);
-        track->setSelected (true);
-        pattern->lastSelectedTrack = track->getUuid();
-
-        NoteData kick;
-        kick.velocity = defaultVelocity;
-        kick.durationTick = 120;
-
-        for (int step : { 0, 8, 16, 24 })
-            track->setNote (step, 36, kick, false);
-
+        auto& track = pattern->getTracks().front();
         track->setRec (1);
 
         setCurrentPattern (patterns.front());

@@ -4,6 +4,7 @@
 #include "core/ActionManager.h"
 #include "core/DocInfoFlag.h"
 #include "core/EventSinks.h"
+#include "core/FileDialogResult.h"
 #include "core/FileGlancer.h"
 #include "core/Globals.h"
 #include "core/MidiProcessor.h"
@@ -124,12 +125,43 @@ public:
     void collectEngineMail();
 
     //==============================================================================
-    // Song model (message thread).
+    // Song model and pattern list (message thread). Every change of the list or of the
+    // current pattern happens under modelLock; list positions are passed as the uuid of the
+    // pattern that follows, or "end".
     const std::vector<std::shared_ptr<Pattern>>& getPatterns() const noexcept { return patterns; }
     std::shared_ptr<Pattern> getCurrentPattern() const { return currentPattern; }
-    void setCurrentPattern (std::shared_ptr<Pattern> pattern);
-    std::shared_ptr<Pattern> findPatternByUuid (const juce::String& uuid) const;
     Song& getSong() noexcept { return *song; }
+
+    // Makes the pattern current and tells the listeners 256 at once; no modified mark.
+    void setCurrentPattern (std::shared_ptr<Pattern> pattern);
+
+    // The first pattern of the list with that uuid; empty when none.
+    std::shared_ptr<Pattern> findPatternByUuid (const juce::String& uuid) const;
+    std::shared_ptr<Pattern> findPatternSharedByUuid (const juce::String& uuid) const;
+    // Position in the list, -1 when none.
+    int indexOfPattern (const juce::String& uuid) const;
+
+    // Appends "Pattern<count + 1>" with a starter track and makes it current.
+    Pattern* addNewPattern();
+    // Inserts a copy named "Copy of <name>" with a fresh uuid right after the source and makes it
+    // current; the second value is the uuid of the pattern after the source. {null, ""} when
+    // no pattern has that uuid.
+    std::pair<Pattern*, juce::String> duplicatePattern (const juce::String& uuid);
+    // Builds a pattern from a "Pattern" element, inserts it before beforeUuid (appends when no
+    // pattern has it) and makes it current.
+    void insertPatternFromXml (const juce::String& beforeUuid, const juce::XmlElement& element);
+    // Takes the pattern out of the list and returns the uuid of the one that followed it ("end"
+    // when it was last or none matched); "" and no change when it is the only pattern. The
+    // song's instances are left alone. notifyLater posts the 512 instead of sending it.
+    juce::String removePattern (const juce::String& uuid, bool notifyLater);
+    // Moves the pattern to newIndex; nothing when the index is outside the list or unchanged.
+    void movePattern (const juce::String& uuid, int newIndex);
+    // The first selected instance of the pattern in song order, else its first instance.
+    const PatternInstance* findInstanceOfPattern (const juce::String& patternUuid) const;
+
+    // Purges the events of a pattern that is in neither the list nor the song any more, so
+    // none outlives its tracks.
+    void purgeEventsIfDetached (const Pattern* pattern);
 
     // A new song: one pattern with one track, no file, not modified.
     void resetToNewSong();
@@ -137,9 +169,15 @@ public:
     // The whole song as XML text; always true.
     bool writeSong (juce::OutputStream& out);
 
-    // Reads a song document and applies it, all or nothing: false when the text is not a song
-    // document or does not read, and the document is then unchanged.
+    // Reads a song document (the rest of the stream up to a zero byte) and applies it, all or
+    // nothing: false when the text is not a song document or does not read, and the document
+    // is then unchanged. Leaves the path, the modified flag and the undo history alone.
     bool readSong (juce::InputStream& in);
+
+    // Reads the file as the song: on success the path is the file's, the song unmodified and
+    // the undo history empty. On failure nothing changes and the user is told. Only while the
+    // engine holds or has never run.
+    bool loadFromFile (const juce::File& file);
 
     // Writes the song file; false when it could not be written (the old file then stays).
     // A backup only writes the file: path, modified flag and listeners are left alone.
@@ -155,8 +193,29 @@ public:
     // refreshed either way (at once on the message thread, else posted to it).
     bool readPluginState (juce::InputStream& in);
 
-    // The modal "File" dialog holding the song file chooser; onClose gets the dialog's result.
+    //==============================================================================
+    // File commands (message thread).
+
+    // The modal "File" dialog holding the song file chooser, centred on the main component
+    // found from `from`; onClose gets the dialog's result (FileDialogResult).
     void showFileDialog (juce::Component* from, ChooserMode mode, std::function<void (int)> onClose);
+    // Ends the "File" dialog holding the chooser with that result; nothing when none is open.
+    void closeFileDialog (int result = FileDialogResult::closed);
+
+    // The chooser's callbacks: save under a path (asking before it overwrites a file other
+    // than the current one), load a path (asking to save unsaved changes first), discard.
+    void saveSongFileAs (const juce::String& path);
+    void loadSongFile (const juce::String& path);
+
+    // The New command: asks to save unsaved changes, then replaces the song by a new one once
+    // the engine holds. Unsaved changes are given up only when the user says so.
+    void newFile (juce::Component* from);
+
+    // Song replacements while the engine may run: the hold is requested and the Waiter runs the
+    // replacement once the engine has acknowledged it (at once when no block ever ran, at the
+    // latest after its time-out), then the hold is released.
+    void loadSongWhenIdle (const juce::String& path);
+    void createNewSongWhenIdle();
 
     // True when the engine has acknowledged a hold, or never ran.
     bool isEngineHeld() const noexcept;
@@ -260,6 +319,14 @@ private:
     void flushOrphanNoteOffs (EventSink& flushSink);
     void postToListeners (int flags);
 
+    std::shared_ptr<Pattern> makeStarterPattern (const juce::String& name);
+    // Tells the listeners at once on the message thread, else posts to it.
+    void notifyFromAnyThread (int flags);
+    void saveThen (juce::Component* from, std::function<void()> next);
+    void showSaveError (const juce::File& file);
+    void showReadError (const juce::File& file);
+    juce::Component* findDialogParent() const;
+
     std::vector<std::shared_ptr<Pattern>> patterns;
     std::unique_ptr<Song> song;
     std::vector<DocInfoUpdateListener*> listeners;
@@ -272,6 +339,9 @@ private:
     };
     ListenerWalk* activeWalks = nullptr;
     std::unique_ptr<CategorizedFileChooserSaver> fileChooser;
+    // The main component the last dialog was centred on; alerts are placed over it.
+    juce::Component::SafePointer<juce::Component> dialogParent;
+    juce::Component::SafePointer<juce::DialogWindow> settingDialog;
     Waiter waiter;
     std::unique_ptr<TrevantDefaultLaF> lookAndFeel;
     std::shared_ptr<Pattern> currentPattern;

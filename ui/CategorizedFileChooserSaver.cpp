@@ -13,10 +13,14 @@ void CategorizedFileChooserSaver::setMode (ChooserMode newMode)
     mode = newMode;
 }
 
-void CategorizedFileChooserSaver::selectFile (const juce::File&)
+void CategorizedFileChooserSaver::selectFile (const juce::File& file)
 {
+    selectedFile = file;
+    nameFieldText = file.getFileNameWithoutExtension();
 }
 
-void CategorizedFileChooserSaver::selectRowByTitle (const juce::String&)
+void CategorizedFileChooserSaver::selectRowByTitle (const juce::String& title)
 {
+    selectedFile = juce::File();
+    nameFieldText = title;
 }

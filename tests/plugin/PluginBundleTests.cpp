@@ -1,5 +1,6 @@
 #include "FakeHost.h"
 #include "PluginHost.h"
+#include "StateChunks.h"
 
 #include "plugin/PluginProcessor.h"
 
@@ -55,6 +56,16 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
     return plugin;
 }
 
+// The plug-in with a song of one record-armed track on channel 1 that plays nothing of its own,
+// so that what comes back is the host's MIDI passed through.
+std::unique_ptr<juce::AudioPluginInstance> loadPluginWithSilentSong()
+{
+    auto plugin = loadPlugin();
+    if (plugin != nullptr)
+        setComponentState (*plugin, makeChunk ({}, false, silentSong()));
+    return plugin;
+}
+
 // Runs blocks of the given lengths (repeated up to the total) through the plug-in, with host
 // MIDI at absolute times; returns what came back, at absolute times.
 std::vector<TimedEvent> runThrough (juce::AudioPluginInstance& plugin, FakePlayHead& host,
@@ -78,11 +89,6 @@ std::vector<TimedEvent> runThrough (juce::AudioPluginInstance& plugin, FakePlayH
         for (const auto metadata : midi)
         {
             EXPECT_LT (metadata.samplePosition, n);
-
-            // A new song plays its own four C1 notes; these tests look at everything else.
-            if (metadata.getMessage().isNoteOnOrOff() && metadata.getMessage().getNoteNumber() == 36)
-                continue;
-
             out.push_back ({ std::vector<int> (metadata.data, metadata.data + metadata.numBytes), clock + metadata.samplePosition });
         }
 
@@ -177,7 +183,7 @@ TEST (PluginBundle, OnlyTheListedHostsGetASilentStereoOutput)
 //==============================================================================
 TEST (PluginBundle, SplitHostBlocksGetThruAtTheSameTimes)
 {
-    // The new song's track is record-armed on channel 1: host MIDI comes back on channel 1.
+    // The song's track is record-armed on channel 1: host MIDI comes back on channel 1.
     // (Notes only: VST3 carries controllers as parameter changes, not at their sample.)
     const std::vector<std::pair<juce::MidiMessage, int>> hostEvents {
         { juce::MidiMessage (0x95, 60, 100), 0 }, { juce::MidiMessage (0x85, 60, 0), 1 },
@@ -194,7 +200,7 @@ TEST (PluginBundle, SplitHostBlocksGetThruAtTheSameTimes)
     {
         for (bool hostPlaying : { false, true })
         {
-            auto plugin = loadPlugin();
+            auto plugin = loadPluginWithSilentSong();
             ASSERT_NE (plugin, nullptr);
             FakePlayHead host;
             host.playing = hostPlaying;
@@ -210,7 +216,7 @@ TEST (PluginBundle, SplitHostBlocksGetThruAtTheSameTimes)
 
 TEST (PluginBundle, AnUnrulyHostTransportBreaksNothing)
 {
-    auto plugin = loadPlugin();
+    auto plugin = loadPluginWithSilentSong();
     ASSERT_NE (plugin, nullptr);
     FakePlayHead host;
     plugin->setPlayHead (&host);

@@ -1,4 +1,5 @@
 #include "PluginHost.h"
+#include "StateChunks.h"
 #include "ProcessorHarness.h"
 
 #include "core/platform/Platform.h"
@@ -21,42 +22,6 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
     auto plugin = PluginHost::load (48000.0, 512, error);
     EXPECT_NE (plugin, nullptr) << error;
     return plugin;
-}
-
-// The plug-in's own chunk inside a JUCE host's state ("VST3PluginState", the component's state
-// in base64, followed by the wrapper's private trailer).
-juce::MemoryBlock componentStateOf (juce::AudioPluginInstance& plugin)
-{
-    juce::MemoryBlock state;
-    plugin.getStateInformation (state);
-    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-    EXPECT_NE (xml, nullptr);
-    if (xml == nullptr)
-        return {};
-
-    EXPECT_EQ (xml->getTagName(), "VST3PluginState");
-    juce::MemoryBlock component;
-    if (auto* child = xml->getChildByName ("IComponent"))
-        component.fromBase64Encoding (child->getAllSubText());
-    return component;
-}
-
-void setComponentState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& chunk)
-{
-    juce::XmlElement xml ("VST3PluginState");
-    xml.createNewChildElement ("IComponent")->addTextElement (chunk.toBase64Encoding());
-    juce::MemoryBlock state;
-    juce::AudioProcessor::copyXmlToBinary (xml, state);
-    plugin.setStateInformation (state.getData(), (int) state.getSize());
-}
-
-juce::MemoryBlock makeChunk (const juce::String& path, bool modified, const juce::String& song)
-{
-    juce::MemoryOutputStream out;
-    out.writeString (path);
-    out.writeBool (modified);
-    out << song;
-    return out.getMemoryBlock();
 }
 
 juce::File backupFolder()

@@ -27,8 +27,15 @@ protected:
     void showFileDialog (int mode, std::function<void (int)> onClose) override
     {
         dialogModes.push_back (mode);
-        closeDialog = std::move (onClose);
+
+        if (realFileDialog)
+            Application::showFileDialog (mode, std::move (onClose));
+        else
+            closeDialog = std::move (onClose);
     }
+
+public:
+    bool realFileDialog = false;
 
 private:
     std::shared_ptr<FakeMidiSystem> system;
@@ -292,5 +299,65 @@ TEST_F (ApplicationTest, YesWithoutAFileQuitsOnlyOnceTheSongIsSavedOrGivenUp)
 
         app->closeDialog (c.result);
         EXPECT_EQ (app->quitRequests, c.quits ? 1 : 0);
+    }
+}
+
+TEST_F (ApplicationTest, YesWhoseSaveFailsKeepsTheProgramAndTheChangesAndSaysWhy)
+{
+    start();
+    auto* document = app->getDocument();
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("tolvane-quit-" + juce::String (juce::Random::getSystemRandom().nextInt64()));
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("song.sng");
+    ASSERT_TRUE (document->saveToFile (file, false));
+    folder.deleteRecursively();
+    // Where the song lived, a file now stands in the way of the folder.
+    folder.replaceWithText ("not a folder");
+    document->markChanged();
+
+    app->systemRequestedQuit();
+    pump();
+    auto* question = findAlertWindow();
+    ASSERT_NE (question, nullptr);
+    press (*question, "Yes");
+
+    EXPECT_EQ (app->quitRequests, 0);
+    EXPECT_TRUE (document->isModified());
+    auto* error = findAlertWindow();
+    ASSERT_NE (error, nullptr);
+    EXPECT_EQ (error->getName(), "Error");
+    press (*error, "OK");
+    folder.deleteFile();
+}
+
+TEST_F (ApplicationTest, TheRealFileDialogQuitsOnDiscardAndNotWhenClosed)
+{
+    start();
+    app->realFileDialog = true;
+    auto* document = app->getDocument();
+    document->markChanged();
+
+    for (const bool discard : { false, true })
+    {
+        app->systemRequestedQuit();
+        pump();
+        auto* question = findAlertWindow();
+        ASSERT_NE (question, nullptr);
+        press (*question, "Yes");
+
+        auto* chooser = document->getFileChooser();
+        ASSERT_NE (chooser->findParentComponentOfClass<juce::DialogWindow>(), nullptr);
+        EXPECT_EQ (chooser->getMode(), 1);
+
+        if (discard)
+            chooser->onClose();
+        else
+            document->closeFileDialog();
+
+        pump (100);
+        EXPECT_EQ (chooser->getParentComponent(), nullptr);
+        EXPECT_EQ (app->quitRequests, discard ? 1 : 0);
+        EXPECT_TRUE (document->isModified());
     }
 }

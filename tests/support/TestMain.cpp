@@ -2,8 +2,40 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <string>
 #include <unistd.h>
+
+namespace
+{
+void* keptDisplay = nullptr;   // open for the program's life, and reachable for leak checks
+
+// Without a window manager the X server may not know the atoms JUCE only looks up (WM_PROTOCOLS,
+// WM_STATE ...); JUCE then sets a property of atom 0 when a window first appears, which ends
+// the program. Interning them first, on a connection kept open (a server with no clients left
+// resets its atoms), makes window tests independent of which program used the server before.
+void internWindowManagerAtoms()
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        return;
+
+    auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (x11 == nullptr)
+        return;
+
+    using OpenDisplay = void* (*) (const char*);
+    using InternAtom = unsigned long (*) (void*, const char*, int);
+
+    auto open = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
+    auto intern = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
+
+    if (open != nullptr && intern != nullptr)
+        if ((keptDisplay = open (nullptr)) != nullptr)
+            for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                                "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
+                intern (keptDisplay, name, 0);
+}
+}
 
 // Every test program runs with HOME pointing at a fresh temporary folder, so nothing touches
 // the real per-user settings, log or songs.
@@ -18,6 +50,7 @@ int main (int argc, char** argv)
     const std::string home = pattern;
 
     ::testing::InitGoogleTest (&argc, argv);
+    internWindowManagerAtoms();
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;

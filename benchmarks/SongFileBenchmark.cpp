@@ -1,0 +1,143 @@
+// Writing and reading a large song: 200 patterns x 16 tracks x 64 steps with notes.
+
+#include "BusyTrack.h"
+
+#include "core/TrevantDocument.h"
+#include "core/XmlText.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+constexpr int numPatterns = 200;
+constexpr int tracksPerPattern = 16;
+constexpr int beatsPerPattern = 16;   // 64 steps at 4 steps per beat
+
+// Every step of every track holds a note; every third step a second one.
+void buildLargeSong (TrevantDocument& document)
+{
+    while ((int) document.getPatterns().size() < numPatterns)
+        document.addNewPattern();
+
+    for (auto& pattern : document.getPatterns())
+    {
+        pattern->setNumBeats (beatsPerPattern);
+
+        while ((int) pattern->getTracks().size() < tracksPerPattern)
+            pattern->addNewTrack ({});
+
+        int t = 0;
+        for (auto& track : pattern->getTracks())
+        {
+            NoteData data;
+            data.durationTick = 120;
+
+            for (int step = 0; step < track->getNumSteps(); ++step)
+            {
+                data.velocity = 0.4f + 0.01f * (float) (step % 50);
+                track->setNoteWithoutUpdate (step, 36 + (t + step) % 48, data);
+                if (step % 3 == 0)
+                    track->setNoteWithoutUpdate (step, 60 + t, data);
+            }
+
+            track->updateSchedule (true);
+            ++t;
+        }
+    }
+
+    auto& song = document.getSong();
+    for (auto& pattern : document.getPatterns())
+        song.insertInstance (song.getNumInstances(), pattern);
+}
+
+juce::MemoryBlock largeSongText()
+{
+    static const juce::MemoryBlock text = []
+    {
+        TrevantDocument document;
+        buildLargeSong (document);
+        juce::MemoryOutputStream out;
+        document.writeSong (out);
+        return out.getMemoryBlock();
+    }();
+    return text;
+}
+}
+
+static void BM_SongWrite (benchmark::State& state)
+{
+    BusyTrack::ScratchHome home;
+    juce::ScopedJuceInitialiser_GUI juce;
+    TrevantDocument reader;
+    const auto text = largeSongText();
+    juce::MemoryInputStream in (text, false);
+    reader.readSong (in);
+    size_t bytes = 0;
+
+    for (auto _ : state)
+    {
+        juce::MemoryOutputStream out;
+        reader.writeSong (out);
+        bytes = out.getDataSize();
+    }
+
+    state.SetBytesProcessed ((int64_t) (state.iterations() * bytes));
+    state.counters["MB"] = (double) bytes / 1.0e6;
+}
+
+static void BM_SongRead (benchmark::State& state)
+{
+    BusyTrack::ScratchHome home;
+    juce::ScopedJuceInitialiser_GUI juce;
+    TrevantDocument document;
+    const auto text = largeSongText();
+
+    for (auto _ : state)
+    {
+        juce::MemoryInputStream in (text, false);
+        if (! document.readSong (in))
+            state.SkipWithError ("the song did not read");
+    }
+
+    state.SetBytesProcessed ((int64_t) (state.iterations() * text.getSize()));
+    state.counters["MB"] = (double) text.getSize() / 1.0e6;
+}
+
+// The whole save and open through a file, as the file commands do them.
+static void BM_SongSaveAndLoadFile (benchmark::State& state)
+{
+    BusyTrack::ScratchHome home;
+    juce::ScopedJuceInitialiser_GUI juce;
+    TrevantDocument document;
+    const auto text = largeSongText();
+    juce::MemoryInputStream in (text, false);
+    document.readSong (in);
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tolvane-large-song.sng");
+
+    for (auto _ : state)
+    {
+        if (! document.saveToFile (file, false) || ! document.loadFromFile (file))
+            state.SkipWithError ("the song did not save and load");
+    }
+
+    file.deleteFile();
+}
+
+BENCHMARK (BM_SongWrite)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_SongRead)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_SongSaveAndLoadFile)->Unit (benchmark::kMillisecond)->Iterations (2);
+
+// The XML alone, to tell the reader's share from the model's.
+static void BM_SongParseOnly (benchmark::State& state)
+{
+    BusyTrack::ScratchHome home;
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto text = largeSongText().toString();
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (XmlText::parse (text));
+
+    state.SetBytesProcessed ((int64_t) (state.iterations() * text.getNumBytesAsUTF8()));
+}
+
+BENCHMARK (BM_SongParseOnly)->Unit (benchmark::kMillisecond)->Iterations (3);
