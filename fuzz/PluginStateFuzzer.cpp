@@ -25,8 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     auto& document = processor->getDocument();
 
     const auto before = stateOf (document);
-    const auto pathBefore = document.getFilePath();
-    const bool modifiedBefore = document.isModified();
 
     processor->setStateInformation (data, (int) juce::jmin (size, (size_t) std::numeric_limits<int>::max()));
 
@@ -44,6 +42,5 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (stateOf (document) != after)
         __builtin_trap();
 
-    juce::ignoreUnused (pathBefore, modifiedBefore);
     return 0;
 }
