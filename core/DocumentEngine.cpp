@@ -20,28 +20,44 @@ void TrevantDocument::processBlock (juce::AudioBuffer<float>&, const juce::MidiB
     engineStarted.exchange (true);
 
     const EngineModelLock lock;
-
-    const uint16_t holdValue = holdWord.load();
-    const bool hold = (holdValue & 0xff) != 0;
-    const bool isPlaying = playing.load() != 0;
-    const double blockBpm = sanitiseBpm (bpm.load());
-    const bool isRecording = record.load();
-    const bool isOn = on.load();
-    const bool inPatternMode = patternMode.load();
-    const bool songLoop = song->loop;
-    const juce::String currentUuid = currentPattern != nullptr ? currentPattern->getUuid() : juce::String();
+    const auto block = takeBlockSnapshot (playing.load() != stopped);
 
     StandaloneFlushSink flushSink (outputs);
-    renderTracks (inPatternMode, isOn, isPlaying, isRecording, blockBpm, songLoop, hold, input,
-                  currentUuid, flushSink, blockSize);
-
     StandaloneEmitSink emitSink (outputs);
-    emitDueEvents (reservedEvents, sampleRate, blockSize, inPatternMode, isOn, isPlaying, blockBpm,
-                   hold, currentUuid, emitSink);
+    renderAndEmit (block, input, flushSink, emitSink, blockSize);
+    finishBlock (block);
+}
 
-    endOfBlockBeat = blockSize / sampleRate * (blockBpm / 60.0) + getPosition();
+TrevantDocument::BlockSnapshot TrevantDocument::takeBlockSnapshot (bool isPlaying) const
+{
+    BlockSnapshot block;
+    block.holdValue = holdWord.load();
+    block.hold = (block.holdValue & 0xff) != 0;
+    block.playing = isPlaying;
+    block.bpm = sanitiseBpm (bpm.load());
+    block.record = record.load();
+    block.on = on.load();
+    block.patternMode = patternMode.load();
+    block.songLoop = song->loop;
+    block.currentUuid = currentPattern != nullptr ? currentPattern->getUuid() : juce::String();
+    return block;
+}
 
-    acknowledgeHold (holdValue);
+void TrevantDocument::renderAndEmit (const BlockSnapshot& block, const juce::MidiBuffer& input,
+                                     EventSink& flushSink, EventSink& emitSink, int numSamples)
+{
+    renderTracks (block.patternMode, block.on, block.playing, block.record, block.bpm, block.songLoop,
+                  block.hold, input, block.currentUuid, flushSink, numSamples);
+
+    emitDueEvents (reservedEvents, sampleRate, numSamples, block.patternMode, block.on, block.playing,
+                   block.bpm, block.hold, block.currentUuid, emitSink);
+
+    endOfBlockBeat = numSamples / sampleRate * (block.bpm / 60.0) + getPosition();
+}
+
+void TrevantDocument::finishBlock (const BlockSnapshot& block) noexcept
+{
+    acknowledgeHold (block.holdValue);
     ++blockCounter;
 }
 
@@ -135,6 +151,25 @@ void applyPositionChange (ReservedEventQueue& queue, const EnginePosition::Chang
 }
 }
 
+TrackBlockContext TrevantDocument::makeTrackBlockContext (bool isOn, bool isPlaying, bool isRecording,
+                                                         double blockBpm, bool hold,
+                                                         const juce::MidiBuffer& input, int numSamples) const
+{
+    TrackBlockContext context;
+    context.blockCounter = blockCounter;
+    context.on = isOn;
+    context.playing = isPlaying;
+    context.record = isRecording;
+    context.sampleRate = sampleRate;
+    context.startPosition = getPosition();
+    context.samplePosition = samplePosition;
+    context.blockSize = numSamples;
+    context.bpm = blockBpm;
+    context.input = &input;
+    context.hold = hold;
+    return context;
+}
+
 void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecording, double blockBpm,
                                          bool hold, const juce::MidiBuffer& input,
                                          const juce::String& currentUuid, EventSink& flushSink,
@@ -175,21 +210,10 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
                                                   pattern->lastRenderedPosition, length);
         const bool isCurrent = pattern->getUuid() == currentUuid;
 
-        TrackBlockContext context;
-        context.blockCounter = blockCounter;
+        auto context = makeTrackBlockContext (isOn, isPlaying, isRecording, blockBpm, hold, input, numSamples);
         context.positionCode = change.code;
-        context.on = isOn;
         context.plays = isCurrent;
         context.records = isCurrent;
-        context.playing = isPlaying;
-        context.record = isRecording;
-        context.sampleRate = sampleRate;
-        context.startPosition = position;
-        context.samplePosition = samplePosition;
-        context.blockSize = numSamples;
-        context.bpm = blockBpm;
-        context.input = &input;
-        context.hold = hold;
         context.songMode = false;
         context.startOffset = 0.0;
         context.lastRenderedPosition = pattern->lastRenderedPosition;
@@ -218,20 +242,9 @@ void TrevantDocument::renderSongMode (bool isOn, bool isPlaying, bool isRecordin
                                               song->lastRenderedPosition, length);
     applyPositionChange (reservedEvents, change, flushSink, [] (const ReservedEvent&) { return true; });
 
-    TrackBlockContext context;
-    context.blockCounter = blockCounter;
+    auto context = makeTrackBlockContext (isOn, isPlaying, isRecording, blockBpm, hold, input, numSamples);
     context.positionCode = change.code;
-    context.on = isOn;
     context.plays = true;
-    context.playing = isPlaying;
-    context.record = isRecording;
-    context.sampleRate = sampleRate;
-    context.startPosition = position;
-    context.samplePosition = samplePosition;
-    context.blockSize = numSamples;
-    context.bpm = blockBpm;
-    context.input = &input;
-    context.hold = hold;
     context.songMode = true;
     context.loopLength = length;
     context.lastRenderedPosition = song->lastRenderedPosition;

@@ -40,33 +40,19 @@ void TrevantDocument::processHostBlock (juce::AudioBuffer<float>& buffer, juce::
 
     const EngineModelLock lock;
 
-    const uint16_t holdValue = holdWord.load();
-    const bool hold = (holdValue & 0xff) != 0;
-    const bool isPlaying = transportState != stopped;
-    const double blockBpm = sanitiseBpm (bpm.load());
-    const bool isRecording = record.load();
-    const bool isOn = on.load();
-    const bool inPatternMode = patternMode.load();
-    const bool songLoop = song->loop;
-    const juce::String currentUuid = currentPattern != nullptr ? currentPattern->getUuid() : juce::String();
+    const auto block = takeBlockSnapshot (transportState != stopped);
 
     hostBlockOutput.clear();
 
-    addMidiThru (midi, hostBlockOutput, currentUuid);
+    addMidiThru (midi, hostBlockOutput, block.currentUuid);
 
     HostedFlushSink flushSink (hostBlockOutput);
-    renderTracks (inPatternMode, isOn, isPlaying, isRecording, blockBpm, songLoop, hold, midi,
-                  currentUuid, flushSink, numSamples);
-
     HostedEmitSink emitSink (hostBlockOutput);
-    emitDueEvents (reservedEvents, sampleRate, numSamples, inPatternMode, isOn, isPlaying, blockBpm,
-                   hold, currentUuid, emitSink);
+    renderAndEmit (block, midi, flushSink, emitSink, numSamples);
 
     for (auto& pattern : patterns)
         for (auto& track : pattern->getTracks())
             track->renderAuditionMidi (hostBlockOutput);
-
-    endOfBlockBeat = numSamples / sampleRate * (blockBpm / 60.0) + getPosition();
 
     // The host receives only what the block made. Copied rather than swapped, so the scratch
     // buffer keeps its reserved room whatever buffers the host passes.
@@ -74,8 +60,7 @@ void TrevantDocument::processHostBlock (juce::AudioBuffer<float>& buffer, juce::
     midi.addEvents (hostBlockOutput, 0, -1, 0);
     hostBlockOutput.clear();
 
-    acknowledgeHold (holdValue);
-    ++blockCounter;
+    finishBlock (block);
 }
 
 void TrevantDocument::addMidiThru (const juce::MidiBuffer& input, juce::MidiBuffer& output,

@@ -24,7 +24,7 @@ inline void acquireSpinLock (std::atomic<int>& word) noexcept
 
 inline void releaseSpinLock (std::atomic<int>& word) noexcept
 {
-    word.exchange (0, std::memory_order_release);
+    word.store (0, std::memory_order_release);
 }
 
 struct ScopedSpinLock

@@ -312,6 +312,28 @@ private:
                          const juce::MidiBuffer& input, EventSink& flushSink, int numSamples);
     void addMidiThru (const juce::MidiBuffer& input, juce::MidiBuffer& output,
                       const juce::String& currentPatternUuid);
+    // What a block reads of the transport once, at its start, with modelLock held.
+    struct BlockSnapshot
+    {
+        uint16_t holdValue = 0;
+        bool hold = false, playing = false, record = false, on = true, patternMode = true, songLoop = true;
+        double bpm = defaultBpm;
+        juce::String currentUuid;
+    };
+
+    BlockSnapshot takeBlockSnapshot (bool isPlaying) const;
+
+    // The part of a track's block context that is the same for every track of the block.
+    TrackBlockContext makeTrackBlockContext (bool isOn, bool isPlaying, bool isRecording, double blockBpm,
+                                             bool hold, const juce::MidiBuffer& input, int numSamples) const;
+
+    // The steps every block shares: render, emit, and note where the block ends.
+    void renderAndEmit (const BlockSnapshot& block, const juce::MidiBuffer& input,
+                        EventSink& flushSink, EventSink& emitSink, int numSamples);
+
+    // Acknowledges the hold read at the block's start and counts the block.
+    void finishBlock (const BlockSnapshot& block) noexcept;
+
     bool passesEmitTest (const ReservedEvent& event, bool patternMode, bool on, bool playing,
                          bool hold, const juce::String& currentPatternUuid) const;
     template <typename Predicate>
