@@ -9,7 +9,7 @@ namespace
 {
 juce::File fixture (const char* name)
 {
-    return juce::File (__FILE__).getParentDirectory().getChildFile ("fixtures").getChildFile (name);
+    return juce::File (TOLVANE_TEST_DATA_DIR).getChildFile ("core/fixtures").getChildFile (name);
 }
 
 juce::File scratchFolder()

@@ -39,7 +39,7 @@ TEST (TransportFollowing, RefreshesArePostedWhileTheHostPlaysAndOnceWhenItStops)
     for (int i = 0; i < 3; ++i)
     {
         run.block (512);
-        pumpMessages();
+        doc.collectEngineMail();   // what the document's timer does
     }
     EXPECT_EQ (counter.refreshes, 3);
 
@@ -47,7 +47,7 @@ TEST (TransportFollowing, RefreshesArePostedWhileTheHostPlaysAndOnceWhenItStops)
     run.host.playing = false;
     const double lastFollowed = doc.getPosition();
     run.block (512);
-    pumpMessages();
+    doc.collectEngineMail();   // what the document's timer does
     EXPECT_EQ (counter.refreshes, 4);
     EXPECT_EQ (doc.playing.load(), stopped);
     EXPECT_FALSE (doc.record.load());
@@ -55,7 +55,7 @@ TEST (TransportFollowing, RefreshesArePostedWhileTheHostPlaysAndOnceWhenItStops)
 
     run.block (512);
     run.block (512);
-    pumpMessages();
+    doc.collectEngineMail();   // what the document's timer does
     EXPECT_EQ (counter.refreshes, 4);
     EXPECT_DOUBLE_EQ (doc.getPosition(), lastFollowed);
 }
