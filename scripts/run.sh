@@ -4,6 +4,6 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 "$root/scripts/setup.sh"
-configure -DTOLVANE_BUILD_TESTS=OFF -DTOLVANE_BUILD_BENCHMARKS=OFF -DTOLVANE_BUILD_PLUGIN=OFF
+configure
 cmake --build "$build" --target Tolvane -j "$jobs"
 exec "$build/bin/Tolvane" "$@"
