@@ -34,7 +34,7 @@ sanitizer_build() {
 
 run_ctest() {
   local dir="$1"; shift
-  (cd "$dir" && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs" "$@")
+  (cd "$dir" && xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --output-on-failure -j "$jobs" "$@")
 }
 
 for check in "${checks[@]}"; do

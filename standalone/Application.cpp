@@ -6,6 +6,7 @@
 #include "standalone/JuceMidiDevices.h"
 #include "standalone/PusherThreadEx.h"
 
+#include <csignal>
 
 namespace
 {
@@ -55,6 +56,10 @@ void Application::showFileDialog (int mode, std::function<void (int)> onClose)
 //==============================================================================
 void Application::initialise (const juce::String&)
 {
+    // A broken display or device connection shows up as a failed write, not as the end of the
+    // program with the song unsaved.
+    std::signal (SIGPIPE, SIG_IGN);
+
     document = std::make_unique<TrevantDocument> (false);
 
     clockThread = std::make_unique<PusherThreadEx> (*document, *document);

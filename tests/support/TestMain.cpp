@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <string>
@@ -41,6 +42,10 @@ void internWindowManagerAtoms()
 // the real per-user settings, log or songs.
 int main (int argc, char** argv)
 {
+    // A write to a display or message socket that has gone away is an error to handle, not a
+    // reason to kill the test program (it happened once at shutdown on a loaded machine).
+    std::signal (SIGPIPE, SIG_IGN);
+
     char pattern[] = "/tmp/tolvane-test-home-XXXXXX";
     if (const char* dir = mkdtemp (pattern))
         setenv ("HOME", dir, 1);
