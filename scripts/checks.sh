@@ -21,6 +21,7 @@ export ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
 export TSAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
 
+# sanitizer_build KIND COMPILER [cmake options...]; BUILD_TARGETS limits what is built.
 sanitizer_build() {
   local kind="$1" compiler="$2"; shift 2
   local dir="$root/build-$kind"
@@ -29,7 +30,9 @@ sanitizer_build() {
         -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
         -DTOLVANE_SANITIZER="$kind" -DTOLVANE_BUILD_BENCHMARKS=OFF "$@"
-  cmake --build "$dir" -j "$jobs"
+  local targets=()
+  for target in ${BUILD_TARGETS:-}; do targets+=(--target "$target"); done
+  cmake --build "$dir" -j "$jobs" "${targets[@]}"
 }
 
 run_ctest() {
@@ -61,7 +64,7 @@ for check in "${checks[@]}"; do
       run_ctest "$root/build-thread"
       ;;
     realtime)
-      sanitizer_build realtime 22 -DTOLVANE_BUILD_APP=OFF -DTOLVANE_BUILD_PLUGIN=OFF
+      BUILD_TARGETS=tolvane_realtime_tests sanitizer_build realtime 22 -DTOLVANE_BUILD_APP=OFF -DTOLVANE_BUILD_PLUGIN=OFF
       run_ctest "$root/build-realtime" -L realtime
       ;;
     *) echo "unknown check: $check"; exit 2 ;;
