@@ -2,18 +2,29 @@
 #include <juce_events/juce_events.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <string>
 #include <unistd.h>
+#include <X11/Xlib.h>
 
 namespace
 {
 void* keptDisplay = nullptr;   // open for the program's life, and reachable for leak checks
 
+// Xlib's default handler ends the program on any protocol error. Test programs share one
+// server, so a window can be gone by the time JUCE asks about it (BadWindow from XQueryTree);
+// the app gets JUCE's own forgiving handler, test programs get this one.
+int reportXError (Display*, XErrorEvent* e)
+{
+    std::fprintf (stderr, "X error %d for request %d ignored\n", (int) e->error_code, (int) e->request_code);
+    return 0;
+}
+
 // Without a window manager the X server may not know the atoms JUCE only looks up (WM_PROTOCOLS,
-// WM_STATE ...); JUCE then sets a property of atom 0 when a window first appears, which ends
-// the program. Interning them first, on a connection kept open (a server with no clients left
+// WM_STATE ...); JUCE then sets a property of atom 0 when a window first appears, which fails
+// the window setup. Interning them first, on a connection kept open (a server with no clients left
 // resets its atoms), makes window tests independent of which program used the server before.
 void internWindowManagerAtoms()
 {
@@ -26,6 +37,10 @@ void internWindowManagerAtoms()
 
     using OpenDisplay = void* (*) (const char*);
     using InternAtom = unsigned long (*) (void*, const char*, int);
+    using SetErrorHandler = XErrorHandler (*) (XErrorHandler);
+
+    if (auto setHandler = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
+        setHandler (reportXError);
 
     auto open = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
     auto intern = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
