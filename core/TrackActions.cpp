@@ -24,40 +24,20 @@ std::unique_ptr<juce::XmlElement> copyOf (const juce::XmlElement* element)
 }
 
 //==============================================================================
-TrackAdditionAction::TrackAdditionAction (TrevantDocument* doc, const juce::String& patternId,
+TrackPresenceAction::TrackPresenceAction (TrevantDocument* doc, const juce::String& patternId,
                                           const Track& track, const juce::String& following)
     : document (doc), patternUuid (patternId), trackXml (track.createXml (false)),
       trackUuid (track.getUuid()), followingUuid (following)
 {
 }
 
-void TrackAdditionAction::undo()
-{
-    if (auto pattern = findPattern (document, patternUuid))
-        pattern->removeTrack (trackUuid);
-}
-
-void TrackAdditionAction::redo()
+void TrackPresenceAction::putBack()
 {
     if (auto pattern = findPattern (document, patternUuid))
         pattern->insertTrackFromXml (*trackXml, followingUuid);
 }
 
-//==============================================================================
-TrackRemovalAction::TrackRemovalAction (TrevantDocument* doc, const juce::String& patternId,
-                                        const Track& track, const juce::String& following)
-    : document (doc), patternUuid (patternId), trackXml (track.createXml (false)),
-      trackUuid (track.getUuid()), followingUuid (following)
-{
-}
-
-void TrackRemovalAction::undo()
-{
-    if (auto pattern = findPattern (document, patternUuid))
-        pattern->insertTrackFromXml (*trackXml, followingUuid);
-}
-
-void TrackRemovalAction::redo()
+void TrackPresenceAction::takeOut()
 {
     if (auto pattern = findPattern (document, patternUuid))
         pattern->removeTrack (trackUuid);

@@ -16,16 +16,17 @@ class Modulator;
 // so it stays valid when the objects were replaced meanwhile; a pattern or track that is gone
 // makes it do nothing.
 
-// A track that was added: undo removes it, redo puts it back from its element before the track
-// that followed it ("end" appends).
-class TrackAdditionAction : public Action
+// What a track addition and a track removal share: the track's element, to put it back before
+// the track that followed it ("end" appends), and its uuid, to take it out again.
+class TrackPresenceAction : public Action
 {
 public:
-    TrackAdditionAction (TrevantDocument* document, const juce::String& patternUuid, const Track& track,
+    TrackPresenceAction (TrevantDocument* document, const juce::String& patternUuid, const Track& track,
                          const juce::String& followingUuid);
 
-    void undo() override;
-    void redo() override;
+protected:
+    void putBack();
+    void takeOut();
 
 private:
     TrevantDocument* document;
@@ -34,27 +35,33 @@ private:
     juce::String trackUuid;
     juce::String followingUuid;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackAdditionAction)
+    JUCE_DECLARE_NON_COPYABLE (TrackPresenceAction)
+};
+
+// A track that was added: undo removes it, redo puts it back.
+class TrackAdditionAction : public TrackPresenceAction
+{
+public:
+    using TrackPresenceAction::TrackPresenceAction;
+
+    void undo() override    { takeOut(); }
+    void redo() override    { putBack(); }
+
+private:
+    JUCE_LEAK_DETECTOR (TrackAdditionAction)
 };
 
 // A track that was removed: undo puts it back, redo removes it again.
-class TrackRemovalAction : public Action
+class TrackRemovalAction : public TrackPresenceAction
 {
 public:
-    TrackRemovalAction (TrevantDocument* document, const juce::String& patternUuid, const Track& track,
-                        const juce::String& followingUuid);
+    using TrackPresenceAction::TrackPresenceAction;
 
-    void undo() override;
-    void redo() override;
+    void undo() override    { putBack(); }
+    void redo() override    { takeOut(); }
 
 private:
-    TrevantDocument* document;
-    juce::String patternUuid;
-    std::unique_ptr<juce::XmlElement> trackXml;
-    juce::String trackUuid;
-    juce::String followingUuid;
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackRemovalAction)
+    JUCE_LEAK_DETECTOR (TrackRemovalAction)
 };
 
 // A change of a track's note range.
