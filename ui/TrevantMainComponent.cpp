@@ -35,6 +35,7 @@ constexpr int leftColumnTop = 54;
 constexpr int oneShotTickMs = 500;
 constexpr int oneShotDelayMs = 100;
 constexpr int updateCheckJob = 1;
+const juce::String preferredTypefaceName { "Meiryo UI" };
 
 // Shortcut commands of context 0.
 constexpr int pasteCommand = 2;
@@ -88,7 +89,9 @@ TrevantMainComponent::TrevantMainComponent (TrevantDocument* doc)
     scrollBar->setAutoHide (true);
     scrollBar->addListener (this);
 
-    juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName ("Meiryo UI");
+    // Only a font the system has: JUCE draws no text at all in a typeface it cannot find.
+    if (juce::Font::findAllTypefaceNames().contains (preferredTypefaceName))
+        juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName (preferredTypefaceName);
 
     commonBar = std::make_unique<CommonBar> (document, document, productName, productVersion,
                                              CommonBar::bypassItem | CommonBar::configItem | CommonBar::undoRedoItem);
