@@ -1,10 +1,18 @@
 #include "editors/TimeIndicator.h"
 
 #include "core/TrevantDocument.h"
+#include "editors/TrackPanel.h"
 
-TimeIndicator::TimeIndicator (TrevantDocument& doc)
-    : document (doc)
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+TimeIndicator::TimeIndicator (TrevantDocument& doc, MillisecondClock c)
+    : document (doc), clock (std::move (c))
 {
+    setOpaque (true);
+    setInterceptsMouseClicks (false, false);
+    startTimer (intervalMs);
 }
 
 TimeIndicator::~TimeIndicator()
@@ -12,6 +20,80 @@ TimeIndicator::~TimeIndicator()
     stopTimer();
 }
 
+void TimeIndicator::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::white);
+}
+
 void TimeIndicator::timerCallback()
 {
+    update();
+}
+
+int TimeIndicator::getHeaderWidth() const
+{
+    const int header = document.shrinkModCtrl ? TrackPanel::compactHeaderWidth : TrackPanel::headerWidth;
+    auto* parent = getParentComponent();
+    return parent != nullptr ? juce::jmin (parent->getWidth(), header) : header;
+}
+
+void TimeIndicator::update()
+{
+    bool inCurrentPattern = false;
+    const double position = document.getPositionInCurrentPattern (inCurrentPattern);
+
+    if (! inCurrentPattern || ! std::isfinite (position))
+    {
+        // Nothing of the old trail is left to repaint once the cursor is gone.
+        setVisible (false);
+        clearHistory (document);
+        return;
+    }
+
+    const auto now = clock();
+    const float x = document.convertPosition ((float) position, false);
+
+    // The piano roll of a row starts 1 px right of the header, so its grid line at x lies at
+    // header + 1 + x in the rows' coordinates.
+    const double left = (double) getHeaderWidth() + 1.0 + (double) x;
+    const auto limit = (double) std::numeric_limits<int>::max() / 2;
+    setTopLeftPosition ((int) std::floor (juce::jlimit (-limit, limit, left)), getY());
+
+    addToHistory (document, now, (double) x);
+
+    // Not over the piano rolls' keyboard strip.
+    setVisible (x >= 19.5f);
+}
+
+void TimeIndicator::addToHistory (TrevantDocument& doc, juce::int64 now, double x)
+{
+    auto& history = doc.playCursorTrail;
+    history.emplace_back (now, x);
+
+    double minX = std::numeric_limits<double>::max();
+    double maxX = std::numeric_limits<double>::lowest();
+    bool wrapped = false;
+
+    for (const auto& [time, entryX] : history)
+    {
+        wrapped = wrapped || entryX < maxX;
+        minX = juce::jmin (minX, entryX);
+        maxX = juce::jmax (maxX, entryX);
+    }
+
+    history.erase (std::remove_if (history.begin(), history.end(),
+                                   [now] (const auto& entry) { return entry.first < now - historyMs; }),
+                   history.end());
+
+    doc.playCursorTrailMinX = minX;
+    doc.playCursorTrailMaxX = maxX;
+    doc.playCursorTrailWrapped = wrapped;
+}
+
+void TimeIndicator::clearHistory (TrevantDocument& doc)
+{
+    doc.playCursorTrail.clear();
+    doc.playCursorTrailMinX = 0.0;
+    doc.playCursorTrailMaxX = 0.0;
+    doc.playCursorTrailWrapped = false;
 }

@@ -1,22 +1,44 @@
 #pragma once
 
+#include "ui/widgets/GestureTimers.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class TrevantDocument;
 
-// The play cursor over the track rows: a 1 px line that moves itself while playing. The main
-// component sets its top and height and resets its x to 0 in every layout.
+// The play cursor over the track rows: a 1 px white line that moves itself every 41 ms onto the
+// piano rolls' grid. It also keeps the document's cursor history (the cursor's x over the last
+// 100 ms), from which the piano rolls, lanes and ruler repaint only the pixels it crossed.
+// The main component sets its top and height and resets its x to 0 in every layout.
 class TimeIndicator : public juce::Component,
                       private juce::Timer
 {
 public:
-    explicit TimeIndicator (TrevantDocument& document);
+    static constexpr int intervalMs = 41;
+    static constexpr juce::int64 historyMs = 100;
+
+    // The clock stamps the history; tests pass their own.
+    explicit TimeIndicator (TrevantDocument& document, MillisecondClock clock = monotonicMilliseconds);
     ~TimeIndicator() override;
+
+    void paint (juce::Graphics& g) override;
+
+    // One tick: follows the play position, updates the history. The timer calls it.
+    void update();
+
+    // Appends {now, x} to the document's history, recomputes its smallest and largest x and
+    // whether the cursor went back, and drops the entries older than 100 ms (after counting them).
+    static void addToHistory (TrevantDocument& document, juce::int64 now, double x);
+
+    // Empties the history: nothing is left for the views to repaint.
+    static void clearHistory (TrevantDocument& document);
 
 private:
     void timerCallback() override;
+    int getHeaderWidth() const;
 
     TrevantDocument& document;
+    MillisecondClock clock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TimeIndicator)
 };

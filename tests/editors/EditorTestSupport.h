@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/TrevantDocument.h"
+#include "support/SongBuilder.h"
+#include "support/TestWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+// Helpers of the editor tests: songs of given shapes and the undo-step check.
+namespace EditorTest
+{
+inline void pump (int ms = 30) { TestWindow::pump (ms); }
+
+// Patterns of these lengths (the new song's first one reused), each with an instance in the
+// song in that order.
+inline std::vector<std::shared_ptr<Pattern>> makeSong (TrevantDocument& document, std::vector<int> lengths)
+{
+    document.resetToNewSong();
+    std::vector<std::shared_ptr<Pattern>> made;
+
+    for (size_t i = 0; i < lengths.size(); ++i)
+    {
+        if (i > 0)
+            document.addNewPattern();
+
+        auto pattern = document.getPatterns().back();
+        pattern->setNumBeats (lengths[i]);
+        made.push_back (pattern);
+    }
+
+    for (auto& pattern : made)
+        document.getSong().insertInstance (-1, pattern);
+
+    document.getActionManager().clear();
+    return made;
+}
+
+// The edit adds exactly one undo step; undoing it gives back the song text from before.
+inline void expectOneUndoStep (TrevantDocument& document, const std::function<void()>& edit)
+{
+    const auto before = SongBuilder::textOf (document);
+    const int steps = document.getActionManager().getCursor();
+
+    edit();
+    pump (10);
+
+    ASSERT_EQ (document.getActionManager().getCursor(), steps + 1);
+    ASSERT_EQ (document.getActionManager().getNumActions(), steps + 1);
+    EXPECT_NE (SongBuilder::textOf (document), before) << "the edit changed nothing";
+
+    document.getActionManager().undo();
+    pump (10);
+    EXPECT_EQ (SongBuilder::textOf (document), before);
+}
+
+// The edit records nothing and leaves the song as it was.
+inline void expectNoUndoStep (TrevantDocument& document, const std::function<void()>& edit)
+{
+    const auto before = SongBuilder::textOf (document);
+    const int steps = document.getActionManager().getCursor();
+
+    edit();
+    pump (10);
+
+    EXPECT_EQ (document.getActionManager().getCursor(), steps);
+    EXPECT_EQ (SongBuilder::textOf (document), before);
+}
+
+inline juce::uint32 pixel (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getARGB(); }
+}
