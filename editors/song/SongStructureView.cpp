@@ -209,7 +209,7 @@ void SongStructureView::mouseDown (const juce::MouseEvent& e)
 
 void SongStructureView::mouseDrag (const juce::MouseEvent& e)
 {
-    if (pressOnInstance && e.mouseWasDraggedSinceMouseDown())
+    if (pressOnInstance && e.source.hasMovedSignificantlySincePressed())
         updateInsertPosition ((int) e.position.x);
 }
 

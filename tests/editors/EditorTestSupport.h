@@ -69,5 +69,26 @@ inline void expectNoUndoStep (TrevantDocument& document, const std::function<voi
     EXPECT_EQ (SongBuilder::textOf (document), before);
 }
 
+// Keys held during a mouse gesture, as the X11 peer reports them to the framework.
+struct HeldKeys
+{
+    explicit HeldKeys (juce::ModifierKeys keys) { juce::ModifierKeys::currentModifiers = keys.withoutMouseButtons(); }
+    ~HeldKeys() { juce::ModifierKeys::currentModifiers = {}; }
+};
+
+// A click of the right button alone.
+inline void rightClick (TestWindow& window, juce::Point<float> p)
+{
+    auto send = [&] (juce::ModifierKeys mods)
+    {
+        window.peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, mods,
+                                        juce::MouseInputSource::defaultPressure,
+                                        juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    };
+    send ({});
+    send (juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    send ({});
+}
+
 inline juce::uint32 pixel (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getARGB(); }
 }
