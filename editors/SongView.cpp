@@ -3,6 +3,7 @@
 #include "core/Globals.h"
 #include "core/TrevantDocument.h"
 #include "editors/song/SongStructureView.h"
+#include "editors/song/SongUpperBar.h"
 #include "ui/ShortcueKeyManager.h"
 
 namespace
@@ -19,12 +20,15 @@ SongView::SongView (TrevantDocument& doc)
     setWantsKeyboardFocus (true);
 
     structureView = std::make_unique<SongStructureView> (document, scrollBar);
+    upperBar = std::make_unique<SongUpperBar> (document);
     addAndMakeVisible (*structureView);
+    addAndMakeVisible (*upperBar);
     addAndMakeVisible (scrollBar);
 }
 
 SongView::~SongView()
 {
+    upperBar.reset();
     structureView.reset();
 }
 
@@ -40,9 +44,9 @@ void SongView::resized()
     const int w = getWidth();
     const int h = getHeight();
 
+    upperBar->setBounds (0, 0, w, juce::jmin (h, barHeight));
     scrollBar.setBounds (10, h - scrollBarHeight, juce::jmax (0, w - 20), juce::jmin (h, scrollBarHeight));
     structureView->setBounds (0, 32, juce::jmax (0, w - 10), juce::jmax (0, h - 42));
-    juce::ignoreUnused (barHeight);
 }
 
 bool SongView::keyPressed (const juce::KeyPress& key)

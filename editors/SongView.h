@@ -22,11 +22,13 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
 
     SongStructureView& getStructureView() const noexcept { return *structureView; }
+    SongUpperBar& getUpperBar() const noexcept { return *upperBar; }
     juce::ScrollBar& getScrollBar() noexcept { return scrollBar; }
 
 private:
     TrevantDocument& document;
     std::unique_ptr<SongStructureView> structureView;
+    std::unique_ptr<SongUpperBar> upperBar;
     juce::ScrollBar scrollBar { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SongView)

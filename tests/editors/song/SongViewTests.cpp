@@ -1,6 +1,7 @@
 #include "core/Pattern.h"
 #include "editors/SongView.h"
 #include "editors/song/SongStructureView.h"
+#include "editors/song/SongUpperBar.h"
 #include "editors/EditorTestSupport.h"
 #include "ui/ShortcueKeyManager.h"
 
@@ -51,6 +52,8 @@ protected:
 
 TEST_F (SongPage, LaysOutStripAndScrollBar)
 {
+    EXPECT_EQ (view.getUpperBar().getBounds(), juce::Rectangle<int> (0, 0, 880, 30));
+    EXPECT_EQ (view.getUpperBar().getLoopToggle().getBounds(), juce::Rectangle<int> (52, 2, 26, 26));
     EXPECT_EQ (strip().getBounds(), juce::Rectangle<int> (0, 32, 870, 58));
     EXPECT_EQ (view.getScrollBar().getBounds(), juce::Rectangle<int> (10, 90, 860, 10));
 
@@ -59,6 +62,28 @@ TEST_F (SongPage, LaysOutStripAndScrollBar)
     EXPECT_EQ (view.getScrollBar().getCurrentRangeSize(), 400.0);
     EXPECT_EQ (strip().getInsertIndicator().getHeight(), 58);
     EXPECT_EQ (strip().getSongCursor().getBounds().withX (0), juce::Rectangle<int> (0, 0, 1, 58));
+}
+
+TEST_F (SongPage, LoopToggleSetsTheSongsFlagWithoutAnUndoStep)
+{
+    auto& toggle = view.getUpperBar().getLoopToggle();
+    EXPECT_TRUE (toggle.getToggleState());
+    EXPECT_EQ (toggle.getTooltip(), "Loop playback");
+    document.markChanged();
+    pump();
+    document.saveToFile (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("loop-test.sng"), false);
+    ASSERT_FALSE (document.isModified());
+
+    window->click (toggle.getBounds().getCentre().toFloat());
+    EXPECT_FALSE (document.getSong().loop);
+    EXPECT_FALSE (toggle.getToggleState());
+    EXPECT_TRUE (document.isModified());
+    EXPECT_EQ (document.getActionManager().getNumActions(), 0);
+
+    // The toggle follows the song after any notification.
+    document.getSong().loop = true;
+    document.notifyListeners (DocInfoFlag::refresh, false);
+    EXPECT_TRUE (toggle.getToggleState());
 }
 
 TEST_F (SongPage, DropsInsertWhereTheMouseIsAmongTheInstances)
