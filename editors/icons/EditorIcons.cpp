@@ -100,7 +100,7 @@ juce::Path makeSeparateByPitch()
 juce::Path makeChord()
 {
     juce::Path letterC;
-    letterC.addCentredArc (8.5f, 12.0f, 7.0f, 9.0f, 0.0f, 0.2f * pi, 1.8f * pi, true);
+    letterC.addCentredArc (8.5f, 12.0f, 7.0f, 9.0f, 0.0f, 0.75f * pi, 2.25f * pi, true);
     auto icon = stroked (letterC, 2.5f, juce::PathStrokeType::butt);
     icon.addPath (stroked (polyline ({ { 15.5f, 12.0f }, { 22.5f, 12.0f }, { 17.5f, 22.0f } }), 2.0f,
                            juce::PathStrokeType::butt));

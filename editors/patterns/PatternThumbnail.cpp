@@ -2,7 +2,7 @@
 
 #include "core/Globals.h"
 #include "core/PatternListCommands.h"
-#include "core/ReorderActions.h"
+#include "core/OrderAndSelectionActions.h"
 #include "core/TrevantDocument.h"
 
 namespace

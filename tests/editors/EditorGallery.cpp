@@ -2,6 +2,7 @@
 // a folder (e.g. TOLVANE_PICTURES_DIR=/tmp/pictures ./tolvane_editors_tests --gtest_filter='Gallery.*').
 
 #include "core/Pattern.h"
+#include "editors/PatternUpperBar.h"
 #include "editors/SongView.h"
 #include "editors/EditorTestSupport.h"
 
@@ -13,14 +14,14 @@ juce::File picturesFolder()
     return path.isEmpty() ? juce::File() : juce::File (path);
 }
 
-void save (juce::Component& component, const juce::String& name)
+void save (juce::Component& component, const juce::String& name, float scale = 1.0f)
 {
     const auto folder = picturesFolder();
     folder.createDirectory();
     const auto file = folder.getChildFile (name + ".png");
     file.deleteFile();
     juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (TestWindow::snapshot (component), out);
+    juce::PNGImageFormat().writeImageToStream (component.createComponentSnapshot (component.getLocalBounds(), true, scale), out);
 }
 
 class Gallery : public ::testing::Test
@@ -54,4 +55,20 @@ TEST_F (Gallery, SongPage)
     TestWindow emptyWindow (emptyView);
     EditorTest::pump (100);
     save (emptyView, "song-page-empty");
+}
+
+TEST_F (Gallery, PatternBar)
+{
+    TrevantDocument document;
+    PatternUpperBar bar (document);
+    bar.setSize (880, 30);
+    TestWindow window (bar);
+    EditorTest::pump (100);
+    save (bar, "pattern-bar", 2.0f);
+
+    document.shrinkModCtrl = true;
+    bar.resized();
+    bar.getToolSwitch().triggerClick (1);
+    EditorTest::pump (50);
+    save (bar, "pattern-bar-compact", 2.0f);
 }

@@ -53,7 +53,21 @@ inline void expectOneUndoStep (TrevantDocument& document, const std::function<vo
 
     document.getActionManager().undo();
     pump (10);
-    EXPECT_EQ (SongBuilder::textOf (document), before);
+    const auto after = SongBuilder::textOf (document);
+    EXPECT_EQ (after, before);
+
+    if (after != before)
+    {
+        juce::StringArray a, b;
+        a.addLines (before);
+        b.addLines (after);
+        for (int i = 0; i < juce::jmax (a.size(), b.size()); ++i)
+            if (a[i] != b[i])
+            {
+                ADD_FAILURE() << "first difference at line " << i << ":\n" << a[i] << "\n" << b[i];
+                break;
+            }
+    }
 }
 
 // The edit records nothing and leaves the song as it was.
@@ -88,6 +102,12 @@ inline void rightClick (TestWindow& window, juce::Point<float> p)
     send ({});
     send (juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
     send ({});
+}
+
+// A file in the test program's own home folder, which goes with the program.
+inline juce::File scratchFile (const juce::String& name)
+{
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (name);
 }
 
 inline juce::uint32 pixel (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getARGB(); }

@@ -71,7 +71,7 @@ TEST_F (SongPage, LoopToggleSetsTheSongsFlagWithoutAnUndoStep)
     EXPECT_EQ (toggle.getTooltip(), "Loop playback");
     document.markChanged();
     pump();
-    document.saveToFile (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("loop-test.sng"), false);
+    ASSERT_TRUE (document.saveToFile (scratchFile ("loop.sng"), false));
     ASSERT_FALSE (document.isModified());
 
     window->click (toggle.getBounds().getCentre().toFloat());

@@ -1,4 +1,4 @@
-#include "core/ReorderActions.h"
+#include "core/OrderAndSelectionActions.h"
 
 #include "core/TrevantDocument.h"
 
@@ -59,3 +59,51 @@ void PatternMoveAction::redo()
     if (document != nullptr)
         document->movePattern (patternUuid, indexAfter);
 }
+
+//==============================================================================
+TrackSelectionAction::TrackSelectionAction (TrevantDocument* doc, const Pattern& pattern)
+    : document (doc), patternUuid (pattern.getUuid()), before (capture (pattern)), after (before)
+{
+}
+
+void TrackSelectionAction::captureAfter (const Pattern& pattern)
+{
+    after = capture (pattern);
+}
+
+TrackSelectionAction::Selection TrackSelectionAction::capture (const Pattern& pattern)
+{
+    Selection selection;
+
+    for (auto& track : pattern.getTracks())
+        selection.selected[track->getUuid()] = track->isSelected();
+
+    selection.lastSelected = pattern.lastSelectedTrack;
+    return selection;
+}
+
+void TrackSelectionAction::apply (const Selection& selection)
+{
+    auto pattern = document != nullptr ? document->findPatternByUuid (patternUuid) : nullptr;
+
+    if (pattern == nullptr)
+        return;
+
+    for (auto& track : pattern->getTracks())
+    {
+        auto found = selection.selected.find (track->getUuid());
+
+        if (found != selection.selected.end())
+            track->setSelected (found->second);
+    }
+
+    pattern->lastSelectedTrack = selection.lastSelected;
+
+    for (auto& track : pattern->getTracks())
+        track->notifyInfoListeners (TrackInfoFlag::settings);
+
+    document->notifyListeners (DocInfoFlag::trackSelection, false);
+}
+
+void TrackSelectionAction::undo() { apply (before); }
+void TrackSelectionAction::redo() { apply (after); }
