@@ -42,6 +42,7 @@ void MidiOutDeviceComboBox::selectionChanged()
 
 void MidiOutDeviceComboBox::outputDevicesChanged()
 {
+    const juce::ScopedValueSetter<bool> updating (updatingFromDeviceList, true);
     const int previous = getSelectedId();
 
     clear (juce::dontSendNotification);

@@ -28,6 +28,9 @@ public:
 
     const juce::String& getCurrentIdentifier() const noexcept { return currentIdentifier; }
 
+    // True while the device list's change is being shown (a device went away or came back).
+    bool isUpdatingFromDeviceList() const noexcept { return updatingFromDeviceList; }
+
     void outputDevicesChanged() override;
 
 private:
@@ -36,6 +39,7 @@ private:
     juce::StringArray identifiers;
     DeviceManager& deviceManager;
     juce::String currentIdentifier;
+    bool updatingFromDeviceList = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiOutDeviceComboBox)
 };
