@@ -5,6 +5,7 @@
 #include "core/PatternListActions.h"
 #include "core/TrevantDocument.h"
 #include "ui/ShortcueKeyManager.h"
+#include "ui/widgets/MenuItems.h"
 
 #include <cmath>
 
@@ -312,27 +313,16 @@ void SongStructureView::moveSelectedInstances()
 juce::PopupMenu SongStructureView::createContextMenu()
 {
     auto& keys = ShortcueKeyManager::getInstance();
+    const juce::Component::SafePointer<SongStructureView> safe (this);
     juce::PopupMenu menu;
     menu.setLookAndFeel (&getLookAndFeel());
 
-    juce::PopupMenu::Item remove ("Delete");
-    remove.shortcutKeyDescription = keys.getShortcutText (ShortcutContext::songView, ShortcutCommand::deleteSelection);
-    remove.action = [safe = juce::Component::SafePointer<SongStructureView> (this)]
-    {
-        if (safe != nullptr)
-            safe->deleteSelectedInstances();
-    };
+    auto remove = makeMenuItemWithShortcut ("Delete", keys.getShortcutText (ShortcutContext::songView, ShortcutCommand::deleteSelection),
+                                            [safe] { if (safe != nullptr) safe->deleteSelectedInstances(); });
+    auto duplicate = makeMenuItemWithShortcut ("Duplicate", keys.getShortcutText (ShortcutContext::songView, ShortcutCommand::repeat),
+                                               [safe] { if (safe != nullptr) safe->duplicateSelectedInstances(); });
     menu.addItem (remove.setID (1));
-
-    juce::PopupMenu::Item duplicate ("Duplicate");
-    duplicate.shortcutKeyDescription = keys.getShortcutText (ShortcutContext::songView, ShortcutCommand::repeat);
-    duplicate.action = [safe = juce::Component::SafePointer<SongStructureView> (this)]
-    {
-        if (safe != nullptr)
-            safe->duplicateSelectedInstances();
-    };
     menu.addItem (duplicate.setID (2));
-
     return menu;
 }
 

@@ -4,6 +4,7 @@
 #include "editors/song/SongUpperBar.h"
 #include "editors/EditorTestSupport.h"
 #include "ui/ShortcueKeyManager.h"
+#include "ui/widgets/MenuItems.h"
 
 using namespace EditorTest;
 
@@ -244,7 +245,9 @@ TEST_F (SongPage, MenuOffersDeleteAndDuplicateWithTheirKeys)
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
     {
         texts.add (it.getItem().text);
-        keys.add (it.getItem().shortcutKeyDescription);
+        auto* drawn = dynamic_cast<MenuItemWithShortCutKey*> (it.getItem().customComponent.get());
+        ASSERT_NE (drawn, nullptr);
+        keys.add (drawn->shortcutText);
     }
 
     EXPECT_EQ (texts, juce::StringArray ({ "Delete", "Duplicate" }));
