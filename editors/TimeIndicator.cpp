@@ -12,6 +12,7 @@ TimeIndicator::TimeIndicator (TrevantDocument& doc, MillisecondClock c)
 {
     setOpaque (true);
     setInterceptsMouseClicks (false, false);
+    setVisible (false);   // until the first tick places it
     startTimer (intervalMs);
 }
 
@@ -30,6 +31,28 @@ void TimeIndicator::timerCallback()
     update();
 }
 
+void TimeIndicator::moved()
+{
+    if (! placing && getX() != placedLeft)
+        place (placedLeft, placedVisible);
+}
+
+void TimeIndicator::visibilityChanged()
+{
+    // Shown by the main component before the first tick has placed it.
+    if (! placing && isVisible() != placedVisible)
+        place (placedLeft, placedVisible);
+}
+
+void TimeIndicator::place (int left, bool show)
+{
+    const juce::ScopedValueSetter<bool> inPlace (placing, true);
+    placedLeft = left;
+    placedVisible = show;
+    setTopLeftPosition (left, getY());
+    setVisible (show);
+}
+
 int TimeIndicator::getHeaderWidth() const
 {
     const int header = document.shrinkModCtrl ? TrackPanel::compactHeaderWidth : TrackPanel::headerWidth;
@@ -45,7 +68,7 @@ void TimeIndicator::update()
     if (! inCurrentPattern || ! std::isfinite (position))
     {
         // Nothing of the old trail is left to repaint once the cursor is gone.
-        setVisible (false);
+        place (placedLeft, false);
         clearHistory (document);
         return;
     }
@@ -57,12 +80,11 @@ void TimeIndicator::update()
     // header + 1 + x in the rows' coordinates.
     const double left = (double) getHeaderWidth() + 1.0 + (double) x;
     const auto limit = (double) std::numeric_limits<int>::max() / 2;
-    setTopLeftPosition ((int) std::floor (juce::jlimit (-limit, limit, left)), getY());
 
     addToHistory (document, now, (double) x);
 
     // Not over the piano rolls' keyboard strip.
-    setVisible (x >= 19.5f);
+    place ((int) std::floor (juce::jlimit (-limit, limit, left)), x >= 19.5f);
 }
 
 void TimeIndicator::addToHistory (TrevantDocument& doc, juce::int64 now, double x)

@@ -22,6 +22,10 @@ public:
     ~TimeIndicator() override;
 
     void paint (juce::Graphics& g) override;
+    // The main component's layout puts the cursor back at x 0: it returns at once to where the
+    // play position has it, so no white line flashes over the track headers.
+    void moved() override;
+    void visibilityChanged() override;
 
     // One tick: follows the play position, updates the history. The timer calls it.
     void update();
@@ -37,8 +41,13 @@ private:
     void timerCallback() override;
     int getHeaderWidth() const;
 
+    void place (int left, bool show);
+
     TrevantDocument& document;
     MillisecondClock clock;
+    int placedLeft = 0;
+    bool placedVisible = false;
+    bool placing = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TimeIndicator)
 };

@@ -56,6 +56,21 @@ TEST_F (PatternCursor, StandsOnThePianoRollsGrid)
     EXPECT_FALSE (cursor.isVisible());
 }
 
+TEST_F (PatternCursor, StaysWhereThePositionHasItWhenTheLayoutMovesIt)
+{
+    // Shown and put at x 0 by a layout before its first tick: it stays hidden.
+    cursor.setVisible (true);
+    cursor.setBounds (0, 134, 1, 256);
+    EXPECT_FALSE (cursor.isVisible());
+
+    tickAt (2.0, 1000);
+    ASSERT_TRUE (cursor.isVisible());
+    cursor.setBounds (0, 134, 1, 300);
+    EXPECT_EQ (cursor.getX(), 384 + 1 + 179);
+    EXPECT_EQ (cursor.getHeight(), 300);
+    EXPECT_TRUE (cursor.isVisible());
+}
+
 TEST_F (PatternCursor, WrapsIntoTheCurrentPattern)
 {
     // The new song's pattern has 8 beats: 9.5 shows as 1.5.
