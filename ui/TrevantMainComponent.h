@@ -2,11 +2,11 @@
 
 #include "core/DocInfoFlag.h"
 #include "ui/ColorPicker.h"
+#include "ui/widgets/GestureTimers.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
-#include <map>
 #include <memory>
 
 class TrevantDocument;
@@ -29,11 +29,11 @@ class PatternViewComponent;
 // Editors find it by walking up their parents; the standalone shell by its component name.
 class TrevantMainComponent : public juce::Component,
                              public DocInfoUpdateListener,
+                             public OneShotTimer,
                              public juce::AsyncUpdater,
                              public juce::ScrollBar::Listener,
                              public juce::DragAndDropContainer,
-                             public juce::FileDragAndDropTarget,
-                             private juce::Timer
+                             public juce::FileDragAndDropTarget
 {
 public:
     static constexpr const char* componentName = "TrevantMainComponent";
@@ -53,7 +53,7 @@ public:
 
     void docInfoUpdated (int flags) override;
     void handleAsyncUpdate() override;
-    void oneShotTimerCallback (int id);
+    void oneShotTimerCallback (int id) override;
     void scrollBarMoved (juce::ScrollBar* bar, double newRangeStart) override;
 
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
@@ -99,8 +99,6 @@ public:
     ColorPicker& getColourPicker() noexcept { return colourPicker; }
 
 private:
-    void timerCallback() override;
-    void scheduleOneShot (int id);
     void updateTitle();
     void pasteNoteClipboard();
 
@@ -118,9 +116,6 @@ private:
     std::unique_ptr<ChordInputWindow> chordWindow;
     ColorPicker colourPicker;
     std::unique_ptr<GeneratorWindow> generatorWindow;
-
-    // Jobs due once, at the first tick at least 100 ms after they were scheduled.
-    std::map<int, juce::int64> pendingOneShots;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrevantMainComponent)
 };
