@@ -34,6 +34,11 @@ public:
         zoomItem = 64
     };
 
+    // Sizes at 100 %.
+    static constexpr int buttonSize = 22;
+    static constexpr int logoGap = 133;
+    static constexpr int updateButtonWidth = 100;
+
     // The update button's font.
     class UpdateButtonLaF : public juce::LookAndFeel_V4
     {
@@ -47,22 +52,48 @@ public:
 
     void resized() override;
     void paint (juce::Graphics& g) override;
+
+    // The zoom choices, shown under the zoom button.
     void showZoomMenu();
 
     // Shows the engine switch as the model has it now.
     void refreshBypassButton();
+
+    // Where the logo is drawn at the bar's current size and zoom.
+    juce::Rectangle<float> getLogoArea() const;
+
+    juce::Button& getConfigButton() const noexcept { return *configButton; }
+    juce::Button& getUndoButton() const noexcept { return *undoButton; }
+    juce::Button& getRedoButton() const noexcept { return *redoButton; }
+    juce::Button& getBypassButton() const noexcept { return *bypassButton; }
+    juce::Button& getSpotHelpButton() const noexcept { return *spotHelpButton; }
+    juce::TextButton& getZoomButton() noexcept { return zoomButton; }
+    juce::Label& getTitleLabel() noexcept { return titleLabel; }
 
     // Empty and unsized until the update check finds a newer version; the main component then
     // gives it its text and click action and lays the bar out again.
     juce::TextButton updateButton;
 
 private:
+    using IconButton = juce::DrawableButton;
+
+    std::unique_ptr<IconButton> makeIconButton (const juce::String& name, const juce::MemoryBlock& icon,
+                                                const juce::String& tooltip);
+    float getScale() const;
+    void updateZoomText();
+
+    std::unique_ptr<IconButton> configButton;
+    std::unique_ptr<IconButton> undoButton;
+    std::unique_ptr<IconButton> redoButton;
     CommonBarModel* model = nullptr;
     Listener* listener = nullptr;
     juce::String productName;
     juce::String version;
+    std::unique_ptr<IconButton> bypassButton;
+    std::unique_ptr<IconButton> spotHelpButton;
     int visibleItems = 0;
     juce::Label titleLabel;
+    juce::TextButton zoomButton;
     UpdateButtonLaF updateButtonLaF;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CommonBar)
