@@ -126,7 +126,7 @@ TrevantMainComponent::TrevantMainComponent (TrevantDocument* doc)
 
     colourPicker.setSize (300, 300);
 
-    // Until an update check is wired in, no newer version is ever reported.
+    // Until the update check is wired in, no newer version is ever reported.
     updateCheck = [] (const juce::String&, const juce::String&, juce::String&) { return false; };
 
     setWantsKeyboardFocus (true);
@@ -361,9 +361,10 @@ void TrevantMainComponent::oneShotTimerCallback (int id)
         return;
 
     commonBar->updateButton.setButtonText ("Update available");
-    commonBar->updateButton.onClick = [downloadPage]
+    commonBar->updateButton.onClick = [this, downloadPage]
     {
-        juce::URL (downloadPage).launchInDefaultBrowser();
+        if (openDownloadPage != nullptr)
+            openDownloadPage (downloadPage);
     };
     commonBar->resized();
 }

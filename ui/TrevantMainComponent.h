@@ -83,6 +83,9 @@ public:
     // Runs once, at least 100 ms after the first refresh; tests replace it before then.
     std::function<bool (const juce::String& product, const juce::String& version, juce::String& downloadPage)> updateCheck;
 
+    // Opens the download page the check gave; the update button's click. Never through a shell.
+    std::function<void (const juce::String& downloadPage)> openDownloadPage;
+
     TrevantDocument* getDocument() const noexcept { return document; }
     CommonBar& getCommonBar() const noexcept { return *commonBar; }
     UpperBar& getUpperBar() const noexcept { return *upperBar; }

@@ -82,7 +82,12 @@ TEST (MainComponentRefresh, ANewerVersionShowsTheUpdateButton)
     EXPECT_EQ (button.getButtonText(), "Update available");
     EXPECT_EQ (button.getBounds(), juce::Rectangle<int> (758, 2, 100, 20));
     EXPECT_TRUE (button.isVisible());
-    EXPECT_NE (button.onClick, nullptr);
+
+    juce::StringArray opened;
+    main.openDownloadPage = [&] (const juce::String& page) { opened.add (page); };
+    main.getCommonBar().updateButton.triggerClick();
+    TestWindow::pump (20);
+    EXPECT_EQ (opened, juce::StringArray ("https://example.invalid/download"));
 }
 
 //==============================================================================
