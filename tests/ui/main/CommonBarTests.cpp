@@ -167,8 +167,9 @@ TEST (CommonBar, ClicksReachTheListenerAndTheEngineSwitch)
     bar.refreshBypassButton();
     EXPECT_FALSE (bar.getBypassButton().getToggleState());
 
+    // The menu opens at once; checked before the message loop runs, since a menu closes
+    // itself when another program's window has the focus.
     window.click (centreOf (bar.getZoomButton()));
-    TestWindow::pump (100);
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     TestWindow::pump (50);
 }
