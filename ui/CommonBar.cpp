@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "ui/CommonBarIcons.h"
+#include "ui/widgets/SVGButton.h"
 
 namespace
 {
@@ -79,13 +80,11 @@ CommonBar::~CommonBar()
 std::unique_ptr<CommonBar::IconButton> CommonBar::makeIconButton (const juce::String& name, const juce::MemoryBlock& icon,
                                                                   const juce::String& tooltip)
 {
-    auto button = std::make_unique<IconButton> (name, juce::DrawableButton::ImageFitted);
-    juce::Path path;
-    path.loadPathFromData (icon.getData(), icon.getSize());
-    juce::DrawablePath normal;
-    normal.setPath (path);
-    normal.setFill (iconColour);
-    button->setImages (&normal);
+    auto button = std::make_unique<SVGButton> (name, icon.getData(), (int) icon.getSize(),
+                                               transparentColour, transparentColour, iconColour);
+    // White on the black bar, lit or not: the lit state shows in the icon's colour only.
+    button->setColour (juce::DrawableButton::backgroundColourId, transparentColour);
+    button->setColour (juce::DrawableButton::backgroundOnColourId, transparentColour);
     addAndMakeVisible (*button);
     button->setTooltip (tooltip);
     return button;

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class SVGButton;
+
 // The thin black strip at the top of the main component: engine switch, logo, undo and redo,
 // product name and version, configuration, and the update button once a newer version is
 // known. It knows nothing of the document: it reads and sets through CommonBarModel and
@@ -62,11 +64,11 @@ public:
     // Where the logo is drawn at the bar's current size and zoom.
     juce::Rectangle<float> getLogoArea() const;
 
-    juce::Button& getConfigButton() const noexcept { return *configButton; }
-    juce::Button& getUndoButton() const noexcept { return *undoButton; }
-    juce::Button& getRedoButton() const noexcept { return *redoButton; }
-    juce::Button& getBypassButton() const noexcept { return *bypassButton; }
-    juce::Button& getSpotHelpButton() const noexcept { return *spotHelpButton; }
+    SVGButton& getConfigButton() const noexcept { return *configButton; }
+    SVGButton& getUndoButton() const noexcept { return *undoButton; }
+    SVGButton& getRedoButton() const noexcept { return *redoButton; }
+    SVGButton& getBypassButton() const noexcept { return *bypassButton; }
+    SVGButton& getSpotHelpButton() const noexcept { return *spotHelpButton; }
     juce::TextButton& getZoomButton() noexcept { return zoomButton; }
     juce::Label& getTitleLabel() noexcept { return titleLabel; }
 
@@ -75,7 +77,7 @@ public:
     juce::TextButton updateButton;
 
 private:
-    using IconButton = juce::DrawableButton;
+    using IconButton = SVGButton;
 
     std::unique_ptr<IconButton> makeIconButton (const juce::String& name, const juce::MemoryBlock& icon,
                                                 const juce::String& tooltip);

@@ -2,6 +2,7 @@
 #include "support/TestWindow.h"
 #include "ui/CommonBar.h"
 #include "ui/TrevantMainComponent.h"
+#include "ui/widgets/SVGButton.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,10 @@ TEST (CommonBar, PaintsBlackWithTheLogoBesideTheEngineSwitch)
     EXPECT_EQ (image.getPixelAt (150, 12).getARGB(), 0xff000000u);   // just right of it
     EXPECT_EQ (image.getPixelAt (400, 1).getARGB(), 0xff000000u);
     EXPECT_NE (image.getPixelAt (33, 12).getARGB(), 0xff000000u);    // the logo's round mark
+    // The lit engine switch draws no background of its own.
+    ASSERT_TRUE (bar.getBypassButton().getToggleState());
+    EXPECT_EQ (image.getPixelAt (1, 1).getARGB(), 0xff000000u);
+    EXPECT_EQ (image.getPixelAt (20, 22).getARGB(), 0xff000000u);
 
     // Without the engine switch the logo starts at the left edge.
     CommonBar plain (&model, &listener, "Tolvane", "1.6.1", CommonBar::configItem);

@@ -50,6 +50,7 @@ protected:
         main = std::make_unique<TrevantMainComponent> (&document);
         window = std::make_unique<TestWindow> (*main);
         TestWindow::pump (50);
+        ASSERT_TRUE (window->focus (*main));
     }
 
     void TearDown() override
@@ -64,18 +65,6 @@ protected:
         ASSERT_TRUE (document.saveToFile (songFile.getFile(), false));
         TestWindow::pump (20);
         ASSERT_FALSE (document.isModified());
-    }
-
-    // Other test programs share the X server and may take the focus away between two keys;
-    // the window takes it back first, and the key follows before any event can move it.
-    bool sendKey (const juce::KeyPress& key)
-    {
-        for (int attempt = 0; attempt < 5; ++attempt)
-            if (window->focus (*main))
-                return window->key (key);
-
-        ADD_FAILURE() << "the window never got the keyboard focus";
-        return false;
     }
 
     PlayControlButtons& transport() { return main->getUpperBar().getTransport(); }
@@ -98,13 +87,13 @@ TEST_F (MainComponentKeys, SpacePlaysWhenStoppedAndStopsWhenPlaying)
 {
     ASSERT_EQ (document.playing.load(), TransportState::stopped);
 
-    EXPECT_TRUE (sendKey (space));
+    EXPECT_TRUE (window->key (space));
     EXPECT_EQ (document.playing.load(), TransportState::runningOnOwnClock);
     EXPECT_EQ (transport().getCellState (PlayControlButtons::playCell, 0), 1);
     EXPECT_EQ (transport().getCellState (PlayControlButtons::stopCell, 0), 0);
 
     document.resetRequested.store (false);
-    EXPECT_TRUE (sendKey (space));
+    EXPECT_TRUE (window->key (space));
     EXPECT_EQ (document.playing.load(), TransportState::stopped);
     EXPECT_EQ (transport().getCellState (PlayControlButtons::stopCell, 0), 1);
     EXPECT_EQ (transport().getCellState (PlayControlButtons::playCell, 0), 0);
@@ -114,15 +103,15 @@ TEST_F (MainComponentKeys, SpacePlaysWhenStoppedAndStopsWhenPlaying)
 
 TEST_F (HostedMainComponentKeys, SpaceGoesOnToTheHost)
 {
-    EXPECT_FALSE (sendKey (space));
+    EXPECT_FALSE (window->key (space));
     EXPECT_EQ (document.playing.load(), TransportState::stopped);
     EXPECT_EQ (transport().getCellState (PlayControlButtons::playCell, 0), 0);
 }
 
 TEST_F (MainComponentKeys, OtherKeysAreNotConsumed)
 {
-    EXPECT_FALSE (sendKey (juce::KeyPress ('q', juce::ModifierKeys::ctrlModifier, 0)));
-    EXPECT_FALSE (sendKey (juce::KeyPress ('v', {}, 'v')));
+    EXPECT_FALSE (window->key (juce::KeyPress ('q', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_FALSE (window->key (juce::KeyPress ('v', {}, 'v')));
 }
 
 TEST_F (MainComponentKeys, PasteWithAnEmptyClipboardIsConsumedAndChangesNothing)
@@ -130,7 +119,7 @@ TEST_F (MainComponentKeys, PasteWithAnEmptyClipboardIsConsumedAndChangesNothing)
     saveSong();
     const int actions = document.getActionManager().getNumActions();
 
-    EXPECT_TRUE (sendKey (ctrlV));
+    EXPECT_TRUE (window->key (ctrlV));
     TestWindow::pump (20);
 
     EXPECT_FALSE (document.isModified());
@@ -144,7 +133,7 @@ TEST_F (MainComponentKeys, PasteWithoutASelectedTrackStillMarksTheSongChanged)
     document.noteClipboard = { { 5, 60, noteData (0.5f) } };
     saveSong();
 
-    EXPECT_TRUE (sendKey (ctrlV));
+    EXPECT_TRUE (window->key (ctrlV));
     TestWindow::pump (20);
 
     EXPECT_TRUE (document.isModified());
@@ -157,23 +146,23 @@ TEST_F (MainComponentKeys, UndoAndRedoKeysMarkTheSongChanged)
     auto& track = *pattern->getTracks().front();
     track.setSelected (true);
     document.noteClipboard = { { 0, 64, noteData (0.5f) } };
-    ASSERT_TRUE (sendKey (ctrlV));
+    ASSERT_TRUE (window->key (ctrlV));
     saveSong();
 
-    EXPECT_TRUE (sendKey (ctrlZ));
+    EXPECT_TRUE (window->key (ctrlZ));
     TestWindow::pump (20);
     EXPECT_TRUE (notesOf (*pattern->getTracks().front()).empty());
     EXPECT_TRUE (document.isModified());
 
     saveSong();
-    EXPECT_TRUE (sendKey (ctrlY));
+    EXPECT_TRUE (window->key (ctrlY));
     TestWindow::pump (20);
     EXPECT_EQ (notesOf (*pattern->getTracks().front()), (std::vector<std::pair<int, int>> { { 0, 64 } }));
     EXPECT_TRUE (document.isModified());
 
     // With nothing to redo the key is still the editor's, and still counts as a change.
     saveSong();
-    EXPECT_TRUE (sendKey (ctrlY));
+    EXPECT_TRUE (window->key (ctrlY));
     TestWindow::pump (20);
     EXPECT_TRUE (document.isModified());
 }
@@ -212,14 +201,14 @@ TEST_F (MainComponentKeys, PasteLandsOnThePlayCursorStepAndWraps)
         document.audiblePosition.store (c.audiblePosition);
         document.noteClipboard = { { 5, 60, noteData (0.5f) }, { 7, 62, noteData (0.75f) } };
 
-        ASSERT_TRUE (sendKey (ctrlV));
+        ASSERT_TRUE (window->key (ctrlV));
         auto& pasted = *pattern->getTracks().front();
         EXPECT_EQ (notesOf (pasted), c.expected);
         EXPECT_FLOAT_EQ (pasted.getNoteEvent (c.expected[0].first, c.expected[0].second).velocity,
                          c.expected[0].second == 60 ? 0.5f : 0.75f);
 
         // One undo step takes the paste back.
-        ASSERT_TRUE (sendKey (ctrlZ));
+        ASSERT_TRUE (window->key (ctrlZ));
         EXPECT_TRUE (notesOf (*pattern->getTracks().front()).empty());
     }
 }
@@ -236,17 +225,17 @@ TEST_F (MainComponentKeys, PasteIntoTwoSelectedTracksIsOneUndoStep)
     document.noteClipboard = { { 3, 48, noteData (0.5f) } };
     const int actions = document.getActionManager().getNumActions();
 
-    ASSERT_TRUE (sendKey (ctrlV));
+    ASSERT_TRUE (window->key (ctrlV));
     EXPECT_EQ (document.getActionManager().getNumActions(), actions + 1);
     EXPECT_EQ (notesOf (*pattern->getTracks()[0]), (std::vector<std::pair<int, int>> { { 0, 48 } }));
     EXPECT_EQ (notesOf (*pattern->getTracks()[1]), (std::vector<std::pair<int, int>> { { 0, 48 } }));
     EXPECT_TRUE (notesOf (*pattern->getTracks()[2]).empty());
 
     // The same paste again changes no track: nothing is recorded.
-    ASSERT_TRUE (sendKey (ctrlV));
+    ASSERT_TRUE (window->key (ctrlV));
     EXPECT_EQ (document.getActionManager().getNumActions(), actions + 1);
 
-    ASSERT_TRUE (sendKey (ctrlZ));
+    ASSERT_TRUE (window->key (ctrlZ));
     EXPECT_TRUE (notesOf (*pattern->getTracks()[0]).empty());
     EXPECT_TRUE (notesOf (*pattern->getTracks()[1]).empty());
 }
