@@ -4,6 +4,7 @@
 #include "core/TrevantDocument.h"
 #include "plugin/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
+#include "support/TestWindow.h"
 #include "ui/TrevantDefaultLaF.h"
 #include "ui/TrevantMainComponent.h"
 
@@ -13,19 +14,7 @@ namespace
 {
 void pump (int ms = 50)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
-
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        pump (10);
-    }
-    return true;
+    TestWindow::pump (ms);
 }
 
 // The host's editor window for the plug-in, on the desktop as a host shows it.
@@ -151,7 +140,7 @@ TEST (PluginEditor, TheHostOpensItAtTheSongSizeAndReopensItAtTheLastSize)
         EXPECT_EQ (editor->getHeight(), 600);
 
         editor->setSize (1000, 700);
-        ASSERT_TRUE (pumpUntil ([&]
+        ASSERT_TRUE (TestWindow::pumpUntil ([&]
         {
             auto song = songOfPlugin (*plugin);
             return song != nullptr && song->getIntAttribute ("mainWindowWidth") == 1000;

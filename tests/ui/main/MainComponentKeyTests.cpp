@@ -1,4 +1,5 @@
 #include "core/Pattern.h"
+#include "core/TrackTestSupport.h"
 #include "core/TrevantDocument.h"
 #include "editors/PlayControlButtons.h"
 #include "editors/UpperBar.h"
@@ -15,24 +16,10 @@ const juce::KeyPress ctrlV ('v', juce::ModifierKeys::ctrlModifier, 0);
 const juce::KeyPress ctrlZ ('z', juce::ModifierKeys::ctrlModifier, 0);
 const juce::KeyPress ctrlY ('y', juce::ModifierKeys::ctrlModifier, 0);
 
-NoteData noteData (float velocity)
-{
-    NoteData data;
-    data.velocity = velocity;
-    data.durationTick = 240;
-    return data;
-}
+using TrackTest::noteData;
 
-// The present notes of a track as (step, note).
-std::vector<std::pair<int, int>> notesOf (const Track& track)
-{
-    std::vector<std::pair<int, int>> notes;
-    for (int step = 0; step < track.getNumSteps(); ++step)
-        for (int note = 0; note < Track::numNotes; ++note)
-            if (track.getNoteEvent (step, note).present)
-                notes.emplace_back (step, note);
-    return notes;
-}
+// (step, note) of the present notes.
+const auto notesOf = TrackTest::presentNotes;
 
 // A main component on the document in a real window, keys sent through its peer.
 class MainComponentKeys : public ::testing::Test
