@@ -9,3 +9,10 @@ class TrevantModeBtnLaF : public TrevantDefaultLaF
 public:
     TrevantModeBtnLaF();
 };
+
+// The nudge buttons' look: a smaller font, so that "<<<" and ">>>" fit their 38 px.
+class NudgeButtonLaF : public TrevantDefaultLaF
+{
+public:
+    juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+};

@@ -4,6 +4,8 @@
 #include "core/Pattern.h"
 #include "editors/PatternUpperBar.h"
 #include "editors/SongView.h"
+#include "editors/UpperBar.h"
+#include "ui/TrevantMainComponent.h"
 #include "editors/EditorTestSupport.h"
 
 namespace
@@ -71,4 +73,37 @@ TEST_F (Gallery, PatternBar)
     bar.getToolSwitch().triggerClick (1);
     EditorTest::pump (50);
     save (bar, "pattern-bar-compact", 2.0f);
+}
+
+TEST_F (Gallery, UpperBar)
+{
+    for (bool hosted : { false, true })
+    {
+        TrevantDocument document (hosted);
+        UpperBar bar (document);
+        bar.setSize (880, 30);
+        TestWindow window (bar);
+        EditorTest::pump (100);
+        save (bar, hosted ? "upper-bar-hosted" : "upper-bar", 2.0f);
+    }
+}
+
+TEST_F (Gallery, MainWindow)
+{
+    TrevantDocument document;
+    auto patterns = EditorTest::makeSong (document, { 8, 4, 8 });
+    auto pattern = document.getCurrentPattern();
+    pattern->addNewTrack ("Bass");
+    pattern->addNewTrack ("Lead");
+    pattern->getTracks()[1]->setSelected (true);
+    pattern->getTracks()[1]->trackColour = juce::Colour (0xff2080c0);
+    pattern->getTracks()[2]->trackHeight = 28;
+    document.patternMode.store (false);
+    document.audiblePosition.store (3.0);
+
+    TrevantMainComponent main (&document);
+    main.setSize (1400, 700);
+    TestWindow window (main);
+    EditorTest::pump (300);
+    save (main, "main-window");
 }
