@@ -1,19 +1,5 @@
 #include "editors/bars/IconTextButtons.h"
 
-void IconTextButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
-{
-    const bool on = getToggleState();
-    getLookAndFeel().drawButtonBackground (g, *this,
-                                           findColour (on ? juce::TextButton::buttonOnColourId
-                                                          : juce::TextButton::buttonColourId),
-                                           shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
-
-    g.setColour (findColour (on ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId)
-                     .withMultipliedAlpha (isEnabled() ? 1.0f : 0.5f));
-    paintIcon (g);
-}
-
-//==============================================================================
 NewButton::NewButton() : IconTextButton ("New") {}
 
 void NewButton::paintIcon (juce::Graphics& g)
