@@ -11,12 +11,6 @@
 
 namespace
 {
-SVGButton makeIconButton (const juce::String& name, const juce::MemoryBlock& icon)
-{
-    return SVGButton (name, icon.getData(), (int) icon.getSize(), transparentColour, transparentColour,
-                      juce::Colours::white);
-}
-
 SVGIconSpec toolIcon (const juce::MemoryBlock& icon)
 {
     return { icon.getData(), (int) icon.getSize(), 0.6f, 5.0f, 5.0f };

@@ -23,12 +23,6 @@ const char* const nudgeTooltips[] = { "1 beat backward", "10ms backward", "1ms b
 // The jump each nudge asks for, in beats: 1/8 and 1/64 of a beat stand for 10 ms and 1 ms.
 const double nudgeBeats[] = { -1.0, -0.125, -0.015625, 0.015625, 0.125, 1.0 };
 
-SVGButton makeIconButton (const juce::String& name, const juce::MemoryBlock& icon)
-{
-    return SVGButton (name, icon.getData(), (int) icon.getSize(), transparentColour, transparentColour,
-                      juce::Colours::white);
-}
-
 // Reduced by dx left and right and dy top and bottom, never below 0.
 juce::Rectangle<int> reducedBy (juce::Rectangle<int> r, int dx, int dy)
 {

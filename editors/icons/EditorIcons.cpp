@@ -1,5 +1,7 @@
 #include "editors/icons/EditorIcons.h"
 
+#include "core/Globals.h"
+
 namespace
 {
 constexpr float pi = juce::MathConstants<float>::pi;
@@ -185,3 +187,8 @@ const juce::MemoryBlock& EditorIcons::selectTool()      { static const auto data
 const juce::MemoryBlock& EditorIcons::editTool()        { static const auto data = toPathData (makeEditTool()); return data; }
 const juce::MemoryBlock& EditorIcons::eraseTool()       { static const auto data = toPathData (makeEraseTool()); return data; }
 const juce::MemoryBlock& EditorIcons::loop()            { static const auto data = toPathData (makeLoop()); return data; }
+
+SVGButton makeIconButton (const juce::String& name, const juce::MemoryBlock& icon, juce::Colour iconColour)
+{
+    return SVGButton (name, icon.getData(), (int) icon.getSize(), transparentColour, transparentColour, iconColour);
+}

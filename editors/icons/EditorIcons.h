@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/SVGButton.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 // The icons of the editors' buttons, drawn in a 24 x 24 box and kept in the framework's path
@@ -25,3 +27,7 @@ namespace EditorIcons
     // Song bar.
     const juce::MemoryBlock& loop();            // two arrows chasing each other round a loop
 }
+
+// An icon button of the editors: the icon in its colour on no background and no border.
+SVGButton makeIconButton (const juce::String& name, const juce::MemoryBlock& icon,
+                          juce::Colour iconColour = juce::Colours::white);

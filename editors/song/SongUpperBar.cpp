@@ -11,8 +11,7 @@ constexpr int titleWidth = 50;
 
 SongUpperBar::SongUpperBar (TrevantDocument& doc)
     : document (doc),
-      loopToggle ("Loop playback of song", EditorIcons::loop().getData(), (int) EditorIcons::loop().getSize(),
-                  transparentColour, transparentColour, juce::Colours::white)
+      loopToggle (makeIconButton ("Loop playback of song", EditorIcons::loop()))
 {
     setOpaque (true);
 
