@@ -159,6 +159,13 @@ TEST_F (PatternStrip, TheOnlyPatternIsNotRemoved)
     EXPECT_EQ (document.getPatterns().size(), 1u);
 }
 
+TEST_F (PatternStrip, DoubleClickOpensTheNameForEditing)
+{
+    window->doubleClick (centreOf (1));
+    EXPECT_TRUE (tile (1).getNameLabel().isBeingEdited());
+    tile (1).getNameLabel().hideEditor (true);
+}
+
 TEST_F (PatternStrip, RenameRefusesAnEmptyNameAndRecordsNothing)
 {
     expectNoUndoStep (document, [&]
