@@ -22,7 +22,7 @@ public:
     void setNoteIndependent (bool shouldBe) noexcept { noteIndependent.store (shouldBe); }
     bool isNoteIndependent() const noexcept         { return noteIndependent.load(); }
 
-    // Held in memory only: not written to, nor read from, the modifier's element.
+    // Saved as "keepzero", written only when set; a missing attribute reads as off.
     void setKeepZeroVelocity (bool shouldKeep) noexcept { keepZeroVelocity.store (shouldKeep); }
     bool getKeepZeroVelocity() const noexcept       { return keepZeroVelocity.load(); }
 
