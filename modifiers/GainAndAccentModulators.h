@@ -14,6 +14,10 @@ public:
     juce::String getShortName() const override      { return "Gain"; }
     int getKind() const noexcept override           { return ModulatorKind::Velocity; }
 
+    // Its editor, owned by the caller (modifiers/editors/).
+    class GainVelocityEditor;
+    ModulatorComponent* createEditor() override;
+
     std::unique_ptr<juce::XmlElement> createXml() const override;
     void restoreFromXml (const juce::XmlElement& state) override;
 

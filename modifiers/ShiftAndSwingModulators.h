@@ -14,6 +14,10 @@ public:
     juce::String getShortName() const override      { return "Shift"; }
     int getKind() const noexcept override           { return ModulatorKind::Timing; }
 
+    // Its editor, owned by the caller (modifiers/editors/).
+    class ShiftModulatorEditor;
+    ModulatorComponent* createEditor() override;
+
     std::unique_ptr<juce::XmlElement> createXml() const override;
     void restoreFromXml (const juce::XmlElement& state) override;
 
