@@ -372,7 +372,7 @@ void ArbitralDrawModulator::ModComp::paint (juce::Graphics& g)
     for (int i = firstStep; i < lastStep; ++i)
     {
         const float x = (float) i * w;
-        grid.addWithoutMerging ({ x - 0.5f, c - h, 1.0f, 2.0f * h });
+        grid.addWithoutMerging ({ x, c - h, 1.0f, 2.0f * h });
 
         const float v = (float) curve.values[(size_t) i];
         const float top = jmin (c, c - h * v);
@@ -389,8 +389,9 @@ void ArbitralDrawModulator::ModComp::paint (juce::Graphics& g)
     g.setColour (unloopedBarColour);
     g.fillRectList (unlooped);
 
+    // One-pixel lines cover the pixel right of and below their coordinate, so they stay sharp.
     g.setColour (Colours::white);
-    g.drawLine (0.0f, c, (float) getWidth(), c, 1.0f);
+    g.fillRect (Rectangle<float> (0.0f, c, (float) getWidth(), 1.0f));
 
     g.setColour (dimColour);
     g.fillRect (Rectangle<float>::leftTopRightBottom (endX, c - h, jmax (endX, totalWidth), c + h));
@@ -399,7 +400,7 @@ void ArbitralDrawModulator::ModComp::paint (juce::Graphics& g)
     marker.addTriangle (endX - 10.0f, 0.0f, endX, 0.0f, endX, 10.0f);
     g.setColour (Colours::white);
     g.fillPath (marker);
-    g.drawLine (endX, c - h, endX, c + h, 1.0f);
+    g.fillRect (Rectangle<float> (endX, c - h, 1.0f, 2.0f * h));
 
     if (hoveredStep >= 0 && hoveredStep < n)
     {
