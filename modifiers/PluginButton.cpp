@@ -97,7 +97,8 @@ void PluginButton::mouseDrag (const juce::MouseEvent& e)
 
 void PluginButton::mouseUp (const juce::MouseEvent& e)
 {
-    const bool moved = e.mouseWasDraggedSinceMouseDown();
+    // Moved, not held: a slow click on the LED still switches it.
+    const bool moved = e.getDistanceFromDragStart() > movementTolerance;
 
     if (pressedOnLed)
     {

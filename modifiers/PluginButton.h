@@ -23,6 +23,8 @@ class PluginButton : public juce::TextButton,
 public:
     // A wheel turn's delta y is scaled by this to an intensity change.
     static constexpr double wheelScale = 0.5;
+    // A press and release further apart than this (pixels) is a drag, not a click.
+    static constexpr int movementTolerance = 4;
 
     PluginButton (const juce::String& shortName, GenericModulator* modulator);
     // Ends an open wheel gesture first, so the turns made so far keep their undo step.
