@@ -86,7 +86,7 @@ void ModulatorComponent::continuousValueChanged (juce::Slider& slider,
 
     // A change while the mouse holds the control belongs to the drag, which ends at the release;
     // any other change (wheel, keys, typed text) to the timer's gesture.
-    if (slider.isMouseButtonDown (true))
+    if (slider.isMouseButtonDown (true) || releaseWatcher.releasingDoubleClick)
         mouseGesture.begin (*modulator);
     else
         timeouter.touch();

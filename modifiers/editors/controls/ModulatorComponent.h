@@ -76,12 +76,30 @@ protected:
     ManipulationTimeouter timeouter;
 
 private:
-    // Ends the mouse gesture of a continuous control at the release.
+    // Ends the mouse gesture of a continuous control at the release. The framework runs a
+    // double-click's change after the release, so a double-click ends its gesture after that.
     struct ReleaseWatcher : juce::MouseListener
     {
         explicit ReleaseWatcher (ModulatorComponent& o) : owner (o) {}
-        void mouseUp (const juce::MouseEvent&) override { owner.mouseGesture.end(); }
+
+        void mouseDown (const juce::MouseEvent&) override { releasingDoubleClick = false; }
+
+        void mouseUp (const juce::MouseEvent& e) override
+        {
+            releasingDoubleClick = e.getNumberOfClicks() >= 2;
+
+            if (! releasingDoubleClick)
+                owner.mouseGesture.end();
+        }
+
+        void mouseDoubleClick (const juce::MouseEvent&) override
+        {
+            releasingDoubleClick = false;
+            owner.mouseGesture.end();
+        }
+
         ModulatorComponent& owner;
+        bool releasingDoubleClick = false;
     };
 
     void continuousValueChanged (juce::Slider&, const std::function<void (GenericModulator&, double)>& write);

@@ -76,6 +76,38 @@ TEST_F (Controls, TheIntensityKnobShowsSignedWholePercent)
     EXPECT_EQ (cycleEditor->getIntensityKnob().getSlider().getMaximum(), 100.0);
 }
 
+TEST_F (Controls, ADoubleClickReturnsTheKnobToItsDefaultWithOneChangeAndOneUndoStep)
+{
+    modifier<GainVelocity> (gain).setIntensity (0.2);
+    auto editor = makeEditor (gain);
+    TestWindow window (*editor);
+    PhaseRecorder recorder (modulatorAt (gain));
+    const auto before = xmlOf (gain);
+
+    window.doubleClick (centreIn (*editor, editor->getIntensityKnob().getSlider()));
+
+    EXPECT_DOUBLE_EQ (modulatorAt (gain).getIntensity(), 0.0);
+    EXPECT_EQ (editor->getIntensityKnob().getSlider().getTextFromValue (0.0), "0 %");
+    EXPECT_EQ (recorder.phases, (std::vector<int> { 0, 3, 2 }));
+    EXPECT_EQ (records(), 1);
+
+    document.getActionManager().undo();
+    EXPECT_EQ (xmlOf (gain), before);
+    EXPECT_EQ (editor->getIntensityKnob().getSlider().getValue(), 20.0);   // the undo shows in the knob
+
+    // Alt + click does the same.
+    document.getActionManager().redo();
+    modifier<GainVelocity> (gain).setIntensity (0.5);
+    modulatorAt (gain).notifyValueChanging();   // as undo does: the knob follows
+    EXPECT_EQ (editor->getIntensityKnob().getSlider().getValue(), 50.0);
+    {
+        HeldKeys alt (juce::ModifierKeys::altModifier);
+        window.click (centreIn (*editor, editor->getIntensityKnob().getSlider()), juce::ModifierKeys::altModifier);
+    }
+    EXPECT_DOUBLE_EQ (modulatorAt (gain).getIntensity(), 0.0);
+    EXPECT_EQ (records(), 2);
+}
+
 TEST_F (Controls, AKnobShowsOneTickPerValueUpToSixteenValuesAndAnArcAbove)
 {
     struct Case { double maximum; bool arc; };
@@ -188,6 +220,7 @@ TEST_F (Controls, TheTitledKnobSplitsItsHeightBetweenTitleKnobAndValue)
     knob.onHoverChanged = [&hovers] (bool entered) { hovers.push_back (entered); };
     knob.setSize (200, 150);
     TestWindow window (knob);
+    hovers.clear();   // the mouse may have been over the new window when it opened
     window.move (centreIn (knob, slider));
     window.leave();
     EXPECT_EQ (hovers, (std::vector<bool> { true, false }));
