@@ -13,6 +13,22 @@ std::vector<ModifierGesture*>& openGestures()
     static std::vector<ModifierGesture*> gestures;
     return gestures;
 }
+
+bool isOpenGesture (const ModifierGesture* gesture)
+{
+    return std::find (openGestures().begin(), openGestures().end(), gesture) != openGestures().end();
+}
+
+// Lets the owner end the gesture its own way, then ends it when it is still open. The owner may
+// delete the gesture in its callback: after it, the pointer is only compared, never followed.
+void endOnRequest (ModifierGesture* gesture)
+{
+    if (gesture->onEndRequested)
+        gesture->onEndRequested();
+
+    if (isOpenGesture (gesture))
+        gesture->end();
+}
 }
 
 ModifierGesture::~ModifierGesture()
@@ -28,30 +44,30 @@ void ModifierGesture::begin (Modulator& m, int gestureFlags)
         return;
 
     // Walk a copy: ending another gesture runs its owner's code, which may close others.
-    auto isStillOpen = [] (ModifierGesture* g)
-    {
-        return std::find (openGestures().begin(), openGestures().end(), g) != openGestures().end();
-    };
-
     const auto others = openGestures();
 
     for (auto* other : others)
-    {
-        if (other == this || ! isStillOpen (other) || other->modulator != &m)
-            continue;
-
-        if (other->onEndRequested)
-            other->onEndRequested();
-
-        if (isStillOpen (other))
-            other->end();
-    }
+        if (other != this && isOpenGesture (other) && other->modulator == &m)
+            endOnRequest (other);
 
     modulator = &m;
     flags = gestureFlags;
     openGestures().push_back (this);
     m.addListener (this);
     m.notifyGestureBegin (flags);
+}
+
+int ModifierGesture::endAllOpenGestures()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    const auto open = openGestures();
+
+    for (auto* gesture : open)
+        if (isOpenGesture (gesture))
+            endOnRequest (gesture);
+
+    return (int) open.size();
 }
 
 void ModifierGesture::end()

@@ -30,6 +30,11 @@ public:
 
     bool isOpen() const noexcept { return modulator != nullptr; }
 
+    // Ends every open gesture, each in its owner's way. For edits that must not interleave with
+    // a gesture still open (undo and redo, removing a track): the gesture's undo step is recorded
+    // first. Returns how many were open.
+    static int endAllOpenGestures();
+
     // Another control begins a gesture on the same modifier: the owner ends this one its own way
     // (a gesture timer, say, so it starts afresh on the next change). Without a callback, or
     // when the gesture is still open afterwards, it is ended directly.
