@@ -22,8 +22,8 @@ StrummingTiming::StrummingEditor::StrummingEditor (StrummingTiming* m)
 
     directionBox.onChange = [this]
     {
-        const int id = directionBox.getSelectedId();
-        changeInOneStep ([id] (GenericModulator& mod) { static_cast<StrummingTiming&> (mod).setDirection (id); });
+        if (const int id = directionBox.getSelectedId(); id != 0)
+            setInOneStep<StrummingTiming> (id, &StrummingTiming::getDirection, &StrummingTiming::setDirection);
     };
 
     makeContinuous (timingSlider, [] (GenericModulator& mod, double value)
@@ -42,8 +42,8 @@ StrummingTiming::StrummingEditor::StrummingEditor (StrummingTiming* m)
 
     preserveEndToggle.onClick = [this]
     {
-        const bool on = preserveEndToggle.getToggleState();
-        changeInOneStep ([on] (GenericModulator& mod) { static_cast<StrummingTiming&> (mod).setPreserveEnd (on); });
+        setInOneStep<StrummingTiming> (preserveEndToggle.getToggleState(), &StrummingTiming::getPreserveEnd,
+                                       &StrummingTiming::setPreserveEnd);
     };
 
     for (auto* c : std::initializer_list<juce::Component*> { &directionLabel, &directionBox, &timingLabel, &timingSlider,

@@ -63,6 +63,19 @@ protected:
     // modifier.
     void changeInOneStep (const std::function<void (GenericModulator&)>& write);
 
+    // A one-step change of one setting of the modifier (of type Modifier), made only when the new
+    // value differs from the setting: a number box also reports the value it already holds.
+    template <typename Modifier, typename Value, typename Getter, typename Setter>
+    void setInOneStep (Value value, Getter get, Setter set)
+    {
+        auto* m = dynamic_cast<Modifier*> (getModulator());
+
+        if (m == nullptr || std::invoke (get, *m) == value)
+            return;
+
+        changeInOneStep ([value, set] (GenericModulator& mod) { std::invoke (set, static_cast<Modifier&> (mod), value); });
+    }
+
     // A horizontal slider in whole percent with its editable value box (50 px) on its right; a
     // double-click, or a click with Alt held, returns it to resetValue.
     void initPercentSlider (juce::Slider& slider, double minimum, double maximum, double resetValue);

@@ -78,6 +78,6 @@ void RotarySliderTypeA::resized()
 
     titleLabel.setBounds (x, y, width, titleHeight);
     slider.setBounds (x, y + titleHeight, width, height - titleHeight);
-    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, slider.isTextBoxEditable(), width,
+    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, ! slider.isTextBoxEditable(), width,
                             (int) ((float) height * textBoxProportion));
 }

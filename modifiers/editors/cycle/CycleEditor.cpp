@@ -369,16 +369,27 @@ void ArbitralDrawModulator::ModComp::paint (juce::Graphics& g)
     RectangleList<float> grid, looped, unlooped;
     const float barWidth = jmax (w - 2.0f, 0.0f);
 
+    // Steps narrower than a pixel put a grid line in every pixel column: one rectangle does.
+    const bool denseGrid = w < 1.0f;
+
+    if (denseGrid)
+        grid.addWithoutMerging ({ 0.0f, c - h, totalWidth, 2.0f * h });
+
     for (int i = firstStep; i < lastStep; ++i)
     {
         const float x = (float) i * w;
-        grid.addWithoutMerging ({ x, c - h, 1.0f, 2.0f * h });
+
+        if (! denseGrid)
+            grid.addWithoutMerging ({ x, c - h, 1.0f, 2.0f * h });
+
+        if (barWidth <= 0.0f)
+            continue;
 
         const float v = (float) curve.values[(size_t) i];
         const float top = jmin (c, c - h * v);
         const float height = std::abs (h * v);
 
-        if (barWidth > 0.0f && height > 0.0f)
+        if (height > 0.0f)
             (i < curve.end ? looped : unlooped).addWithoutMerging ({ x + 1.0f, top, barWidth, height });
     }
 

@@ -205,6 +205,11 @@ TEST_F (Controls, TheTitledKnobSplitsItsHeightBetweenTitleKnobAndValue)
     ignored.setSize (108, 108);
     EXPECT_EQ (ignored.getTitleLabel().getHeight(), 25);
 
+    // Resizing keeps the value box editable.
+    knob.setSize (180, 140);
+    knob.setSize (200, 150);
+    EXPECT_TRUE (knob.getSlider().isTextBoxEditable());
+
     knob.setSize (3, 3);   // smaller than the margins
     EXPECT_EQ (knob.getSlider().getWidth(), 0);
 

@@ -362,3 +362,22 @@ TEST_F (CycleEditing, TooSmallCanvasesIgnoreTheMouse)
     for (auto v : curve().values)
         EXPECT_TRUE (std::isfinite (v));
 }
+
+TEST_F (CycleEditing, ALongCurveDrawsItsStepsAsOneGrid)
+{
+    auto c = curve();
+    c.values.assign (4096, 0.5);
+    c.end = 2048;
+    ASSERT_TRUE (cycleModifier().setCurve (CurveType::velocity, c));
+    editor->refreshControls();
+
+    const auto image = TestWindow::snapshot (canvas());
+    const auto g = canvas().getGeometry();
+    EXPECT_LT (g.stepWidth, 1.0f);
+
+    // Bars narrower than the gaps between them are not drawn; every column shows the grid.
+    for (int x : { 3, 50, 150 })
+        EXPECT_EQ (argbAt (image, x, g.centre - 10), 0xff404040u) << x;
+    EXPECT_EQ (argbAt (image, 300, g.centre - 10), 0xff202020u);   // the grid dimmed past the loop end
+    EXPECT_EQ (argbAt (image, 300, 5), 0xff404040u);                // the strip is not dimmed
+}

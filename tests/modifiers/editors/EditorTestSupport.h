@@ -64,7 +64,7 @@ struct ModifierState
 // steps, and helpers to reach its modifiers and their editors.
 class EditorFixture : public TrackFixture
 {
-protected:
+public:
     void SetUp() override
     {
         TrackFixture::SetUp();
