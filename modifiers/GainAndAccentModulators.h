@@ -49,6 +49,10 @@ public:
     juce::String getShortName() const override      { return "Accent"; }
     int getKind() const noexcept override           { return ModulatorKind::Velocity; }
 
+    // Its editor, owned by the caller (modifiers/editors/).
+    class AccentVelocityEditor;
+    ModulatorComponent* createEditor() override;
+
     // Periods below 1 step are refused (false).
     bool setInterval (int steps) noexcept;
     bool setInterval2 (int steps) noexcept;

@@ -15,6 +15,10 @@ public:
     juce::String getShortName() const override      { return "Gate"; }
     int getKind() const noexcept override           { return ModulatorKind::Generic; }
 
+    // Its editor, owned by the caller (modifiers/editors/).
+    class ProbabilityGateEditor;
+    ModulatorComponent* createEditor() override;
+
     void setSeed (int seed)                         { table.setSeed (seed); }
     int getSeed() const noexcept                    { return table.getSeed(); }
     const SeededRandomTable& getRandomTable() const noexcept { return table.getTable(); }

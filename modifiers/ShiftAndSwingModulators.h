@@ -44,6 +44,10 @@ public:
     juce::String getShortName() const override      { return "Swing"; }
     int getKind() const noexcept override           { return ModulatorKind::Timing; }
 
+    // Its editor, owned by the caller (modifiers/editors/).
+    class SwingModulatorEditor;
+    ModulatorComponent* createEditor() override;
+
     // Periods below 1 step are refused (false).
     bool setInterval (int steps) noexcept;
     int getInterval() const noexcept                        { return interval.load(); }

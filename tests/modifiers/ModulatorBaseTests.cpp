@@ -131,6 +131,8 @@ TEST (ModulatorBase, EveryModifierReportsItsNamesKindAndRanges)
         EXPECT_FALSE (m.isBypassed());
         EXPECT_NE (chain[i]->asGenericModulator(), nullptr);
         const std::unique_ptr<ModulatorComponent> editor (chain[i]->createEditor());
+        EXPECT_NE (editor, nullptr);
+        EXPECT_EQ (editor != nullptr ? editor->getModulator() : nullptr, chain[i]->asGenericModulator());
     }
 }
 

@@ -14,7 +14,7 @@ namespace
 // window is up and the mouse still down.
 struct Holder : juce::Component
 {
-    Holder() { setSize (420, 360); }
+    Holder() { setSize (420, 560); }
 };
 
 class Lifetimes : public EditorFixture
@@ -32,15 +32,15 @@ protected:
 TEST_F (Lifetimes, AnEditorDeletedMidDragRecordsItsGestureFirst)
 {
     Holder holder;
-    auto editor = makeEditor (shift);
+    auto editor = makeEditor (accent);
     holder.addAndMakeVisible (*editor);
     TestWindow window (holder);
-    const auto before = xmlOf (shift);
+    const auto before = xmlOf (accent);
 
     dragKnob (window, holder, *editor, 40.0f);
     EXPECT_TRUE (editor->isGestureOpen());
     EXPECT_EQ (records(), 0);
-    const auto during = xmlOf (shift);
+    const auto during = xmlOf (accent);
     EXPECT_NE (during, before);
 
     editor.reset();   // the panel rebuilt, the window closed ...
@@ -50,22 +50,22 @@ TEST_F (Lifetimes, AnEditorDeletedMidDragRecordsItsGestureFirst)
     window.release ({ 100.0f, 10.0f });
     waitForGestureTimer();
     EXPECT_EQ (records(), 1);
-    EXPECT_EQ (xmlOf (shift), during);
+    EXPECT_EQ (xmlOf (accent), during);
 
     document.getActionManager().undo();
-    EXPECT_EQ (xmlOf (shift), before);
+    EXPECT_EQ (xmlOf (accent), before);
 }
 
 TEST_F (Lifetimes, AnEditorDeletedDuringAWheelBurstRecordsIt)
 {
     Holder holder;
-    auto editor = makeEditor (gain);
+    auto editor = makeEditor (gate);
     holder.addAndMakeVisible (*editor);
     TestWindow window (holder);
 
     wheel (window, centreIn (holder, editor->getIntensityKnob().getSlider()), 0.5f);
     wheel (window, centreIn (holder, editor->getIntensityKnob().getSlider()), 0.5f);
-    EXPECT_GT (modulatorAt (gain).getIntensity(), 0.0);
+    EXPECT_GT (modulatorAt (gate).getIntensity(), 0.0);
     EXPECT_EQ (records(), 0);
 
     editor.reset();
@@ -122,13 +122,14 @@ TEST_F (Lifetimes, ACycleEditorDeletedMidStrokeRecordsTheStroke)
 TEST_F (Lifetimes, ATrackRemovedMidGestureLeavesItsEditorsAndButtonsInert)
 {
     Holder holder;
-    auto knobEditor = makeEditor (shift);
+    auto knobEditor = makeEditor (swing);
     auto cycleEditor = makeEditor<ArbitralDrawModulator::ArbitralDrawModulatorEditor> (cycle);
     auto* gainModifier = modulatorAt (gain).asGenericModulator();
     PluginButton button ("Gain", gainModifier);
-    button.setBounds (0, 330, 120, 20);
+    button.setBounds (0, 530, 120, 20);
+    holder.setSize (620, 560);
     cycleEditor->setTopLeftPosition (0, 0);
-    knobEditor->setTopLeftPosition (200, 0);
+    knobEditor->setTopLeftPosition (410, 0);
     holder.addAndMakeVisible (*cycleEditor);
     holder.addAndMakeVisible (*knobEditor);
     holder.addAndMakeVisible (button);
@@ -138,7 +139,7 @@ TEST_F (Lifetimes, ATrackRemovedMidGestureLeavesItsEditorsAndButtonsInert)
     // open when the track goes.
     {
         HeldKeys ctrl (juce::ModifierKeys::ctrlModifier);
-        wheel (window, { 60.0f, 340.0f }, 0.4f);
+        wheel (window, { 60.0f, 540.0f }, 0.4f);
     }
     wheel (window, centreIn (holder, knobEditor->getIntensityKnob().getSlider()), 0.5f);
     auto& canvas = cycleEditor->getCanvas (0);
@@ -160,7 +161,7 @@ TEST_F (Lifetimes, ATrackRemovedMidGestureLeavesItsEditorsAndButtonsInert)
     // Nothing of what follows reaches the deleted modifiers.
     window.drag (start.translated (80.0f, 10.0f));
     window.release (start.translated (80.0f, 10.0f));
-    window.click (8.0f, 340.0f);
+    window.click (8.0f, 540.0f);
     wheel (window, centreIn (holder, knobEditor->getIntensityKnob().getSlider()), 0.5f);
     window.move (centreIn (holder, canvas));
     waitForGestureTimer();
