@@ -40,6 +40,7 @@ AccentModulator::AccentVelocityEditor::AccentVelocityEditor (AccentModulator* m)
         return 100.0 - text.upToFirstOccurrenceOf (":", false, false).trim().getDoubleValue();
     };
 
+    mix.updateText();   // the value box was filled before the formatter was there
     refreshControls();
 
     intervalA.editor.onValueChange = [this] (int v)

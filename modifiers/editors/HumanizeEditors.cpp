@@ -1,5 +1,7 @@
 #include "modifiers/editors/HumanizeEditors.h"
 
+#include "core/Globals.h"
+
 ModulatorComponent* HumanizeTiming::createEditor()
 {
     return new HumanizeTimingEditor (this);
@@ -63,6 +65,8 @@ HumanizeVelocity::HumanizeVelocityEditor::HumanizeVelocityEditor (HumanizeVeloci
     {
         setInOneStep<HumanizeVelocity> (v, &HumanizeVelocity::getSeed, &HumanizeVelocity::setSeed);
     };
+
+    nextButton.setColour (juce::TextButton::buttonColourId, controlColour);
 
     // The following seed, through the box, which then makes it one undo step.
     nextButton.onClick = [this]

@@ -164,8 +164,12 @@ TEST_F (EditorLayout, UndoAndRedoShowInTheControlsAndSendNothingBack)
     // The mix knob's value is B's share; it shows A:B.
     auto& mix = editor->getMixKnob().getSlider();
     EXPECT_EQ (mix.getTextFromValue (mix.getValue()), "100:0");
+    auto* shown = TestWindow::findIn<juce::Label> (mix);
+    ASSERT_NE (shown, nullptr);
+    EXPECT_EQ (shown->getText(), "100:0");
     mix.setValue (25.0, juce::sendNotificationSync);
     EXPECT_EQ (mix.getTextFromValue (mix.getValue()), "75:25");
+    EXPECT_EQ (shown->getText(), "75:25");
     EXPECT_DOUBLE_EQ (accentModifier.getAbMix(), 0.75);
     EXPECT_EQ (mix.getValueFromText ("70"), 30.0);
     EXPECT_EQ (mix.getValueFromText ("70:30"), 30.0);
