@@ -8,42 +8,16 @@ ModulatorComponent* HumanizeTiming::createEditor()
 }
 
 HumanizeTiming::HumanizeTimingEditor::HumanizeTimingEditor (HumanizeTiming* m)
-    : ModulatorComponent (m, "Intensity")
+    : SeedEditor (m)
 {
+    bindToggle (noteIndependentToggle, &HumanizeTiming::isNoteIndependent, &HumanizeTiming::setNoteIndependent);
     refreshControls();
-
-    seedBox.editor.onValueChange = [this] (int v)
-    {
-        setInOneStep<HumanizeTiming> (v, &HumanizeTiming::getSeed, &HumanizeTiming::setSeed);
-    };
-    noteIndependentToggle.onClick = [this]
-    {
-        setInOneStep<HumanizeTiming> (noteIndependentToggle.getToggleState(), &HumanizeTiming::isNoteIndependent,
-                                      &HumanizeTiming::setNoteIndependent);
-    };
-
-    addAndMakeVisible (seedLabel);
-    addAndMakeVisible (seedBox);
-    addAndMakeVisible (noteIndependentToggle);
     setSize (editorWidth, designedHeight);
-}
-
-void HumanizeTiming::HumanizeTimingEditor::refreshControls()
-{
-    if (auto* humanize = static_cast<HumanizeTiming*> (getModulator()))
-    {
-        seedBox.editor.setValue (humanize->getSeed(), false);
-        noteIndependentToggle.setToggleState (humanize->isNoteIndependent(), juce::dontSendNotification);
-    }
 }
 
 void HumanizeTiming::HumanizeTimingEditor::resized()
 {
-    auto area = getContentArea();
-
-    seedLabel.setBounds (takeRow (area, labelHeight));
-    seedBox.setBounds (takeRow (area, rowHeight));
-    takeRow (area, rowGap);
+    auto area = layOutSeedRows();
     takeRow (area, toggleGap);
     noteIndependentToggle.setBounds (takeRow (area, rowHeight));
     takeRow (area, rowGap);
@@ -57,42 +31,24 @@ ModulatorComponent* HumanizeVelocity::createEditor()
 }
 
 HumanizeVelocity::HumanizeVelocityEditor::HumanizeVelocityEditor (HumanizeVelocity* m)
-    : ModulatorComponent (m, "Intensity")
+    : SeedEditor (m)
 {
-    refreshControls();
-
-    seedBox.editor.onValueChange = [this] (int v)
-    {
-        setInOneStep<HumanizeVelocity> (v, &HumanizeVelocity::getSeed, &HumanizeVelocity::setSeed);
-    };
-
     nextButton.setColour (juce::TextButton::buttonColourId, controlColour);
 
     // The following seed, through the box, which then makes it one undo step.
     nextButton.onClick = [this]
     {
-        seedBox.editor.setValue ((seedBox.getValue() + 1) % SeedRange::maximum, true);
+        getSeedBox().editor.setValue ((getSeedBox().getValue() + 1) % SeedRange::maximum, true);
     };
 
-    addAndMakeVisible (seedLabel);
-    addAndMakeVisible (seedBox);
     addAndMakeVisible (nextButton);
+    refreshControls();
     setSize (editorWidth, designedHeight);
-}
-
-void HumanizeVelocity::HumanizeVelocityEditor::refreshControls()
-{
-    if (auto* humanize = static_cast<HumanizeVelocity*> (getModulator()))
-        seedBox.editor.setValue (humanize->getSeed(), false);
 }
 
 void HumanizeVelocity::HumanizeVelocityEditor::resized()
 {
-    auto area = getContentArea();
-
-    seedLabel.setBounds (takeRow (area, labelHeight));
-    seedBox.setBounds (takeRow (area, rowHeight));
-    takeRow (area, rowGap);
+    auto area = layOutSeedRows();
     nextButton.setBounds (takeRow (area, rowHeight));
     takeRow (area, rowGap);
     getIntensityKnob().setBounds (area);
