@@ -12,19 +12,6 @@ namespace
 {
 using Controls = EditorFixture;
 
-// Records the phases a modifier's listeners are told, in order.
-struct PhaseRecorder : public ModulatorChangeStateListener
-{
-    explicit PhaseRecorder (Modulator& m) : modulator (m) { modulator.addListener (this); }
-    ~PhaseRecorder() override { modulator.removeListener (this); }
-
-    void modulatorStateChanged (Modulator*, int, int phase) override { phases.push_back (phase); }
-    void modulatorDeleted (Modulator*) override {}
-
-    Modulator& modulator;
-    std::vector<int> phases;
-};
-
 juce::Image paintKnob (juce::Slider& slider, int size)
 {
     ParamController lookAndFeel;

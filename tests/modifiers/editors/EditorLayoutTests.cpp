@@ -25,16 +25,6 @@ std::vector<std::pair<int, int>> rowsOf (juce::Component& editor)
     return rows;
 }
 
-// Records the phases a modifier's listeners are told.
-struct PhaseRecorder : public ModulatorChangeStateListener
-{
-    explicit PhaseRecorder (Modulator& m) : modulator (m) { modulator.addListener (this); }
-    ~PhaseRecorder() override { modulator.removeListener (this); }
-    void modulatorStateChanged (Modulator*, int, int phase) override { phases.push_back (phase); }
-    void modulatorDeleted (Modulator*) override {}
-    Modulator& modulator;
-    std::vector<int> phases;
-};
 }
 
 TEST_F (EditorLayout, EveryModifierHasItsEditorAtItsSize)

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace EditorTest
 {
@@ -51,6 +52,19 @@ inline juce::Rectangle<int> boundsIn (juce::Component& ancestor, juce::Component
 {
     return ancestor.getLocalArea (&component, component.getLocalBounds());
 }
+
+// Records the phases a modifier's listeners are told, in order.
+struct PhaseRecorder : public ModulatorChangeStateListener
+{
+    explicit PhaseRecorder (Modulator& m) : modulator (m) { modulator.addListener (this); }
+    ~PhaseRecorder() override { modulator.removeListener (this); }
+
+    void modulatorStateChanged (Modulator*, int, int phase) override { phases.push_back (phase); }
+    void modulatorDeleted (Modulator*) override {}
+
+    Modulator& modulator;
+    std::vector<int> phases;
+};
 
 // What the undo history, the modified flag and one modifier hold at a moment.
 struct ModifierState
