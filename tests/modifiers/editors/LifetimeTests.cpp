@@ -234,3 +234,43 @@ TEST_F (Lifetimes, OpenGesturesCanBeEndedBeforeAnotherEdit)
     EXPECT_EQ (records(), 2);
     EXPECT_EQ (ModifierGesture::endAllOpenGestures(), 0);
 }
+
+TEST_F (Lifetimes, ACanvasMenuOutlivedByItsEditorDoesNothing)
+{
+    auto& c = modifier<ArbitralDrawModulator> (cycle);
+    auto curve = c.getCurve (ArbitralDrawModulator::CurveType::velocity);
+    curve.values[1] = 0.5;
+    c.setCurve (ArbitralDrawModulator::CurveType::velocity, curve);
+    const auto before = xmlOf (cycle);
+
+    Holder holder;
+    auto editor = makeEditor<ArbitralDrawModulator::ArbitralDrawModulatorEditor> (cycle);
+    holder.addAndMakeVisible (*editor);
+    TestWindow window (holder);
+
+    // The menu opens; the editor goes before an item is chosen.
+    const auto p = holder.getLocalPoint (&editor->getCanvas (0), juce::Point<float> (30.0f, 40.0f));
+    window.press (p, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    window.release (p);
+    juce::Component::SafePointer<juce::Component> menu;
+    ASSERT_TRUE (TestWindow::pumpUntil ([&menu]
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent (i); c->getName() == "menu" && c->isShowing())
+                menu = c;
+        return menu != nullptr;
+    }));
+
+    editor.reset();
+
+    // "Clear", chosen after its canvas has gone, does nothing.
+    if (menu != nullptr && menu->getNumChildComponents() > 0)
+        TestWindow::clickComponent (*menu->getChildComponent (0));
+    TestWindow::pump (100);
+    juce::PopupMenu::dismissAllActiveMenus();
+    TestWindow::pump (50);
+
+    EXPECT_EQ (xmlOf (cycle), before);
+    EXPECT_EQ (records(), 0);
+}
