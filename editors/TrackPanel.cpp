@@ -10,6 +10,7 @@
 #include "editors/icons/EditorIcons.h"
 #include "editors/trackpanel/MidiOutDeviceComboBox.h"
 #include "modifiers/PluginButton.h"
+#include "modifiers/editors/controls/ModulatorComponent.h"
 #include "modifiers/PluginWindow.h"
 #include "ui/InsertIndicator.h"
 #include "ui/PatternViewComponent.h"
@@ -142,6 +143,8 @@ TrackPanel::TrackPanel (TrevantDocument& doc, std::shared_ptr<Pattern> p, std::s
         addAndMakeVisible (*caption);
     }
 
+    buildModifierControls();
+
     addAndMakeVisible (*bottomEdge);
     addAndMakeVisible (*headerGrip);
 
@@ -181,6 +184,32 @@ TrackPanel::~TrackPanel()
     columnCaptions = {};
     outputCombo.reset();
     pianoRoll.reset();
+}
+
+// A button and a window for every modifier of the chain that has an editor, in chain order.
+void TrackPanel::buildModifierControls()
+{
+    for (auto* modulator : track->getModulators())
+    {
+        auto* generic = dynamic_cast<GenericModulator*> (modulator);
+
+        if (generic == nullptr)
+            continue;
+
+        std::unique_ptr<juce::Component> editor (modulator->createEditor());
+
+        if (editor == nullptr)
+            continue;
+
+        auto button = std::make_unique<PluginButton> (modulator->getShortName(), generic);
+        // The window joins this row's window list, which deletes it with the row.
+        auto* window = new PluginWindow (editor.release(), ownedWindows, modulator->getDisplayName());
+        window->onActiveStateChanged = [] (bool) {};
+        button->setColour (juce::TextButton::buttonColourId, buttonColour);
+        button->onBodyClick = [this, window] (const juce::MouseEvent& e) { openModifierWindow (*window, e); };
+        addAndMakeVisible (*button);
+        modifierButtons.push_back (std::move (button));
+    }
 }
 
 //==============================================================================
@@ -528,17 +557,6 @@ void TrackPanel::toggleTrackHeight()
 //==============================================================================
 void TrackPanel::openModifierWindow (PluginWindow& window, const juce::MouseEvent& e)
 {
-    auto* main = findParentComponentOfClass<TrevantMainComponent>();
-
-    if (main == nullptr)
-        return;
-
-    if (window.getParentComponent() == nullptr)
-        main->addAndMakeVisible (window);
-
-    const auto at = e.getEventRelativeTo (main).getPosition();
-    window.setTopLeftPosition (at.x, juce::jmax (0, juce::jmin (at.y, main->getHeight() - window.getHeight())));
-    window.setVisible (true);
-    window.setAlwaysOnTop (true);
-    window.toFront (true);
+    if (auto* main = findParentComponentOfClass<TrevantMainComponent>())
+        window.showAt (*main, e.getEventRelativeTo (main).getPosition());
 }

@@ -111,6 +111,7 @@ public:
     int getMinimumHeight() const noexcept { return sizeConstrainer.getMinimumHeight(); }
 
 private:
+    void buildModifierControls();
     void toggleValueLanes();
     void refreshBypassToggles();
     void layOutLanes (int headerWidth);

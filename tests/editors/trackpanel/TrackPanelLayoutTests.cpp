@@ -4,6 +4,7 @@
 #include "editors/PianoRoll.h"
 #include "editors/TrackPanel.h"
 #include "editors/trackpanel/MidiOutDeviceComboBox.h"
+#include "modifiers/PluginButton.h"
 #include "editors/EditorTestSupport.h"
 #include "support/FakeMidiDevices.h"
 #include "ui/SkeltonResizerComponent.h"
@@ -171,7 +172,38 @@ TEST (TrackPanelControls, StartFromTheTrack)
     EXPECT_TRUE (panel.getBypassToggle (TrackPanel::velocityGroup).getTooltip().startsWith ("Bypass velocity modifiers."));
     EXPECT_EQ (panel.getColumnCaption (1).getText(), "Timing");
     EXPECT_EQ (panel.getMuteSoloRecButtons().getCellState (2, 0), 1);   // the new song's track is armed
-    // No modifier has an editor yet: no buttons, no windows.
-    EXPECT_TRUE (panel.getModifierButtons().empty());
-    EXPECT_EQ (panel.ownedWindows.size(), 0);
+}
+
+TEST (TrackPanelModifiers, OneButtonAndWindowPerModifierInThreeColumns)
+{
+    TrevantDocument document;
+    auto pattern = document.getCurrentPattern();
+    TrackPanel panel (document, pattern, pattern->getTracks().front());
+    panel.setBounds (0, 0, 1000, 108);
+
+    const auto& buttons = panel.getModifierButtons();
+    ASSERT_EQ (buttons.size(), 11u);
+    EXPECT_EQ (panel.ownedWindows.size(), 11);
+
+    juce::StringArray names;
+    for (auto& button : buttons)
+        names.add (button->getButtonText());
+    EXPECT_EQ (names, juce::StringArray ({ "Gain", "Accent", "Transform", "Humanize", "Shift", "Swing", "Transform",
+                                           "Humanize", "Strum", "Cycle", "Gate" }));
+
+    // Four rows under each bypass toggle; the generic column holds the last three.
+    EXPECT_EQ (buttons[0]->getBounds(), Rectangle<int> (131, 25, 81, 18));
+    EXPECT_EQ (buttons[3]->getBounds(), Rectangle<int> (131, 85, 81, 18));
+    EXPECT_EQ (buttons[4]->getBounds(), Rectangle<int> (214, 25, 81, 18));
+    EXPECT_EQ (buttons[8]->getBounds(), Rectangle<int> (297, 25, 82, 18));
+    EXPECT_EQ (buttons[10]->getBounds(), Rectangle<int> (297, 65, 82, 18));
+    EXPECT_EQ (buttons[0]->findColour (juce::TextButton::buttonColourId), juce::Colour (0xff333333));
+
+    // A row too low for them: none shows.
+    panel.setSize (1000, 80);   // 72 px of column: the toggle's row and two more
+    EXPECT_EQ (buttons[1]->getBounds(), Rectangle<int> (131, 45, 81, 18));
+    EXPECT_TRUE (buttons[2]->getBounds().isEmpty());
+    panel.setSize (1000, 28);
+    for (auto& button : buttons)
+        EXPECT_TRUE (button->getBounds().isEmpty());
 }

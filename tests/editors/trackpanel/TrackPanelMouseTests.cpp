@@ -1,6 +1,8 @@
 #include "core/Pattern.h"
 #include "editors/PatternUpperBar.h"
 #include "editors/TrackPanel.h"
+#include "modifiers/PluginButton.h"
+#include "modifiers/PluginWindow.h"
 #include "editors/EditorTestSupport.h"
 #include "ui/InsertIndicator.h"
 #include "ui/PatternViewComponent.h"
@@ -53,6 +55,9 @@ protected:
         return (row (i).getScreenPosition() - main.getScreenPosition()).toFloat() + juce::Point<float> (x, y);
     }
 
+    // On the row's "Velocity" caption, which lets the mouse through to the row.
+    juce::Point<float> onCaption (int i) { return inRow (i, 180, 12); }
+
     TrevantDocument document;
     std::shared_ptr<Pattern> pattern;
     TrevantMainComponent main { &document };
@@ -62,19 +67,19 @@ protected:
 
 TEST_F (TrackRows, ClicksSelectAloneWithCtrlAddAndWithShiftARange)
 {
-    window->click (inRow (1, 200, 70));
+    window->click (onCaption (1));
     EXPECT_EQ (selectionOf (*pattern), (std::vector<bool> { false, true, false }));
     EXPECT_EQ (pattern->getTracks()[1]->getRec(), 1);
     EXPECT_EQ (pattern->getTracks()[0]->getRec(), 0);
 
-    window->click (inRow (2, 200, 70), juce::ModifierKeys::ctrlModifier);
+    window->click (onCaption (2), juce::ModifierKeys::ctrlModifier);
     EXPECT_EQ (selectionOf (*pattern), (std::vector<bool> { false, true, true }));
 
     window->click (inRow (0, 60, 10), juce::ModifierKeys::shiftModifier);   // on the name label
     EXPECT_EQ (selectionOf (*pattern), (std::vector<bool> { true, true, true }));
 
     // A right click on one of several selected rows keeps them for the menu.
-    rightClick (*window, inRow (1, 200, 70));
+    rightClick (*window, onCaption (1));
     EXPECT_EQ (selectionOf (*pattern), (std::vector<bool> { true, true, true }));
     pump();
     juce::PopupMenu::dismissAllActiveMenus();
@@ -88,11 +93,11 @@ TEST_F (TrackRows, ClicksSelectAloneWithCtrlAddAndWithShiftARange)
 TEST_F (TrackRows, DraggingARowMovesItAsOneStep)
 {
     auto* first = &row (0);
-    window->click (inRow (0, 200, 70));   // selected first: a press selects, which is no undo step
+    window->click (onCaption (0));   // selected first: a press selects, which is no undo step
 
     expectOneUndoStep (document, [&]
     {
-        window->press (inRow (0, 200, 70));
+        window->press (onCaption (0));
         window->drag (inRow (1, 200, 40));
         window->drag (inRow (2, 200, 80));   // the lower half of the last row
 
@@ -108,11 +113,11 @@ TEST_F (TrackRows, DraggingARowMovesItAsOneStep)
     EXPECT_EQ (&row (0), first);
 
     // Onto its own place: the lower half of the row above it. Nothing recorded or marked.
-    window->click (inRow (1, 200, 70));
+    window->click (onCaption (1));
     ASSERT_TRUE (document.saveToFile (scratchFile ("rows.sng"), false));
     expectNoUndoStep (document, [&]
     {
-        window->press (inRow (1, 200, 70));
+        window->press (onCaption (1));
         window->drag (inRow (0, 200, 80));
         window->release (inRow (0, 200, 80));
     });
@@ -133,8 +138,8 @@ TEST_F (TrackRows, BottomEdgeDoubleClickTogglesHeightWithTheSelectedRowsFollowin
     EXPECT_EQ (row (0).getHeight(), 108);
 
     // With rows 0 and 2 selected, a double click on row 0 takes both.
-    window->click (inRow (0, 200, 50));
-    window->click (inRow (2, 200, 50), juce::ModifierKeys::ctrlModifier);
+    window->click (onCaption (0));
+    window->click (onCaption (2), juce::ModifierKeys::ctrlModifier);
     window->doubleClick (edge (0));
     EXPECT_EQ (row (0).getHeight(), 28);
     EXPECT_EQ (row (1).getHeight(), 108);
@@ -149,8 +154,8 @@ TEST_F (TrackRows, BottomEdgeDoubleClickTogglesHeightWithTheSelectedRowsFollowin
 
 TEST_F (TrackRows, DraggingTheBottomEdgeResizesTheSelectedRows)
 {
-    window->click (inRow (0, 200, 50));
-    window->click (inRow (1, 200, 50), juce::ModifierKeys::ctrlModifier);
+    window->click (onCaption (0));
+    window->click (onCaption (1), juce::ModifierKeys::ctrlModifier);
 
     const auto start = inRow (0, 500, 106);
     window->press (start);
@@ -172,7 +177,7 @@ TEST_F (TrackRows, DraggingTheBottomEdgeResizesTheSelectedRows)
 
 TEST_F (TrackRows, KeysSelectAllAndToggleTheLanes)
 {
-    window->click (inRow (1, 200, 70));
+    window->click (onCaption (1));
     ASSERT_TRUE (window->focus (row (1)));
 
     EXPECT_TRUE (window->key (juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
@@ -192,15 +197,35 @@ TEST_F (TrackRows, KeysSelectAllAndToggleTheLanes)
 TEST_F (TrackRows, PaintsTheSelectedHeaderAndTheColourStrip)
 {
     pattern->getTracks()[0]->trackColour = juce::Colour (0xff2080c0);
-    window->click (inRow (1, 200, 70));
+    window->click (onCaption (1));
     pump();
 
     auto selected = TestWindow::snapshot (row (1));
     auto other = TestWindow::snapshot (row (0));
+    // Right of the modifier columns' buttons: the header's own background.
     EXPECT_EQ (pixel (selected, 60, 23), 0xff525252u);    // header, between the name and the cells
     EXPECT_EQ (pixel (other, 60, 23), 0xff212121u);
-    EXPECT_EQ (pixel (selected, 200, 70), 0xff525252u);
-    EXPECT_EQ (pixel (other, 200, 70), 0xff212121u);
+    EXPECT_EQ (pixel (selected, 381 - 8, 95), 0xff525252u);
+    EXPECT_EQ (pixel (other, 381 - 8, 95), 0xff212121u);
     EXPECT_EQ (pixel (other, 5, 50), 0xff2080c0u);
     EXPECT_EQ (pixel (other, 100, 0), 0xff3d3d3du);
+}
+
+TEST_F (TrackRows, AModifierButtonOpensItsWindowInTheMainWindow)
+{
+    auto& button = *row (1).getModifierButtons()[4];   // Shift
+    auto* window = dynamic_cast<PluginWindow*> (row (1).ownedWindows[4]);
+    ASSERT_NE (window, nullptr);
+    EXPECT_FALSE (window->isVisible());
+
+    // On the body, right of the LED square.
+    const auto at = (button.getScreenPosition() - main.getScreenPosition()).toFloat()
+                    + juce::Point<float> ((float) button.getHeight() + 20.0f, (float) button.getHeight() / 2.0f);
+    this->window->click (at);
+
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_EQ (window->getParentComponent(), &main);
+    EXPECT_EQ (window->getX(), (int) at.x);
+    EXPECT_EQ (window->getName(), pattern->getTracks()[1]->getModulators()[4]->getDisplayName());
+    EXPECT_EQ (document.getActionManager().getNumActions(), 0);
 }
