@@ -1,0 +1,280 @@
+#include "RollTestSupport.h"
+
+#include "chords/Scale.h"
+#include "editors/CommonRulerView.h"
+#include "editors/LevelView.h"
+#include "editors/TrackPanel.h"
+#include "editors/pianoroll/RollColours.h"
+#include "ui/PatternViewComponent.h"
+#include "ui/TrevantMainComponent.h"
+
+using namespace RollTest;
+
+namespace
+{
+// Colours match within a step of rounding per channel.
+::testing::AssertionResult near (juce::Colour actual, juce::Colour expected, int tolerance = 2)
+{
+    const auto close = [tolerance] (int a, int b) { return std::abs (a - b) <= tolerance; };
+
+    if (close (actual.getRed(), expected.getRed()) && close (actual.getGreen(), expected.getGreen())
+        && close (actual.getBlue(), expected.getBlue()))
+        return ::testing::AssertionSuccess();
+
+    return ::testing::AssertionFailure() << actual.toDisplayString (true) << " is not " << expected.toDisplayString (true);
+}
+
+juce::Colour pixel (const juce::Image& image, juce::Point<float> p)
+{
+    return image.getPixelAt ((int) p.x, (int) p.y);
+}
+
+// A roll whose chain changes nothing: what is drawn is what was entered, unless a test writes
+// the chain's results into a cell itself.
+struct PaintHarness : RollHarness
+{
+    PaintHarness()
+    {
+        document.bypassAllMod.store (true);
+        showRow (60);
+    }
+
+    juce::Image snapshot() { return TestWindow::snapshot (*roll); }
+
+    // Writes the note and then what the chain is to have made of it.
+    NoteEvent& put (int step, int noteNo, const NoteData& data)
+    {
+        track->setNote (step, noteNo, data, false);
+        return track->getNoteEvent (step, noteNo);
+    }
+};
+
+void savePicture (juce::Component& component, const juce::String& name)
+{
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("TOLVANE_PICTURES", {});
+
+    if (folder.isEmpty())
+        return;
+
+    const auto file = juce::File (folder).getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (TestWindow::snapshot (component), out);
+}
+}
+
+TEST (PianoRollPaint, VelocityGradient)
+{
+    EXPECT_EQ (RollColours::velocityColour (0.5f).getARGB(), 0xff50d24cu);
+    EXPECT_EQ (RollColours::velocityColour (0.0f).getARGB(), 0xff7274dcu);
+    EXPECT_EQ (RollColours::velocityColour (0.75f).getARGB(), 0xffd19a48u);
+    EXPECT_EQ (RollColours::velocityColour (1.0f).getARGB(), 0xffd86664u);
+    EXPECT_EQ (RollColours::velocityColour (2.0f).getARGB(), 0xffd86664u);
+    EXPECT_EQ (RollColours::velocityColour (std::nanf ("")).getARGB(), 0xff7274dcu);
+    EXPECT_TRUE (near (RollColours::velocityColour (0.625f), juce::Colour (0x50, 0xd2, 0x4c).interpolatedWith (juce::Colour (0xd1, 0x9a, 0x48), 0.5f), 1));
+}
+
+TEST (PianoRollPaint, NotesInStepView)
+{
+    PaintHarness h;
+    auto muted = note (0.5f);
+    muted.muted = true;
+    auto divided = note (0.5f, 120, true);
+    divided.substepDiv = 4;
+    h.put (4, 60, note (0.5f));
+    h.put (5, 60, muted);
+    h.put (6, 60, note (0.5f));
+    h.put (2, 62, note (0.5f, 120, true));
+    h.put (8, 60, divided);
+    h.track->getNoteEvent (6, 60).gated = true;   // as if the chain had silenced it
+
+    const auto image = h.snapshot();
+    savePicture (*h.roll, "roll-step-view");
+
+    EXPECT_EQ (pixel (image, h.cell (4, 60)).getARGB(), 0xff50d24cu);
+    EXPECT_EQ (pixel (image, h.cell (5, 60)).getARGB(), 0xff808080u);
+    // Step 6 lies in a lighter beat column.
+    EXPECT_TRUE (near (pixel (image, h.cell (6, 60)), RollColours::lightBeat.overlaidWith (juce::Colour (0x4050d24c))));
+
+    // The selected note has a 3 px white frame inside its block.
+    const auto selected = h.cell (2, 62);
+    const StepGeometry geometry (h.document, 4, 32);
+    const int left = (int) std::ceil (geometry.stepToX (2) + 1.0f);
+    EXPECT_EQ (argbAt (image, left + 1, (int) selected.y), 0xffffffffu);
+    EXPECT_EQ (pixel (image, selected).getARGB(), 0xff50d24cu);
+
+    // Four sub-steps, each framed: white at the left edge of every quarter.
+    for (int j = 0; j < 4; ++j)
+        EXPECT_EQ (argbAt (image, (int) std::ceil (geometry.stepToX (8 + j / 4.0)) + 1, (int) h.cell (8, 60).y), 0xffffffffu) << j;
+}
+
+TEST (PianoRollPaint, ShortenedAndLengthenedBarsInPianoRollView)
+{
+    PaintHarness h;
+    h.track->stepView = false;
+
+    h.put (1, 60, note (0.5f, 960));
+    h.put (1, 64, note (0.5f, 480));
+    // As if the chain had halved the one and doubled the other.
+    h.track->getNoteEvent (1, 60).modulatedDuration = 480;
+    h.track->getNoteEvent (1, 64).modulatedDuration = 960;
+
+    const auto image = h.snapshot();
+    savePicture (*h.roll, "roll-piano-roll-view");
+
+    const StepGeometry geometry (h.document, 4, 32);
+    const float x = geometry.stepToX (1) + 1.0f;     // the bar's left edge
+    const int y = (int) h.cell (1, 60).y;
+    const auto green = juce::Colour (0xff50d24c);
+
+    // 78 px long: the entered 80 px less the two insets; the right 40 px lighter.
+    EXPECT_EQ (argbAt (image, (int) x + 10, y), green.getARGB());
+    EXPECT_EQ (argbAt (image, (int) x + 45, y), green.brighter (0.3f).getARGB());
+    EXPECT_EQ (argbAt (image, (int) x + 76, y), green.brighter (0.3f).getARGB());
+    EXPECT_NE (argbAt (image, (int) x + 80, y), green.brighter (0.3f).getARGB());
+
+    const int y64 = (int) h.cell (1, 64).y;
+    EXPECT_EQ (argbAt (image, (int) x + 20, y64), green.getARGB());
+    EXPECT_EQ (argbAt (image, (int) x + 60, y64), green.darker (0.3f).getARGB());
+}
+
+TEST (PianoRollPaint, GridKeysAndScaleShading)
+{
+    PaintHarness h;
+    const auto* scale = ScaleMananger::getInstance().findScale (ScaleMananger::getInstance().scales.front().name);
+    h.track->lockScale (0, *scale, false);
+    ASSERT_FALSE (h.track->isInLockedScale (61));
+    ASSERT_TRUE (h.track->isInLockedScale (60));
+
+    const auto image = h.snapshot();
+    savePicture (*h.roll, "roll-grid");
+
+    const StepGeometry geometry (h.document, 4, 32);
+    EXPECT_EQ (pixel (image, h.cell (1, 60)).getARGB(), 0xff1f1f1fu);
+    EXPECT_EQ (pixel (image, h.cell (4, 60)).getARGB(), 0xff292929u);
+    EXPECT_EQ (pixel (image, h.cell (4, 61)).getARGB(), 0xff050505u);
+    EXPECT_EQ (argbAt (image, geometry.gridLineX (1), (int) h.cell (1, 60).y), 0xff3d3d3du);
+
+    // Keys: C4 white, C#4 black, outside the labels.
+    EXPECT_EQ (argbAt (image, 1, (int) h.cell (0, 60).y - 8), 0xffdfdfdfu);
+    EXPECT_EQ (argbAt (image, 1, (int) h.cell (0, 61).y - 8), 0xffa4a4a4u);
+
+    h.move (h.cell (3, 60));
+    const auto hovered = h.snapshot();
+    EXPECT_EQ (argbAt (hovered, 1, (int) h.cell (0, 60).y - 8), 0xff9f9f9fu);
+    h.window->leave();
+}
+
+TEST (PianoRollPaint, CompactRowsLabelEveryOctave)
+{
+    PaintHarness h;
+    h.track->verticalZoom = 0.25;
+    h.roll->centreVertically();
+    h.showRow (48);
+
+    const auto image = h.snapshot();
+    savePicture (*h.roll, "roll-compact");
+
+    const auto darkPixelsInRow = [&image, &h] (int noteNo)
+    {
+        const int top = (int) std::ceil (h.roll->getRowTop (h.roll->noteNumberToRow (noteNo)));
+        int dark = 0;
+        for (int y = top; y < top + 5; ++y)
+            for (int x = 0; x < 20; ++x)
+                dark += image.getPixelAt (x, y).getBrightness() < 0.3f ? 1 : 0;
+        return dark;
+    };
+
+    // C2 carries a label (which reaches up into the rows above it); rows well away from it
+    // carry none.
+    EXPECT_GT (darkPixelsInRow (48), 0);
+    EXPECT_EQ (darkPixelsInRow (46), 0);
+    EXPECT_EQ (darkPixelsInRow (53), 0);
+    EXPECT_EQ (darkPixelsInRow (55), 0);
+}
+
+TEST (PianoRollPaint, RulerTickRollGridLineAndLaneStripeShareAColumn)
+{
+    TrevantDocument document;
+    TrevantMainComponent main (&document);
+    main.setSize (1200, 500);
+    TestWindow window (main);
+    TestWindow::pump (100);
+
+    auto* panel = main.getPatternView().getTrackPanel (0);
+    ASSERT_NE (panel, nullptr);
+    auto& roll = panel->getPianoRoll();
+    roll.setBounds (roll.getX(), 5, roll.getWidth(), 40);
+
+    LevelView lane (document, document.getCurrentPattern(), panel->getTrack(), roll, LevelView::noteVelocity);
+    panel->addAndMakeVisible (lane);
+    lane.setBounds (roll.getX(), 50, roll.getWidth(), 51);
+
+    document.horizontalScroll = 7.25f;
+    main.repaint();
+    const auto image = TestWindow::snapshot (main);
+    savePicture (main, "main-ruler-roll-lane");
+
+    const auto& ruler = main.getRulerView();
+    const StepGeometry geometry (document, 4, panel->getTrack()->getNumSteps());
+    const int rollX = main.getLocalPoint (&roll, juce::Point<int>()).x;
+    const int laneX = main.getLocalPoint (&lane, juce::Point<int>()).x;
+    const int rulerX = main.getLocalPoint (&ruler, juce::Point<int>()).x;
+    EXPECT_EQ (ruler.getRollOffset(), rollX - rulerX);
+
+    for (int step : { 4, 5, 8 })
+    {
+        SCOPED_TRACE (step);
+        const int x = rollX + geometry.gridLineX (step);
+        const int rollY = main.getLocalPoint (&roll, juce::Point<int> (0, 20)).y;
+        const int laneY = main.getLocalPoint (&lane, juce::Point<int> (0, 25)).y;
+        const int rulerY = main.getLocalPoint (&ruler, juce::Point<int> (0, ruler.getHeight() - 1)).y;
+
+        EXPECT_EQ (argbAt (image, x, rollY), 0xff3d3d3du);
+        EXPECT_EQ (argbAt (image, laneX - rollX + x, laneY), 0xff3d3d3du);
+        EXPECT_EQ (argbAt (image, x, rulerY), 0xffffffffu);
+        EXPECT_NE (argbAt (image, x + 1, rulerY), 0xffffffffu);
+    }
+
+    panel->removeChildComponent (&lane);
+}
+
+TEST (PianoRollPaint, CornerControlsFollowTheHeight)
+{
+    PaintHarness h;
+    const std::pair<int, std::array<bool, 2>> cases[] { { 98, { true, true } }, { 70, { true, false } }, { 50, { false, false } } };
+
+    for (const auto& [height, shown] : cases)
+    {
+        SCOPED_TRACE (height);
+        h.roll->setSize (420, height);
+        EXPECT_EQ (h.roll->getLanesButton().getBounds(), juce::Rectangle<int> (400, height - 20, 20, 20));
+        EXPECT_EQ (! h.roll->getViewSelector().getBounds().isEmpty(), shown[0]);
+        if (auto* fold = h.roll->getFoldToggle())
+            EXPECT_EQ (! fold->getBounds().isEmpty(), shown[1]);
+    }
+
+    h.roll->setSize (420, 98);
+    EXPECT_EQ (h.roll->getViewSelector().getBounds(), juce::Rectangle<int> (400, 0, 20, 40));
+    if (auto* fold = h.roll->getFoldToggle())
+        EXPECT_EQ (fold->getBounds(), juce::Rectangle<int> (400, 42, 20, 20));
+}
+
+TEST (PianoRollPaint, ViewSelectorChoosesTheViewWithoutAnUndoStep)
+{
+    PaintHarness h;
+    h.roll->setSize (420, 98);
+    h.document.getActionManager().clear();
+
+    h.click ({ 410.0f, 30.0f });
+    EXPECT_FALSE (h.track->stepView);
+    EXPECT_TRUE (h.document.isModified());
+
+    h.click ({ 410.0f, 30.0f });   // the lit cell again: still lit, still piano-roll view
+    EXPECT_FALSE (h.track->stepView);
+    EXPECT_EQ (h.roll->getViewSelector().getSelectedIndex(), 1);
+
+    h.click ({ 410.0f, 10.0f });
+    EXPECT_TRUE (h.track->stepView);
+    EXPECT_EQ (h.undoCount(), 0);
+}
