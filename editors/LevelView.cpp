@@ -6,10 +6,12 @@
 #include "editors/PianoRoll.h"
 #include "editors/pianoroll/CursorTrail.h"
 #include "editors/pianoroll/RollColours.h"
+#include "editors/pianoroll/RollDrawing.h"
 #include "editors/pianoroll/StepGeometry.h"
 #include "editors/pianoroll/ToolCursors.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 LevelView::LevelView (TrevantDocument& doc, std::shared_ptr<Pattern> p, std::shared_ptr<Track> t,
@@ -377,8 +379,18 @@ void LevelView::paint (juce::Graphics& g)
     const auto clip = g.getClipBounds();
     int first = 0, last = -1;
 
-    if (geometry.getVisibleSteps (clip.getX(), clip.getWidth(), first, last))
+    // Bars stay inside their steps: only the steps the clip meets are drawn.
+    if (geometry.hasSteps())
     {
+        const auto stepAt = [&geometry] (float x)
+        {
+            const double s = std::floor (geometry.xToStep (x));
+            return std::isfinite (s) ? (int) juce::jlimit (0.0, (double) (geometry.getNumSteps() - 1), s) : 0;
+        };
+
+        first = stepAt ((float) clip.getX() - 1.0f);
+        last = stepAt ((float) clip.getRight() + 1.0f);
+
         const int perBeat = geometry.getStepsPerBeat();
         const float p = geometry.getStepWidth();
         const float top = valueToY (1.0f);
@@ -405,7 +417,7 @@ void LevelView::paint (juce::Graphics& g)
             g.drawVerticalLine (geometry.gridLineX (s), top, top + stripeHeight);
 
         const float zeroY = valueToY (0.0f);
-        std::vector<std::pair<float, int>> order;
+        std::array<std::pair<float, int>, Track::numNotes> order;
 
         for (int step = first; step <= last; ++step)
         {
@@ -415,18 +427,20 @@ void LevelView::paint (juce::Graphics& g)
                 continue;
 
             // Unselected notes first, selected ones on top; larger values before smaller ones.
-            order.clear();
+            size_t count = 0;
             for (int note : notes)
             {
                 const auto& cell = track->getNoteEvent (step, note);
                 const float value = mode == velocityOffset ? std::abs (cell.deltaVelRelAdditive[0]) : valueOf (cell, 0);
-                order.emplace_back ((cell.selected ? 0.0f : 1000000.0f) + value, note);
+                order[count++] = { (cell.selected ? 0.0f : 1000000.0f) + value, note };
             }
 
-            std::stable_sort (order.begin(), order.end(), [] (const auto& a, const auto& b) { return a.first > b.first; });
+            std::stable_sort (order.begin(), order.begin() + (std::ptrdiff_t) count,
+                              [] (const auto& a, const auto& b) { return a.first > b.first; });
 
-            for (const auto& [key, note] : order)
+            for (size_t i = 0; i < count; ++i)
             {
+                const int note = order[i].second;
                 const auto& cell = track->getNoteEvent (step, note);
                 const int bars = mode == velocityOffset ? juce::jlimit (1, NoteData::maxSubNotes, cell.substepDiv) : 1;
                 const float barWidth = juce::jmax (geometry.stepToX (step + 1.0 / bars) - geometry.stepToX (step) - 2.0f, 0.0f);
@@ -446,13 +460,16 @@ void LevelView::paint (juce::Graphics& g)
                     if (cell.selected)
                     {
                         g.setColour (RollColours::selectionOutline);
-                        g.drawRect (bar, 3.0f);
-                        g.drawRect (cap, 3.0f);
+                        RollDrawing::fillFrame (g, bar, 3.0f);
+                        RollDrawing::fillFrame (g, cap, 3.0f);
                     }
                 }
             }
         }
     }
+
+    if (clip.getX() >= labels)
+        return;
 
     g.setColour (RollColours::background);
     g.fillRect (0, 0, labels, getHeight());

@@ -9,7 +9,6 @@
 #include "core/platform/Platform.h"
 #include "editors/TrackPanel.h"
 #include "editors/pianoroll/CursorTrail.h"
-#include "editors/pianoroll/KeyboardStripCache.h"
 #include "editors/pianoroll/StepGeometry.h"
 #include "editors/pianoroll/ToolCursors.h"
 #include "ui/PatternViewComponent.h"
@@ -18,8 +17,7 @@
 #include <cmath>
 
 PianoRoll::PianoRoll (TrevantDocument& doc, std::shared_ptr<Pattern> p, std::shared_ptr<Track> t)
-    : document (doc), pattern (std::move (p)), track (std::move (t)),
-      keyboardCache (std::make_unique<KeyboardStripCache>())
+    : document (doc), pattern (std::move (p)), track (std::move (t))
 {
     clock = [] { return (juce::int64) Platform::currentTimeMillis(); };
 
@@ -70,24 +68,24 @@ float PianoRoll::getStepWidth() const
     return document.zoom * 4.0f / (float) juce::jmax (1, track->getSubdiv());
 }
 
-std::vector<int> PianoRoll::getRowNotes() const
+int PianoRoll::getRowNotes (RowNotes& notes) const
 {
-    std::vector<int> notes;
-    const int rows = getNumRows();
-    notes.reserve ((size_t) rows);
+    int rows = 0;
 
     if (track->foldMidiNote)
     {
         for (int note : track->getUsedNotes())
-            notes.push_back (note);
+            notes[(size_t) rows++] = note;
     }
     else
     {
-        for (int r = 0; r < rows; ++r)
-            notes.push_back (track->getRangeStart() + r);
+        const int count = juce::jmin (getNumRows(), (int) notes.size());
+
+        for (; rows < count; ++rows)
+            notes[(size_t) rows] = track->getRangeStart() + rows;
     }
 
-    return notes;
+    return rows;
 }
 
 int PianoRoll::rowToNoteNumber (int row) const

@@ -2,9 +2,11 @@
 
 #include "core/NoteEvent.h"
 #include "editors/pianoroll/CornerButtons.h"
+#include "editors/pianoroll/PictureCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -14,7 +16,6 @@ class Pattern;
 class Track;
 class NonRecoverableTrackContnetChangeAction;
 class StepGeometry;
-class KeyboardStripCache;
 
 // The note grid of one track row: one row per note number (or per used note while folded), one
 // column per step, a 20 px keyboard strip naming the rows at the left and three small controls
@@ -149,6 +150,7 @@ public:
 
 private:
     struct PaintContext;
+    void findVisibleArea (PaintContext& c, juce::Rectangle<int> area) const;
     void paintGrid (juce::Graphics& g, const PaintContext& c);
     void paintNotes (juce::Graphics& g, const PaintContext& c);
     void paintKeyboard (juce::Graphics& g, const PaintContext& c);
@@ -189,8 +191,9 @@ private:
     void layoutCornerControls();
     juce::MouseCursor toolCursor() const;
 
-    // The note of every row, from the bottom.
-    std::vector<int> getRowNotes() const;
+    // The note of every row, from the bottom; the number of rows.
+    using RowNotes = std::array<int, 128>;
+    int getRowNotes (RowNotes& notes) const;
 
     TrevantDocument& document;
     std::shared_ptr<Pattern> pattern;
@@ -216,8 +219,8 @@ private:
     // An arrow key sounded a note; released with the key.
     bool nudgeSounding = false;
 
-    // The keyboard strip's keys and labels, drawn again only when the rows change.
-    std::unique_ptr<KeyboardStripCache> keyboardCache;
+    // The keyboard strip (keys and their labels), drawn again only when the rows change.
+    PictureCache<RollPictureKey> keyboardCache;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRoll)
 };

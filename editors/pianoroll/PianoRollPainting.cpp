@@ -5,8 +5,8 @@
 
 #include "core/Track.h"
 #include "core/TrevantDocument.h"
-#include "editors/pianoroll/KeyboardStripCache.h"
 #include "editors/pianoroll/RollColours.h"
+#include "editors/pianoroll/RollDrawing.h"
 #include "editors/pianoroll/StepGeometry.h"
 #include "ui/NoteNames.h"
 
@@ -31,7 +31,7 @@ struct PianoRoll::PaintContext
     float stepWidth, zoom;
     bool stepView;
 
-    std::vector<int> rowNotes;
+    RowNotes rowNotes {};
     int numRows = 0;
     float rowHeight = 20.0f, verticalScroll = 0.0f, inset = 1.0f;
 
@@ -81,33 +81,40 @@ void fillIfVisible (juce::Graphics& g, float x, float y, float w, float h)
 }
 
 //==============================================================================
+void PianoRoll::findVisibleArea (PaintContext& c, juce::Rectangle<int> area) const
+{
+    visibleRows (c.numRows, c.rowHeight, c.verticalScroll, (float) area.getY(), (float) area.getBottom(), c.topRow, c.bottomRow);
+    c.hasSteps = c.geometry.getVisibleSteps (area.getX(), area.getWidth(), c.firstStep, c.lastStep);
+
+    c.yTop = c.rowTop (c.topRow);
+    c.yBottom = c.rowTop (c.bottomRow) + c.rowHeight;
+    c.xLeft = c.hasSteps ? c.geometry.stepToX (c.firstStep) + 0.5f : 0.0f;
+    c.xRight = c.hasSteps ? c.geometry.stepToX (c.lastStep + 1) + 0.5f : 0.0f;
+}
+
 void PianoRoll::paint (juce::Graphics& g)
 {
-    g.fillAll (RollColours::background);
-
     PaintContext c (document, *track, getWidth(), getHeight());
-    c.rowNotes = getRowNotes();
-    c.numRows = (int) c.rowNotes.size();
+    c.numRows = getRowNotes (c.rowNotes);
 
     if (c.numRows < 1)
+    {
+        g.fillAll (RollColours::background);
         return;
+    }
 
     c.rowHeight = getRowHeight();
     c.verticalScroll = verticalScroll;
     c.inset = noteInset;
 
     const auto clip = g.getClipBounds();
-    visibleRows (c.numRows, c.rowHeight, c.verticalScroll, (float) clip.getY(), (float) clip.getBottom(), c.topRow, c.bottomRow);
-    c.hasSteps = c.geometry.getVisibleSteps (clip.getX(), clip.getWidth(), c.firstStep, c.lastStep);
+    findVisibleArea (c, clip);
 
-    c.yTop = c.rowTop (c.topRow);
-    c.yBottom = c.rowTop (c.bottomRow) + c.rowHeight;
+    // The grid is drawn directly: solid fills cost less than copying a picture of it would.
+    g.fillAll (RollColours::background);
 
     if (c.hasSteps)
     {
-        c.xLeft = c.geometry.stepToX (c.firstStep) + 0.5f;
-        c.xRight = c.geometry.stepToX (c.lastStep + 1) + 0.5f;
-
         paintGrid (g, c);
         paintNotes (g, c);
 
@@ -236,7 +243,7 @@ void PianoRoll::paintNote (juce::Graphics& g, const PaintContext& c, const NoteE
         if (cell.selected)
         {
             g.setColour (RollColours::selectionOutline);
-            g.drawRect (block, 3.0f);
+            RollDrawing::fillFrame (g, block, 3.0f);
         }
 
         return;
@@ -274,7 +281,7 @@ void PianoRoll::paintNote (juce::Graphics& g, const PaintContext& c, const NoteE
     if (cell.selected && subStep == divisions - 1 && w > 0.0f)
     {
         g.setColour (RollColours::selectionOutline);
-        g.drawRect (bar, 3.0f);
+        RollDrawing::fillFrame (g, bar, 3.0f);
     }
 }
 
@@ -308,44 +315,35 @@ void PianoRoll::drawNoteBar (juce::Graphics& g, juce::Colour colour, bool outlin
     g.setColour (colour);
 
     if (m > 0.0f && h > 0.0f)
-        g.drawRect (juce::Rectangle<float> (x, y, m, h), 1.0f);
+        RollDrawing::fillFrame (g, { x, y, m, h }, 1.0f);
 
     if (m == w || ! std::isfinite (w))
         return;
 
-    juce::Path difference;
-
     if (m < w)
     {
-        difference.startNewSubPath (x + m, y);
-        difference.lineTo (x + w, y);
-        difference.lineTo (x + w, y + h);
-        difference.lineTo (x + m, y + h);
+        RollDrawing::fillDashedLine (g, { x + m, y }, { x + w, y }, 0.5f);
+        RollDrawing::fillDashedLine (g, { x + w, y }, { x + w, y + h }, 0.5f);
+        RollDrawing::fillDashedLine (g, { x + m, y + h }, { x + w, y + h }, 0.5f);
     }
     else
     {
-        difference.startNewSubPath (x + w, y);
-        difference.lineTo (x + w, y + h);
+        RollDrawing::fillDashedLine (g, { x + w, y }, { x + w, y + h }, 0.5f);
     }
-
-    const float dashes[] = { 2.0f, 2.0f };
-    juce::Path dashed;
-    juce::PathStrokeType (0.5f).createDashedStroke (dashed, difference, dashes, 2);
-    g.fillPath (dashed);
 }
 
 //==============================================================================
 void PianoRoll::paintKeyboard (juce::Graphics& g, const PaintContext& c)
 {
-    KeyboardStripCache::Key key;
+    RollPictureKey key;
     key.rowNotes = c.rowNotes;
+    key.numRows = c.numRows;
     key.rowHeight = c.rowHeight;
     key.verticalScroll = c.verticalScroll;
-    key.height = c.height;
     key.hoveredRow = hoveredRow;
     key.fontHeight = g.getCurrentFont().getHeight();
 
-    keyboardCache->draw (g, key, keyboardWidth, [&c, this] (juce::Graphics& strip)
+    keyboardCache.draw (g, key, keyboardWidth, c.height, [&c, this] (juce::Graphics& strip)
     {
         int top = 0, bottom = 0;
         visibleRows (c.numRows, c.rowHeight, c.verticalScroll, 0.0f, (float) c.height, top, bottom);

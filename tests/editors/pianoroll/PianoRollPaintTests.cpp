@@ -278,3 +278,35 @@ TEST (PianoRollPaint, ViewSelectorChoosesTheViewWithoutAnUndoStep)
     EXPECT_TRUE (h.track->stepView);
     EXPECT_EQ (h.undoCount(), 0);
 }
+
+TEST (PianoRollPaint, SubStepsInPianoRollViewDrawAnOutlineAndTheirParts)
+{
+    PaintHarness h;
+    h.track->stepView = false;
+    auto divided = note (0.5f, 960);
+    divided.substepDiv = 3;
+    h.put (1, 60, divided);                                   // parts divide the step
+    divided.ssDivMethod = true;
+    h.put (1, 64, divided);                                   // parts divide the note
+    h.track->getNoteEvent (1, 64).modulatedDuration = 480;    // the chain halved it
+
+    const auto image = h.snapshot();
+    savePicture (*h.roll, "roll-sub-steps");
+
+    const StepGeometry geometry (h.document, 4, 32);
+    const int x = (int) std::ceil (geometry.stepToX (1) + 1.0f);   // the bar's first whole pixel
+    const auto green = juce::Colour (0xff50d24c);
+    const auto row = [&h] (int noteNo) { return (int) h.cell (1, noteNo).y; };
+
+    // Divided step: three parts in the first step, then only the outline to the note's end.
+    EXPECT_EQ (argbAt (image, x + 1, row (60)), green.getARGB());
+    EXPECT_NE (argbAt (image, x + 40, row (60)), green.getARGB());
+    // The 1 px outline straddles two pixel rows at the bar's top edge.
+    const int top = (int) (h.roll->getRowTop (h.roll->noteNumberToRow (60)) - 0.5f + 1.0f);
+    EXPECT_GT (image.getPixelAt (x + 40, top).getGreen(), 0x60);
+
+    // Divided note: parts across its (halved) length, the cut-off part dashed.
+    EXPECT_EQ (argbAt (image, x + 1, row (64)), green.getARGB());
+    EXPECT_EQ (argbAt (image, x + 14, row (64)), green.getARGB());   // second of three parts of 40 px
+    EXPECT_NE (argbAt (image, x + 60, row (64)), green.getARGB());
+}
