@@ -17,7 +17,9 @@
 #include <cmath>
 
 PianoRoll::PianoRoll (TrevantDocument& doc, std::shared_ptr<Pattern> p, std::shared_ptr<Track> t)
-    : document (doc), pattern (std::move (p)), track (std::move (t))
+    : document (doc), pattern (std::move (p)), track (std::move (t)),
+      foldToggle ("Fold", getFoldIconPathData().getData(), (int) getFoldIconPathData().getSize(),
+                  juce::Colour (0xff1f1f1f), juce::Colour (0xff808080), juce::Colour (0xffffffff))
 {
     clock = [] { return (juce::int64) Platform::currentTimeMillis(); };
 
@@ -27,12 +29,18 @@ PianoRoll::PianoRoll (TrevantDocument& doc, std::shared_ptr<Pattern> p, std::sha
     viewSelector.selectCell (0, track->stepView ? 0 : 1);
     viewSelector.onStateChange = [this] (int state, int column, int row) { viewSelected (state, column, row); };
 
+    foldToggle.setClickingTogglesState (true);
+    foldToggle.setTooltip ("Fold MIDI notes");
+    foldToggle.setToggleState (track->foldMidiNote, juce::dontSendNotification);
+    foldToggle.onClick = [this] { foldToggled(); };
+
     setOpaque (true);
 
     lanesButton.setCellState (0, 0, track->showDetailView ? 1 : 0, false);
     lanesButton.onStateChange = [this] (int state, int, int) { detailViewToggled (state); };
 
     addAndMakeVisible (viewSelector);
+    addAndMakeVisible (foldToggle);
     addAndMakeVisible (lanesButton);
 
     startTimer (timerIntervalMs);
@@ -214,31 +222,25 @@ void PianoRoll::layoutCornerControls()
     {
         const int g = juce::jmin (rest - e, 2);
         viewSelector.setBounds (w - c, 0, c, e);
-
-        if (foldToggle != nullptr)
-            foldToggle->setBounds (w - c, e + g, c, juce::jmin (rest - e - g, 20));
+        foldToggle.setBounds (w - c, e + g, c, juce::jmin (rest - e - g, 20));
     }
     else if (h >= 60)
     {
         viewSelector.setBounds (w - c, 0, c, e);
-
-        if (foldToggle != nullptr)
-            foldToggle->setBounds ({});
+        foldToggle.setBounds ({});
     }
     else
     {
         viewSelector.setBounds ({});
-
-        if (foldToggle != nullptr)
-            foldToggle->setBounds ({});
+        foldToggle.setBounds ({});
     }
 }
 
 //==============================================================================
 void PianoRoll::trackInfoUpdated (int flags)
 {
-    if ((flags & TrackInfoFlag::settings) != 0 && foldToggle != nullptr)
-        foldToggle->setToggleState (track->foldMidiNote, juce::dontSendNotification);
+    if ((flags & TrackInfoFlag::settings) != 0)
+        foldToggle.setToggleState (track->foldMidiNote, juce::dontSendNotification);
 
     if ((flags & (TrackInfoFlag::notes | TrackInfoFlag::modifiers | TrackInfoFlag::layout)) != 0)
         repaint();
@@ -253,9 +255,7 @@ void PianoRoll::viewSelected (int, int, int row)
 
 void PianoRoll::foldToggled()
 {
-    if (foldToggle != nullptr)
-        track->foldMidiNote = foldToggle->getToggleState();
-
+    track->foldMidiNote = foldToggle.getToggleState();
     centreVertically();
     document.markChanged();
     repaint();

@@ -3,6 +3,7 @@
 #include "core/NoteEvent.h"
 #include "editors/pianoroll/CornerButtons.h"
 #include "editors/pianoroll/PictureCache.h"
+#include "ui/widgets/SVGButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -133,7 +134,7 @@ public:
 
     ViewSelectorButton& getViewSelector() noexcept { return viewSelector; }
     DetailEditButton& getLanesButton() noexcept { return lanesButton; }
-    juce::Button* getFoldToggle() const noexcept { return foldToggle.get(); }
+    SVGButton& getFoldToggle() noexcept { return foldToggle; }
 
     bool isRubberBandActive() const noexcept { return rubberBandActive; }
     bool isKeyPreviewActive() const noexcept { return keyPreviewActive; }
@@ -209,9 +210,9 @@ private:
     juce::Point<float> rubberBandStart, rubberBandEnd;
     juce::Point<int> lastMousePosition;
 
-    ViewSelectorButton viewSelector;
-    std::unique_ptr<juce::Button> foldToggle;
+    SVGButton foldToggle;
     DetailEditButton lanesButton;
+    ViewSelectorButton viewSelector;
     std::unique_ptr<NonRecoverableTrackContnetChangeAction> pendingAction;
 
     // A gesture started by a press in the grid, which its drags may continue.

@@ -11,6 +11,7 @@
 #include "ui/NoteNames.h"
 #include "ui/ShortcueKeyManager.h"
 #include "ui/TrevantMainComponent.h"
+#include "ui/widgets/MenuItems.h"
 
 namespace
 {
@@ -34,8 +35,8 @@ juce::PopupMenu::Item shortcutItem (const juce::String& text, int command, Piano
                                     std::function<void (PianoRoll&)> action)
 {
     auto item = rollItem (text, roll, std::move (action));
-    item.shortcutKeyDescription = ShortcueKeyManager::getInstance().getShortcutText (ShortcutContext::pianoRoll, command);
-    return item;
+    return makeMenuItemWithShortcut (text, ShortcueKeyManager::getInstance().getShortcutText (ShortcutContext::pianoRoll, command),
+                                     std::move (item.action));
 }
 
 juce::PopupMenu::Item submenuItem (const juce::String& title, juce::PopupMenu submenu)
@@ -72,7 +73,10 @@ juce::PopupMenu PianoRoll::createNoteMenu()
     juce::PopupMenu division;
     division.addItem (rollItem ("Equal division of step", this, [] (PianoRoll& r) { r.setDivisionMethodOfSelection (false); }));
     division.addItem (rollItem ("Equal division of note duration", this, [] (PianoRoll& r) { r.setDivisionMethodOfSelection (true); }));
-    menu.addItem (submenuItem ("Division", std::move (division)));
+    auto divisionItem = makeSubmenuHeaderItem ("Division");
+    divisionItem.text = "Division";
+    divisionItem.subMenu = std::make_unique<juce::PopupMenu> (std::move (division));
+    menu.addItem (std::move (divisionItem));
     return menu;
 }
 

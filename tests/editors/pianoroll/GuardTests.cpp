@@ -118,10 +118,7 @@ TEST (PianoRollGuards, LanesAndRulerWithoutStepsOrPattern)
     document.resetRequested.store (false);
     TestWindow::snapshot (ruler);
     window.click ({ 50.0f, 10.0f });
-    juce::MouseWheelDetails wheel {};
-    wheel.deltaY = 0.2f;
-    window.peer().handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, { 50.0f, 10.0f },
-                                    juce::Time::currentTimeMillis() + 500000, wheel);
+    window.wheel ({ 50.0f, 10.0f }, 0.2f);
     EXPECT_FALSE (document.resetRequested.load());
 
     document.setCurrentPattern (pattern);

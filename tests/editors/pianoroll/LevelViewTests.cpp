@@ -42,17 +42,9 @@ public:
         return { geometry.stepToX (stepPosition) + 0.5f, 100.0f + lane->valueToY (value) };
     }
 
-    void send (juce::Point<float> p, juce::ModifierKeys mods)
-    {
-        juce::ModifierKeys::currentModifiers = mods;
-        window->peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, mods,
-                                         juce::MouseInputSource::defaultPressure,
-                                         juce::MouseInputSource::defaultOrientation, time += 1000);
-    }
-
-    void press (juce::Point<float> p) { send (p, {}); send (p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)); }
-    void drag (juce::Point<float> p) { send (p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)); }
-    void release (juce::Point<float> p) { send (p, {}); }
+    void press (juce::Point<float> p) { window->press (p); }
+    void drag (juce::Point<float> p) { window->drag (p); }
+    void release (juce::Point<float> p) { window->release (p); }
 
     Track& current() const { return *pattern->getTracks().front(); }
     int undoCount() { return document.getActionManager().getNumActions(); }
@@ -64,7 +56,6 @@ public:
     std::unique_ptr<PianoRoll> roll;
     std::unique_ptr<LevelView> lane;
     std::unique_ptr<TestWindow> window;
-    juce::int64 time = juce::Time::currentTimeMillis() + 200000;
 };
 }
 
@@ -232,10 +223,7 @@ TEST (LevelView, RightClickInTheVelocityLaneShowsNoMenu)
 {
     LaneHarness h (LevelView::noteVelocity);
     h.track->setNote (2, 60, note(), false);
-    const auto p = h.at (2.5, 0.5f);
-    h.send (p, {});
-    h.send (p, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
-    h.send (p, {});
+    h.window->rightClick (h.at (2.5, 0.5f));
     TestWindow::pump (50);
     EXPECT_EQ (juce::PopupMenu::dismissAllActiveMenus(), false);
 }
@@ -286,13 +274,9 @@ TEST (LevelView, WheelGoesToThePianoRoll)
     h.document.horizontalScroll = 100.0f;
     h.roll->setHorizontalScrollBar (&bar);
 
-    juce::MouseWheelDetails wheel {};
-    wheel.deltaY = 0.2f;
     const float before = h.roll->getVerticalScroll();
-    h.send (h.at (9.0, 0.5f), {});    // the pointer comes over the lane first
-    juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::shiftModifier);
-    h.window->peer().handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, h.at (9.0, 0.5f), h.time += 1000, wheel);
-    juce::ModifierKeys::currentModifiers = {};
+    h.window->move (h.at (9.0, 0.5f));    // the pointer comes over the lane first
+    h.window->wheel (h.at (9.0, 0.5f), 0.2f, juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
 
     EXPECT_FLOAT_EQ (h.roll->getVerticalScroll(), before);          // no vertical handling from a lane
     EXPECT_NEAR (bar.getCurrentRangeStart(), 80.0, 1.0e-3);       // Shift: 100 px per wheel unit

@@ -3,6 +3,7 @@
 #include "chords/Scale.h"
 #include "ui/NoteNames.h"
 #include "ui/ShortcueKeyManager.h"
+#include "ui/widgets/MenuItems.h"
 
 using namespace RollTest;
 
@@ -92,11 +93,16 @@ TEST (PianoRollMenus, NoteMenuTextsShortcutsAndOrder)
     {
         auto* item = find (menu, { text });
         ASSERT_NE (item, nullptr);
-        EXPECT_EQ (item->shortcutKeyDescription, keys.getShortcutText (ShortcutContext::pianoRoll, command));
-        EXPECT_TRUE (item->shortcutKeyDescription.isNotEmpty()) << text;
+        auto* drawn = dynamic_cast<MenuItemWithShortCutKey*> (item->customComponent.get());
+        ASSERT_NE (drawn, nullptr) << text;
+        EXPECT_EQ (drawn->text, text);
+        EXPECT_EQ (drawn->shortcutText, keys.getShortcutText (ShortcutContext::pianoRoll, command));
+        EXPECT_TRUE (drawn->shortcutText.isNotEmpty()) << text;
     }
 
-    EXPECT_EQ (find (menu, { "Delete" })->shortcutKeyDescription, juce::KeyPress (juce::KeyPress::backspaceKey).getTextDescription());
+    auto* deleteItem = dynamic_cast<MenuItemWithShortCutKey*> (find (menu, { "Delete" })->customComponent.get());
+    EXPECT_EQ (deleteItem->shortcutText, juce::KeyPress (juce::KeyPress::backspaceKey).getTextDescription());
+    EXPECT_NE (dynamic_cast<SubmenuHeaderItem*> (find (menu, { "Division" })->customComponent.get()), nullptr);
     EXPECT_EQ (textsOf (*submenu (menu, { "Division" })),
                juce::StringArray ({ "Equal division of step", "Equal division of note duration" }));
 }

@@ -250,14 +250,13 @@ TEST (PianoRollPaint, CornerControlsFollowTheHeight)
         h.roll->setSize (420, height);
         EXPECT_EQ (h.roll->getLanesButton().getBounds(), juce::Rectangle<int> (400, height - 20, 20, 20));
         EXPECT_EQ (! h.roll->getViewSelector().getBounds().isEmpty(), shown[0]);
-        if (auto* fold = h.roll->getFoldToggle())
-            EXPECT_EQ (! fold->getBounds().isEmpty(), shown[1]);
+        EXPECT_EQ (! h.roll->getFoldToggle().getBounds().isEmpty(), shown[1]);
     }
 
     h.roll->setSize (420, 98);
     EXPECT_EQ (h.roll->getViewSelector().getBounds(), juce::Rectangle<int> (400, 0, 20, 40));
-    if (auto* fold = h.roll->getFoldToggle())
-        EXPECT_EQ (fold->getBounds(), juce::Rectangle<int> (400, 42, 20, 20));
+    EXPECT_EQ (h.roll->getFoldToggle().getBounds(), juce::Rectangle<int> (400, 42, 20, 20));
+    EXPECT_EQ (h.roll->getFoldToggle().getTooltip(), "Fold MIDI notes");
 }
 
 TEST (PianoRollPaint, ViewSelectorChoosesTheViewWithoutAnUndoStep)
@@ -309,4 +308,41 @@ TEST (PianoRollPaint, SubStepsInPianoRollViewDrawAnOutlineAndTheirParts)
     EXPECT_EQ (argbAt (image, x + 1, row (64)), green.getARGB());
     EXPECT_EQ (argbAt (image, x + 14, row (64)), green.getARGB());   // second of three parts of 40 px
     EXPECT_NE (argbAt (image, x + 60, row (64)), green.getARGB());
+}
+
+TEST (PianoRollPaint, FoldShowsOnlyTheNotesInUseCentred)
+{
+    PaintHarness h;
+    h.roll->setSize (420, 98);
+    for (int n : { 36, 38, 42 })
+        h.put (n % 5, n, note());
+    h.document.getActionManager().clear();
+
+    h.click ({ 410.0f, 50.0f });
+    EXPECT_TRUE (h.track->foldMidiNote);
+    EXPECT_TRUE (h.roll->getFoldToggle().getToggleState());
+    EXPECT_TRUE (h.document.isModified());
+    EXPECT_EQ (h.undoCount(), 0);
+    ASSERT_EQ (h.roll->getNumRows(), 3);
+    EXPECT_EQ (h.roll->rowToNoteNumber (0), 36);
+    EXPECT_EQ (h.roll->rowToNoteNumber (1), 38);
+    EXPECT_EQ (h.roll->rowToNoteNumber (2), 42);
+    // Three rows of 20 px fit: no scrolling, the middle row in the middle.
+    EXPECT_FLOAT_EQ (h.roll->getVerticalScroll(), 0.0f);
+    savePicture (*h.roll, "roll-folded");
+
+    h.click ({ 410.0f, 50.0f });
+    EXPECT_FALSE (h.track->foldMidiNote);
+    EXPECT_EQ (h.roll->getNumRows(), 128);
+}
+
+TEST (PianoRollPaint, AnEmptyTrackCentresOnTheCentreNote)
+{
+    PaintHarness h;
+    h.track->setNoteRange (48, 72);
+    h.document.centreNoteNo = 60;
+    h.roll->setSize (420, 98);   // a resize centres
+
+    const float rowMiddle = h.roll->getRowTop (h.roll->noteNumberToRow (60)) + h.roll->getRowHeight() / 2.0f;
+    EXPECT_NEAR (rowMiddle, 49.0f, 0.01f);
 }

@@ -81,7 +81,6 @@ public:
 
     ~RollHarness()
     {
-        juce::ModifierKeys::currentModifiers = {};
         window.reset();
         roll.reset();
     }
@@ -138,60 +137,15 @@ public:
         return ::testing::AssertionSuccess();
     }
 
-    // Mouse through the window's peer, as the X server's events come.
-    void move (juce::Point<float> p, juce::ModifierKeys mods = {}) { sendMouse (p, mods.withoutMouseButtons()); }
-
-    void press (juce::Point<float> p, juce::ModifierKeys mods = {})
-    {
-        sendMouse (p, mods.withoutMouseButtons());
-        sendMouse (p, mods.withFlags (juce::ModifierKeys::leftButtonModifier));
-    }
-
-    void drag (juce::Point<float> p, juce::ModifierKeys mods = {})
-    {
-        sendMouse (p, mods.withFlags (juce::ModifierKeys::leftButtonModifier));
-    }
-
-    void release (juce::Point<float> p, juce::ModifierKeys mods = {}) { sendMouse (p, mods.withoutMouseButtons()); }
-
-    void click (juce::Point<float> p, juce::ModifierKeys mods = {})
-    {
-        press (p, mods);
-        release (p, mods);
-    }
-
+    // Mouse, wheel and keys through the window's peer, as the X server's events come.
+    void move (juce::Point<float> p, juce::ModifierKeys mods = {}) { window->move (p, mods); }
+    void press (juce::Point<float> p, juce::ModifierKeys mods = {}) { window->press (p, mods); }
+    void drag (juce::Point<float> p, juce::ModifierKeys mods = {}) { window->drag (p, mods); }
+    void release (juce::Point<float> p, juce::ModifierKeys mods = {}) { window->release (p, mods); }
+    void click (juce::Point<float> p, juce::ModifierKeys mods = {}) { window->click (p, mods); }
+    void rightClick (juce::Point<float> p) { window->rightClick (p); }
+    void wheel (juce::Point<float> p, float deltaY, juce::ModifierKeys mods = {}) { window->wheel (p, deltaY, mods); }
     bool key (const juce::KeyPress& k) { return window->key (k); }
-
-    // A right-button click, which JUCE reports as a popup-menu click.
-    void rightClick (juce::Point<float> p)
-    {
-        const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
-        sendMouse (p, {});
-        sendMouse (p, right);
-        sendMouse (p, {});
-    }
-
-    void wheel (juce::Point<float> p, float deltaY, juce::ModifierKeys mods = {})
-    {
-        juce::MouseWheelDetails details {};
-        details.deltaX = 0.0f;
-        details.deltaY = deltaY;
-        details.isReversed = false;
-        details.isSmooth = false;
-        details.isInertial = false;
-        juce::ModifierKeys::currentModifiers = mods;
-        window->peer().handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, p, eventTime += 1000, details);
-        juce::ModifierKeys::currentModifiers = {};
-    }
-
-    // The keys held come with the event, as the X server's events carry them.
-    void sendMouse (juce::Point<float> p, juce::ModifierKeys mods)
-    {
-        juce::ModifierKeys::currentModifiers = mods;
-        window->peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, mods,
-                                         juce::MouseInputSource::defaultPressure,
-                                         juce::MouseInputSource::defaultOrientation, eventTime += 1000);
-    }
 
     TrevantDocument document;
     std::shared_ptr<Pattern> pattern;
@@ -200,6 +154,5 @@ public:
     std::unique_ptr<PianoRoll> roll;
     std::unique_ptr<TestWindow> window;
     std::vector<juce::MidiMessage> hostMessages;
-    juce::int64 eventTime = juce::Time::currentTimeMillis() + 100000;
 };
 }

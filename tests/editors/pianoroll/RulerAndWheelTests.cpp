@@ -40,26 +40,14 @@ struct MainHarness
 
     void wheel (juce::Point<float> p, float deltaY, juce::ModifierKeys mods)
     {
-        juce::MouseWheelDetails details {};
-        details.deltaY = deltaY;
-        juce::ModifierKeys::currentModifiers = mods;
-        window->peer().handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, p, time += 1000, details);
-        juce::ModifierKeys::currentModifiers = {};
-    }
-
-    void click (juce::Point<float> p)
-    {
-        for (auto mods : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
-            window->peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, mods,
-                                             juce::MouseInputSource::defaultPressure,
-                                             juce::MouseInputSource::defaultOrientation, time += 1000);
+        window->move (p);
+        window->wheel (p, deltaY, mods);
     }
 
     TrevantDocument document;
     std::unique_ptr<TrevantMainComponent> main;
     std::unique_ptr<TestWindow> window;
     PianoRoll* roll = nullptr;
-    juce::int64 time = juce::Time::currentTimeMillis() + 300000;
 };
 }
 
