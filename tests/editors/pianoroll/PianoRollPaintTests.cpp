@@ -5,6 +5,7 @@
 #include "editors/LevelView.h"
 #include "editors/TrackPanel.h"
 #include "editors/pianoroll/RollColours.h"
+#include "editors/pianoroll/ToolCursors.h"
 #include "ui/PatternViewComponent.h"
 #include "ui/TrevantMainComponent.h"
 
@@ -345,4 +346,57 @@ TEST (PianoRollPaint, AnEmptyTrackCentresOnTheCentreNote)
 
     const float rowMiddle = h.roll->getRowTop (h.roll->noteNumberToRow (60)) + h.roll->getRowHeight() / 2.0f;
     EXPECT_NEAR (rowMiddle, 49.0f, 0.01f);
+}
+
+TEST (PianoRollPaint, LanesButtonPointsDownOrUp)
+{
+    PaintHarness h;
+    h.roll->setSize (420, 98);
+    auto& button = h.roll->getLanesButton();
+
+    const auto tipPixels = [&button]
+    {
+        const auto image = TestWindow::snapshot (button);
+        // A triangle of radius 4.8 around the middle of the 20 px cell is wide at its base: near
+        // the top when it points down, near the bottom when it points up.
+        return std::pair { image.getPixelAt (7, 11).getBrightness(), image.getPixelAt (7, 8).getBrightness() };
+    };
+
+    auto [low, high] = tipPixels();
+    EXPECT_LT (low, 0.3f);      // pointing down while the lanes are hidden
+    EXPECT_GT (high, 0.5f);
+
+    button.setCellState (0, 0, 1, false);
+    std::tie (low, high) = tipPixels();
+    EXPECT_GT (low, 0.4f);
+    EXPECT_LT (high, 0.3f);
+}
+
+TEST (PianoRollPaint, ToolCursors)
+{
+    const auto pencil = ToolCursors::makePencilImage();
+    const auto eraser = ToolCursors::makeEraserImage();
+    EXPECT_EQ (pencil.getBounds(), juce::Rectangle<int> (0, 0, 24, 24));
+    EXPECT_EQ (eraser.getBounds(), juce::Rectangle<int> (0, 0, 24, 24));
+    EXPECT_GT (pencil.getPixelAt (1, 22).getAlpha(), 0);      // the tip, at the hot spot
+    EXPECT_GT (pencil.getPixelAt (21, 2).getAlpha(), 0);      // the other end, top right
+    EXPECT_EQ (pencil.getPixelAt (22, 22).getAlpha(), 0);
+    EXPECT_GT (eraser.getPixelAt (12, 22).getAlpha(), 0);     // the middle of the base
+    EXPECT_EQ (eraser.getPixelAt (1, 1).getAlpha(), 0);
+
+    PaintHarness h;
+    h.document.editTool = PianoRoll::editTool;
+    h.move (h.cell (5, 60));
+    ASSERT_NE (editToolCursor, nullptr);
+    EXPECT_TRUE (h.roll->getMouseCursor() == *editToolCursor);
+
+    h.document.editTool = PianoRoll::eraseTool;
+    h.move (h.cell (6, 60));
+    EXPECT_TRUE (h.roll->getMouseCursor() == *eraseToolCursor);
+
+    h.track->stepView = false;
+    h.track->setNote (2, 60, note (0.5f, 240), false);
+    h.document.editTool = PianoRoll::selectTool;
+    h.move (h.at (2.97, 60));
+    EXPECT_TRUE (h.roll->getMouseCursor() == juce::MouseCursor (juce::MouseCursor::LeftRightResizeCursor));
 }

@@ -1,5 +1,6 @@
 #include "RollTestSupport.h"
 
+#include "core/platform/Platform.h"
 #include "editors/CommonRulerView.h"
 #include "editors/TrackPanel.h"
 #include "ui/PatternViewComponent.h"
@@ -214,4 +215,64 @@ TEST (CommonRuler, TicksAndBeatNumbers)
         for (int x = beat - 5; x < beat + 5; ++x)
             white += image.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
     EXPECT_GT (white, 3);
+}
+
+TEST (PianoRollTimer, AutoScrollPutsTheCursorFiftyPixelsFromTheLeft)
+{
+    MainHarness h;
+    h.document.zoom = 80.0f;
+    h.main->updateScrollRange();
+    h.document.autoScroll = true;
+    h.document.playing.store (1);
+    h.document.audiblePosition.store (5.0);
+
+    h.roll->timerCallback();
+    EXPECT_NEAR (h.document.horizontalScroll, 4.0f * 80.0f * 5.0f - 0.5f + 20.0f - 50.0f, 1.0e-3f);
+    EXPECT_NEAR (h.document.convertPosition (5.0f, false), 50.0f, 1.0e-3f);
+
+    // Off, or stopped: the view stays.
+    h.document.autoScroll = false;
+    h.document.audiblePosition.store (1.0);
+    h.roll->timerCallback();
+    EXPECT_NEAR (h.document.horizontalScroll, 1569.5f, 1.0e-3f);
+    h.document.playing.store (0);
+}
+
+TEST (PianoRollTimer, EdgeScrollFollowsADragOutsideTheRoll)
+{
+    MainHarness h;
+    h.document.zoom = 80.0f;
+    h.main->updateScrollRange();
+    h.document.editTool = PianoRoll::selectTool;
+
+    const auto start = h.in (*h.roll, { 300.0f, 30.0f });
+    const auto outside = h.in (*h.roll, { (float) h.roll->getWidth() + 30.0f, 30.0f });
+    h.window->press (start);
+    h.window->drag (outside);
+    ASSERT_TRUE (h.roll->isRubberBandActive());
+
+    const float before = h.document.horizontalScroll;
+    for (int i = 0; i < 3; ++i)
+        h.roll->timerCallback();
+    EXPECT_FLOAT_EQ (h.document.horizontalScroll, before + 3.0f);
+
+    h.window->release (outside);
+    EXPECT_FALSE (h.roll->isRubberBandActive());
+    h.roll->timerCallback();
+    EXPECT_FLOAT_EQ (h.document.horizontalScroll, before + 3.0f);
+}
+
+TEST (PianoRollTimer, FlashesEndOnTheRollsClock)
+{
+    RollHarness h;
+    h.track->modulatorTouched (h.track->getModulators()[0]);   // stamped on the wall clock
+
+    auto now = (juce::int64) Platform::currentTimeMillis();
+    h.roll->clock = [&now] { return now; };
+    h.roll->timerCallback();
+    EXPECT_TRUE (h.track->isLaneFlashActive());
+
+    now += 2001;
+    h.roll->timerCallback();
+    EXPECT_FALSE (h.track->isLaneFlashActive());
 }
