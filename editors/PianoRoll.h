@@ -182,6 +182,7 @@ private:
 
     void updateMouseCursor (const juce::MouseEvent& e, const NoteHit& hit);
     void selectInRubberBand();
+    void eraseHitNote (const NoteHit& hit);
     bool isScaleAllowed (int noteNo) const;
     void notifyNotesChanged();
     void setAutoScrollOff();

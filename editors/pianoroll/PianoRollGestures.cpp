@@ -67,6 +67,15 @@ void PianoRoll::recordEdit (const std::function<bool()>& edit, RecordWhen when)
         finishRecord (std::move (record), when == RecordWhen::whenReported);
 }
 
+void PianoRoll::eraseHitNote (const NoteHit& hit)
+{
+    if (! hit.isHit())
+        return;
+
+    track->removeNote (hit.step, hit.noteNo, true);
+    repaint();
+}
+
 bool PianoRoll::isScaleAllowed (int noteNo) const
 {
     return track->isInLockedScale (noteNo);
@@ -391,13 +400,7 @@ void PianoRoll::mouseDown (const juce::MouseEvent& e)
         {
             openPendingAction();
             gestureActive = true;
-
-            if (hit.isHit())
-            {
-                track->removeNote (hit.step, hit.noteNo, true);
-                repaint();
-            }
-
+            eraseHitNote (hit);
             return;
         }
 
@@ -476,14 +479,7 @@ void PianoRoll::mouseDrag (const juce::MouseEvent& e)
             if (! moved || pendingAction == nullptr)
                 return;
 
-            const auto hit = hitTestNote (e.x, e.y);
-
-            if (hit.isHit())
-            {
-                track->removeNote (hit.step, hit.noteNo, true);
-                repaint();
-            }
-
+            eraseHitNote (hitTestNote (e.x, e.y));
             return;
         }
 
