@@ -221,6 +221,9 @@ private:
     // An arrow key sounded a note; released with the key.
     bool nudgeSounding = false;
 
+    // The cursor of an Alt drag, made on first use.
+    std::unique_ptr<juce::MouseCursor> copyCursor;
+
     // The keyboard strip (keys and their labels), drawn again only when the rows change.
     PictureCache<RollPictureKey> keyboardCache;
 

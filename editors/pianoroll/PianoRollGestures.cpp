@@ -448,7 +448,12 @@ void PianoRoll::mouseDrag (const juce::MouseEvent& e)
     {
         case selectTool:
             if (track->isMovingNotes())
-                setMouseCursor (e.mods.isAltDown() ? juce::MouseCursor::CopyingCursor : toolCursor());
+            {
+                if (e.mods.isAltDown() && copyCursor == nullptr)
+                    copyCursor = std::make_unique<juce::MouseCursor> (ToolCursors::makeCopyCursor());
+
+                setMouseCursor (e.mods.isAltDown() ? *copyCursor : toolCursor());
+            }
 
             if (isDragInProgress())
                 followDrag();

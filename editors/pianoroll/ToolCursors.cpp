@@ -73,6 +73,41 @@ juce::Image makeEraserImage()
     return image;
 }
 
+juce::Image makeCopyImage()
+{
+    juce::Image image (juce::Image::ARGB, size, size, true);
+    juce::Graphics g (image);
+
+    juce::Path arrow;
+    arrow.startNewSubPath (1.0f, 1.0f);
+    arrow.lineTo (1.0f, 15.0f);
+    arrow.lineTo (4.5f, 11.5f);
+    arrow.lineTo (7.0f, 17.0f);
+    arrow.lineTo (9.5f, 16.0f);
+    arrow.lineTo (7.0f, 10.5f);
+    arrow.lineTo (11.5f, 10.5f);
+    arrow.closeSubPath();
+
+    g.setColour (juce::Colours::white);
+    g.fillPath (arrow);
+    g.setColour (juce::Colours::black);
+    g.strokePath (arrow, juce::PathStrokeType (1.0f));
+
+    // The plus in a small box at the bottom right.
+    g.setColour (juce::Colours::white);
+    g.fillRect (13.5f, 13.5f, 9.0f, 9.0f);
+    g.setColour (juce::Colours::black);
+    g.drawRect (juce::Rectangle<float> (13.5f, 13.5f, 9.0f, 9.0f), 1.0f);
+    g.fillRect (15.5f, 17.5f, 5.0f, 1.0f);
+    g.fillRect (17.5f, 15.5f, 1.0f, 5.0f);
+    return image;
+}
+
+juce::MouseCursor makeCopyCursor()
+{
+    return juce::MouseCursor (makeCopyImage(), 1, 1);
+}
+
 void ensureCreated()
 {
     if (editToolCursor == nullptr)

@@ -10,6 +10,12 @@ namespace ToolCursors
 juce::Image makePencilImage();
 juce::Image makeEraserImage();
 
+// The cursor of a move that copies: an arrow with a plus, hot spot at the arrow's tip (1, 1).
+// Drawn here rather than taken from the framework, whose Linux copying cursor is decoded from a
+// picture by a reader that reads outside its table.
+juce::Image makeCopyImage();
+juce::MouseCursor makeCopyCursor();
+
 // Makes the process-wide editToolCursor and eraseToolCursor when they are missing (the main
 // component releases them).
 void ensureCreated();

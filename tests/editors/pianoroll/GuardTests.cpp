@@ -56,7 +56,7 @@ TEST (PianoRollGuards, NoRowsNoStepsAndNoSize)
         { "no steps", [] (RollHarness& h) { h.track->setNumBeats (0); } },
         { "zero size", [] (RollHarness& h) { h.roll->setSize (0, 0); } },
         { "narrower than the keyboard", [] (RollHarness& h) { h.roll->setSize (7, 3); } },
-        { "a vertical zoom that is not a number", [] (RollHarness& h) { h.track->verticalZoom = std::nan (""); } },
+        { "a vertical zoom from a file far outside its range", [] (RollHarness& h) { h.track->verticalZoom = 1.0e6; } },
         { "largest zoom", [] (RollHarness& h) { h.document.zoom = 200.0f; h.track->verticalZoom = 2.0; } },
         { "smallest zoom", [] (RollHarness& h) { h.document.zoom = 2.0f; h.track->verticalZoom = 0.25; } },
     };

@@ -384,6 +384,11 @@ TEST (PianoRollPaint, ToolCursors)
     EXPECT_GT (eraser.getPixelAt (12, 22).getAlpha(), 0);     // the middle of the base
     EXPECT_EQ (eraser.getPixelAt (1, 1).getAlpha(), 0);
 
+    const auto copy = ToolCursors::makeCopyImage();
+    EXPECT_EQ (copy.getBounds(), juce::Rectangle<int> (0, 0, 24, 24));
+    EXPECT_GT (copy.getPixelAt (1, 1).getAlpha(), 0);         // the arrow's tip, at the hot spot
+    EXPECT_GT (copy.getPixelAt (18, 18).getAlpha(), 0);       // the plus
+
     PaintHarness h;
     h.document.editTool = PianoRoll::editTool;
     h.move (h.cell (5, 60));
