@@ -477,9 +477,11 @@ void LevelView::paint (juce::Graphics& g)
     g.setColour (juce::Colours::white);
     g.setFont (g.getCurrentFont().withHeight (g.getCurrentFont().getHeight() * 0.8f));
 
+    // Squeezed a little before it is cut short: "+127" fits the 20 px column at the usual font.
     const auto label = [&g, this] (const juce::String& text, float value)
     {
-        g.drawText (text, juce::Rectangle<int> (0, (int) valueToY (value) - 5, labelWidth, 10), juce::Justification::centred, true);
+        g.drawFittedText (text, juce::Rectangle<int> (0, (int) valueToY (value) - 5, labelWidth, 10),
+                          juce::Justification::centred, 1, 0.7f);
     };
 
     switch (mode)

@@ -245,6 +245,7 @@ TEST (LevelView, PaintsBarsCapsAndOutlines)
     h.document.zoom = 80.0f;   // quarters of a step wide enough to look inside
 
     const auto image = TestWindow::snapshot (*h.lane);
+    savePicture (h.holder, "lane-velocity-offset");
     const StepGeometry geometry (h.document, 4, 32);
 
     // Four bars, each a quarter of the step less 2 px: bar colour in the middle of the third,

@@ -4,6 +4,10 @@
 #include "ui/NoteNames.h"
 #include "ui/ShortcueKeyManager.h"
 #include "ui/widgets/MenuItems.h"
+#include "chords/GeneratorWindow.h"
+#include "editors/TrackPanel.h"
+#include "ui/PatternViewComponent.h"
+#include "ui/TrevantMainComponent.h"
 
 using namespace RollTest;
 
@@ -358,4 +362,23 @@ TEST (PianoRollMenus, RandomFillWritesSomeSelectedNotesAsOneStep)
     EXPECT_GT (written, 0);
     EXPECT_LE (written, 16);
     EXPECT_EQ (h.undoCount(), 1);
+}
+
+TEST (PianoRollMenus, ArpeggiatorOpensTheGeneratorAtTheMouseWithTheRowAsCentre)
+{
+    TrevantDocument document;
+    TrevantMainComponent main (&document);
+    main.setSize (1000, 500);
+    TestWindow window (main);
+    TestWindow::pump (100);
+
+    auto& roll = main.getPatternView().getTrackPanel (0)->getPianoRoll();
+    auto menu = roll.createKeyMenu (67);
+    run (menu, { "Add", "Arpeggiator" });
+
+    EXPECT_EQ (document.arpeggiatorGenerator->centreNote, 67);
+    EXPECT_TRUE (main.getGeneratorWindow().isVisible());
+
+    auto setting = roll.createKeyMenu (67);
+    run (setting, { "Note range", "Setting ..." });   // the main window's dialog; nothing here
 }

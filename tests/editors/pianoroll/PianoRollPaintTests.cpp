@@ -30,6 +30,7 @@ juce::Colour pixel (const juce::Image& image, juce::Point<float> p)
     return image.getPixelAt ((int) p.x, (int) p.y);
 }
 
+
 // A roll whose chain changes nothing: what is drawn is what was entered, unless a test writes
 // the chain's results into a cell itself.
 struct PaintHarness : RollHarness
@@ -49,19 +50,6 @@ struct PaintHarness : RollHarness
         return track->getNoteEvent (step, noteNo);
     }
 };
-
-void savePicture (juce::Component& component, const juce::String& name)
-{
-    const auto folder = juce::SystemStats::getEnvironmentVariable ("TOLVANE_PICTURES", {});
-
-    if (folder.isEmpty())
-        return;
-
-    const auto file = juce::File (folder).getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (TestWindow::snapshot (component), out);
-}
 }
 
 TEST (PianoRollPaint, VelocityGradient)

@@ -16,6 +16,20 @@ namespace RollTest
 {
 inline juce::uint32 argbAt (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getARGB(); }
 
+// Writes a picture of the view when TOLVANE_PICTURES names a folder, to look at by eye.
+inline void savePicture (juce::Component& component, const juce::String& name)
+{
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("TOLVANE_PICTURES", {});
+
+    if (folder.isEmpty())
+        return;
+
+    const auto file = juce::File (folder).getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (TestWindow::snapshot (component), out);
+}
+
 inline NoteData note (float velocity = 0.5f, int ticks = 120, bool selected = false)
 {
     NoteData data;
