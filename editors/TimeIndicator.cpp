@@ -2,8 +2,8 @@
 
 #include "core/TrevantDocument.h"
 #include "editors/TrackPanel.h"
+#include "editors/pianoroll/CursorTrail.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -81,35 +81,10 @@ void TimeIndicator::update()
     const double left = (double) getHeaderWidth() + 1.0 + (double) x;
     const auto limit = (double) std::numeric_limits<int>::max() / 2;
 
-    addToHistory (document, now, (double) x);
+    CursorTrail::update (document, (double) x, now);
 
     // Not over the piano rolls' keyboard strip.
     place ((int) std::floor (juce::jlimit (-limit, limit, left)), x >= 19.5f);
-}
-
-void TimeIndicator::addToHistory (TrevantDocument& doc, juce::int64 now, double x)
-{
-    auto& history = doc.playCursorTrail;
-    history.emplace_back (now, x);
-
-    double minX = std::numeric_limits<double>::max();
-    double maxX = std::numeric_limits<double>::lowest();
-    bool wrapped = false;
-
-    for (const auto& [time, entryX] : history)
-    {
-        wrapped = wrapped || entryX < maxX;
-        minX = juce::jmin (minX, entryX);
-        maxX = juce::jmax (maxX, entryX);
-    }
-
-    history.erase (std::remove_if (history.begin(), history.end(),
-                                   [now] (const auto& entry) { return entry.first < now - historyMs; }),
-                   history.end());
-
-    doc.playCursorTrailMinX = minX;
-    doc.playCursorTrailMaxX = maxX;
-    doc.playCursorTrailWrapped = wrapped;
 }
 
 void TimeIndicator::clearHistory (TrevantDocument& doc)

@@ -15,7 +15,6 @@ class TimeIndicator : public juce::Component,
 {
 public:
     static constexpr int intervalMs = 41;
-    static constexpr juce::int64 historyMs = 100;
 
     // The clock stamps the history; tests pass their own.
     explicit TimeIndicator (TrevantDocument& document, MillisecondClock clock = monotonicMilliseconds);
@@ -29,10 +28,6 @@ public:
 
     // One tick: follows the play position, updates the history. The timer calls it.
     void update();
-
-    // Appends {now, x} to the document's history, recomputes its smallest and largest x and
-    // whether the cursor went back, and drops the entries older than 100 ms (after counting them).
-    static void addToHistory (TrevantDocument& document, juce::int64 now, double x);
 
     // Empties the history: nothing is left for the views to repaint.
     static void clearHistory (TrevantDocument& document);

@@ -361,7 +361,7 @@ void TrackPanel::trackInfoUpdated (int flags)
         pianoRoll->repaint();
 
     if ((flags & TrackInfoFlag::layout) != 0)
-        pianoRoll->repaint();
+        pianoRoll->centreVertically();
 }
 
 void TrackPanel::updateDetailView()
@@ -492,13 +492,9 @@ bool TrackPanel::keyPressed (const juce::KeyPress& key)
 
 void TrackPanel::toggleValueLanes()
 {
-    track->showDetailView = ! track->showDetailView;
-    updateDetailView();
-
-    if (auto* view = findParentComponentOfClass<PatternViewComponent>())
-        view->fitToRows();
-
-    document.markChanged();
+    // The piano roll's lanes button does it, and re-fits the column of rows.
+    auto& lanesButton = pianoRoll->getLanesButton();
+    lanesButton.setCellState (0, 0, lanesButton.getCellState (0, 0) == 0 ? 1 : 0, true);
 }
 
 //==============================================================================

@@ -118,8 +118,9 @@ void TrackPanel::minimizeOtherTracks()
         if (row.get() == this)
             continue;
 
+        // Through the roll's lanes button, which hides the lanes and shrinks the row.
         if (row->track->showDetailView)
-            row->toggleValueLanes();
+            row->getPianoRoll().getLanesButton().setCellState (0, 0, 0, true);
 
         row->setSize (row->getWidth(), collapsedHeight);
         row->track->trackHeight = collapsedHeight;

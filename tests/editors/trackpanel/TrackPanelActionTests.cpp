@@ -1,6 +1,7 @@
 #include "core/DeviceManager.h"
 #include "core/Pattern.h"
 #include "editors/PatternUpperBar.h"
+#include "editors/PianoRoll.h"
 #include "editors/TrackPanel.h"
 #include "editors/trackpanel/MidiOutDeviceComboBox.h"
 #include "editors/EditorTestSupport.h"
@@ -144,9 +145,8 @@ TEST_F (TrackRowEdits, DuplicateAndRemoveGoThroughThePatternBar)
 
 TEST_F (TrackRowEdits, MinimizeOtherTracksFoldsThemWithoutAnUndoStep)
 {
-    track (2).showDetailView = true;
-    row (2).updateDetailView();
-    main().getPatternView().fitToRows();
+    row (2).getPianoRoll().getLanesButton().setCellState (0, 0, 1, true);
+    ASSERT_EQ (row (2).getHeight(), 268);
 
     row (1).minimizeOtherTracks();
     EXPECT_EQ (row (0).getHeight(), 28);
