@@ -157,6 +157,7 @@ void SongStructureView::resized()
 
     insertIndicator.setSize (PatternInsertIndicator::width, getHeight());
     songCursor.setSize (1, getHeight());
+    songCursor.update();   // at its place at once, not only at the next tick
 }
 
 //==============================================================================
