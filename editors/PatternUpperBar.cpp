@@ -7,6 +7,7 @@
 #include "core/TrevantDocument.h"
 #include "editors/TrackPanel.h"
 #include "editors/icons/EditorIcons.h"
+#include "modifiers/editors/controls/ModifierGesture.h"
 #include "ui/TrevantMainComponent.h"
 
 namespace
@@ -158,6 +159,9 @@ void PatternUpperBar::setPatternLength (int beats)
     if (pattern == nullptr || beats == pattern->getNumBeats())
         return;
 
+    // The pattern's snapshot replaces its tracks on undo.
+    ModifierGesture::endAllOpenGestures();
+
     auto action = std::make_unique<NonRecoverablePatternChangeAction> (&document, pattern->getUuid());
     action->captureBefore (*pattern);
     pattern->setNumBeats (beats);
@@ -198,6 +202,9 @@ void PatternUpperBar::removeSelectedTracks()
     // Nothing selected: nothing changes, and nothing is recorded or marked.
     if (pattern == nullptr || ! anySelected (*pattern))
         return;
+
+    // A modifier gesture still open on a leaving track is recorded first, never after its track.
+    ModifierGesture::endAllOpenGestures();
 
     auto group = std::make_unique<ActionGroup>();
     const auto patternUuid = pattern->getUuid();
@@ -240,6 +247,9 @@ void PatternUpperBar::separateBySelection()
     if (pattern == nullptr || ! anySelected (*pattern))
         return;
 
+    // The sources' snapshots replace them on undo: no gesture may still be open on them.
+    ModifierGesture::endAllOpenGestures();
+
     auto group = std::make_unique<ActionGroup>();
     const auto patternUuid = pattern->getUuid();
     std::unique_ptr<NonRecoverableTrackContnetChangeAction> sourceChange;
@@ -267,6 +277,8 @@ void PatternUpperBar::separateByPitch()
     // Only tracks of two pitches or more are split.
     if (pattern == nullptr || ! anySelected (*pattern, 2))
         return;
+
+    ModifierGesture::endAllOpenGestures();
 
     auto group = std::make_unique<ActionGroup>();
     const auto patternUuid = pattern->getUuid();

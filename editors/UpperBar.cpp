@@ -5,6 +5,7 @@
 #include "editors/PlayControlButtons.h"
 #include "editors/bars/InfoView.h"
 #include "editors/icons/EditorIcons.h"
+#include "modifiers/editors/controls/ModifierGesture.h"
 #include "ui/MidiDnDComponent.h"
 #include "ui/TrevantMainComponent.h"
 
@@ -273,12 +274,14 @@ void UpperBar::nudge (Nudge which)
 void UpperBar::newFile()
 {
     // The document asks about unsaved changes and replaces the song only once they are saved
-    // or given up.
+    // or given up. A modifier gesture still open is recorded before its track can go.
+    ModifierGesture::endAllOpenGestures();
     document.newFile (this);
 }
 
 void UpperBar::openSaveClicked()
 {
+    ModifierGesture::endAllOpenGestures();
     document.showFileDialog (&openSaveButton, 0, nullptr);
 }
 

@@ -4,6 +4,7 @@
 #include "core/PatternListCommands.h"
 #include "core/OrderAndSelectionActions.h"
 #include "core/TrevantDocument.h"
+#include "modifiers/editors/controls/ModifierGesture.h"
 
 namespace
 {
@@ -120,6 +121,9 @@ juce::PopupMenu PatternThumbnail::createContextMenu()
 
 void PatternThumbnail::removePattern()
 {
+    // A modifier gesture still open on one of the pattern's tracks is recorded before they go.
+    ModifierGesture::endAllOpenGestures();
+
     // The list's change is posted: the strip deletes this tile only after this call returns.
     PatternListCommands::removePattern (document, pattern->getUuid());
 }

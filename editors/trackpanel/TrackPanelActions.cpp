@@ -9,12 +9,14 @@
 #include "editors/PatternUpperBar.h"
 #include "editors/PianoRoll.h"
 #include "editors/trackpanel/MidiOutDeviceComboBox.h"
+#include "modifiers/editors/controls/ModifierGesture.h"
 #include "ui/PatternViewComponent.h"
 #include "ui/TrevantMainComponent.h"
 
 namespace
 {
-// A whole-track snapshot around an edit, recorded when the edit changed the track.
+// A whole-track snapshot around an edit, recorded when the edit changed the track. Its undo
+// replaces the track's modifiers, so a modifier gesture still open is recorded first.
 class TrackEdit
 {
 public:
@@ -22,6 +24,7 @@ public:
         : document (doc), track (t),
           action (std::make_unique<NonRecoverableTrackContnetChangeAction> (&doc, pattern.getUuid()))
     {
+        ModifierGesture::endAllOpenGestures();
         action->captureBefore (track);
     }
 

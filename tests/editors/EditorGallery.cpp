@@ -98,12 +98,24 @@ TEST_F (Gallery, MainWindow)
     pattern->getTracks()[1]->setSelected (true);
     pattern->getTracks()[1]->trackColour = juce::Colour (0xff2080c0);
     pattern->getTracks()[2]->trackHeight = 28;
-    document.patternMode.store (false);
+
+    // A few notes on the first two tracks, and the value lanes on the second.
+    pattern->getTracks()[0]->clearSteps (0, -1);
+    for (int step = 0; step < 16; step += 2)
+        pattern->getTracks()[0]->setNote (step, 60 + (step % 5), NoteData { 0.5f + 0.03f * (float) step, 200 }, true);
+    for (int step = 0; step < 16; step += 4)
+        pattern->getTracks()[1]->setNote (step, 36 + (step % 3), NoteData { 0.8f, 900 }, true);
+    pattern->getTracks()[1]->showDetailView = true;
     document.audiblePosition.store (3.0);
 
     TrevantMainComponent main (&document);
-    main.setSize (1400, 700);
+    main.setSize (1400, 800);
     TestWindow window (main);
     EditorTest::pump (300);
     save (main, "main-window");
+
+    document.patternMode.store (false);
+    main.resized();
+    EditorTest::pump (300);
+    save (main, "main-window-song");
 }

@@ -3,6 +3,7 @@
 #include "editors/EditorTestSupport.h"
 #include "chords/ChordInputWindow.h"
 #include "ui/TrevantMainComponent.h"
+#include "modifiers/editors/controls/ModifierGesture.h"
 
 using namespace EditorTest;
 
@@ -220,6 +221,57 @@ TEST_F (PatternBar, EveryTrackCommandIsOneUndoStep)
 
     selectOnly (*pattern, { 1 });   // a track of one pitch or none is not split
     expectNoUndoStep (document, [&] { click (bar.getSeparateByPitchButton()); });
+}
+
+TEST_F (PatternBar, AModifierGestureStillOpenIsRecordedBeforeTracksLeaveOrAreReplaced)
+{
+    // Two pitches on the first track, so that every command has something to do.
+    auto& first = *pattern->getTracks()[0];
+    first.clearSteps (0, -1);
+    first.setNote (0, 36, NoteData { 0.5f, 120 }, true);
+    first.setNote (4, 38, NoteData { 0.5f, 120 }, true);
+    first.selectNote (4, 38);
+    document.getActionManager().clear();
+    const auto before = SongBuilder::textOf (document);
+
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        { "remove", [&] { click (bar.getRemoveButton()); } },
+        { "separate by selection", [&] { click (bar.getSeparateButton()); } },
+        { "separate by pitch", [&] { click (bar.getSeparateByPitchButton()); } },
+        { "length", [&] { bar.setPatternLength (4); } },
+    };
+
+    for (const auto& [name, command] : commands)
+    {
+        SCOPED_TRACE (name);
+        pattern = document.getCurrentPattern();   // an undone length change may have replaced it
+
+        // A knob turned on the first track's first modifier, its gesture still open.
+        auto& modulator = *pattern->getTracks()[0]->getModulators().getFirst();
+        const auto low = modulator.getIntensityMin(), high = modulator.getIntensityMax();
+        const auto start = modulator.getIntensity();
+        ModifierGesture gesture;
+        gesture.begin (modulator);
+        modulator.setIntensity (start > (low + high) / 2 ? low : high);
+        modulator.notifyValueChanging();
+        const auto turned = modulator.getIntensity();
+
+        selectOnly (*pattern, { 0 });
+        command();
+        EXPECT_FALSE (gesture.isOpen());
+
+        // The turn, then the command: two steps, undone in that order.
+        auto& actions = document.getActionManager();
+        ASSERT_EQ (actions.getNumActions(), 2);
+        actions.undo();
+        pump (10);
+        pattern = document.getCurrentPattern();
+        EXPECT_EQ (pattern->getTracks()[0]->getModulators().getFirst()->getIntensity(), turned);
+        actions.undo();
+        pump (10);
+        EXPECT_EQ (SongBuilder::textOf (document), before);
+        actions.clear();
+    }
 }
 
 TEST_F (PatternBar, ToolSwitchAndAutoScrollAreViewStateOnly)
