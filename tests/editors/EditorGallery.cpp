@@ -115,7 +115,7 @@ TEST_F (Gallery, MainWindow)
     save (main, "main-window");
 
     document.patternMode.store (false);
-    main.resized();
+    document.notifyListeners (DocInfoFlag::viewMode, false);
     EditorTest::pump (300);
     save (main, "main-window-song");
 }
