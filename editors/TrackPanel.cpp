@@ -550,6 +550,12 @@ void TrackPanel::toggleTrackHeight()
     document.markChanged();
 }
 
+void TrackPanel::parentHierarchyChanged()
+{
+    if (auto* main = findParentComponentOfClass<TrevantMainComponent>())
+        pianoRoll->setHorizontalScrollBar (&main->getScrollBar());
+}
+
 //==============================================================================
 void TrackPanel::openModifierWindow (PluginWindow& window, const juce::MouseEvent& e)
 {

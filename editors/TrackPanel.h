@@ -61,6 +61,9 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     bool keyPressed (const juce::KeyPress& key) override;
+    // Inside the main window the piano roll scrolls through the window's shared scroll bar,
+    // from the row's first event on.
+    void parentHierarchyChanged() override;
 
     // The header's width at the row's width and the compact setting.
     int getHeaderWidth() const;

@@ -3,7 +3,6 @@
 #include "editors/EditorTestSupport.h"
 #include "chords/ChordInputWindow.h"
 #include "ui/TrevantMainComponent.h"
-#include "modifiers/editors/controls/ModifierGesture.h"
 
 using namespace EditorTest;
 
@@ -246,19 +245,11 @@ TEST_F (PatternBar, AModifierGestureStillOpenIsRecordedBeforeTracksLeaveOrAreRep
         SCOPED_TRACE (name);
         pattern = document.getCurrentPattern();   // an undone length change may have replaced it
 
-        // A knob turned on the first track's first modifier, its gesture still open.
-        auto& modulator = *pattern->getTracks()[0]->getModulators().getFirst();
-        const auto low = modulator.getIntensityMin(), high = modulator.getIntensityMax();
-        const auto start = modulator.getIntensity();
-        ModifierGesture gesture;
-        gesture.begin (modulator);
-        modulator.setIntensity (start > (low + high) / 2 ? low : high);
-        modulator.notifyValueChanging();
-        const auto turned = modulator.getIntensity();
+        OpenKnobTurn turn (*pattern->getTracks()[0]);
 
         selectOnly (*pattern, { 0 });
         command();
-        EXPECT_FALSE (gesture.isOpen());
+        EXPECT_FALSE (turn.gesture.isOpen());
 
         // The turn, then the command: two steps, undone in that order.
         auto& actions = document.getActionManager();
@@ -266,7 +257,7 @@ TEST_F (PatternBar, AModifierGestureStillOpenIsRecordedBeforeTracksLeaveOrAreRep
         actions.undo();
         pump (10);
         pattern = document.getCurrentPattern();
-        EXPECT_EQ (pattern->getTracks()[0]->getModulators().getFirst()->getIntensity(), turned);
+        EXPECT_EQ (OpenKnobTurn::intensityOf (*pattern->getTracks()[0]), turn.turned);
         actions.undo();
         pump (10);
         EXPECT_EQ (SongBuilder::textOf (document), before);

@@ -151,6 +151,27 @@ TEST_F (PatternStrip, MenuRemovesDuplicatesAndRenames)
     EXPECT_EQ (document.getSong().getNumInstances(), 3);
 }
 
+TEST_F (PatternStrip, AModifierGestureStillOpenOnItsTracksIsRecordedBeforeThePatternGoes)
+{
+    const auto before = SongBuilder::textOf (document);
+    OpenKnobTurn turn (*document.getPatterns()[1]->getTracks()[0]);
+
+    tile (1).removePattern();
+    pump();
+    EXPECT_FALSE (turn.gesture.isOpen());
+    EXPECT_EQ (patternNames (document), juce::StringArray ({ "A", "C" }));
+
+    auto& actions = document.getActionManager();
+    ASSERT_EQ (actions.getNumActions(), 2);
+    actions.undo();
+    pump (10);
+    ASSERT_EQ (patternNames (document), juce::StringArray ({ "A", "B", "C" }));
+    EXPECT_EQ (OpenKnobTurn::intensityOf (*document.getPatterns()[1]->getTracks()[0]), turn.turned);
+    actions.undo();
+    pump (10);
+    EXPECT_EQ (SongBuilder::textOf (document), before);
+}
+
 TEST_F (PatternStrip, TheOnlyPatternIsNotRemoved)
 {
     document.resetToNewSong();

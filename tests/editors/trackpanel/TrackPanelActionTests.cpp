@@ -239,6 +239,26 @@ TEST_F (TrackRowEdits, ChannelStepsAndBypassAreOneStepEach)
     expectNoUndoStep (document, [&] { row (0).setChannel (track (0).getMidiOutChannel()); });
 }
 
+TEST_F (TrackRowEdits, AModifierGestureStillOpenIsRecordedBeforeASnapshotEdit)
+{
+    const auto before = SongBuilder::textOf (document);
+    OpenKnobTurn turn (track (0));
+
+    choose (row (0).getChannelCombo(), "Ch#5");
+    EXPECT_FALSE (turn.gesture.isOpen());
+
+    // The turn, then the channel: undoing the channel keeps the turn.
+    auto& actions = document.getActionManager();
+    ASSERT_EQ (actions.getNumActions(), 2);
+    actions.undo();
+    pump (10);
+    EXPECT_EQ (track (0).getMidiOutChannel(), 1);
+    EXPECT_EQ (OpenKnobTurn::intensityOf (track (0)), turn.turned);
+    actions.undo();
+    pump (10);
+    EXPECT_EQ (SongBuilder::textOf (document), before);
+}
+
 TEST_F (TrackRowEdits, NameEditIsNoUndoStep)
 {
     auto& label = row (1).getNameLabel();

@@ -1,5 +1,6 @@
 #include "core/Pattern.h"
 #include "editors/PatternUpperBar.h"
+#include "editors/PianoRoll.h"
 #include "editors/TrackPanel.h"
 #include "modifiers/PluginButton.h"
 #include "modifiers/PluginWindow.h"
@@ -228,4 +229,40 @@ TEST_F (TrackRows, AModifierButtonOpensItsWindowInTheMainWindow)
     EXPECT_EQ (window->getX(), (int) at.x);
     EXPECT_EQ (window->getName(), pattern->getTracks()[1]->getModulators()[4]->getDisplayName());
     EXPECT_EQ (document.getActionManager().getNumActions(), 0);
+}
+
+TEST (TrackRowsInTheMainWindow, RollsScrollThroughTheWindowsScrollBarFromTheStart)
+{
+    // Rows built at once, before any message loop ran: the rolls' own timers have not ticked.
+    TrevantDocument document;
+    document.getCurrentPattern()->addNewTrack ({});
+    TrevantMainComponent main (&document);
+    main.setSize (1000, 600);
+    auto& view = main.getPatternView();
+    view.rebuildTrackPanels();
+    ASSERT_EQ (view.getNumTrackPanels(), 2);
+
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ (view.getTrackPanel (i)->getPianoRoll().getHorizontalScrollBar(), &main.getScrollBar());
+
+    // A row made later, for a new track, too.
+    document.getCurrentPattern()->addNewTrack ({});
+    view.rebuildTrackPanels();
+    ASSERT_EQ (view.getNumTrackPanels(), 3);
+    EXPECT_EQ (view.getTrackPanel (2)->getPianoRoll().getHorizontalScrollBar(), &main.getScrollBar());
+
+    // A wheel turn with Ctrl+Shift at once keeps the beat under the mouse.
+    main.getScrollBar().setCurrentRangeStart (0.0, juce::sendNotificationSync);
+    auto& roll = view.getTrackPanel (0)->getPianoRoll();
+    document.zoom = 20.0f;
+    const float beatBefore = document.convertPosition (220.0f, true);
+    const juce::MouseWheelDetails wheel { 0.0f, 50.0f / 256.0f, false, false, false };
+    const auto mods = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier);
+    const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { 220.0f, 10.0f }, mods,
+                              juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &roll, &roll,
+                              juce::Time::getCurrentTime(), { 220.0f, 10.0f }, juce::Time::getCurrentTime(), 1, false);
+    roll.handleWheel (e, wheel, true);
+    EXPECT_FLOAT_EQ (document.zoom, 24.0f);
+    EXPECT_GT (document.horizontalScroll, 0.0f);
+    EXPECT_NEAR (document.convertPosition (220.0f, true), beatBefore, 1.0e-3f);
 }
