@@ -29,6 +29,13 @@ namespace
         g.strokePath (icon, juce::PathStrokeType (1.0f));
         return juce::MouseCursor (image, hotSpotX, hotSpotY);
     }
+
+    juce::MemoryBlock streamOf (const juce::Path& path)
+    {
+        juce::MemoryOutputStream out;
+        path.writePathToStream (out);
+        return out.getMemoryBlock();
+    }
 }
 
 namespace ToolIcons
@@ -47,6 +54,18 @@ namespace ToolIcons
         auto path = polygon ({ { 5.0f, 23.5f }, { 17.0f, 23.5f }, { 20.0f, 15.0f }, { 8.0f, 15.0f } });
         path.addPath (polygon ({ { 8.0f, 15.0f }, { 20.0f, 15.0f }, { 23.5f, 4.0f }, { 11.5f, 4.0f } }));
         return path;
+    }
+
+    const juce::MemoryBlock& pencilPathData()
+    {
+        static const juce::MemoryBlock data = streamOf (pencil());
+        return data;
+    }
+
+    const juce::MemoryBlock& eraserPathData()
+    {
+        static const juce::MemoryBlock data = streamOf (eraser());
+        return data;
     }
 
     juce::MouseCursor pencilCursor()

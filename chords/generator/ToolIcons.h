@@ -13,6 +13,10 @@ namespace ToolIcons
     // Contact edge at the bottom, around x = 12.
     juce::Path eraser();
 
+    // The two paths in the framework's path stream format, for icon buttons.
+    const juce::MemoryBlock& pencilPathData();
+    const juce::MemoryBlock& eraserPathData();
+
     // A light image of the icon with a dark outline, so it shows on any background.
     juce::MouseCursor pencilCursor();    // hot spot (0, 23)
     juce::MouseCursor eraserCursor();    // hot spot (12, 23)
