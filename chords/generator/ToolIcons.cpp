@@ -8,13 +8,18 @@ namespace
     juce::Path polygon (std::initializer_list<juce::Point<float>> points)
     {
         juce::Path path;
+        bool first = true;
+
         for (auto p : points)
         {
-            if (path.isEmpty())
+            if (first)
                 path.startNewSubPath (p);
             else
                 path.lineTo (p);
+
+            first = false;
         }
+
         path.closeSubPath();
         return path;
     }
