@@ -1,9 +1,7 @@
 #include "chords/GuitarChordDatabase.h"
 #include "chords/input/GuitarChordView.h"
+#include "ChordTestSupport.h"
 #include "core/Globals.h"
-#include "core/TrevantDocument.h"
-#include "support/FakeMidiOutput.h"
-#include "support/NoteBalance.h"
 #include "support/TestWindow.h"
 #include "ui/widgets/ContiguousButtons.h"
 #include "ui/widgets/TextButtons.h"
@@ -12,23 +10,17 @@
 
 namespace
 {
-struct GuitarView : ::testing::Test
+struct GuitarView : ::testing::Test, SelectedTrack
 {
     GuitarView()
     {
-        auto pattern = document.getCurrentPattern();
-        track = pattern->getTracks().front();
-        track->setMidiOutput ("out", &output);
-        pattern->selectTrack (track.get(), false, false);
         view.onChordChanged = [this] { ++chordChanges; };
     }
 
     void click (TestWindow& window, juce::Component& child, juce::Point<int> at = { -1, -1 })
     {
         ASSERT_TRUE (child.isVisible()) << child.getName();
-        if (at.x < 0)
-            at = child.getLocalBounds().getCentre();
-        window.click (view.getLocalPoint (&child, at).toFloat());
+        window.click (pointIn (view, child, at));
     }
 
     void clickRoot (TestWindow& window, const juce::String& root)
@@ -58,17 +50,8 @@ struct GuitarView : ::testing::Test
         return cells;
     }
 
-    NoteBalance balance()
-    {
-        NoteBalance b;
-        for (auto& block : output.blocks)
-            b.add (block.buffer);
-        return b;
-    }
+    NoteBalance balance() { return heard(); }
 
-    TrevantDocument document;
-    FakeMidiOutput output;
-    std::shared_ptr<Track> track;
     GuitarChordView view { document };
     int chordChanges = 0;
     const GuitarChordDatabase& db = GuitarChordDatabase::getInstance();
