@@ -73,15 +73,22 @@ struct FieldScene : juce::Component
     // Types the text over the whole field's text through the window, then ends the edit.
     void type (TestWindow& window, const juce::String& text, End end)
     {
-        juce::TextEditor* target = editor;
-        if (label != nullptr)
+        juce::Component::SafePointer<juce::TextEditor> target (editor);
+
+        // A label's editor closes when another test program takes the focus before typing starts:
+        // open it again.
+        for (int attempt = 0; label != nullptr && attempt < 3; ++attempt)
         {
-            window.click (70, 12);   // a single click opens the label's editor
+            if (! label->isBeingEdited())
+                window.click (70, 12);   // a single click opens the label's editor
             target = TestWindow::findIn<juce::TextEditor> (*label);
-            ASSERT_NE (target, nullptr);
+            if (target != nullptr && window.focus (*target) && target != nullptr)
+                break;
         }
 
+        ASSERT_NE (target, nullptr);
         ASSERT_TRUE (window.focus (*target));
+        ASSERT_NE (target, nullptr);
         target->selectAll();
         window.typeText (text);
 

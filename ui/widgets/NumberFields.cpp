@@ -88,8 +88,12 @@ void TextEditorWithMinMaxInt::commitText()
 
 void TextEditorWithMinMaxInt::returnPressed()
 {
+    // The owner's callback may rebuild the view that holds this field.
+    const juce::Component::SafePointer<TextEditorWithMinMaxInt> alive (this);
     commitText();
-    juce::TextEditor::returnPressed();
+
+    if (alive != nullptr)
+        juce::TextEditor::returnPressed();
 }
 
 void TextEditorWithMinMaxInt::escapePressed()
@@ -101,10 +105,13 @@ void TextEditorWithMinMaxInt::escapePressed()
 void TextEditorWithMinMaxInt::focusLost (FocusChangeType cause)
 {
     // Only an edit is committed: leaving the field untouched reports nothing.
+    const juce::Component::SafePointer<TextEditorWithMinMaxInt> alive (this);
+
     if (getText() != getTextForValue (value))
         commitText();
 
-    juce::TextEditor::focusLost (cause);
+    if (alive != nullptr)
+        juce::TextEditor::focusLost (cause);
 }
 
 //==============================================================================
@@ -187,8 +194,12 @@ void TextEditorWithMinMaxDouble::commitText()
 
 void TextEditorWithMinMaxDouble::returnPressed()
 {
+    // The owner's callback may rebuild the view that holds this field.
+    const juce::Component::SafePointer<TextEditorWithMinMaxDouble> alive (this);
     commitText();
-    juce::TextEditor::returnPressed();
+
+    if (alive != nullptr)
+        juce::TextEditor::returnPressed();
 }
 
 void TextEditorWithMinMaxDouble::escapePressed()
@@ -199,10 +210,13 @@ void TextEditorWithMinMaxDouble::escapePressed()
 
 void TextEditorWithMinMaxDouble::focusLost (FocusChangeType cause)
 {
+    const juce::Component::SafePointer<TextEditorWithMinMaxDouble> alive (this);
+
     if (getText() != (hasValue ? getTextForValue (value) : juce::String()))
         commitText();
 
-    juce::TextEditor::focusLost (cause);
+    if (alive != nullptr)
+        juce::TextEditor::focusLost (cause);
 }
 
 //==============================================================================
