@@ -81,3 +81,28 @@ TEST_F (TwoTracks, WithoutASelectedTrackNothingSounds)
     EXPECT_TRUE (outputA.blocks.empty());
     EXPECT_TRUE (outputB.blocks.empty());
 }
+
+TEST_F (TwoTracks, ATrackThatLeavesTheModelWhileHeldReleasesOnItsWayOut)
+{
+    ChordAudition audition (document);
+    audition.start ({ 60, 64, 67 });
+    const auto uuid = first->getUuid();
+    first.reset();
+    pattern->removeTrack (uuid);
+    audition.stop();
+
+    EXPECT_TRUE (balanceOf (outputA).isSilent()) << balanceOf (outputA).describe();
+}
+
+TEST_F (TwoTracks, ReplacingTheSongWhileHeldReleases)
+{
+    ChordAudition audition (document);
+    audition.start ({ 60, 64, 67 });
+    first.reset();
+    second.reset();
+    pattern.reset();
+    document.resetToNewSong();
+    audition.stop();
+
+    EXPECT_TRUE (balanceOf (outputA).isSilent()) << balanceOf (outputA).describe();
+}

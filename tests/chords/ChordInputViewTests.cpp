@@ -6,6 +6,7 @@
 #include "chords/input/GuitarChordView.h"
 #include "ChordTestSupport.h"
 #include "core/Globals.h"
+#include "core/TrackActions.h"
 #include "support/TestWindow.h"
 #include "ui/widgets/TextButtons.h"
 
@@ -346,4 +347,40 @@ TEST_F (ChordWindowFixture, HidingTheWindowReleasesAHeldButton)
     EXPECT_TRUE (balance().isSilent()) << balance().describe();
     testWindow.release ({ 5.0f, 5.0f });
     EXPECT_TRUE (balance().isSilent());
+}
+
+TEST_F (ChordPanel, ATrackThatGoesWhileHeldLeavesNothingSounding)
+{
+    TestWindow window (panel);
+    window.press (centreOf (panel.getListenButton()));
+    EXPECT_EQ (balance().noteOns, 3);
+
+    pattern->removeTrack (track->getUuid());
+    window.release (centreOf (panel.getListenButton()));
+    EXPECT_TRUE (balance().isSilent()) << balance().describe();
+
+    // Undone away: a recorded addition, sounding when its undo takes the track out.
+    pattern->addNewTrack ("Again");
+    auto again = pattern->getTracks().back();
+    again->setMidiOutput ("out", &output);
+    pattern->selectTrack (again.get(), false, false);
+    document.getActionManager().perform (std::make_unique<TrackAdditionAction> (&document, pattern->getUuid(), *again, "end"));
+    window.press (centreOf (panel.getListenButton()));
+    document.getActionManager().undo();
+    window.release (centreOf (panel.getListenButton()));
+    EXPECT_TRUE (balance().isSilent()) << balance().describe();
+}
+
+TEST_F (ChordPanel, ASongReplacedWhileHeldLeavesNothingSounding)
+{
+    TestWindow window (panel);
+    auto& chords = dynamic_cast<DefaultChordView&> (panel.getChordView());
+    window.press (centreOf (chords.getRootButton (5)));
+    EXPECT_EQ (balance().noteOns, 3);
+
+    track.reset();
+    pattern.reset();
+    document.resetToNewSong();
+    window.release (centreOf (chords.getRootButton (5)));
+    EXPECT_TRUE (balance().isSilent()) << balance().describe();
 }

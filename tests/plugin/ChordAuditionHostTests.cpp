@@ -124,3 +124,28 @@ TEST_F (HostedChordPanel, SwitchingTheEditorOrDestroyingThePanelReleases)
     blocks();
     EXPECT_TRUE (balance.isSilent()) << balance.describe();
 }
+
+TEST_F (HostedChordPanel, ATrackThatGoesOrASongReplacedWhileHeldLeavesNothingSounding)
+{
+    TestWindow window (panel);
+    auto pattern = run.document().getCurrentPattern();
+    pattern->addNewTrack ("Second");
+
+    window.press (centreOf (panel.getListenButton()));
+    blocks();
+    EXPECT_EQ (balance.noteOns, 3);
+    pattern->removeTrack (pattern->getTracks().front()->getUuid());
+    window.release (centreOf (panel.getListenButton()));
+    blocks();
+    EXPECT_TRUE (balance.isSilent()) << balance.describe();
+
+    pattern->selectTrack (pattern->getTracks().front().get(), false, false);
+    window.press (centreOf (panel.getListenButton()));
+    blocks();
+    EXPECT_EQ (balance.noteOns, 6);
+    pattern.reset();
+    run.document().resetToNewSong();
+    window.release (centreOf (panel.getListenButton()));
+    blocks();
+    EXPECT_TRUE (balance.isSilent()) << balance.describe();
+}
