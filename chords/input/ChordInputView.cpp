@@ -126,6 +126,8 @@ void ChordInputView::switchChordView (int id)
     else
         return;
 
+    viewSelector.setSelectedId (id, juce::dontSendNotification);
+
     // The old editor releases what it sounds as it goes.
     removeChildComponent (chordView.get());
     chordView = std::move (next);

@@ -3,6 +3,29 @@
 #include "core/Globals.h"
 #include "ui/widgets/TextButtons.h"
 
+namespace
+{
+// A chord button whose text is squeezed into its cell on one line: suffixes such as "sus2sus4"
+// or "mM7b5" are wider than a seventh of the view and would otherwise end in "...".
+class ChordButton : public TextButtonWithMouseState
+{
+public:
+    using TextButtonWithMouseState::TextButtonWithMouseState;
+
+    void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override
+    {
+        auto& lf = getLookAndFeel();
+        lf.drawButtonBackground (g, *this, findColour (getToggleState() ? buttonOnColourId : buttonColourId),
+                                 shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
+
+        g.setFont (lf.getTextButtonFont (*this, getHeight()));
+        g.setColour (findColour (getToggleState() ? textColourOnId : textColourOffId).withMultipliedAlpha (isEnabled() ? 1.0f : 0.5f));
+        g.drawFittedText (getButtonText(), getLocalBounds().reduced (2, juce::jmin (4, proportionOfHeight (0.3f))),
+                          juce::Justification::centred, 1, 0.5f);
+    }
+};
+}
+
 ChordView::ChordView (TrevantDocument& d) : document (d), audition (d)
 {
     setOpaque (true);
@@ -30,7 +53,7 @@ void ChordView::chordChanged()
 TextButtonWithMouseState& ChordView::addChordButton (juce::OwnedArray<TextButtonWithMouseState>& buttons, const juce::String& text,
                                                      int radioGroup, bool clickTogglesState, std::function<void()> onPress)
 {
-    auto* button = buttons.add (new TextButtonWithMouseState (text, {}));
+    auto* button = buttons.add (new ChordButton (text, {}));
     button->setClickingTogglesState (clickTogglesState);
     button->setRadioGroupId (radioGroup);
     button->setWantsKeyboardFocus (false);

@@ -53,6 +53,13 @@ TEST_F (ChordPanel, SizesFollowTheChordEditor)
     panel.getViewSelector().setSelectedId (1, juce::sendNotificationSync);
     EXPECT_EQ (panel.getHeight(), 450);
     EXPECT_EQ (panel.getChordView().getChord().getNotes(), (std::vector<int> { 60, 64, 67 }));
+
+    // Switched without the selector, the selector still names the editor shown.
+    panel.switchChordView (2);
+    EXPECT_EQ (panel.getViewSelector().getText(), "Guitar");
+    panel.switchChordView (1);
+    EXPECT_EQ (panel.getViewSelector().getText(), "Default");
+
     EXPECT_EQ (panel.getListenButton().getTooltip(), "Listen");
     EXPECT_EQ (panel.getPreviousStepButton().getTooltip(), "Previous step");
     EXPECT_EQ (panel.getNextStepButton().getTooltip(), "Next step");

@@ -82,3 +82,40 @@ TEST_F (MainWindows, ArpeggiatorWindowPutsASequence)
     arpeggiator.closeButtonPressed();
     EXPECT_FALSE (arpeggiator.isVisible());
 }
+
+// Pictures of both windows in the main window and of the chord panel with each editor, written
+// when TOLVANE_PICTURES names a folder, to look at by eye.
+TEST_F (MainWindows, PicturesForALookByEye)
+{
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("TOLVANE_PICTURES", {});
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TOLVANE_PICTURES is not set";
+
+    const auto save = [&] (juce::Component& component, const juce::String& name)
+    {
+        const auto file = juce::File (folder).getChildFile (name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (TestWindow::snapshot (component), out);
+    };
+
+    main->setSize (1400, 900);
+    TestWindow window (*main);
+    main->showChordWindow();
+    auto& chordWindow = main->getChordWindow();
+    auto& panel = chordWindow.getChordInputView();
+    TestWindow::pump (100);
+    save (*main, "chord-window-in-main");
+    save (chordWindow, "chord-window");
+
+    panel.switchChordView (2);
+    TestWindow::pump (100);
+    save (chordWindow, "chord-window-guitar");
+
+    auto& arpeggiator = main->getGeneratorWindow();
+    arpeggiator.setTopLeftPosition (900, 40);
+    arpeggiator.setVisible (true);
+    TestWindow::pump (100);
+    save (arpeggiator, "arpeggiator-window");
+    save (*main, "both-windows-in-main");
+}
