@@ -279,6 +279,37 @@ TEST_F (ChordPanel, ChordChangesRepaintTheGeneratorRows)
     EXPECT_TRUE (balance().isSilent());
 }
 
+TEST_F (ChordPanel, TheEmbeddedGeneratorRepaintsWhenTheSelectionOrThePatternChanges)
+{
+    // Counts the repaints asked of the generator column (a cached image hears each one).
+    struct RepaintCounter : juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { ++count; return false; }
+        bool invalidate (const juce::Rectangle<int>&) override { ++count; return false; }
+        void releaseResources() override {}
+        int count = 0;
+    };
+
+    auto* counter = new RepaintCounter();
+    auto& generator = panel.getGeneratorComponent();
+    generator.setCachedComponentImage (counter);
+
+    pattern->selectTrack (nullptr, false, false);
+    EXPECT_GE (counter->count, 1);
+
+    counter->count = 0;
+    pattern->selectTrack (track.get(), false, false);
+    EXPECT_GE (counter->count, 1);
+
+    counter->count = 0;
+    auto* other = document.addNewPattern();
+    document.setCurrentPattern (document.findPatternSharedByUuid (other->getUuid()));
+    EXPECT_GE (counter->count, 1);
+
+    generator.setCachedComponentImage (nullptr);
+}
+
 TEST_F (ChordPanel, SwitchingTheEditorWhileHeldReleases)
 {
     TestWindow window (panel);
