@@ -4,6 +4,7 @@
 #include "chords/GeneratorComponent.h"
 #include "chords/GeneratorWindow.h"
 #include "chords/input/ChordInputView.h"
+#include "chords/input/GuitarChordView.h"
 #include "ChordTestSupport.h"
 #include "support/TestWindow.h"
 #include "ui/TrevantMainComponent.h"
@@ -111,6 +112,12 @@ TEST_F (MainWindows, PicturesForALookByEye)
     panel.switchChordView (2);
     TestWindow::pump (100);
     save (chordWindow, "chord-window-guitar");
+
+    // "E" has the most suffixes: nine rows above the positions.
+    auto& guitar = dynamic_cast<GuitarChordView&> (panel.getChordView());
+    window.click (inMain (guitar.getRootButton (4)));
+    TestWindow::pump (100);
+    save (chordWindow, "chord-window-guitar-e");
 
     auto& arpeggiator = main->getGeneratorWindow();
     arpeggiator.setTopLeftPosition (900, 40);
