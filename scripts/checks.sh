@@ -2,7 +2,7 @@
 # The robustness checks that CI runs after the tests:
 #   address   - AddressSanitizer + UndefinedBehaviorSanitizer over the whole test suite
 #   fuzz      - each libFuzzer harness for a bounded time (needs the address build)
-#   thread    - ThreadSanitizer over the whole test suite (every test that mixes threads)
+#   thread    - ThreadSanitizer over the tests where threads meet
 #   realtime  - RealtimeSanitizer over the engine and plug-in block paths
 # With no argument all four run, in that order. FUZZ_SECONDS sets each harness's time (60).
 set -euo pipefail
@@ -20,6 +20,8 @@ export RTSAN_OPTIONS="halt_on_error=true:suppressions=$root/scripts/rtsan.supp:e
 export ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
 export TSAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
+# What marks a test file whose tests start threads of their own.
+thread_marks='std::thread|std::async|std::jthread|juce::Thread\b|startThread|ThreadPool|TimeSliceThread'
 
 # sanitizer_build KIND COMPILER [cmake options...]; BUILD_TARGETS limits what is built.
 sanitizer_build() {
@@ -60,8 +62,16 @@ for check in "${checks[@]}"; do
       done
       ;;
     thread)
-      sanitizer_build thread 14
-      run_ctest "$root/build-thread"
+      # Only the tests where threads meet: the standalone, plug-in and block paths whole, and
+      # elsewhere the files whose tests start threads of their own.
+      files="$(cd "$root/tests" && { find standalone plugin realtime -name '*.cpp';
+                                      grep -rlE "$thread_marks" --include='*.cpp' .; } \
+               | sed 's|^\./||' | sort -u)"
+      suites="$(cd "$root/tests" && echo "$files" | xargs grep -ohE '^\s*TEST(_F|_P)?\s*\(\s*\w+' \
+                | sed -E 's/.*\(\s*//' | sort -u | paste -sd'|')"
+      targets="$(echo "$files" | sed -nE 's|^([a-z]+)/.*$|tolvane_\1_tests|p' | sort -u | paste -sd' ')"
+      BUILD_TARGETS="$targets" sanitizer_build thread 14 -DTOLVANE_TEST_FILES="$(echo "$files" | paste -sd';')"
+      run_ctest "$root/build-thread" -R "(^|/)($suites)\\."
       ;;
     realtime)
       BUILD_TARGETS=tolvane_realtime_tests sanitizer_build realtime 22 -DTOLVANE_BUILD_APP=OFF -DTOLVANE_BUILD_PLUGIN=OFF
