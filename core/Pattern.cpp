@@ -145,7 +145,7 @@ std::unique_ptr<juce::XmlElement> Pattern::createXml() const
 int Pattern::readNumBeats (const juce::XmlElement& element) const
 {
     // A length the engine could not loop over, or one too large to hold, keeps the current one.
-    const int beats = element.getIntAttribute ("numBeats", 0);
+    const int beats = XmlText::getInt (element, "numBeats", 0);
     return beats >= 1 && beats <= maxNumBeats ? beats : numBeats;
 }
 
@@ -175,7 +175,7 @@ void Pattern::restoreFromXml (const juce::XmlElement& element, bool notify)
     {
         const juce::ScopedLock lock (modelLock);
 
-        if (document != nullptr)
+        if (document != nullptr && ! tracks.empty())
             document->patternLeavesModel (*this);
 
         name = newName;

@@ -53,7 +53,7 @@ TEST (Program, StartsWritesItsLogAndSavesItsSettingsOnQuit)
     EXPECT_TRUE (WIFEXITED (status));
     EXPECT_EQ (WEXITSTATUS (status), 0);
 
-    auto settings = XmlText::parseFile (folder.getChildFile ("ApplicationSetting.xml"));
+    auto settings = XmlText::parseFile (folder.getChildFile ("ApplicationSetting.xml"), (juce::int64) 16 << 20);
     ASSERT_NE (settings, nullptr);
     EXPECT_EQ (settings->getTagName(), "Tolvane");
     EXPECT_EQ (settings->getStringAttribute ("xmlver"), "2");
