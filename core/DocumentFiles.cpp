@@ -128,9 +128,11 @@ bool TrevantDocument::writeSong (juce::OutputStream& out)
 
     root.createNewChildElement ("Memo")->addTextElement (memo);
 
-    auto* patternsXml = root.createNewChildElement ("Patterns");
-    for (auto& pattern : patterns)
-        patternsXml->addChildElement (pattern->createXml().release());
+    {
+        XmlText::ChildAppender patternsXml (*root.createNewChildElement ("Patterns"));
+        for (auto& pattern : patterns)
+            patternsXml.add (pattern->createXml());
+    }
 
     root.createNewChildElement ("Songs")->addChildElement (song->createXml().release());
 

@@ -37,11 +37,11 @@ void readChecked (const juce::XmlElement& element, const char* name, T& target, 
 bool isMidiChannel (int channel) { return channel >= 1 && channel <= 16; }
 
 // Removes every child with one of the names in one walk: the children are taken off the front
-// (one step each) and the others linked back, last first, at the front (JUCE's own removal by
-// name walks the list for every match).
+// (one step each) and the others linked back (JUCE's own removal by name walks the list for
+// every match).
 void removeChildrenNamed (juce::XmlElement& parent, const juce::StringArray& names)
 {
-    std::vector<juce::XmlElement*> kept;
+    XmlText::ChildAppender kept (parent);
 
     while (auto* child = parent.getFirstChildElement())
     {
@@ -50,11 +50,8 @@ void removeChildrenNamed (juce::XmlElement& parent, const juce::StringArray& nam
         if (! child->isTextElement() && names.contains (child->getTagName()))
             delete child;
         else
-            kept.push_back (child);
+            kept.add (std::unique_ptr<juce::XmlElement> (child));
     }
-
-    for (auto it = kept.rbegin(); it != kept.rend(); ++it)
-        parent.prependChildElement (*it);
 }
 
 // Six significant digits, as "%g" writes them: 90/127 is "0.708661".

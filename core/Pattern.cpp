@@ -135,9 +135,13 @@ std::unique_ptr<juce::XmlElement> Pattern::createXml() const
     xml->setAttribute ("name", name);
     xml->setAttribute ("lastSelectedTrack", lastSelectedTrack);
 
+    XmlText::ChildAppender children (*xml);
+
     for (auto& track : tracks)
         if (auto trackXml = track->createXml (false))
-            xml->addChildElement (trackXml.release());
+            children.add (std::move (trackXml));
+
+    children.link();
 
     return xml;
 }

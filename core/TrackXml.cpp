@@ -65,7 +65,7 @@ std::unique_ptr<juce::XmlElement> Track::createXml (bool withoutNotes) const
     xml->setAttribute ("rangeStart", getRangeStart());
     xml->setAttribute ("rangeEnd", getRangeEnd());
 
-    auto* notesXml = xml->createNewChildElement ("Notes");
+    XmlText::ChildAppender notesXml (*xml->createNewChildElement ("Notes"));
 
     if (! withoutNotes)
     {
@@ -78,7 +78,7 @@ std::unique_ptr<juce::XmlElement> Track::createXml (bool withoutNotes) const
                 if (! cell.present)
                     continue;
 
-                auto* noteXml = notesXml->createNewChildElement ("Note");
+                auto* noteXml = notesXml.create ("Note");
                 noteXml->setAttribute ("Index", (int) s);
                 noteXml->setAttribute ("NoteNo", n);
                 noteXml->setAttribute ("DurationTick", cell.durationTick);
@@ -97,11 +97,14 @@ std::unique_ptr<juce::XmlElement> Track::createXml (bool withoutNotes) const
         }
     }
 
-    auto* modulatorsXml = xml->createNewChildElement ("Modulators");
+    notesXml.link();
+    XmlText::ChildAppender modulatorsXml (*xml->createNewChildElement ("Modulators"));
 
     for (auto* modulator : modulators)
         if (auto state = modulator->createXml())
-            modulatorsXml->addChildElement (state.release());
+            modulatorsXml.add (std::move (state));
+
+    modulatorsXml.link();
 
     return xml;
 }

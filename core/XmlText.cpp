@@ -79,4 +79,40 @@ juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, const j
 
     return nullptr;
 }
+
+//==============================================================================
+juce::XmlElement* ChildAppender::add (std::unique_ptr<juce::XmlElement> child)
+{
+    added.push_back (std::move (child));
+    return added.back().get();
+}
+
+juce::XmlElement* ChildAppender::create (const juce::Identifier& tagName)
+{
+    return add (std::make_unique<juce::XmlElement> (tagName));
+}
+
+void ChildAppender::link()
+{
+    if (added.empty())
+        return;
+
+    // Prepending costs one step: the children there are taken off the front, then everything
+    // is prepended back, last first.
+    std::vector<juce::XmlElement*> existing;
+
+    while (auto* child = parent.getFirstChildElement())
+    {
+        parent.removeChildElement (child, false);
+        existing.push_back (child);
+    }
+
+    for (auto it = added.rbegin(); it != added.rend(); ++it)
+        parent.prependChildElement (it->release());
+
+    for (auto it = existing.rbegin(); it != existing.rend(); ++it)
+        parent.prependChildElement (*it);
+
+    added.clear();
+}
 }

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <vector>
 
 // XML to and from text the way the program's files use it: read by our own strict reader
 // (no document type declarations, no entities beyond the five predefined ones), written by
@@ -33,4 +34,26 @@ namespace XmlText
     // a real number beyond the range of a double reads as an infinity.
     int getInt (const juce::XmlElement& element, juce::StringRef name, int defaultValue);
     double getDouble (const juce::XmlElement& element, juce::StringRef name, double defaultValue);
+
+    // Children added at the end of an element in one go when it goes (or on link()): JUCE's
+    // addChildElement walks every sibling first, so a writer of many children would take
+    // time growing with their square.
+    class ChildAppender
+    {
+    public:
+        explicit ChildAppender (juce::XmlElement& parentElement) : parent (parentElement) {}
+        ~ChildAppender() { link(); }
+
+        juce::XmlElement* add (std::unique_ptr<juce::XmlElement> child);
+        juce::XmlElement* create (const juce::Identifier& tagName);
+
+        // Links what was added after the children the element already has.
+        void link();
+
+    private:
+        juce::XmlElement& parent;
+        std::vector<std::unique_ptr<juce::XmlElement>> added;
+
+        JUCE_DECLARE_NON_COPYABLE (ChildAppender)
+    };
 }

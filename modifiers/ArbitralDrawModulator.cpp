@@ -1,5 +1,6 @@
 #include "modifiers/ArbitralDrawModulator.h"
 
+#include "core/XmlText.h"
 #include "modifiers/ModulatorMaths.h"
 
 #include <cmath>
@@ -103,8 +104,12 @@ std::unique_ptr<juce::XmlElement> ArbitralDrawModulator::writeCurve (const char*
     element->setAttribute ("end", curve.end);
     element->setAttribute ("size", (int) curve.values.size());
 
+    XmlText::ChildAppender steps (*element);
+
     for (auto v : curve.values)
-        element->createNewChildElement ("Step")->setAttribute ("value", v);
+        steps.create ("Step")->setAttribute ("value", v);
+
+    steps.link();
 
     return element;
 }
