@@ -16,6 +16,8 @@
 #include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -69,8 +71,9 @@ void dismissAlerts()
 }
 
 // Every kind of element, at 2 and 8 MB: each is read or refused, one that is refused leaves the
-// document as it was, and a megabyte of the larger costs about what one of the smaller does (a
-// reader that walks the siblings for every element takes four times more). Both sizes are
+// document as it was, and a megabyte of the larger costs about what one of the smaller does, to
+// read and to write again (a reader or writer that walks the siblings for every element takes
+// four times more). Both sizes are
 // larger than the processor's caches, which would make the smaller look cheaper, and the
 // memory is kept by the allocator and touched once before the timing: the first touch of a
 // fresh page costs far more than reading (on a virtual machine above all), and more of them
@@ -98,7 +101,7 @@ TEST (HostileInputs, EveryKindIsReadOrRefusedInTimeLinearInItsSize)
         const size_t large = info.kind == HostileInputs::Kind::tracks ? 2000000 : 8000000;
 
         TrevantDocument document;
-        double secondsPerByte[2] = {};
+        double secondsPerByte[2] = {}, writeSecondsPerByte[2] = {};
         int index = 0;
 
         if (! info.isSettings)
@@ -123,18 +126,28 @@ TEST (HostileInputs, EveryKindIsReadOrRefusedInTimeLinearInItsSize)
 
             const auto before = SongBuilder::textOf (document);
             bool read = false;
-            secondsPerByte[index++] = timeOf ([&] { read = readText (document, text); }) / (double) text.size();
+            secondsPerByte[index] = timeOf ([&] { read = readText (document, text); }) / (double) text.size();
 
-            if (! read)
+            // What was read saves as quickly per byte: a song read is a song the user saves.
+            if (read)
+                writeSecondsPerByte[index] = timeOf ([&] { juce::MemoryOutputStream out; document.writeSong (out); }) / (double) text.size();
+            else
                 EXPECT_EQ (SongBuilder::textOf (document), before) << "a refused song changed the document";
+
+            ++index;
         }
 
        #if ! TOLVANE_SANITIZED
         EXPECT_LT (secondsPerByte[1], secondsPerByte[0] * 2.5)
             << "per megabyte: " << secondsPerByte[0] * 1.0e6 << " s at the smaller size, "
             << secondsPerByte[1] * 1.0e6 << " s at the larger";
+
+        if (writeSecondsPerByte[1] > 0.0)
+            EXPECT_LT (writeSecondsPerByte[1], writeSecondsPerByte[0] * 2.5)
+                << "writing, per megabyte read: " << writeSecondsPerByte[0] * 1.0e6 << " s at the smaller size, "
+                << writeSecondsPerByte[1] * 1.0e6 << " s at the larger";
        #else
-        juce::ignoreUnused (secondsPerByte);
+        juce::ignoreUnused (secondsPerByte, writeSecondsPerByte);
        #endif
     }
 }
@@ -382,5 +395,73 @@ TEST (HostileInputs, TheLogIsNotWrittenThroughALink)
 
     EXPECT_EQ (victim.loadFileAsString(), "untouched");
     log.deleteFile();
+    folder.deleteRecursively();
+}
+
+// A save killed midway (kill -9 of the saving process, many times) leaves the old or the new
+// song whole, and no file a song list would show: the temporary is hidden and is not a ".sng".
+// The next save removes the temporaries of processes that are gone, never those of one that runs.
+TEST (HostileInputs, ASaveKilledMidwayLeavesAWholeSongAndNothingListed)
+{
+    const auto folder = scratchFolder ("killed");
+    const auto target = folder.getChildFile ("song.sng");
+
+    TrevantDocument document;
+    ASSERT_TRUE (readText (document, HostileInputs::make (HostileInputs::Kind::notes, 4000000)));
+    ASSERT_TRUE (document.saveToFile (target, true));
+    const auto listed = [&folder]
+    {
+        return folder.findChildFiles (juce::File::findFiles, false, "*.sng").size();
+    };
+
+    juce::Random random (12);
+    int leftBehind = 0;
+
+    for (int i = 0; i < 30; ++i)
+    {
+        const pid_t pid = ::fork();
+        ASSERT_GE (pid, 0);
+
+        if (pid == 0)
+        {
+            for (int n = 0;; ++n)
+            {
+                document.bpm.store (n % 2 == 0 ? 130.0 : 90.0);
+                document.saveToFile (target, true);
+            }
+        }
+
+        ::usleep ((useconds_t) random.nextInt ({ 1000, 400000 }));
+        ::kill (pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ (::waitpid (pid, &status, 0), pid);
+
+        auto saved = XmlText::parseFile (target, TrevantDocument::maxSongBytes);
+        ASSERT_NE (saved, nullptr) << "the song is not whole after kill " << i;
+        EXPECT_EQ (saved->getChildByName ("Patterns")->getNumChildElements(), 1);
+        EXPECT_EQ (listed(), 1);
+
+        for (auto& file : folder.findChildFiles (juce::File::findFiles, false))
+            if (file != target)
+            {
+                ++leftBehind;
+                EXPECT_TRUE (file.getFileName().startsWith (".")) << file.getFileName();
+            }
+    }
+
+    RecordProperty ("temporaries left by kills", leftBehind);
+
+    // One of a process that runs (ours) stays; one of a process that is gone goes.
+    const auto ours = folder.getChildFile (".tolvane-save-" + juce::String (::getpid()) + "-00000000000000ab.tmp");
+    const auto gone = folder.getChildFile (".tolvane-save-999999999-00000000000000cd.tmp");
+    ours.replaceWithText ("half");
+    gone.replaceWithText ("half");
+    ASSERT_TRUE (document.saveToFile (target, true));
+    EXPECT_TRUE (ours.existsAsFile());
+    EXPECT_FALSE (gone.existsAsFile());
+    ours.deleteFile();
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false).size(), 1);
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false).size(), 1);
+
     folder.deleteRecursively();
 }
