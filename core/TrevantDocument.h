@@ -16,7 +16,7 @@
 #include "core/Song.h"
 #include "core/Waiter.h"
 #include "ui/CategorizedFileChooserSaver.h"
-#include "ui/CommonBarModel.h"
+#include "ui/CommonBar.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -47,6 +47,7 @@ public:
     void addDocInfoListener (DocInfoUpdateListener* listener);
     void removeDocInfoListener (DocInfoUpdateListener* listener);
     void notifyListeners (int flags, bool async);
+    int getNumDocInfoListeners() const noexcept { return (int) listeners.size(); }
     void markChanged();
     bool isModified() const noexcept { return modified; }
     juce::String getFilePath() const { return filePath; }
@@ -58,12 +59,22 @@ public:
 
     // CommonBarModel
     bool isBypassed() override { return ! on.load(); }
-    void setBypassed (bool bypassed) override { on.exchange (! bypassed); }
+    // The switch is saved with the song: a change marks it changed.
+    void setBypassed (bool bypassed) override
+    {
+        if (on.exchange (! bypassed) == bypassed)
+            markChanged();
+    }
     int getZoomPercent() override { return 100; }
     void setZoomPercent (int) override {}
 
     // CommonBar::Listener
     void configClicked (juce::Component* source) override;
+    // Closes edit gestures the views still hold open (a wheel burst on a modifier waiting for its
+    // quiet time), so their step is recorded before an undo or redo and is the one undone. The
+    // main component sets it; the core knows nothing of the views.
+    std::function<void()> closeOpenGestures;
+
     void undoClicked (juce::Component* source) override;
     void redoClicked (juce::Component* source) override;
     void spotHelpToggled (bool) override {}
@@ -282,6 +293,8 @@ public:
     void repaintLanes();
 
     ActionManager& getActionManager() noexcept { return actionManager; }
+    // The document's look-and-feel; views of this document draw with it.
+    TrevantDefaultLaF& getLookAndFeel() const noexcept { return *lookAndFeel; }
     Waiter& getWaiter() noexcept { return waiter; }
     CategorizedFileChooserSaver* getFileChooser() const noexcept { return fileChooser.get(); }
 

@@ -5,6 +5,7 @@
 #include "core/TrevantDocument.h"
 #include "standalone/JuceMidiDevices.h"
 #include "standalone/PusherThreadEx.h"
+#include "ui/TrevantMainComponent.h"
 
 #include <csignal>
 
@@ -117,21 +118,7 @@ juce::Component* Application::findMainComponent() const
     if (mainWindow == nullptr)
         return nullptr;
 
-    std::function<juce::Component* (juce::Component&)> search = [&search] (juce::Component& parent) -> juce::Component*
-    {
-        for (auto* child : parent.getChildren())
-        {
-            if (child->getName() == mainComponentName)
-                return child;
-
-            if (auto* found = search (*child))
-                return found;
-        }
-
-        return nullptr;
-    };
-
-    return search (*mainWindow);
+    return TrevantMainComponent::findComponentByName (mainWindow.get(), mainComponentName);
 }
 
 void Application::systemRequestedQuit()
@@ -142,18 +129,19 @@ void Application::systemRequestedQuit()
         return;
     }
 
-    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                      .withIconType (juce::MessageBoxIconType::NoIcon)
-                                      .withTitle ("Confirmation")
-                                      .withMessage ("Do you want to save this sequence ?")
-                                      .withButton ("Yes")
-                                      .withButton ("No")
-                                      .withAssociatedComponent (findMainComponent()),
-                                  [app = juce::WeakReference<Application> (this)] (int result)
-                                  {
-                                      if (app != nullptr)
-                                          app->quitQuestionAnswered (result);
-                                  });
+    // Built by hand rather than through MessageBoxOptions: there Escape and the window's close
+    // press "No", which would quit without saving. Here they answer 0 and the program stays.
+    auto* alert = new juce::AlertWindow ("Confirmation", "Do you want to save this sequence ?",
+                                         juce::MessageBoxIconType::NoIcon, findMainComponent());
+    alert->addButton ("Yes", quitAnswerYes, juce::KeyPress (juce::KeyPress::returnKey));
+    alert->addButton ("No", quitAnswerNo);
+    alert->enterModalState (true,
+                            juce::ModalCallbackFunction::create ([app = juce::WeakReference<Application> (this)] (int result)
+                            {
+                                if (app != nullptr)
+                                    app->quitQuestionAnswered (result);
+                            }),
+                            true);
 }
 
 void Application::quitQuestionAnswered (int result)
@@ -161,9 +149,9 @@ void Application::quitQuestionAnswered (int result)
     if (document == nullptr)
         return;
 
-    if (result == 0)
+    if (result == quitAnswerNo)
         quitApplication();
-    else if (result == 1)
+    else if (result == quitAnswerYes)
         saveThenQuit();
 }
 
@@ -211,10 +199,8 @@ Application::MainWindow::MainWindow (const juce::String& title, Application& own
 {
     setUsingNativeTitleBar (true);
 
-    // Stands in for the main component until it exists; sized as the song asks.
-    auto* content = new juce::Component (mainComponentName);
-    content->setSize (document.mainWindowWidth, document.mainWindowHeight);
-    setContentOwned (content, true);
+    // Sized as the song asks.
+    setContentOwned (new TrevantMainComponent (&document), true);
 
     setResizable (true, false);
     setResizeLimits (880, 150, 10000, 10000);

@@ -203,6 +203,30 @@ TEST_F (ApplicationTest, StartsShowsItsWindowRunsTheClockAndShutsDownInOrder)
     EXPECT_EQ (inputsInSettings(), juce::StringArray ({ "in-keys", "in-pads" }));
 }
 
+TEST_F (ApplicationTest, TheTitleFollowsTheSongFileAndItsUnsavedState)
+{
+    start();
+    auto* window = app->getMainWindow();
+    auto* document = app->getDocument();
+    ASSERT_NE (window, nullptr);
+
+    pump();   // the main component's first refresh
+    EXPECT_EQ (window->getName(), "Tolvane - [Unnamed]");
+
+    document->markChanged();
+    pump();
+    EXPECT_EQ (window->getName(), "Tolvane - [Unnamed]*");
+
+    juce::TemporaryFile song (".sng");
+    ASSERT_TRUE (document->saveToFile (song.getFile(), false));
+    pump();
+    EXPECT_EQ (window->getName(), "Tolvane - " + song.getFile().getFullPathName());
+
+    document->markChanged();
+    pump();
+    EXPECT_EQ (window->getName(), "Tolvane - " + song.getFile().getFullPathName() + "*");
+}
+
 TEST_F (ApplicationTest, LiveInputGoesThroughTheClockThreadToArmedTracks)
 {
     start();
@@ -266,6 +290,38 @@ TEST_F (ApplicationTest, AChangedSongAsksAndNoQuitsWithoutSaving)
     EXPECT_EQ (findAlertWindow(), nullptr);
     EXPECT_TRUE (app->dialogModes.empty());
     EXPECT_TRUE (app->getDocument()->isModified());
+}
+
+// Escape or closing the question is not an answer: nothing is lost, the program stays, and the
+// question comes again at the next quit.
+TEST_F (ApplicationTest, EscapeOrClosingTheQuitQuestionKeepsTheProgramAndTheSong)
+{
+    start();
+    app->getDocument()->markChanged();
+
+    for (const bool byEscape : { true, false })
+    {
+        app->systemRequestedQuit();
+        pump();
+        auto* alert = findAlertWindow();
+        ASSERT_NE (alert, nullptr);
+
+        if (byEscape)
+        {
+            ASSERT_NE (alert->getPeer(), nullptr);
+            EXPECT_TRUE (alert->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)));
+        }
+        else
+        {
+            static_cast<juce::TopLevelWindow*> (alert)->getPeer()->handleUserClosingWindow();
+        }
+
+        pump();
+        EXPECT_EQ (findAlertWindow(), nullptr);
+        EXPECT_EQ (app->quitRequests, 0);
+        EXPECT_TRUE (app->dialogModes.empty());
+        EXPECT_TRUE (app->getDocument()->isModified());
+    }
 }
 
 TEST_F (ApplicationTest, YesWithoutAFileQuitsOnlyOnceTheSongIsSavedOrGivenUp)
