@@ -1,7 +1,7 @@
 // Reading files from strangers: 1, 10 and 50 MB of one element kind each (a memo of
 // character references, notes, instances, patterns, modifiers, tracks, settings entries). The
-// rate is reported in MB/s of input; a song the memory budget refuses is timed up to its refusal
-// ("refused" counter 1).
+// rate is reported in MB/s of input; a song the memory budget refuses, or settings past their
+// size cap, are timed up to their refusal ("refused" counter 1).
 
 #include "BusyTrack.h"
 
@@ -32,9 +32,11 @@ static void BM_ReadHostileInput (benchmark::State& state)
         {
             state.PauseTiming();
             TrevantDocument::getSettingsFile().replaceWithData (text.data(), text.size());
+            TrevantDocument::getBadSettingsFile().deleteFile();
             state.ResumeTiming();
             document.readSettings();
-            read = true;
+            // A settings file that is refused (past its size cap) is kept aside.
+            read = ! TrevantDocument::getBadSettingsFile().existsAsFile();
         }
         else
         {
