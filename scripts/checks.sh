@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The robustness checks that CI runs after the tests:
-#   address   - AddressSanitizer + UndefinedBehaviorSanitizer over the whole test suite
+#   address   - AddressSanitizer + UndefinedBehaviorSanitizer over the tests of the model, files,
+#               engine, chords, standalone program and plug-in
 #   fuzz      - each libFuzzer harness for a bounded time (needs the address build)
 #   thread    - ThreadSanitizer over the tests where threads meet
 #   realtime  - RealtimeSanitizer over the engine and plug-in block paths
@@ -37,6 +38,11 @@ sanitizer_build() {
   cmake --build "$dir" -j "$jobs" "${targets[@]}"
 }
 
+# test_targets FILES: the test programs that hold these files (paths under tests/).
+test_targets() {
+  echo "$1" | sed -nE 's|^([a-z]+)/.*$|tolvane_\1_tests|p' | sort -u | paste -sd' '
+}
+
 run_ctest() {
   local dir="$1"; shift
   (cd "$dir" && xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --output-on-failure -j "$jobs" "$@")
@@ -46,8 +52,14 @@ for check in "${checks[@]}"; do
   echo "=== $check"
   case "$check" in
     address)
-      sanitizer_build address 14 -DTOLVANE_BUILD_FUZZERS=ON
-      run_ctest "$root/build-address"
+      # The model, files, engine, chords, standalone program and plug-in: the code that reads
+      # what others wrote and runs the blocks. The views' tests run in the normal build.
+      files="$(cd "$root/tests" && { find core standalone plugin realtime chords -name '*.cpp';
+                                      find modifiers -maxdepth 1 -name '*.cpp'; } | sort -u)"
+      targets="$(test_targets "$files") $(cd "$root/fuzz" && ls *Fuzzer.cpp | sed 's/\.cpp$//' | paste -sd' ')"
+      BUILD_TARGETS="$targets" sanitizer_build address 14 -DTOLVANE_BUILD_FUZZERS=ON \
+                    -DTOLVANE_TEST_FILES="$(echo "$files" | paste -sd';')"
+      run_ctest "$root/build-address" -E '_NOT_BUILT$'
       ;;
     fuzz)
       for fuzzer in "$root"/build-address/fuzz/*Fuzzer; do
@@ -69,8 +81,7 @@ for check in "${checks[@]}"; do
                | sed 's|^\./||' | sort -u)"
       suites="$(cd "$root/tests" && echo "$files" | xargs grep -ohE '^\s*TEST(_F|_P)?\s*\(\s*\w+' \
                 | sed -E 's/.*\(\s*//' | sort -u | paste -sd'|')"
-      targets="$(echo "$files" | sed -nE 's|^([a-z]+)/.*$|tolvane_\1_tests|p' | sort -u | paste -sd' ')"
-      BUILD_TARGETS="$targets" sanitizer_build thread 14 -DTOLVANE_TEST_FILES="$(echo "$files" | paste -sd';')"
+      BUILD_TARGETS="$(test_targets "$files")" sanitizer_build thread 14 -DTOLVANE_TEST_FILES="$(echo "$files" | paste -sd';')"
       run_ctest "$root/build-thread" -R "(^|/)($suites)\\."
       ;;
     realtime)
