@@ -76,6 +76,12 @@ bool isPlainFolder (const juce::File& folder)
     return statWithoutFollowing (folder, info) && S_ISDIR (info.st_mode);
 }
 
+bool isRegularFile (const juce::File& file)
+{
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
+
 juce::Result renameWithoutReplacing (const juce::File& from, const juce::File& to)
 {
     if (from.getParentDirectory() != to.getParentDirectory())
@@ -124,6 +130,7 @@ std::vector<FolderEntry> listFolder (const juce::File& folder, EntryKind kind)
 
 bool isPlainFile (const juce::File& file)        { return file.existsAsFile() && ! file.isSymbolicLink(); }
 bool isPlainFolder (const juce::File& folder)    { return folder.isDirectory() && ! folder.isSymbolicLink(); }
+bool isRegularFile (const juce::File& file)      { return file.existsAsFile(); }
 
 juce::Result renameWithoutReplacing (const juce::File& from, const juce::File& to)
 {

@@ -31,6 +31,10 @@ namespace Platform
     // A directory, not a link.
     bool isPlainFolder (const juce::File& folder);
 
+    // A regular file, directly or through links: safe to open and read to its end (a pipe or
+    // a device is not).
+    bool isRegularFile (const juce::File& file);
+
     // Renames in one step and never replaces: fails when something exists at the target
     // (letter case counts), when the target's folder differs from the source's or when the
     // system refuses. A failed rename changes nothing.
