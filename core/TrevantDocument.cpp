@@ -34,6 +34,7 @@ TrevantDocument::TrevantDocument (bool isHosted)
     fileChooser->onSave = [this] (const juce::String& path) { saveSongFileAs (path); };
     fileChooser->onLoad = [this] (const juce::String& path) { loadSongFile (path); };
     fileChooser->onClose = [this] { closeFileDialog (FileDialogResult::discarded); };
+    fileChooser->onMoved = [this] (const juce::File& from, const juce::File& to) { songFileMoved (from, to); };
 
     chordGenerator = std::make_unique<DefaultTimingGenerator>();
     arpeggiatorGenerator = std::make_unique<DefaultTimingGenerator>();
