@@ -170,14 +170,17 @@ bool TrevantDocument::isAcceptableFile (const juce::File& file)
     return tag == "Tolvane" || tag == "Trevant";
 }
 
+// As Ctrl+Z and Ctrl+Y: the song counts as changed, so an undo after a save is not lost on quit.
 void TrevantDocument::undoClicked (juce::Component*)
 {
     actionManager.undo();
+    markChanged();
 }
 
 void TrevantDocument::redoClicked (juce::Component*)
 {
     actionManager.redo();
+    markChanged();
 }
 
 //==============================================================================

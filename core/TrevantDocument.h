@@ -15,7 +15,7 @@
 #include "core/Song.h"
 #include "core/Waiter.h"
 #include "ui/CategorizedFileChooserSaver.h"
-#include "ui/CommonBarModel.h"
+#include "ui/CommonBar.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -56,7 +56,12 @@ public:
 
     // CommonBarModel
     bool isBypassed() override { return ! on.load(); }
-    void setBypassed (bool bypassed) override { on.exchange (! bypassed); }
+    // The switch is saved with the song: a change marks it changed.
+    void setBypassed (bool bypassed) override
+    {
+        if (on.exchange (! bypassed) == bypassed)
+            markChanged();
+    }
     int getZoomPercent() override { return 100; }
     void setZoomPercent (int) override {}
 
@@ -259,6 +264,8 @@ public:
     void repaintLanes();
 
     ActionManager& getActionManager() noexcept { return actionManager; }
+    // The document's look-and-feel; views of this document draw with it.
+    TrevantDefaultLaF& getLookAndFeel() const noexcept { return *lookAndFeel; }
     Waiter& getWaiter() noexcept { return waiter; }
     CategorizedFileChooserSaver* getFileChooser() const noexcept { return fileChooser.get(); }
 

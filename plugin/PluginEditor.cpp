@@ -2,18 +2,46 @@
 
 #include "core/TrevantDocument.h"
 #include "plugin/PluginProcessor.h"
+#include "ui/TrevantDefaultLaF.h"
+#include "ui/TrevantMainComponent.h"
 
-TrevantPluginAudioProcessorEditor::TrevantPluginAudioProcessorEditor (TrevantPluginAudioProcessor& processor)
-    : AudioProcessorEditor (processor)
+TrevantPluginAudioProcessorEditor::TrevantPluginAudioProcessorEditor (TrevantPluginAudioProcessor& p)
+    : AudioProcessorEditor (p), processor (p)
 {
-    const auto& document = processor.getDocument();
-    setSize (juce::jlimit (880, 10000, document.mainWindowWidth),
-             juce::jlimit (150, 10000, document.mainWindowHeight));
+    auto& document = processor.getDocument();
+
+    // This instance's look, not whichever document last set the process default.
+    setLookAndFeel (&document.getLookAndFeel());
+
+    mainComponent = std::make_unique<TrevantMainComponent> (&document);
+    addAndMakeVisible (*mainComponent);
+
+    // The same limits as the standalone window; a stored size outside them is brought inside.
+    // Sized first: applying the limits lays the editor out, which writes its size back.
+    setSize (juce::jlimit (minWidth, maxSize, document.mainWindowWidth),
+             juce::jlimit (minHeight, maxSize, document.mainWindowHeight));
+    setResizeLimits (minWidth, minHeight, maxSize, maxSize);
+    setResizable (true, true);
 }
 
-TrevantPluginAudioProcessorEditor::~TrevantPluginAudioProcessorEditor() = default;
+TrevantPluginAudioProcessorEditor::~TrevantPluginAudioProcessorEditor()
+{
+    mainComponent.reset();
+    setLookAndFeel (nullptr);
+}
 
 void TrevantPluginAudioProcessorEditor::paint (juce::Graphics& g)
 {
     g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+}
+
+void TrevantPluginAudioProcessorEditor::resized()
+{
+    // Saved with the song the next time it is written; a size alone is not an unsaved change.
+    auto& document = processor.getDocument();
+    document.mainWindowWidth = getWidth();
+    document.mainWindowHeight = getHeight();
+
+    if (mainComponent != nullptr)
+        mainComponent->setBounds (getLocalBounds());
 }

@@ -5,6 +5,7 @@
 #include "core/TrevantDocument.h"
 #include "standalone/JuceMidiDevices.h"
 #include "standalone/PusherThreadEx.h"
+#include "ui/TrevantMainComponent.h"
 
 #include <csignal>
 
@@ -117,21 +118,7 @@ juce::Component* Application::findMainComponent() const
     if (mainWindow == nullptr)
         return nullptr;
 
-    std::function<juce::Component* (juce::Component&)> search = [&search] (juce::Component& parent) -> juce::Component*
-    {
-        for (auto* child : parent.getChildren())
-        {
-            if (child->getName() == mainComponentName)
-                return child;
-
-            if (auto* found = search (*child))
-                return found;
-        }
-
-        return nullptr;
-    };
-
-    return search (*mainWindow);
+    return TrevantMainComponent::findComponentByName (mainWindow.get(), mainComponentName);
 }
 
 void Application::systemRequestedQuit()
@@ -211,10 +198,8 @@ Application::MainWindow::MainWindow (const juce::String& title, Application& own
 {
     setUsingNativeTitleBar (true);
 
-    // Stands in for the main component until it exists; sized as the song asks.
-    auto* content = new juce::Component (mainComponentName);
-    content->setSize (document.mainWindowWidth, document.mainWindowHeight);
-    setContentOwned (content, true);
+    // Sized as the song asks.
+    setContentOwned (new TrevantMainComponent (&document), true);
 
     setResizable (true, false);
     setResizeLimits (880, 150, 10000, 10000);

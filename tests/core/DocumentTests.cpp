@@ -52,7 +52,7 @@ TEST (Document, NewDocumentState)
     EXPECT_EQ (document.getCurrentPattern()->getUuid().length(), 32);
     EXPECT_TRUE (document.getCurrentPattern()->getUuid().containsOnly ("0123456789abcdef"));
     EXPECT_EQ (juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-               defaultBackgroundColour);
+               juce::Colour (0xff323e44));   // the framework's dark window background, kept
 }
 
 TEST (Document, EngineSwitchAndZoomOfTheCommonBar)

@@ -1,0 +1,10 @@
+#include "editors/CommonRulerView.h"
+
+#include "core/TrevantDocument.h"
+
+CommonRulerView::CommonRulerView (TrevantDocument& doc)
+    : document (doc)
+{
+}
+
+CommonRulerView::~CommonRulerView() = default;

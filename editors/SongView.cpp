@@ -1,0 +1,10 @@
+#include "editors/SongView.h"
+
+#include "core/TrevantDocument.h"
+
+SongView::SongView (TrevantDocument& doc)
+    : document (doc)
+{
+}
+
+SongView::~SongView() = default;

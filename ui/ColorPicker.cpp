@@ -1,0 +1,5 @@
+#include "ui/ColorPicker.h"
+
+ColorPicker::ColorPicker() = default;
+
+ColorPicker::~ColorPicker() = default;

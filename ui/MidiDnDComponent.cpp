@@ -1,0 +1,8 @@
+#include "ui/MidiDnDComponent.h"
+
+MidiDnDComponent::MidiDnDComponent (TrevantDocument* doc)
+    : document (doc)
+{
+}
+
+MidiDnDComponent::~MidiDnDComponent() = default;

@@ -1,0 +1,122 @@
+#include "ui/PatternViewComponent.h"
+
+#include "core/Pattern.h"
+#include "core/TrevantDocument.h"
+#include "editors/TrackPanel.h"
+#include "ui/InsertIndicator.h"
+#include "ui/TrevantMainComponent.h"
+
+#include <algorithm>
+
+PatternViewComponent::PatternViewComponent (TrevantDocument* doc)
+    : document (doc)
+{
+    insertIndicator = std::make_unique<InsertIndicator>();
+    insertIndicator->setOpaque (true);
+    addChildComponent (*insertIndicator);
+
+    setSize (document->mainWindowWidth, 0);
+    document->addDocInfoListener (this);
+    triggerAsyncUpdate();
+}
+
+PatternViewComponent::~PatternViewComponent()
+{
+    document->removeDocInfoListener (this);
+    trackPanels.clear();
+    insertIndicator.reset();
+    cancelPendingUpdate();
+}
+
+TrackPanel* PatternViewComponent::getTrackPanel (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, (int) trackPanels.size()) ? trackPanels[(size_t) index].get() : nullptr;
+}
+
+void PatternViewComponent::rebuildTrackPanels()
+{
+    std::vector<std::unique_ptr<TrackPanel>> rows;
+
+    if (auto pattern = document->getCurrentPattern())
+    {
+        // A copy of the handles: building a row must not see the list change under it.
+        const auto tracks = pattern->getTracks();
+        rows.reserve (tracks.size());
+
+        for (const auto& track : tracks)
+        {
+            auto kept = std::find_if (trackPanels.begin(), trackPanels.end(),
+                                      [&track] (const auto& row) { return row != nullptr && row->getTrack() == track; });
+
+            if (kept != trackPanels.end())
+            {
+                rows.push_back (std::move (*kept));
+                continue;
+            }
+
+            auto row = std::make_unique<TrackPanel> (*document, pattern, track);
+            row->setBounds (0, 0, 100, track->trackHeight);
+
+            if (track->showDetailView)
+                row->updateDetailView();
+
+            addAndMakeVisible (*row);
+            rows.push_back (std::move (row));
+        }
+    }
+
+    // Rows whose track left the pattern, or was replaced by a new object.
+    trackPanels.swap (rows);
+    rows.clear();
+
+    setSize (getWidth(), getRowsHeight());
+    resized();
+
+    if (auto* main = findParentComponentOfClass<TrevantMainComponent>())
+        main->updateScrollRange();
+
+    repaint();
+}
+
+void PatternViewComponent::fitToRows (int width)
+{
+    setSize (width < 0 ? getWidth() : width, getRowsHeight());
+}
+
+int PatternViewComponent::getRowsHeight() const
+{
+    int height = 0;
+
+    for (const auto& row : trackPanels)
+        height += row->getHeight();
+
+    return height;
+}
+
+void PatternViewComponent::handleAsyncUpdate()
+{
+    rebuildTrackPanels();
+}
+
+void PatternViewComponent::docInfoUpdated (int flags)
+{
+    if ((flags & rebuildFlags) != 0)
+        rebuildTrackPanels();
+
+    if ((flags & DocInfoFlag::compactModifierControls) != 0)
+        for (auto& row : trackPanels)
+            row->resized();
+}
+
+void PatternViewComponent::resized()
+{
+    int y = 0;
+    const int width = getWidth();
+
+    for (auto& row : trackPanels)
+    {
+        const int height = juce::jmin (row->getHeight(), juce::jmax (0, getHeight() - y));
+        row->setBounds (0, y, width, height);
+        y += height;
+    }
+}

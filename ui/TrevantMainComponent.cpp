@@ -1,0 +1,452 @@
+#include "ui/TrevantMainComponent.h"
+
+#include "chords/ChordInputWindow.h"
+#include "chords/GeneratorWindow.h"
+#include "core/Globals.h"
+#include "core/Pattern.h"
+#include "core/TrackActions.h"
+#include "core/TrevantDocument.h"
+#include "editors/CommonRulerView.h"
+#include "editors/PatternSelectorComponent.h"
+#include "editors/PatternUpperBar.h"
+#include "editors/PianoRoll.h"
+#include "editors/PlayControlButtons.h"
+#include "editors/SongView.h"
+#include "editors/TimeIndicator.h"
+#include "editors/TrackPanel.h"
+#include "editors/UpperBar.h"
+#include "ui/CommonBar.h"
+#include "ui/PatternViewComponent.h"
+#include "ui/TrevantDefaultLaF.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int commonBarHeight = 24;
+constexpr int upperBarHeight = 30;
+constexpr int patternSelectorHeight = 50;
+constexpr int patternUpperBarHeight = 30;
+constexpr int rulerHeight = 20;
+constexpr int songViewHeight = 100;
+constexpr int scrollBarHeight = 10;
+constexpr int timeIndicatorTop = 134;
+constexpr int leftColumnTop = 54;
+constexpr int oneShotTickMs = 500;
+constexpr int oneShotDelayMs = 100;
+constexpr int updateCheckJob = 1;
+const juce::String preferredTypefaceName { "Meiryo UI" };
+
+// Shortcut commands of context 0.
+constexpr int pasteCommand = 2;
+constexpr int undoCommand = 3;
+constexpr int redoCommand = 4;
+constexpr int playStopCommand = 10;
+
+// Takes up to `wanted` pixels from the top of what is left.
+juce::Rectangle<int> takeTop (juce::Rectangle<int>& area, int wanted)
+{
+    return area.removeFromTop (juce::jmin (wanted, area.getHeight()));
+}
+
+juce::Rectangle<int> takeBottom (juce::Rectangle<int>& area, int wanted)
+{
+    return area.removeFromBottom (juce::jmin (wanted, area.getHeight()));
+}
+
+// The rows are kept as wide as the viewport shows them, so nothing hides under its vertical
+// scroll bar when that appears.
+class PatternViewport : public juce::Viewport
+{
+public:
+    std::function<void()> onVisibleWidthChanged;
+
+    void visibleAreaChanged (const juce::Rectangle<int>&) override
+    {
+        auto* view = getViewedComponent();
+        const int width = getMaximumVisibleWidth();
+
+        if (view == nullptr || view->getWidth() == width)
+            return;
+
+        view->setSize (width, view->getHeight());
+
+        if (onVisibleWidthChanged != nullptr)
+            onVisibleWidthChanged();
+    }
+};
+}
+
+TrevantMainComponent::TrevantMainComponent (TrevantDocument* doc)
+    : document (doc)
+{
+    setName (componentName);
+    setLookAndFeel (&document->getLookAndFeel());
+
+    timeIndicator = std::make_unique<TimeIndicator> (*document);
+
+    scrollBar = std::make_unique<juce::ScrollBar> (false);
+    scrollBar->setAutoHide (true);
+    scrollBar->addListener (this);
+
+    // Only a font the system has: JUCE draws no text at all in a typeface it cannot find.
+    if (juce::Font::findAllTypefaceNames().contains (preferredTypefaceName))
+        juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName (preferredTypefaceName);
+
+    commonBar = std::make_unique<CommonBar> (document, document, productName, productVersion,
+                                             CommonBar::bypassItem | CommonBar::configItem | CommonBar::undoRedoItem);
+    upperBar = std::make_unique<UpperBar> (*document);
+    patternUpperBar = std::make_unique<PatternUpperBar> (*document);
+    rulerView = std::make_unique<CommonRulerView> (*document);
+    patternSelector = std::make_unique<PatternSelectorComponent> (*document);
+
+    auto patternViewport = std::make_unique<PatternViewport>();
+    patternViewport->onVisibleWidthChanged = [this] { updateScrollRange(); };
+    viewport = std::move (patternViewport);
+    viewport->setName ({});
+    viewport->setScrollBarsShown (true, false, false, false);
+
+    songView = std::make_unique<SongView> (*document);
+    viewport->setViewedComponent (new PatternViewComponent (document), true);
+
+    addAndMakeVisible (*commonBar);
+    addAndMakeVisible (*upperBar);
+    addAndMakeVisible (*patternUpperBar);
+    addAndMakeVisible (*rulerView);
+    addAndMakeVisible (*patternSelector);
+    addAndMakeVisible (*viewport);
+    addAndMakeVisible (*scrollBar);
+    addAndMakeVisible (*timeIndicator);
+    addAndMakeVisible (*songView);
+
+    setSize (document->mainWindowWidth, document->mainWindowHeight);
+
+    document->addDocInfoListener (this);
+
+    chordWindow = std::make_unique<ChordInputWindow> (*document, &getLookAndFeel(), "Chord");
+    addChildComponent (*chordWindow);
+
+    generatorWindow = std::make_unique<GeneratorWindow> (*document, document->arpeggiatorGenerator.get());
+    generatorWindow->setAlwaysOnTop (true);
+    addChildComponent (*generatorWindow);
+
+    colourPicker.setSize (300, 300);
+
+    // Until an update check is wired in, no newer version is ever reported.
+    updateCheck = [] (const juce::String&, const juce::String&, juce::String&) { return false; };
+
+    setWantsKeyboardFocus (true);
+    triggerAsyncUpdate();
+}
+
+TrevantMainComponent::~TrevantMainComponent()
+{
+    generatorWindow.reset();
+    setLookAndFeel (nullptr);
+    document->removeDocInfoListener (this);
+
+    // The piano rolls make these on first use; the next piano roll makes them again.
+    editToolCursor.reset();
+    eraseToolCursor.reset();
+
+    chordWindow.reset();
+    timeIndicator.reset();
+    scrollBar.reset();
+    viewport.reset();
+    songView.reset();
+    patternSelector.reset();
+    rulerView.reset();
+    patternUpperBar.reset();
+    upperBar.reset();
+    commonBar.reset();
+
+    cancelPendingUpdate();
+    stopTimer();
+}
+
+//==============================================================================
+PatternViewComponent& TrevantMainComponent::getPatternView() const noexcept
+{
+    return *static_cast<PatternViewComponent*> (viewport->getViewedComponent());
+}
+
+int TrevantMainComponent::getHeaderColumnWidth() const
+{
+    return juce::jmin (getWidth(), document->shrinkModCtrl ? compactHeaderColumnWidth : headerColumnWidth);
+}
+
+void TrevantMainComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (defaultBackgroundColour);
+    g.setColour (panelColour);
+    g.fillRect (0, leftColumnTop, getHeaderColumnWidth(), juce::jmax (0, getHeight() - leftColumnTop));
+}
+
+void TrevantMainComponent::resized()
+{
+    const int h = getHeight();
+    const int hcol = getHeaderColumnWidth();
+    const bool songMode = ! document->patternMode.load();
+
+    auto area = getLocalBounds();
+    commonBar->setBounds (takeTop (area, commonBarHeight));
+    upperBar->setBounds (takeTop (area, upperBarHeight));
+    patternSelector->setBounds (takeTop (area, patternSelectorHeight));
+
+    auto block = takeTop (area, patternUpperBarHeight + rulerHeight);
+    patternUpperBar->setBounds (takeTop (block, patternUpperBarHeight));
+    rulerView->setBounds (takeTop (block, rulerHeight).withTrimmedLeft (hcol));
+
+    if (songMode)
+    {
+        songView->setBounds (takeBottom (area, songViewHeight));
+        songView->setVisible (true);
+    }
+    else
+    {
+        songView->setVisible (false);
+        songView->setBounds ({});
+    }
+
+    scrollBar->setBounds (takeBottom (area, scrollBarHeight).withTrimmedLeft (hcol));
+    viewport->setBounds (area);
+
+    const int indicatorTop = juce::jmin (h, timeIndicatorTop);
+    const int indicatorBottom = h - (songMode ? songViewHeight + scrollBarHeight : scrollBarHeight);
+    timeIndicator->setBounds (0, indicatorTop, 1, juce::jmax (0, indicatorBottom - indicatorTop));
+
+    getPatternView().fitToRows (viewport->getMaximumVisibleWidth());
+    updateScrollRange();
+    timeIndicator->toFront (false);
+}
+
+//==============================================================================
+void TrevantMainComponent::docInfoUpdated (int flags)
+{
+    if ((flags & (DocInfoFlag::fileName | DocInfoFlag::modifiedState)) != 0 && ! document->hosted)
+        updateTitle();
+
+    if ((flags & DocInfoFlag::refresh) != 0)
+        commonBar->refreshBypassButton();
+
+    if ((flags & DocInfoFlag::viewMode) != 0)
+        resized();
+
+    if ((flags & DocInfoFlag::trackSelection) != 0)
+        rulerView->repaint();
+
+    if ((flags & DocInfoFlag::compactModifierControls) != 0)
+    {
+        resized();
+        patternUpperBar->resized();
+    }
+}
+
+void TrevantMainComponent::updateTitle()
+{
+    auto* window = dynamic_cast<juce::DocumentWindow*> (getParentComponent());
+
+    if (window == nullptr)
+        return;
+
+    const auto path = document->getFilePath();
+    const auto title = juce::String (productName) + " - "
+                       + (path.isEmpty() ? "[" + unnamedSongName + "]" : path)
+                       + (document->isModified() ? "*" : "");
+    window->setName (title);
+}
+
+//==============================================================================
+bool TrevantMainComponent::keyPressed (const juce::KeyPress&)
+{
+    return false;
+}
+
+void TrevantMainComponent::pasteNoteClipboard()
+{
+    const auto& clipboard = document->noteClipboard;
+    auto pattern = document->getCurrentPattern();
+
+    if (clipboard.empty() || pattern == nullptr)
+        return;
+
+    int minStep = 100000;
+    for (const auto& entry : clipboard)
+        minStep = juce::jmin (minStep, entry.step);
+
+    // The step under the play cursor; the audible position lies below 0 at the start.
+    bool inCurrentPattern = false;
+    const double position = document->getPositionInCurrentPattern (inCurrentPattern);
+
+    auto group = std::make_unique<ActionGroup>();
+    const auto tracks = pattern->getTracks();
+
+    for (const auto& track : tracks)
+    {
+        if (! track->isSelected())
+            continue;
+
+        const int count = track->getNumSteps();
+        if (count <= 0)
+            continue;
+
+        auto action = std::make_unique<NonRecoverableTrackContnetChangeAction> (document, pattern->getUuid());
+        action->captureBefore (*track);
+
+        const auto rounded = std::lround ((double) track->getSubdiv() * position);
+        const auto offset = (int) ((rounded % count + count) % count);
+
+        for (const auto& entry : clipboard)
+        {
+            if (! juce::isPositiveAndBelow (entry.noteNo, Track::numNotes))
+                continue;
+
+            const int step = (int) (((juce::int64) offset + entry.step - minStep) % count + count) % count;
+            track->setNoteWithoutUpdate (step, entry.noteNo, entry.data);
+        }
+
+        track->updateSchedule (true);
+        action->captureAfter (*track);
+
+        if (action->isChanged())
+            group->addAction (std::move (action));
+
+        track->notifyInfoListeners (TrackInfoFlag::notes);
+    }
+
+    if (! group->isEmpty())
+        document->getActionManager().perform (std::move (group));
+}
+
+//==============================================================================
+void TrevantMainComponent::handleAsyncUpdate()
+{
+    document->notifyListeners (DocInfoFlag::all, false);
+    scheduleOneShot (updateCheckJob);
+}
+
+void TrevantMainComponent::scheduleOneShot (int id)
+{
+    if (pendingOneShots.count (id) == 0)
+        pendingOneShots[id] = juce::Time::currentTimeMillis() + oneShotDelayMs;
+
+    if (! isTimerRunning())
+        startTimer (oneShotTickMs);
+}
+
+void TrevantMainComponent::timerCallback()
+{
+    const auto now = juce::Time::currentTimeMillis();
+
+    for (auto it = pendingOneShots.begin(); it != pendingOneShots.end();)
+    {
+        if (it->second > now)
+        {
+            ++it;
+            continue;
+        }
+
+        const int id = it->first;
+        oneShotTimerCallback (id);
+        it = pendingOneShots.erase (pendingOneShots.find (id));
+    }
+
+    if (pendingOneShots.empty())
+        stopTimer();
+}
+
+void TrevantMainComponent::oneShotTimerCallback (int id)
+{
+    if (id != updateCheckJob || updateCheck == nullptr)
+        return;
+
+    juce::String downloadPage;
+
+    if (! updateCheck (productName, productVersion, downloadPage))
+        return;
+
+    commonBar->updateButton.setButtonText ("Update available");
+    commonBar->updateButton.onClick = [downloadPage]
+    {
+        juce::URL (downloadPage).launchInDefaultBrowser();
+    };
+    commonBar->resized();
+}
+
+//==============================================================================
+void TrevantMainComponent::updateScrollRange()
+{
+    auto& view = getPatternView();
+
+    if (view.getNumTrackPanels() == 0)
+    {
+        scrollBar->setRangeLimits (0.0, 0.0, juce::sendNotificationAsync);
+        scrollBar->setCurrentRange (0.0, 0.0, juce::sendNotificationAsync);
+        return;
+    }
+
+    auto& roll = view.getTrackPanel (0)->getPianoRoll();
+    auto& track = roll.getTrack();
+    const int subdiv = juce::jmax (1, track.getSubdiv());
+    const float total = juce::jmax (0.0f, (document->zoom * 4.0f / (float) subdiv) * (float) track.getNumSteps() + 200.0f);
+
+    const auto limits = scrollBar->getRangeLimit();
+    if (limits.getStart() != 0.0 || limits.getEnd() != (double) total)
+        scrollBar->setRangeLimits (0.0, (double) total, juce::sendNotificationAsync);
+
+    const double start = document->horizontalScroll;
+    scrollBar->setCurrentRange (start, (double) juce::jmax (0, roll.getWidth() - 20), juce::sendNotificationAsync);
+}
+
+void TrevantMainComponent::scrollBarMoved (juce::ScrollBar*, double newRangeStart)
+{
+    document->setHorizontalScroll ((float) newRangeStart);
+    document->repaintLanes();
+    rulerView->repaint();
+}
+
+//==============================================================================
+bool TrevantMainComponent::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    for (const auto& name : files)
+        if (! (name.endsWith (".mid") || name.endsWith (".midi") || name.endsWith (".smf")))
+            return false;
+
+    return true;
+}
+
+void TrevantMainComponent::filesDropped (const juce::StringArray& files, int, int)
+{
+    juce::Array<juce::File> midiFiles;
+
+    for (const auto& name : files)
+        midiFiles.add (juce::File (name));
+
+    showMidiImportDialog (midiFiles);
+}
+
+//==============================================================================
+void TrevantMainComponent::showChordWindow()
+{
+    chordWindow->setCentrePosition (getWidth() / 2, getHeight() / 2);
+    chordWindow->setVisible (true);
+    chordWindow->setAlwaysOnTop (true);
+    chordWindow->toFront (true);
+}
+
+juce::Component* TrevantMainComponent::findComponentByName (juce::Component* root, const juce::String& name)
+{
+    if (root == nullptr)
+        return nullptr;
+
+    for (auto* child : root->getChildren())
+    {
+        if (child->getName() == name)
+            return child;
+
+        if (auto* found = findComponentByName (child, name))
+            return found;
+    }
+
+    return nullptr;
+}

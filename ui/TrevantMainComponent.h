@@ -1,0 +1,126 @@
+#pragma once
+
+#include "core/DocInfoFlag.h"
+#include "ui/ColorPicker.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class TrevantDocument;
+class Track;
+class CommonBar;
+class UpperBar;
+class PatternUpperBar;
+class CommonRulerView;
+class PatternSelectorComponent;
+class SongView;
+class TimeIndicator;
+class ChordInputWindow;
+class GeneratorWindow;
+class PatternViewComponent;
+
+// The one component that fills a window: the standalone main window's content and the
+// plug-in editor's. It builds and lays out the tool bars, the pattern tiles, the ruler, the
+// track rows, the song page and the play cursor, keeps the window title, handles the keys of
+// shortcut context 0, takes dropped MIDI files and opens the small dialogs for the editors.
+// Editors find it by walking up their parents; the standalone shell by its component name.
+class TrevantMainComponent : public juce::Component,
+                             public DocInfoUpdateListener,
+                             public juce::AsyncUpdater,
+                             public juce::ScrollBar::Listener,
+                             public juce::DragAndDropContainer,
+                             public juce::FileDragAndDropTarget,
+                             private juce::Timer
+{
+public:
+    static constexpr const char* componentName = "TrevantMainComponent";
+    static constexpr const char* productName = "Tolvane";
+    static constexpr const char* productVersion = "1.6.1";
+
+    // Width of the header column of the track rows, normal and compact.
+    static constexpr int headerColumnWidth = 384;
+    static constexpr int compactHeaderColumnWidth = 134;
+
+    explicit TrevantMainComponent (TrevantDocument* document);
+    ~TrevantMainComponent() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    void docInfoUpdated (int flags) override;
+    void handleAsyncUpdate() override;
+    void oneShotTimerCallback (int id);
+    void scrollBarMoved (juce::ScrollBar* bar, double newRangeStart) override;
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    // Sets the horizontal scroll bar's range from the first track row; also called by the
+    // pattern view after it rebuilds its rows.
+    void updateScrollRange();
+
+    // The chord window, centred and in front.
+    void showChordWindow();
+
+    // The small dialogs the editors open.
+    void showMidiImportDialog (const juce::Array<juce::File>& files);
+    void showNoteRangeDialog (Track& track);
+    void showTrackColourPicker (juce::Point<int> centre, juce::Colour initial);
+    // The colour dialog's OK: the chosen colour for every selected track, as one undo step.
+    void applyTrackColour();
+
+    // Depth-first search below root (root itself excluded) for a component with that name.
+    static juce::Component* findComponentByName (juce::Component* root, const juce::String& name);
+
+    // The header column's width at the current size and setting.
+    int getHeaderColumnWidth() const;
+
+    // Asks whether a newer version exists (product, running version, out: download page).
+    // Runs once, at least 100 ms after the first refresh; tests replace it before then.
+    std::function<bool (const juce::String& product, const juce::String& version, juce::String& downloadPage)> updateCheck;
+
+    TrevantDocument* getDocument() const noexcept { return document; }
+    CommonBar& getCommonBar() const noexcept { return *commonBar; }
+    UpperBar& getUpperBar() const noexcept { return *upperBar; }
+    PatternUpperBar& getPatternUpperBar() const noexcept { return *patternUpperBar; }
+    CommonRulerView& getRulerView() const noexcept { return *rulerView; }
+    PatternSelectorComponent& getPatternSelector() const noexcept { return *patternSelector; }
+    SongView& getSongView() const noexcept { return *songView; }
+    juce::Viewport& getViewport() const noexcept { return *viewport; }
+    PatternViewComponent& getPatternView() const noexcept;
+    juce::ScrollBar& getScrollBar() const noexcept { return *scrollBar; }
+    TimeIndicator& getTimeIndicator() const noexcept { return *timeIndicator; }
+    ChordInputWindow& getChordWindow() const noexcept { return *chordWindow; }
+    GeneratorWindow& getGeneratorWindow() const noexcept { return *generatorWindow; }
+    ColorPicker& getColourPicker() noexcept { return colourPicker; }
+
+private:
+    void timerCallback() override;
+    void scheduleOneShot (int id);
+    void updateTitle();
+    void pasteNoteClipboard();
+
+    TrevantDocument* document = nullptr;
+    std::unique_ptr<CommonBar> commonBar;
+    std::unique_ptr<UpperBar> upperBar;
+    std::unique_ptr<PatternUpperBar> patternUpperBar;
+    std::unique_ptr<CommonRulerView> rulerView;
+    std::unique_ptr<PatternSelectorComponent> patternSelector;
+    std::unique_ptr<SongView> songView;
+    std::unique_ptr<juce::Viewport> viewport;
+    std::unique_ptr<juce::ScrollBar> scrollBar;
+    std::unique_ptr<TimeIndicator> timeIndicator;
+    juce::TooltipWindow tooltipWindow { this, 700 };
+    std::unique_ptr<ChordInputWindow> chordWindow;
+    ColorPicker colourPicker;
+    std::unique_ptr<GeneratorWindow> generatorWindow;
+
+    // Jobs due once, at the first tick at least 100 ms after they were scheduled.
+    std::map<int, juce::int64> pendingOneShots;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrevantMainComponent)
+};
