@@ -257,11 +257,21 @@ int CategorizedFileChooserSaver::findRow (const juce::String& path) const
 }
 
 //==============================================================================
+namespace
+{
+// The song file of a typed name: the name itself must pass the check, the file sit in the folder.
+juce::File songFileNamed (const juce::File& folder, const juce::String& name, juce::String& problem)
+{
+    problem = SongFolders::checkSingleName (name);
+    return problem.isEmpty() ? SongFolders::childNamed (folder, name + songFileExtension, problem) : juce::File();
+}
+}
+
 void CategorizedFileChooserSaver::saveClicked()
 {
     const juce::File folder (currentFolder);
     juce::String problem;
-    const auto target = SongFolders::childNamed (folder, nameField.getText() + songFileExtension, problem);
+    const auto target = songFileNamed (folder, nameField.getText(), problem);
 
     if (target == juce::File())
     {
@@ -286,7 +296,7 @@ void CategorizedFileChooserSaver::saveClicked()
 void CategorizedFileChooserSaver::loadClicked()
 {
     juce::String problem;
-    const auto target = SongFolders::childNamed (juce::File (currentFolder), nameField.getText() + songFileExtension, problem);
+    const auto target = songFileNamed (juce::File (currentFolder), nameField.getText(), problem);
 
     if (target == juce::File())
     {
@@ -306,7 +316,7 @@ void CategorizedFileChooserSaver::renameFile (const juce::String& path, const ju
 
     const juce::File old (path);
     juce::String problem;
-    const auto renamed = SongFolders::childNamed (old.getParentDirectory(), text + songFileExtension, problem);
+    const auto renamed = songFileNamed (old.getParentDirectory(), text, problem);
 
     if (renamed == juce::File())
     {
