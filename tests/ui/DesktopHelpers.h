@@ -52,9 +52,11 @@ namespace DesktopHelpers
     }
 
     // Mouse events through the peer of the component's window, with the message loop between.
-    inline void sendMouse (juce::Component& target, juce::Point<int> local, juce::ModifierKeys mods, int pauseMs)
+    inline void sendMouse (juce::Component& target, juce::Point<int> local, juce::ModifierKeys mods, int pauseMs,
+                           int gapMs = 200)
     {
         static juce::int64 time = juce::Time::currentTimeMillis();
+        time += gapMs - 200;
         auto* top = target.getTopLevelComponent();
         juce::ModifierKeys::currentModifiers = mods;
         top->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
@@ -82,6 +84,17 @@ namespace DesktopHelpers
             sendMouse (*component, local, mods, pauseMs);
         }
         return true;
+    }
+
+    // Two quick clicks.
+    inline void doubleClick (juce::Component& target, juce::Point<int> local)
+    {
+        const auto down = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+        sendMouse (target, local, {}, 20, 1000);
+        sendMouse (target, local, down, 20, 40);
+        sendMouse (target, local, {}, 20, 40);
+        sendMouse (target, local, down, 20, 40);
+        sendMouse (target, local, {}, 20, 40);
     }
 
     // A right click, press and release, as a hand makes it.
