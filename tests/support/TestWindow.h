@@ -2,7 +2,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdlib>
+#include <fcntl.h>
 #include <functional>
+#include <sys/file.h>
+#include <unistd.h>
 
 // A real top-level window around one component under test (no title bar: there is no window
 // manager under Xvfb). Mouse and keys go in through the window's ComponentPeer, as the X server's
@@ -20,7 +24,7 @@ public:
         content.setTopLeftPosition (0, 0);
         holder.addToDesktop (0);
         holder.setVisible (true);
-        holder.toFront (true);
+        holder.toFront (false);   // the keyboard focus only when a test asks for it (focus)
         pumpUntil ([this] { return holder.isShowing() && holder.getPeer() != nullptr; });
         pump (30);
         leave();   // the mouse source remembers where an earlier window left it
@@ -28,6 +32,8 @@ public:
 
     ~TestWindow()
     {
+        if (holdsFocusLock)
+            focusLock (false);
         holder.removeChildComponent (&content);
         holder.removeFromDesktop();
     }
@@ -50,24 +56,25 @@ public:
         return true;
     }
 
-    // Mouse through the peer. Each event is stamped one second after the one before, so no two
-    // clicks make a double click unless asked for with doubleClick.
-    void move (juce::Point<float> p, juce::ModifierKeys mods = {}) { send (p, mods.withoutMouseButtons()); }
+    // Mouse through the peer, timed like a person: a click is short (a press held over 300 ms
+    // counts as a drag), and events a second apart never make a double click unless asked for.
+    void move (juce::Point<float> p, juce::ModifierKeys mods = {}) { send (p, mods.withoutMouseButtons(), 1000); }
     void move (float x, float y) { move ({ x, y }); }
 
     void press (juce::Point<float> p, juce::ModifierKeys mods = {})
     {
-        send (p, mods.withoutMouseButtons());
-        send (p, mods.withFlags (juce::ModifierKeys::leftButtonModifier));
+        takeTurn();   // a click focuses the component under it
+        send (p, mods.withoutMouseButtons(), 1000);
+        send (p, mods.withFlags (juce::ModifierKeys::leftButtonModifier), 10);
     }
     void press (float x, float y) { press ({ x, y }); }
 
     void drag (juce::Point<float> p, juce::ModifierKeys mods = {})
     {
-        send (p, mods.withFlags (juce::ModifierKeys::leftButtonModifier));
+        send (p, mods.withFlags (juce::ModifierKeys::leftButtonModifier), 50);
     }
 
-    void release (juce::Point<float> p, juce::ModifierKeys mods = {}) { send (p, mods.withoutMouseButtons()); }
+    void release (juce::Point<float> p, juce::ModifierKeys mods = {}) { send (p, mods.withoutMouseButtons(), 80); }
     void release (float x, float y) { release ({ x, y }); }
 
     void click (juce::Point<float> p, juce::ModifierKeys mods = {})
@@ -80,17 +87,28 @@ public:
     void doubleClick (juce::Point<float> p)
     {
         click (p);
-        nextEventGapMs = 50;
-        send (p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
-        nextEventGapMs = 50;
-        send (p, {});
+        send (p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 80);
+        send (p, {}, 80);
     }
 
     // Moves the mouse out of the window, so the content sees the mouse leave.
-    void leave() { send ({ -50.0f, -50.0f }, {}); }
+    void leave() { send ({ -50.0f, -50.0f }, {}, 1000); }
 
     // A key press as the window's peer delivers it (to the focused component, then its parents).
-    bool key (const juce::KeyPress& keyPress) { return peer().handleKeyPress (keyPress); }
+    // The global modifier state is set as the X11 peer sets it, and the keys let go afterwards.
+    // When another program took the keyboard focus meanwhile, the component focused last gets it
+    // back first.
+    bool key (const juce::KeyPress& keyPress)
+    {
+        takeTurn();
+        if (focused != nullptr && ! focused->hasKeyboardFocus (true))
+            focus (*focused);
+
+        juce::ModifierKeys::currentModifiers = keyPress.getModifiers();
+        const bool used = peer().handleKeyPress (keyPress);
+        juce::ModifierKeys::currentModifiers = {};
+        return used;
+    }
 
     bool typeText (const juce::String& text)
     {
@@ -104,10 +122,71 @@ public:
     // not give the window the focus.
     bool focus (juce::Component& component)
     {
+        takeTurn();
+
+        focused = &component;
         holder.toFront (true);
         pumpUntil ([this] { return peer().isFocused(); }, 2000);
         component.grabKeyboardFocus();
         return component.hasKeyboardFocus (true);
+    }
+
+    // A click on a component in any window (a popup menu, a combo box's list), through its
+    // top-level window's peer, with the message loop running between the steps. False when the
+    // component went away before the click was complete (a menu closed by another program taking
+    // the focus): callers try again.
+    static bool clickComponent (juce::Component& target, juce::Point<int> local = { -1, -1 })
+    {
+        const juce::Component::SafePointer<juce::Component> component (&target);
+        if (local.x < 0)
+            local = target.getLocalBounds().getCentre();
+
+        // Popup menus follow the mouse on a timer and ignore a release soon after they open: pause
+        // between the steps as a hand would.
+        const std::pair<juce::ModifierKeys, int> steps[] = {
+            { {}, 300 }, { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 100 }, { {}, 100 }
+        };
+        for (auto [mods, pauseMs] : steps)
+        {
+            if (component == nullptr || component->getPeer() == nullptr)
+                return false;
+
+            auto* top = component->getTopLevelComponent();
+            const auto inTop = top->getLocalPoint (component, local).toFloat();
+            juce::ModifierKeys::currentModifiers = mods;
+            top->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inTop, mods,
+                                              juce::MouseInputSource::defaultPressure,
+                                              juce::MouseInputSource::defaultOrientation, nextEventTime (pauseMs));
+            pump (pauseMs);
+        }
+        return true;
+    }
+
+    // The first component of type T inside the windows on the desktop, waiting for one to appear.
+    template <typename T>
+    static T* findOnDesktop (int timeoutMs = 3000)
+    {
+        T* found = nullptr;
+        pumpUntil ([&found]
+                   {
+                       auto& desktop = juce::Desktop::getInstance();
+                       for (int i = 0; i < desktop.getNumComponents() && found == nullptr; ++i)
+                           found = findIn<T> (*desktop.getComponent (i));
+                       return found != nullptr;
+                   },
+                   timeoutMs);
+        return found;
+    }
+
+    template <typename T>
+    static T* findIn (juce::Component& parent)
+    {
+        if (auto* match = dynamic_cast<T*> (&parent))
+            return match;
+        for (auto* child : parent.getChildren())
+            if (auto* match = findIn<T> (*child))
+                return match;
+        return nullptr;
     }
 
     static juce::Image snapshot (juce::Component& component)
@@ -116,10 +195,57 @@ public:
     }
 
 private:
-    void send (juce::Point<float> p, juce::ModifierKeys mods)
+    // Test programs run side by side on one X server, and a click or a focus request in one takes
+    // the keyboard focus from the others (a popup menu closes, a field commits). Windows that click,
+    // type or ask for the focus take turns: a lock held from then until the window closes.
+    void takeTurn()
     {
-        eventTime += nextEventGapMs;
-        nextEventGapMs = 1000;
+        if (! holdsFocusLock)
+            holdsFocusLock = focusLock (true);
+    }
+
+    // One lock per X display across processes, counted within the process.
+    static bool focusLock (bool acquire)
+    {
+        static int count = 0;
+        static int fd = -1;
+
+        if (! acquire)
+        {
+            if (--count == 0 && fd >= 0)
+            {
+                ::flock (fd, LOCK_UN);
+                ::close (fd);
+                fd = -1;
+            }
+            return false;
+        }
+
+        if (count++ == 0)
+        {
+            const char* display = std::getenv ("DISPLAY");
+            const auto path = "/tmp/tolvane-test-focus-"
+                              + juce::String (display != nullptr ? display : "none").retainCharacters ("0123456789")
+                              + ".lock";
+            fd = ::open (path.toRawUTF8(), O_CREAT | O_RDWR, 0666);
+            // wait for our turn, but never hang a test run on a forgotten lock
+            for (int waited = 0; fd >= 0 && ::flock (fd, LOCK_EX | LOCK_NB) != 0 && waited < 120000; waited += 20)
+                ::usleep (20000);
+        }
+        return true;
+    }
+
+    // One clock for every mouse event of the program, so that no event is older than the last.
+    static juce::int64 nextEventTime (juce::int64 gapMs)
+    {
+        static juce::int64 time = juce::Time::currentTimeMillis();
+        return time += gapMs;
+    }
+
+    void send (juce::Point<float> p, juce::ModifierKeys mods, juce::int64 gapMs)
+    {
+        const auto eventTime = nextEventTime (gapMs);
+        juce::ModifierKeys::currentModifiers = mods;   // as the X11 peer does before it passes the event on
         peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, mods,
                                  juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                  eventTime);
@@ -133,6 +259,6 @@ private:
 
     juce::Component& content;
     Holder holder;
-    juce::int64 eventTime = juce::Time::currentTimeMillis();
-    juce::int64 nextEventGapMs = 1000;
+    juce::Component::SafePointer<juce::Component> focused;
+    bool holdsFocusLock = false;
 };
