@@ -4,36 +4,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// Finding and clicking what opens in windows of its own: alert windows, dialogs, popup menus.
+// What opens in windows of its own, beyond what TestWindow finds and clicks: dialogs by title,
+// right clicks, popup menus chosen with the keys, questions answered, messages read.
 namespace DesktopHelpers
 {
-    template <typename T>
-    T* findIn (juce::Component& parent)
-    {
-        if (auto* match = dynamic_cast<T*> (&parent))
-            return match;
-        for (auto* child : parent.getChildren())
-            if (auto* match = findIn<T> (*child))
-                return match;
-        return nullptr;
-    }
-
-    // The first component of type T in the windows on the desktop, waiting for one to appear.
-    template <typename T>
-    T* find (int timeoutMs = 3000)
-    {
-        T* found = nullptr;
-        TestWindow::pumpUntil ([&found]
-                               {
-                                   auto& desktop = juce::Desktop::getInstance();
-                                   for (int i = 0; i < desktop.getNumComponents() && found == nullptr; ++i)
-                                       found = findIn<T> (*desktop.getComponent (i));
-                                   return found != nullptr;
-                               },
-                               timeoutMs);
-        return found;
-    }
-
     // The dialog window with that title, waiting for it.
     inline juce::DialogWindow* findDialog (const juce::String& title, int timeoutMs = 3000)
     {
@@ -66,35 +40,25 @@ namespace DesktopHelpers
         TestWindow::pump (pauseMs);
     }
 
-    // A left click on a component in any window (a dialog's button, an alert's button).
-    inline bool click (juce::Component& target, juce::Point<int> local = { -1, -1 })
+    // Clicks a button of a dialog until it took effect: the dialog's window first in front, as a
+    // hand would bring it; another test program's window on the same X server can take the
+    // front between two events, and the framework then finds the click outside.
+    inline bool clickUntil (juce::Component& target, const std::function<bool()>& done, int attempts = 3)
     {
         const juce::Component::SafePointer<juce::Component> component (&target);
-        if (local.x < 0)
-            local = target.getLocalBounds().getCentre();
 
-        const std::pair<juce::ModifierKeys, int> steps[] = {
-            { {}, 50 }, { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 50 }, { {}, 50 }
-        };
-
-        for (auto [mods, pauseMs] : steps)
+        for (int i = 0; i < attempts && ! done(); ++i)
         {
-            if (component == nullptr || component->getPeer() == nullptr)
-                return false;
-            sendMouse (*component, local, mods, pauseMs);
-        }
-        return true;
-    }
+            if (component == nullptr)
+                break;
 
-    // Two quick clicks.
-    inline void doubleClick (juce::Component& target, juce::Point<int> local)
-    {
-        const auto down = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-        sendMouse (target, local, {}, 20, 1000);
-        sendMouse (target, local, down, 20, 40);
-        sendMouse (target, local, {}, 20, 40);
-        sendMouse (target, local, down, 20, 40);
-        sendMouse (target, local, {}, 20, 40);
+            component->getTopLevelComponent()->toFront (false);
+            TestWindow::pump (30);
+            TestWindow::clickComponent (*component);
+            TestWindow::pumpUntil (done, 500);
+        }
+
+        return done();
     }
 
     // A right click, press and release, as a hand makes it.
@@ -138,7 +102,7 @@ namespace DesktopHelpers
     // Answers the question on screen: the text into its field, when it has one, then the button.
     inline bool answer (const juce::String& title, const juce::String& text, const juce::String& button)
     {
-        auto* alert = find<juce::AlertWindow>();
+        auto* alert = TestWindow::findOnDesktop<juce::AlertWindow>();
         if (alert == nullptr || alert->getName() != title)
             return false;
 
@@ -146,9 +110,11 @@ namespace DesktopHelpers
             if (auto* editor = dynamic_cast<juce::TextEditor*> (child))
                 editor->setText (text);
 
+        const juce::Component::SafePointer<juce::AlertWindow> safe (alert);
+
         for (auto* child : alert->getChildren())
             if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->getButtonText() == button)
-                return click (*b);
+                return clickUntil (*b, [safe] { return safe == nullptr || ! safe->isCurrentlyModal(); });
 
         return false;
     }
@@ -156,23 +122,26 @@ namespace DesktopHelpers
     // The message on screen as "title: text", dismissed; empty when there is none.
     inline juce::String takeMessage (int timeoutMs = 1000)
     {
-        auto* alert = find<juce::AlertWindow> (timeoutMs);
+        auto* alert = TestWindow::findOnDesktop<juce::AlertWindow> (timeoutMs);
         if (alert == nullptr)
             return {};
 
         const auto text = alert->getName() + ": " + alert->getDescription();
+        const juce::Component::SafePointer<juce::AlertWindow> safe (alert);
         alert->exitModalState (0);
-        TestWindow::pump (30);
+        // Gone from the desktop before anything else is clicked where it stood.
+        TestWindow::pumpUntil ([safe] { return safe == nullptr; });
         return text;
     }
 
     // Closes every alert and menu left open.
     inline void closeAll()
     {
-        while (auto* alert = find<juce::AlertWindow> (0))
+        while (auto* alert = TestWindow::findOnDesktop<juce::AlertWindow> (0))
         {
+            const juce::Component::SafePointer<juce::AlertWindow> safe (alert);
             alert->exitModalState (0);
-            TestWindow::pump (20);
+            TestWindow::pumpUntil ([safe] { return safe == nullptr; });
         }
         juce::PopupMenu::dismissAllActiveMenus();
         TestWindow::pump (20);

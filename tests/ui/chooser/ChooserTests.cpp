@@ -28,13 +28,14 @@ protected:
     TestWindow& show()
     {
         window = std::make_unique<TestWindow> (*chooser);
-        TestWindow::pump (50);   // the header reports its first sort
+        window->focus (chooser->getTable());   // menus and questions need the program in front
+        TestWindow::pump (50);                 // the header reports its first sort
         return *window;
     }
 
     void clickButton (juce::Button& button)
     {
-        click (button);
+        TestWindow::clickComponent (button);
         TestWindow::pump (30);
     }
 
@@ -131,7 +132,7 @@ TEST_F (Chooser, HeaderClicksSortByTitleWithCapitalsFirstAndByDate)
     auto clickHeader = [&] (int column)
     {
         const auto area = header.getColumnPosition (header.getIndexOfColumnId (column, true));
-        click (header, area.getCentre());
+        TestWindow::clickComponent (header, area.getCentre());
         TestWindow::pump (50);
     };
 
@@ -171,7 +172,7 @@ TEST_F (Chooser, TheSaveRuleFollowsTheNameAndTheFolder)
 
     // Selecting a row puts its title in the field.
     chooser->setCurrentFolder (userData.getFullPathName());
-    click (chooser->getTable(), chooser->getTable().getRowPosition (rowOf ("beta"), true).getCentre());
+    TestWindow::clickComponent (chooser->getTable(), chooser->getTable().getRowPosition (rowOf ("beta"), true).getCentre());
     EXPECT_EQ (chooser->getNameFieldText(), "beta");
     EXPECT_EQ (chooser->getSelectedFile(), userData.getChildFile ("beta.sng"));
 }
@@ -362,7 +363,7 @@ TEST_F (Chooser, TheDocumentFollowsItsOwnFile)
 TEST_F (Chooser, RowsArePaintedInTheirColours)
 {
     show();
-    click (chooser->getTable(), chooser->getTable().getRowPosition (1, true).getCentre());
+    TestWindow::clickComponent (chooser->getTable(), chooser->getTable().getRowPosition (1, true).getCentre());
     auto& table = chooser->getTable();
     const auto image = TestWindow::snapshot (table);
 

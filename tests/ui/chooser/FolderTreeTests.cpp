@@ -14,6 +14,7 @@ protected:
         chooser = std::make_unique<CategorizedFileChooserSaver> (&document);
         chooser->onMoved = [this] (const juce::File& from, const juce::File& to) { moves.push_back ({ from, to }); };
         window = std::make_unique<TestWindow> (*chooser);
+        window->focus (tree());   // menus and questions need the program in front
         userDataItem()->setOpen (true);
         TestWindow::pump (30);
     }
@@ -78,7 +79,7 @@ TEST_F (FolderTree, TheBackupFolderShowsAfterFiveSmallBsTypedInTheTree)
     chooser->selectRowByTitle ("yesterday");
     TestWindow::pump (30);
     EXPECT_FALSE (chooser->getSaveButton().isEnabled());
-    ASSERT_TRUE (click (chooser->getLoadButton()));
+    ASSERT_TRUE (TestWindow::clickComponent (chooser->getLoadButton()));
     EXPECT_EQ (loaded, juce::StringArray ({ old.getFullPathName() }));
 
     rightClick (chooser->getTable(), chooser->getTable().getRowPosition (0, true).getCentre());
@@ -202,7 +203,7 @@ TEST_F (FolderTree, RenameDirectoryThroughTheMenu)
 
         openMenuOf (*target);
         ASSERT_TRUE (chooseFromMenu (3));
-        auto* alert = find<juce::AlertWindow>();
+        auto* alert = TestWindow::findOnDesktop<juce::AlertWindow>();
         ASSERT_NE (alert, nullptr);
         EXPECT_EQ (alert->getTextEditorContents ("Directory name"), current.getFileName());
         ASSERT_TRUE (answer ("Rename", c.to, "OK"));

@@ -44,6 +44,7 @@ protected:
         main = std::make_unique<TrevantMainComponent> (&document);
         main->setSize (900, 600);
         window = std::make_unique<TestWindow> (*main);
+        window->focus (*main);   // the dialog needs the program in front
         TestWindow::pump (50);
         clearModified();
     }
@@ -64,7 +65,11 @@ protected:
     juce::DialogWindow* open (juce::Colour initial)
     {
         main->showTrackColourPicker ({ 500, 400 }, initial);
-        return findDialog ("Select track color");
+        auto* dialog = findDialog ("Select track color");
+        // The X server maps the new window a moment later; a click before it lands nowhere.
+        TestWindow::pumpUntil ([dialog] { return dialog != nullptr && dialog->isShowing(); });
+        TestWindow::pump (100);
+        return dialog;
     }
 
     TrevantDocument document;
@@ -94,13 +99,12 @@ TEST_F (TrackColour, OKColoursTheSelectedTracksOpaqueAsOneUndoStep)
     FlagListener listener;
     document.addDocInfoListener (&listener);
     picker.selector.setCurrentColour (juce::Colour (0x80123456));
-    ASSERT_TRUE (click (picker.okButton));
+    ASSERT_TRUE (clickUntil (picker.okButton, [] { return findDialog ("Select track color", 0) == nullptr; }));
 
     EXPECT_EQ (second->trackColour, juce::Colour (0xff123456));
     EXPECT_EQ (first->trackColour, firstColour);
     EXPECT_TRUE (document.isModified());
     EXPECT_EQ (listener.count (DocInfoFlag::patternProperties), 1);
-    EXPECT_TRUE (TestWindow::pumpUntil ([] { return findDialog ("Select track color", 0) == nullptr; }));
 
     // One step takes it back.
     document.getActionManager().undo();
@@ -112,7 +116,7 @@ TEST_F (TrackColour, OKColoursTheSelectedTracksOpaqueAsOneUndoStep)
 TEST_F (TrackColour, NothingSelectedOrNothingChangedRecordsNothing)
 {
     struct Case { const char* what; bool selectNone; bool sameColour; };
-    const Case cases[] = { { "no selected track", true, false }, { "the same colour", false, true } };
+    const Case cases[] = { { "the same colour", false, true }, { "no selected track", true, false } };
 
     for (auto& c : cases)
     {
@@ -125,10 +129,10 @@ TEST_F (TrackColour, NothingSelectedOrNothingChangedRecordsNothing)
         if (! c.sameColour)
             main->getColourPicker().selector.setCurrentColour (juce::Colours::orange);
 
-        ASSERT_TRUE (click (main->getColourPicker().okButton));
+        ASSERT_TRUE (clickUntil (main->getColourPicker().okButton,
+                                 [] { return findDialog ("Select track color", 0) == nullptr; }));
         EXPECT_FALSE (document.getActionManager().canUndo());
         EXPECT_FALSE (document.isModified());
-        EXPECT_TRUE (TestWindow::pumpUntil ([] { return findDialog ("Select track color", 0) == nullptr; }));
     }
 }
 
@@ -165,7 +169,7 @@ TEST (HeaderGrip, DoubleClicksAndDragsOfMoreThanTenPixelsSwitchCompactControls)
 
     // A double click switches to compact and back.
     ASSERT_FALSE (document.shrinkModCtrl);
-    DesktopHelpers::doubleClick (grip, { 60, 20 });
+    window.doubleClick ({ 60, 20 });
     EXPECT_TRUE (document.shrinkModCtrl);
     EXPECT_EQ (listener.count (DocInfoFlag::compactModifierControls), 1);
     EXPECT_TRUE (document.isModified());
