@@ -161,12 +161,9 @@ void TrevantDocument::handleAsyncUpdate()
 //==============================================================================
 bool TrevantDocument::isAcceptableFile (const juce::File& file)
 {
-    auto root = XmlText::parseFile (file);
-
-    if (root == nullptr)
-        return false;
-
-    const auto tag = XmlText::localTagName (*root);
+    // The root element's tag, read from the file's start: the chooser asks about every song
+    // file of a folder, and a whole parse of each would make a folder change slow.
+    const auto tag = XmlText::readRootTagName (file);
     return tag == "Tolvane" || tag == "Trevant";
 }
 
