@@ -45,6 +45,7 @@ public:
     void addDocInfoListener (DocInfoUpdateListener* listener);
     void removeDocInfoListener (DocInfoUpdateListener* listener);
     void notifyListeners (int flags, bool async);
+    int getNumDocInfoListeners() const noexcept { return (int) listeners.size(); }
     void markChanged();
     bool isModified() const noexcept { return modified; }
     juce::String getFilePath() const { return filePath; }

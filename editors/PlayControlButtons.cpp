@@ -1,6 +1,17 @@
 #include "editors/PlayControlButtons.h"
 
+#include <cmath>
+
+namespace
+{
+const juce::Colour litStopColour { 0xff2db2d6 };
+const juce::Colour litPlayColour { 0xff90ee90 };
+const juce::Colour litRecColour { 0xffffb6c1 };
+const juce::Colour unlitColour { 0xffd3d3d3 };
+}
+
 PlayControlButtons::PlayControlButtons()
+    : ConitguousButton (true, 3, 1, 5.0f)
 {
     cellText = [] (int column, int) -> juce::String
     {
@@ -18,40 +29,41 @@ PlayControlButtons::PlayControlButtons()
 
 PlayControlButtons::~PlayControlButtons() = default;
 
-void PlayControlButtons::triggerClick (int column)
+void PlayControlButtons::paintCell (int state, bool, bool, bool, int column, int, juce::Graphics& g,
+                                    juce::Path& cellOutline, juce::Rectangle<float> cellBounds)
 {
-    if (column < 0 || column >= columns)
-        return;
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (cellOutline);
 
-    // Toggle mode: the pressed cell flips before the callbacks see it.
-    cellStates[(size_t) column] = 1 - cellStates[(size_t) column];
-    repaint();
+    const float s = juce::jmax (0.0f, juce::jmin (cellBounds.getWidth(), cellBounds.getHeight()) - iconMargin);
+    const auto icon = juce::Rectangle<float> (s, s).withCentre (cellBounds.getCentre());
 
-    if (onPress != nullptr)       onPress (column, 0);
-    if (onStateChange != nullptr) onStateChange (cellStates[(size_t) column], column, 0);
-    if (onClick != nullptr)       onClick (column, 0);
-    if (onRelease != nullptr)     onRelease (column, 0);
-}
+    const bool lit = state != 0;
+    switch (column)
+    {
+        case stopCell:
+            g.setColour (lit ? litStopColour : unlitColour);
+            g.fillRect (icon);
+            break;
 
-void PlayControlButtons::setCellState (int column, int row, int state, bool notify)
-{
-    if (column < 0 || column >= columns || row != 0)
-        return;
+        case playCell:
+        {
+            // Tip on the square's right edge.
+            const float tip = s * std::sqrt (3.0f) / 2.0f;
+            const float x = icon.getX() + s - tip;
+            juce::Path triangle;
+            triangle.addTriangle (x, icon.getY(), x + tip, icon.getY() + s / 2.0f, x, icon.getBottom());
+            g.setColour (lit ? litPlayColour : unlitColour);
+            g.fillPath (triangle);
+            break;
+        }
 
-    const bool changed = cellStates[(size_t) column] != state;
-    cellStates[(size_t) column] = state;
+        case recCell:
+            g.setColour (lit ? litRecColour : unlitColour);
+            g.fillEllipse (icon);
+            break;
 
-    if (notify && onStateChange != nullptr)
-        onStateChange (state, column, row);
-
-    if (changed)
-        repaint();
-}
-
-int PlayControlButtons::getCellState (int column, int row) const
-{
-    if (column < 0 || column >= columns || row != 0)
-        return 0;
-
-    return cellStates[(size_t) column];
+        default:
+            break;
+    }
 }

@@ -1,17 +1,10 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "ui/widgets/ContiguousButtons.h"
 
-#include <functional>
-#include <vector>
-
-// The transport cells of the upper bar: Stop, Play and Rec, toggled by a click or by the
-// main component's play/stop key through triggerClick.
-//
-// Until the shared contiguous-button widget is in, this is a plain component with that
-// widget's interface (cell states, callbacks, triggerClick) and no drawing.
-class PlayControlButtons : public juce::Component,
-                           public juce::SettableTooltipClient
+// The transport cells of the upper bar: Stop, Play and Rec, in toggle mode. The main
+// component presses them for the play/stop key with triggerClick, as a click would.
+class PlayControlButtons : public ConitguousButton
 {
 public:
     static constexpr int stopCell = 0;
@@ -21,23 +14,12 @@ public:
     PlayControlButtons();
     ~PlayControlButtons() override;
 
-    // Presses and releases cell (column, 0) as a mouse click would, running the callbacks.
-    void triggerClick (int column);
+    void paintCell (int state, bool enabled, bool hovered, bool pressed, int column, int row,
+                    juce::Graphics& g, juce::Path& cellOutline, juce::Rectangle<float> cellBounds) override;
 
-    void setCellState (int column, int row, int state, bool notify);
-    int getCellState (int column, int row) const;
-
-    std::function<juce::String (int column, int row)> cellText;
-    std::function<void (int state, int column, int row)> onStateChange;
-    std::function<void (int column, int row)> onClick;
-    std::function<void (int column, int row)> onPress;
-    std::function<void (int column, int row)> onRelease;
-
+    // Space between the icon and the cell's shorter side.
     float iconMargin = 0.0f;
 
 private:
-    static constexpr int columns = 3;
-    std::vector<int> cellStates = std::vector<int> (columns, 0);
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlayControlButtons)
 };

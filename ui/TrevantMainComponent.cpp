@@ -17,6 +17,7 @@
 #include "editors/UpperBar.h"
 #include "ui/CommonBar.h"
 #include "ui/PatternViewComponent.h"
+#include "ui/ShortcueKeyManager.h"
 #include "ui/TrevantDefaultLaF.h"
 
 #include <cmath>
@@ -32,16 +33,9 @@ constexpr int songViewHeight = 100;
 constexpr int scrollBarHeight = 10;
 constexpr int timeIndicatorTop = 134;
 constexpr int leftColumnTop = 54;
-constexpr int oneShotTickMs = 500;
-constexpr int oneShotDelayMs = 100;
 constexpr int updateCheckJob = 1;
 const juce::String preferredTypefaceName { "Meiryo UI" };
 
-// Shortcut commands of context 0.
-constexpr int pasteCommand = 2;
-constexpr int undoCommand = 3;
-constexpr int redoCommand = 4;
-constexpr int playStopCommand = 10;
 
 // Takes up to `wanted` pixels from the top of what is left.
 juce::Rectangle<int> takeTop (juce::Rectangle<int>& area, int wanted)
@@ -132,7 +126,7 @@ TrevantMainComponent::TrevantMainComponent (TrevantDocument* doc)
 
     colourPicker.setSize (300, 300);
 
-    // Until an update check is wired in, no newer version is ever reported.
+    // Until the update check is wired in, no newer version is ever reported.
     updateCheck = [] (const juce::String&, const juce::String&, juce::String&) { return false; };
 
     setWantsKeyboardFocus (true);
@@ -161,7 +155,6 @@ TrevantMainComponent::~TrevantMainComponent()
     commonBar.reset();
 
     cancelPendingUpdate();
-    stopTimer();
 }
 
 //==============================================================================
@@ -257,9 +250,41 @@ void TrevantMainComponent::updateTitle()
 }
 
 //==============================================================================
-bool TrevantMainComponent::keyPressed (const juce::KeyPress&)
+bool TrevantMainComponent::keyPressed (const juce::KeyPress& key)
 {
-    return false;
+    switch (ShortcueKeyManager::getInstance().getCommandForKey (key, ShortcutContext::mainWindow))
+    {
+        case ShortcutCommand::playStop:
+        {
+            // Inside a host the key is the host's transport key.
+            if (document->hosted)
+                return false;
+
+            const bool playing = document->playing.load() != TransportState::stopped;
+            upperBar->getTransport().triggerClick (playing ? PlayControlButtons::stopCell : PlayControlButtons::playCell);
+            return true;
+        }
+
+        case ShortcutCommand::paste:
+            if (document->noteClipboard.empty())
+                return true;
+
+            pasteNoteClipboard();
+            document->markChanged();
+            return true;
+
+        // The same as the common bar's buttons: the song counts as changed.
+        case ShortcutCommand::undo:
+            document->undoClicked (this);
+            return true;
+
+        case ShortcutCommand::redo:
+            document->redoClicked (this);
+            return true;
+
+        default:
+            return false;
+    }
 }
 
 void TrevantMainComponent::pasteNoteClipboard()
@@ -322,37 +347,7 @@ void TrevantMainComponent::pasteNoteClipboard()
 void TrevantMainComponent::handleAsyncUpdate()
 {
     document->notifyListeners (DocInfoFlag::all, false);
-    scheduleOneShot (updateCheckJob);
-}
-
-void TrevantMainComponent::scheduleOneShot (int id)
-{
-    if (pendingOneShots.count (id) == 0)
-        pendingOneShots[id] = juce::Time::currentTimeMillis() + oneShotDelayMs;
-
-    if (! isTimerRunning())
-        startTimer (oneShotTickMs);
-}
-
-void TrevantMainComponent::timerCallback()
-{
-    const auto now = juce::Time::currentTimeMillis();
-
-    for (auto it = pendingOneShots.begin(); it != pendingOneShots.end();)
-    {
-        if (it->second > now)
-        {
-            ++it;
-            continue;
-        }
-
-        const int id = it->first;
-        oneShotTimerCallback (id);
-        it = pendingOneShots.erase (pendingOneShots.find (id));
-    }
-
-    if (pendingOneShots.empty())
-        stopTimer();
+    schedule (updateCheckJob);
 }
 
 void TrevantMainComponent::oneShotTimerCallback (int id)
@@ -366,9 +361,10 @@ void TrevantMainComponent::oneShotTimerCallback (int id)
         return;
 
     commonBar->updateButton.setButtonText ("Update available");
-    commonBar->updateButton.onClick = [downloadPage]
+    commonBar->updateButton.onClick = [this, downloadPage]
     {
-        juce::URL (downloadPage).launchInDefaultBrowser();
+        if (openDownloadPage != nullptr)
+            openDownloadPage (downloadPage);
     };
     commonBar->resized();
 }

@@ -2,11 +2,11 @@
 
 #include "core/DocInfoFlag.h"
 #include "ui/ColorPicker.h"
+#include "ui/widgets/GestureTimers.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
-#include <map>
 #include <memory>
 
 class TrevantDocument;
@@ -29,11 +29,11 @@ class PatternViewComponent;
 // Editors find it by walking up their parents; the standalone shell by its component name.
 class TrevantMainComponent : public juce::Component,
                              public DocInfoUpdateListener,
+                             public OneShotTimer,
                              public juce::AsyncUpdater,
                              public juce::ScrollBar::Listener,
                              public juce::DragAndDropContainer,
-                             public juce::FileDragAndDropTarget,
-                             private juce::Timer
+                             public juce::FileDragAndDropTarget
 {
 public:
     static constexpr const char* componentName = "TrevantMainComponent";
@@ -53,7 +53,7 @@ public:
 
     void docInfoUpdated (int flags) override;
     void handleAsyncUpdate() override;
-    void oneShotTimerCallback (int id);
+    void oneShotTimerCallback (int id) override;
     void scrollBarMoved (juce::ScrollBar* bar, double newRangeStart) override;
 
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
@@ -83,6 +83,9 @@ public:
     // Runs once, at least 100 ms after the first refresh; tests replace it before then.
     std::function<bool (const juce::String& product, const juce::String& version, juce::String& downloadPage)> updateCheck;
 
+    // Opens the download page the check gave; the update button's click. Never through a shell.
+    std::function<void (const juce::String& downloadPage)> openDownloadPage;
+
     TrevantDocument* getDocument() const noexcept { return document; }
     CommonBar& getCommonBar() const noexcept { return *commonBar; }
     UpperBar& getUpperBar() const noexcept { return *upperBar; }
@@ -99,8 +102,6 @@ public:
     ColorPicker& getColourPicker() noexcept { return colourPicker; }
 
 private:
-    void timerCallback() override;
-    void scheduleOneShot (int id);
     void updateTitle();
     void pasteNoteClipboard();
 
@@ -118,9 +119,6 @@ private:
     std::unique_ptr<ChordInputWindow> chordWindow;
     ColorPicker colourPicker;
     std::unique_ptr<GeneratorWindow> generatorWindow;
-
-    // Jobs due once, at the first tick at least 100 ms after they were scheduled.
-    std::map<int, juce::int64> pendingOneShots;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrevantMainComponent)
 };

@@ -203,6 +203,30 @@ TEST_F (ApplicationTest, StartsShowsItsWindowRunsTheClockAndShutsDownInOrder)
     EXPECT_EQ (inputsInSettings(), juce::StringArray ({ "in-keys", "in-pads" }));
 }
 
+TEST_F (ApplicationTest, TheTitleFollowsTheSongFileAndItsUnsavedState)
+{
+    start();
+    auto* window = app->getMainWindow();
+    auto* document = app->getDocument();
+    ASSERT_NE (window, nullptr);
+
+    pump();   // the main component's first refresh
+    EXPECT_EQ (window->getName(), "Tolvane - [Unnamed]");
+
+    document->markChanged();
+    pump();
+    EXPECT_EQ (window->getName(), "Tolvane - [Unnamed]*");
+
+    juce::TemporaryFile song (".sng");
+    ASSERT_TRUE (document->saveToFile (song.getFile(), false));
+    pump();
+    EXPECT_EQ (window->getName(), "Tolvane - " + song.getFile().getFullPathName());
+
+    document->markChanged();
+    pump();
+    EXPECT_EQ (window->getName(), "Tolvane - " + song.getFile().getFullPathName() + "*");
+}
+
 TEST_F (ApplicationTest, LiveInputGoesThroughTheClockThreadToArmedTracks)
 {
     start();

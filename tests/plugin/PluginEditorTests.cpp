@@ -1,0 +1,180 @@
+#include "PluginHost.h"
+#include "StateChunks.h"
+
+#include "core/TrevantDocument.h"
+#include "plugin/PluginEditor.h"
+#include "plugin/PluginProcessor.h"
+#include "support/TestWindow.h"
+#include "ui/TrevantDefaultLaF.h"
+#include "ui/TrevantMainComponent.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+void pump (int ms = 50)
+{
+    TestWindow::pump (ms);
+}
+
+// The host's editor window for the plug-in, on the desktop as a host shows it.
+std::unique_ptr<juce::AudioProcessorEditor> openHostEditor (juce::AudioPluginInstance& plugin)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+    if (editor == nullptr)
+        return nullptr;
+
+    editor->setTopLeftPosition (40, 40);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    pump (200);
+    return editor;
+}
+
+std::unique_ptr<juce::XmlElement> songOfPlugin (juce::AudioPluginInstance& plugin)
+{
+    return juce::parseXML (songOfChunk (componentStateOf (plugin)));
+}
+
+bool modifiedFlagOf (const juce::MemoryBlock& chunk)
+{
+    const auto* bytes = static_cast<const char*> (chunk.getData());
+    const auto* pathEnd = std::find (bytes, bytes + chunk.getSize(), 0);
+    return pathEnd + 1 < bytes + chunk.getSize() && pathEnd[1] != 0;
+}
+}
+
+//==============================================================================
+TEST (PluginEditor, ShowsTheMainComponentOnItsDocumentAndWritesItsSizeBack)
+{
+    TrevantPluginAudioProcessor processor;
+    auto& document = processor.getDocument();
+    const int listenersBefore = document.getNumDocInfoListeners();
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        auto* ours = dynamic_cast<TrevantPluginAudioProcessorEditor*> (editor.get());
+        ASSERT_NE (ours, nullptr);
+
+        auto* main = ours->getMainComponent();
+        ASSERT_NE (main, nullptr);
+        EXPECT_EQ (main->getParentComponent(), editor.get());
+        EXPECT_TRUE (main->isVisible());
+        EXPECT_EQ (main->getDocument(), &document);
+        EXPECT_EQ (main->getBounds(), juce::Rectangle<int> (0, 0, 880, 600));
+        EXPECT_TRUE (editor->isResizable());
+        EXPECT_GT (document.getNumDocInfoListeners(), listenersBefore);
+
+        editor->setSize (1000, 700);
+        EXPECT_EQ (main->getBounds(), juce::Rectangle<int> (0, 0, 1000, 700));
+        EXPECT_EQ (document.mainWindowWidth, 1000);
+        EXPECT_EQ (document.mainWindowHeight, 700);
+        pump();
+        EXPECT_FALSE (document.isModified());
+    }
+
+    EXPECT_EQ (document.getNumDocInfoListeners(), listenersBefore);
+
+    std::unique_ptr<juce::AudioProcessorEditor> reopened (processor.createEditor());
+    EXPECT_EQ (reopened->getWidth(), 1000);
+    EXPECT_EQ (reopened->getHeight(), 700);
+}
+
+TEST (PluginEditor, KeepsTheMainWindowsLimits)
+{
+    TrevantPluginAudioProcessor processor;
+    auto& document = processor.getDocument();
+    document.mainWindowWidth = 300;
+    document.mainWindowHeight = 20000;
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    EXPECT_EQ (editor->getWidth(), 880);
+    EXPECT_EQ (editor->getHeight(), 10000);
+
+    auto* constrainer = editor->getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 880);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 150);
+    EXPECT_EQ (constrainer->getMaximumWidth(), 10000);
+    EXPECT_EQ (constrainer->getMaximumHeight(), 10000);
+
+    editor->setBoundsConstrained ({ 0, 0, 100, 100 });
+    EXPECT_EQ (editor->getWidth(), 880);
+    EXPECT_EQ (editor->getHeight(), 150);
+}
+
+TEST (PluginEditor, EachInstanceDrawsWithItsOwnLookAndFeel)
+{
+    TrevantPluginAudioProcessor first;
+    std::unique_ptr<juce::AudioProcessorEditor> firstEditor (first.createEditor());
+    auto* firstMain = dynamic_cast<TrevantPluginAudioProcessorEditor&> (*firstEditor).getMainComponent();
+
+    {
+        TrevantPluginAudioProcessor second;
+        std::unique_ptr<juce::AudioProcessorEditor> secondEditor (second.createEditor());
+        auto* secondMain = dynamic_cast<TrevantPluginAudioProcessorEditor&> (*secondEditor).getMainComponent();
+
+        EXPECT_EQ (&firstMain->getLookAndFeel(), &first.getDocument().getLookAndFeel());
+        EXPECT_EQ (&secondMain->getLookAndFeel(), &second.getDocument().getLookAndFeel());
+        EXPECT_EQ (&firstEditor->getLookAndFeel(), &first.getDocument().getLookAndFeel());
+    }
+
+    // The second instance is gone with its look-and-feel; the first still has its own.
+    EXPECT_EQ (&firstMain->getLookAndFeel(), &first.getDocument().getLookAndFeel());
+    const auto snapshot = firstMain->createComponentSnapshot ({ 0, 0, 880, 600 });
+    EXPECT_EQ (snapshot.getPixelAt (10, 595).getARGB(), 0xff212121u);
+}
+
+//==============================================================================
+// Through the real bundle, as a host opens, resizes and closes the editor.
+TEST (PluginEditor, TheHostOpensItAtTheSongSizeAndReopensItAtTheLastSize)
+{
+    juce::String error;
+    auto plugin = PluginHost::load (48000.0, 512, error);
+    ASSERT_NE (plugin, nullptr) << error;
+
+    {
+        auto editor = openHostEditor (*plugin);
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 880);
+        EXPECT_EQ (editor->getHeight(), 600);
+
+        editor->setSize (1000, 700);
+        ASSERT_TRUE (TestWindow::pumpUntil ([&]
+        {
+            auto song = songOfPlugin (*plugin);
+            return song != nullptr && song->getIntAttribute ("mainWindowWidth") == 1000;
+        }));
+        editor->removeFromDesktop();
+    }
+    pump();
+
+    // Resizing is kept with the song, and alone is no unsaved change.
+    const auto chunk = componentStateOf (*plugin);
+    auto song = juce::parseXML (songOfChunk (chunk));
+    ASSERT_NE (song, nullptr);
+    EXPECT_EQ (song->getIntAttribute ("mainWindowWidth"), 1000);
+    EXPECT_EQ (song->getIntAttribute ("mainWindowHeight"), 700);
+    EXPECT_FALSE (modifiedFlagOf (chunk));
+
+    auto reopened = openHostEditor (*plugin);
+    ASSERT_NE (reopened, nullptr);
+    EXPECT_EQ (reopened->getWidth(), 1000);
+    EXPECT_EQ (reopened->getHeight(), 700);
+    reopened->removeFromDesktop();
+    reopened.reset();
+    pump();
+
+    // A state from a project saved at another size opens the editor at that size.
+    auto restoredSong = songOfPlugin (*plugin);
+    restoredSong->setAttribute ("mainWindowWidth", 1200);
+    restoredSong->setAttribute ("mainWindowHeight", 800);
+    setComponentState (*plugin, makeChunk ("", false, restoredSong->toString()));
+    pump();
+
+    auto restored = openHostEditor (*plugin);
+    ASSERT_NE (restored, nullptr);
+    EXPECT_EQ (restored->getWidth(), 1200);
+    EXPECT_EQ (restored->getHeight(), 800);
+    restored->removeFromDesktop();
+}
