@@ -7,6 +7,9 @@
 #include "core/Track.h"
 #include "core/TrackActions.h"
 #include "core/TrevantDocument.h"
+#include "ui/MidiImport.h"
+#include "ui/MidiImportOptionView.h"
+#include "ui/NoteRangeSettingView.h"
 
 namespace
 {
@@ -43,12 +46,52 @@ private:
 };
 }
 
-void TrevantMainComponent::showMidiImportDialog (const juce::Array<juce::File>&)
+void TrevantMainComponent::showMidiImportDialog (const juce::Array<juce::File>& files)
 {
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = "MIDI file import option";
+    options.dialogBackgroundColour = defaultBackgroundColour;
+    options.content.setOwned (new MidiImportOptionView (document));
+    options.componentToCentreAround = nullptr;   // centred on the screen
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = true;
+    options.useBottomRightCornerResizer = false;
+
+    auto* dialog = options.launchAsync();
+    CloseWithOwner::attach (*dialog, *this);
+
+    // The options stay as the dialog left them; only "Import" imports.
+    juce::Component::SafePointer<TrevantMainComponent> safe (this);
+    juce::ModalComponentManager::getInstance()->attachCallback (dialog, juce::ModalCallbackFunction::create (
+        [safe, files] (int result)
+        {
+            if (result != 0 && safe != nullptr)
+                importMidiFiles (*safe->getDocument(), files);
+        }));
 }
 
-void TrevantMainComponent::showNoteRangeDialog (Track&)
+void TrevantMainComponent::showNoteRangeDialog (Track& track)
 {
+    auto* pattern = track.getPattern();
+    auto held = pattern != nullptr ? pattern->findTrackByUuid (track.getUuid()) : nullptr;
+
+    if (held == nullptr)
+        return;
+
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = "Note range";
+    options.dialogBackgroundColour = defaultBackgroundColour;
+    options.content.setOwned (new NoteRangeSettingView (document, held));
+    options.componentToCentreAround = this;
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = false;
+    options.resizable = false;
+
+    auto* dialog = options.launchAsync();
+    dialog->setResizeLimits (100, 20, 200, 100);
+    dialog->setLookAndFeel (&getLookAndFeel());
+    CloseWithOwner::attach (*dialog, *this);
 }
 
 //==============================================================================

@@ -33,6 +33,11 @@ TEST (Program, StartsWritesItsLogAndSavesItsSettingsOnQuit)
     home.createDirectory();
     const auto folder = home.getChildFile (".config/LUMR AUDIO/Tolvane");
 
+    // The program's update check asks a closed port of this machine, not the network.
+    folder.createDirectory();
+    folder.getChildFile ("ApplicationSetting.xml")
+        .replaceWithText ("<Tolvane><UpdateCheck endpoint=\"http://127.0.0.1:9/updates.xml\"/></Tolvane>");
+
     const pid_t pid = fork();
     ASSERT_GE (pid, 0);
     if (pid == 0)
@@ -58,6 +63,8 @@ TEST (Program, StartsWritesItsLogAndSavesItsSettingsOnQuit)
     EXPECT_EQ (settings->getTagName(), "Tolvane");
     EXPECT_EQ (settings->getStringAttribute ("xmlver"), "2");
     EXPECT_NE (settings->getChildByName ("Parameter"), nullptr);
+    ASSERT_NE (settings->getChildByName ("UpdateCheck"), nullptr);   // kept when the file is written again
+    EXPECT_EQ (settings->getChildByName ("UpdateCheck")->getStringAttribute ("endpoint"), "http://127.0.0.1:9/updates.xml");
 
     home.deleteRecursively();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
+#include <juce_core/juce_core.h>
 
 #include <csignal>
 #include <cstdio>
@@ -68,6 +69,15 @@ int main (int argc, char** argv)
         return 2;
 
     const std::string home = pattern;
+
+    // Every window a test opens runs the update check: it asks a closed port of this machine,
+    // never the network. Tests of the check point it at servers of their own.
+    {
+        const auto settings = juce::File (home).getChildFile (".config/LUMR AUDIO/Tolvane/ApplicationSetting.xml");
+        settings.getParentDirectory().createDirectory();
+        settings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                  "<Tolvane><UpdateCheck endpoint=\"http://127.0.0.1:9/updates.xml\"/></Tolvane>\n");
+    }
 
     ::testing::InitGoogleTest (&argc, argv);
     internWindowManagerAtoms();

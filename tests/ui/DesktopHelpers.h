@@ -99,6 +99,21 @@ namespace DesktopHelpers
         return true;
     }
 
+    // A right click that opens a menu, then the n-th entry (from 1) of it. Another program
+    // taking the keyboard focus closes a popup menu at once: the click is made again then.
+    inline bool rightClickAndChoose (juce::Component& target, juce::Point<int> local, int entry, int attempts = 3)
+    {
+        for (int i = 0; i < attempts; ++i)
+        {
+            rightClick (target, local);
+
+            if (findMenu (1500) != nullptr && chooseFromMenu (entry))
+                return true;
+        }
+
+        return false;
+    }
+
     // Answers the question on screen: the text into its field, when it has one, then the button.
     inline bool answer (const juce::String& title, const juce::String& text, const juce::String& button)
     {

@@ -52,6 +52,13 @@ protected:
         DesktopHelpers::rightClick (table, table.getRowPosition (row, true).getCentre());
     }
 
+    // The row's menu, its n-th entry chosen.
+    bool chooseForRow (int row, int entry)
+    {
+        auto& table = chooser->getTable();
+        return rightClickAndChoose (table, table.getRowPosition (row, true).getCentre(), entry);
+    }
+
     int rowOf (const juce::String& title)
     {
         return titlesOf (*chooser).indexOf (title);
@@ -277,8 +284,7 @@ TEST_F (Chooser, RenameThroughTheRowMenu)
         const auto zetaText = userData.getChildFile ("Zeta.sng").loadFileAsString();
         moves.clear();
 
-        rightClickRow (rowOf (c.from));
-        ASSERT_TRUE (chooseFromMenu (2));
+        ASSERT_TRUE (chooseForRow (rowOf (c.from), 2));
         ASSERT_TRUE (answer ("Rename", c.to, "OK"));
 
         const auto message = takeMessage (300);
@@ -310,8 +316,7 @@ TEST_F (Chooser, ARenameThatFailsLeavesTheRow)
 {
     show();
     const int row = rowOf ("beta");
-    rightClickRow (row);
-    ASSERT_TRUE (chooseFromMenu (2));
+    ASSERT_TRUE (chooseForRow (row, 2));
 
     // The file goes away while the question is open.
     userData.getChildFile ("beta.sng").deleteFile();
@@ -326,8 +331,7 @@ TEST_F (Chooser, ARenameThatFailsLeavesTheRow)
 TEST_F (Chooser, DeleteThroughTheRowMenu)
 {
     show();
-    rightClickRow (rowOf ("beta"));
-    ASSERT_TRUE (chooseFromMenu (1));
+    ASSERT_TRUE (chooseForRow (rowOf ("beta"), 1));
 
     EXPECT_FALSE (userData.getChildFile ("beta.sng").exists());
     EXPECT_EQ (sorted (titlesOf (*chooser)), juce::StringArray ({ "Zeta", "alpha" }));

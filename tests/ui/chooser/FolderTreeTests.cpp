@@ -31,13 +31,15 @@ protected:
     FileTreeViewItem* userDataItem() { return static_cast<FileTreeViewItem*> (view().getRoot().getSubItem (0)); }
     FileTreeViewItem* item (const juce::File& folder) { return view().findItemForFolder (folder.getFullPathName(), &view().getRoot()); }
 
-    void openMenuOf (FileTreeViewItem& target)
+    // The item's menu, its n-th entry chosen.
+    bool chooseForItem (FileTreeViewItem& target, int entry)
     {
         for (auto* open = target.getParentItem(); open != nullptr; open = open->getParentItem())
             open->setOpen (true);
         TestWindow::pump (30);
         // The item's own row: its position takes in the rows of its open sub-items.
-        rightClick (tree(), target.getItemPosition (true).withHeight (target.getItemHeight()).getCentre());
+        return rightClickAndChoose (tree(), target.getItemPosition (true).withHeight (target.getItemHeight()).getCentre(),
+                                    entry);
     }
 
     TrevantDocument document;
@@ -112,8 +114,7 @@ TEST_F (FolderTree, MenusOfferWhatEachFolderAllows)
 
 TEST_F (FolderTree, AddDirectoryThroughTheMenu)
 {
-    openMenuOf (*userDataItem());
-    ASSERT_TRUE (chooseFromMenu (1));
+    ASSERT_TRUE (chooseForItem (*userDataItem(), 1));
     ASSERT_TRUE (answer ("Add directory", "New Directory", "OK"));
     TestWindow::pump (50);
 
@@ -124,8 +125,7 @@ TEST_F (FolderTree, AddDirectoryThroughTheMenu)
     EXPECT_EQ (chooser->getCurrentFolder(), added.getFullPathName());
 
     // The same name again adds nothing.
-    openMenuOf (*userDataItem());
-    ASSERT_TRUE (chooseFromMenu (1));
+    ASSERT_TRUE (chooseForItem (*userDataItem(), 1));
     ASSERT_TRUE (answer ("Add directory", "New Directory", "OK"));
     EXPECT_EQ (shownNames (*userDataItem()).joinIntoString ("|").indexOf ("New Directory"),
                shownNames (*userDataItem()).joinIntoString ("|").lastIndexOf ("New Directory"));
@@ -154,8 +154,7 @@ TEST_F (FolderTree, RemoveDirectoryThroughTheMenuSelectsTheParent)
     ASSERT_EQ (::symlink (outside.getFullPathName().toRawUTF8(),
                           beats.getChildFile ("Old/outside.sng").getFullPathName().toRawUTF8()), 0);
 
-    openMenuOf (*old);
-    ASSERT_TRUE (chooseFromMenu (2));
+    ASSERT_TRUE (chooseForItem (*old, 2));
     ASSERT_TRUE (answer ("Confirmation", {}, "OK"));
     TestWindow::pump (50);
 
@@ -168,8 +167,7 @@ TEST_F (FolderTree, RemoveDirectoryThroughTheMenuSelectsTheParent)
     outside.deleteFile();
 
     // "Cancel" removes nothing.
-    openMenuOf (*item (beats));
-    ASSERT_TRUE (chooseFromMenu (2));
+    ASSERT_TRUE (chooseForItem (*item (beats), 2));
     ASSERT_TRUE (answer ("Confirmation", {}, "Cancel"));
     EXPECT_TRUE (beats.isDirectory());
 }
@@ -201,8 +199,7 @@ TEST_F (FolderTree, RenameDirectoryThroughTheMenu)
         auto* target = item (current);
         ASSERT_NE (target, nullptr);
 
-        openMenuOf (*target);
-        ASSERT_TRUE (chooseFromMenu (3));
+        ASSERT_TRUE (chooseForItem (*target, 3));
         auto* alert = TestWindow::findOnDesktop<juce::AlertWindow>();
         ASSERT_NE (alert, nullptr);
         EXPECT_EQ (alert->getTextEditorContents ("Directory name"), current.getFileName());

@@ -3,6 +3,8 @@
 #include "core/TrevantDocument.h"
 #include "core/XmlText.h"
 #include "core/platform/WebAccess.h"
+#include "ui/CommonBar.h"
+#include "ui/TrevantMainComponent.h"
 #include "ui/UpdateCheck.h"
 
 #include <gtest/gtest.h>
@@ -313,7 +315,6 @@ TEST (UpdateEndpoint, SurvivesTheDocumentRewritingTheSettingsFile)
     EXPECT_EQ (Settings::standard().endpoint, "http://127.0.0.1:9/updates.xml");
     EXPECT_EQ (Settings::standard().cacheFile, getMakerFolder().getChildFile ("updates.xml"));
     EXPECT_EQ (getMakerFolder().getFileName(), "LUMR AUDIO");
-    file.deleteFile();
 }
 
 //==============================================================================
@@ -431,4 +432,38 @@ TEST_F (UpdateCheckTest, DeletingTheCheckStopsAHangingDownloadAtOnce)
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 3000.0);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_FALSE (called);
+}
+
+//==============================================================================
+// The whole road: a window's check asks the endpoint of the settings file, and its common bar
+// shows "Update available", whose click opens the listed page.
+TEST_F (UpdateCheckTest, AWindowShowsUpdateAvailableForANewerVersion)
+{
+    const auto settingsFile = TrevantDocument::getSettingsFile();
+    const auto before = settingsFile.loadFileAsString();
+    juce::XmlElement root ("Tolvane");
+    root.createNewChildElement ("UpdateCheck")->setAttribute ("endpoint", server.address());
+    ASSERT_TRUE (XmlText::writeToFile (root, settingsFile));
+    getMakerFolder().getChildFile ("updates.xml").deleteFile();
+    serve ("HTTP/1.1 200 OK", productList ("1.7.0", "https://lumr-audio.com/tolvane/1.7.0"));
+
+    {
+        TrevantDocument document;
+        TrevantMainComponent main (&document);
+        juce::StringArray opened;
+        main.openDownloadPage = [&opened] (const juce::String& page) { opened.add (page); };
+
+        auto& button = main.getCommonBar().updateButton;
+        ASSERT_TRUE (pumpUntil ([&] { return button.getButtonText().isNotEmpty(); }));
+        EXPECT_EQ (button.getButtonText(), "Update available");
+        EXPECT_FALSE (button.getBounds().isEmpty());
+        EXPECT_EQ (server.getRequestLines().size(), 1u);
+
+        button.triggerClick();
+        pumpUntil ([&] { return ! opened.isEmpty(); }, 1000);
+        EXPECT_EQ (opened, juce::StringArray ("https://lumr-audio.com/tolvane/1.7.0"));
+    }
+
+    EXPECT_TRUE (getMakerFolder().getChildFile ("updates.xml").existsAsFile());
+    settingsFile.replaceWithText (before);
 }
