@@ -1,5 +1,7 @@
 #include "SmfBuilder.h"
 
+#include "support/TestWindow.h"
+
 #include "core/TrevantDocument.h"
 #include "ui/MidiImport.h"
 
@@ -13,16 +15,12 @@ using B = SmfBuilder;
 
 void pump (int ms = 30)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    TestWindow::pump (ms);
 }
 
 juce::AlertWindow* findAlert()
 {
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
-            return alert;
-    return nullptr;
+    return TestWindow::findOnDesktop<juce::AlertWindow> (0);
 }
 
 struct Cell

@@ -13,56 +13,34 @@
 
 // Servers on 127.0.0.1 for the update check's tests: no test ever reaches the network.
 
-// A tiny HTTP server: answers every request with the answer set last, one connection at a time.
-class LoopbackHttpServer : private juce::Thread
+// Accepts connections on a free port of 127.0.0.1, one at a time, on a thread of its own.
+class LoopbackListener : protected juce::Thread
 {
 public:
-    enum class Behaviour
-    {
-        answer,     // the status line, headers and body at once
-        never,      // reads the request and says nothing until the client gives up
-        slowly      // a 200 with a huge length, then one byte every 50 ms
-    };
+    std::atomic<int> connections { 0 };
 
-    struct Answer
-    {
-        juce::String statusLine { "HTTP/1.1 200 OK" };
-        juce::StringArray headers;
-        std::string body;
-        Behaviour behaviour = Behaviour::answer;
-    };
+    int getPort() const { return listener.getBoundPort(); }
 
-    LoopbackHttpServer() : juce::Thread ("Loopback HTTP")
+protected:
+    explicit LoopbackListener (const juce::String& name) : juce::Thread (name) {}
+
+    // Starts accepting; false when no port could be had.
+    bool listen()
     {
-        if (listener.createListener (0, "127.0.0.1"))
-            startThread();
+        if (! listener.createListener (0, "127.0.0.1"))
+            return false;
+        startThread();
+        return true;
     }
 
-    ~LoopbackHttpServer() override
+    // Derived destructors call this first, so no connection is served by a half-deleted server.
+    void stopListening()
     {
         signalThreadShouldExit();
         stopThread (10000);
     }
 
-    int getPort() const { return listener.getBoundPort(); }
-    juce::String address (const juce::String& path = "/updates.xml") const
-    {
-        return "http://127.0.0.1:" + juce::String (getPort()) + path;
-    }
-
-    void setAnswer (Answer newAnswer)
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        answer = std::move (newAnswer);
-    }
-
-    std::vector<juce::String> getRequestLines() const
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        return requestLines;
-    }
-
-    std::atomic<int> connections { 0 };
+    virtual void serve (juce::StreamingSocket& client) = 0;
 
 private:
     void run() override
@@ -82,7 +60,50 @@ private:
         }
     }
 
-    void serve (juce::StreamingSocket& client)
+    juce::StreamingSocket listener;
+};
+
+// A tiny HTTP server: answers every request with the answer set last, one connection at a time.
+class LoopbackHttpServer : public LoopbackListener
+{
+public:
+    enum class Behaviour
+    {
+        answer,     // the status line, headers and body at once
+        never,      // reads the request and says nothing until the client gives up
+        slowly      // a 200 with a huge length, then one byte every 50 ms
+    };
+
+    struct Answer
+    {
+        juce::String statusLine { "HTTP/1.1 200 OK" };
+        juce::StringArray headers;
+        std::string body;
+        Behaviour behaviour = Behaviour::answer;
+    };
+
+    LoopbackHttpServer() : LoopbackListener ("Loopback HTTP") { listen(); }
+    ~LoopbackHttpServer() override { stopListening(); }
+
+    juce::String address (const juce::String& path = "/updates.xml") const
+    {
+        return "http://127.0.0.1:" + juce::String (getPort()) + path;
+    }
+
+    void setAnswer (Answer newAnswer)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        answer = std::move (newAnswer);
+    }
+
+    std::vector<juce::String> getRequestLines() const
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return requestLines;
+    }
+
+private:
+    void serve (juce::StreamingSocket& client) override
     {
         std::string request;
         char buffer[1024];
@@ -144,7 +165,6 @@ private:
         return true;
     }
 
-    juce::StreamingSocket listener;
     mutable std::mutex mutex;
     Answer answer;
     std::vector<juce::String> requestLines;
@@ -152,79 +172,61 @@ private:
 
 // A TLS server whose certificate is signed by nobody the system trusts: every handshake should
 // be refused by a client that checks certificates.
-class SelfSignedTlsServer : private juce::Thread
+class SelfSignedTlsServer : public LoopbackListener
 {
 public:
-    SelfSignedTlsServer() : juce::Thread ("Loopback TLS")
+    SelfSignedTlsServer() : LoopbackListener ("Loopback TLS")
     {
         gnutls_global_init();
         gnutls_certificate_allocate_credentials (&credentials);
 
         const gnutls_datum_t cert { (unsigned char*) certificatePem, (unsigned int) std::strlen (certificatePem) };
         const gnutls_datum_t key { (unsigned char*) keyPem, (unsigned int) std::strlen (keyPem) };
-        ready = gnutls_certificate_set_x509_key_mem (credentials, &cert, &key, GNUTLS_X509_FMT_PEM) >= 0
-                && listener.createListener (0, "127.0.0.1");
-
-        if (ready)
-            startThread();
+        ready = gnutls_certificate_set_x509_key_mem (credentials, &cert, &key, GNUTLS_X509_FMT_PEM) >= 0 && listen();
     }
 
     ~SelfSignedTlsServer() override
     {
-        signalThreadShouldExit();
-        stopThread (10000);
+        stopListening();
         gnutls_certificate_free_credentials (credentials);
         gnutls_global_deinit();
     }
 
     bool isReady() const { return ready; }
-    juce::String address() const { return "https://127.0.0.1:" + juce::String (listener.getBoundPort()) + "/updates.xml"; }
+    juce::String address() const { return "https://127.0.0.1:" + juce::String (getPort()) + "/updates.xml"; }
 
-    std::atomic<int> connections { 0 };
     std::atomic<int> requestsReceived { 0 };
 
 private:
-    void run() override
+    void serve (juce::StreamingSocket& client) override
     {
-        while (! threadShouldExit())
+        gnutls_session_t session = nullptr;
+        gnutls_init (&session, GNUTLS_SERVER);
+        gnutls_set_default_priority (session);
+        gnutls_credentials_set (session, GNUTLS_CRD_CERTIFICATE, credentials);
+        gnutls_transport_set_int (session, client.getRawSocketHandle());
+        gnutls_handshake_set_timeout (session, 5000);
+        gnutls_record_set_timeout (session, 5000);
+
+        int result;
+        do
+            result = gnutls_handshake (session);
+        while (result < 0 && gnutls_error_is_fatal (result) == 0);
+
+        // A client that checks certificates may finish the handshake and only then look at
+        // the certificate: what counts is whether it sends its request.
+        char request[1024];
+        if (result >= 0 && gnutls_record_recv (session, request, sizeof (request)) > 0)
         {
-            if (listener.waitUntilReady (true, 50) <= 0)
-                continue;
-
-            std::unique_ptr<juce::StreamingSocket> client (listener.waitForNextConnection());
-
-            if (client == nullptr)
-                continue;
-
-            ++connections;
-            gnutls_session_t session = nullptr;
-            gnutls_init (&session, GNUTLS_SERVER);
-            gnutls_set_default_priority (session);
-            gnutls_credentials_set (session, GNUTLS_CRD_CERTIFICATE, credentials);
-            gnutls_transport_set_int (session, client->getRawSocketHandle());
-            gnutls_handshake_set_timeout (session, 5000);
-            gnutls_record_set_timeout (session, 5000);
-
-            int result;
-            do
-                result = gnutls_handshake (session);
-            while (result < 0 && gnutls_error_is_fatal (result) == 0);
-
-            // A client that checks certificates may finish the handshake and only then look at
-            // the certificate: what counts is whether it sends its request.
-            char request[1024];
-            if (result >= 0 && gnutls_record_recv (session, request, sizeof (request)) > 0)
-            {
-                ++requestsReceived;
-                const std::string body = "<List><Products><P name=\"Tolvane\" ver=\"1.9.0\" downloadpage=\"https://x.test/\"/></Products></List>";
-                const auto reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string (body.size())
-                                   + "\r\nConnection: close\r\n\r\n" + body;
-                gnutls_record_send (session, reply.data(), reply.size());
-                gnutls_bye (session, GNUTLS_SHUT_WR);
-            }
-
-            gnutls_deinit (session);
+            ++requestsReceived;
+            const std::string body = "<List><Products><P name=\"Tolvane\" ver=\"1.9.0\" downloadpage=\"https://x.test/\"/></Products></List>";
+            const auto reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string (body.size())
+                               + "\r\nConnection: close\r\n\r\n" + body;
+            gnutls_record_send (session, reply.data(), reply.size());
+            gnutls_bye (session, GNUTLS_SHUT_WR);
         }
+
+        gnutls_deinit (session);
     }
 
     static constexpr const char* keyPem =
@@ -247,7 +249,6 @@ private:
         "eEDd0T1JNLB7kQOvwpvuGXlictur7juf9DKBkmpM\n"
         "-----END CERTIFICATE-----\n";
 
-    juce::StreamingSocket listener;
     gnutls_certificate_credentials_t credentials = nullptr;
     bool ready = false;
 };

@@ -1,6 +1,7 @@
 #include "LoopbackServers.h"
 
 #include "core/TrevantDocument.h"
+#include "support/TestWindow.h"
 #include "core/XmlText.h"
 #include "core/platform/WebAccess.h"
 #include "ui/CommonBar.h"
@@ -24,16 +25,9 @@ std::string productList (const juce::String& version, const juce::String& page =
             "</Products></UpdateList>").toStdString();
 }
 
-bool pumpUntil (std::function<bool()> condition, int timeoutMs = 8000)
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 8000)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-    return true;
+    return TestWindow::pumpUntil (condition, timeoutMs);
 }
 
 class UpdateCheckTest : public ::testing::Test
