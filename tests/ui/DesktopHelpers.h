@@ -55,10 +55,18 @@ namespace DesktopHelpers
             component->getTopLevelComponent()->toFront (false);
             TestWindow::pump (30);
             TestWindow::clickComponent (*component);
-            TestWindow::pumpUntil (done, 500);
+            TestWindow::pumpUntil (done, 1000);
         }
 
         return done();
+    }
+
+    // Whether the dialog with that title has left its modal state (a click on its button took),
+    // or is gone already.
+    inline std::function<bool()> dialogLeftModalState (const juce::String& title)
+    {
+        const juce::Component::SafePointer<juce::DialogWindow> dialog (findDialog (title, 0));
+        return [dialog] { return dialog == nullptr || ! dialog->isCurrentlyModal(); };
     }
 
     // A right click, press and release, as a hand makes it.

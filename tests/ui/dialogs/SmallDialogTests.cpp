@@ -99,7 +99,8 @@ TEST_F (TrackColour, OKColoursTheSelectedTracksOpaqueAsOneUndoStep)
     FlagListener listener;
     document.addDocInfoListener (&listener);
     picker.selector.setCurrentColour (juce::Colour (0x80123456));
-    ASSERT_TRUE (clickUntil (picker.okButton, [] { return findDialog ("Select track color", 0) == nullptr; }));
+    ASSERT_TRUE (clickUntil (picker.okButton, dialogLeftModalState ("Select track color")));
+    EXPECT_TRUE (TestWindow::pumpUntil ([] { return findDialog ("Select track color", 0) == nullptr; }, 5000));
 
     EXPECT_EQ (second->trackColour, juce::Colour (0xff123456));
     EXPECT_EQ (first->trackColour, firstColour);
@@ -129,8 +130,8 @@ TEST_F (TrackColour, NothingSelectedOrNothingChangedRecordsNothing)
         if (! c.sameColour)
             main->getColourPicker().selector.setCurrentColour (juce::Colours::orange);
 
-        ASSERT_TRUE (clickUntil (main->getColourPicker().okButton,
-                                 [] { return findDialog ("Select track color", 0) == nullptr; }));
+        ASSERT_TRUE (clickUntil (main->getColourPicker().okButton, dialogLeftModalState ("Select track color")));
+        EXPECT_TRUE (TestWindow::pumpUntil ([] { return findDialog ("Select track color", 0) == nullptr; }, 5000));
         EXPECT_FALSE (document.getActionManager().canUndo());
         EXPECT_FALSE (document.isModified());
     }

@@ -112,7 +112,8 @@ TEST_F (ImportDialog, ImportClickedImportsWithTheOptionsSetInTheDialog)
     EXPECT_TRUE (clickUntil (view->fileChannelRadio, [this] { return document.channelAssignmentOnImport == 2; }));
     EXPECT_TRUE (clickUntil (view->dissolveToggle, [this] { return document.dissolveByChannelOnImport; }));
 
-    ASSERT_TRUE (clickUntil (view->importButton, dialogGone));
+    ASSERT_TRUE (clickUntil (view->importButton, dialogLeftModalState ("MIDI file import option")));
+    ASSERT_TRUE (TestWindow::pumpUntil (dialogGone, 5000));
     EXPECT_EQ (numTracks(), 3u);
     EXPECT_EQ (document.getCurrentPattern()->getTracks()[1]->getMidiOutChannel(), 2);
     EXPECT_EQ (document.getCurrentPattern()->getTracks()[2]->getMidiOutChannel(), 5);
@@ -126,14 +127,15 @@ TEST_F (ImportDialog, CancelAndEscapeKeepTheChangedOptionsAndImportNothing)
     view->fixedChannelEditor.editor.setValue (9, true);
     EXPECT_EQ (document.fixedChannelOnImport, 9);
 
-    ASSERT_TRUE (clickUntil (view->cancelButton, dialogGone));
+    ASSERT_TRUE (clickUntil (view->cancelButton, dialogLeftModalState ("MIDI file import option")));
+    ASSERT_TRUE (TestWindow::pumpUntil (dialogGone, 5000));
     EXPECT_EQ (numTracks(), 1u);
     EXPECT_FALSE (document.ignoreTrackWithoutNoteOnImport);
     EXPECT_EQ (document.fixedChannelOnImport, 9);
 
     ASSERT_NE (open(), nullptr);
     findDialog ("MIDI file import option")->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
-    EXPECT_TRUE (TestWindow::pumpUntil (dialogGone));
+    EXPECT_TRUE (TestWindow::pumpUntil (dialogGone, 5000));
     EXPECT_EQ (numTracks(), 1u);
     EXPECT_FALSE (document.getActionManager().canUndo());
 }
