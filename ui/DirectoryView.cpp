@@ -190,7 +190,7 @@ void FileTreeViewItem::addDirectoryNamed (const juce::String& text)
     auto* item = new FileTreeViewItem (added.getFullPathName(), chooser, {}, false);
     addSubItem (item);
 
-    for (auto* open = item->getParentItem(); open != nullptr; open = open->getParentItem())
+    for (juce::TreeViewItem* open = item; open != nullptr; open = open->getParentItem())
         open->setOpen (true);
 
     item->setSelected (true, true, juce::sendNotificationAsync);

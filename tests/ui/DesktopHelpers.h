@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdio>
+
 // What opens in windows of its own, beyond what TestWindow finds and clicks: dialogs by title,
 // right clicks, popup menus chosen with the keys, questions answered, messages read.
 namespace DesktopHelpers
@@ -56,6 +58,18 @@ namespace DesktopHelpers
             TestWindow::pump (30);
             TestWindow::clickComponent (*component);
             TestWindow::pumpUntil (done, 1000);
+        }
+
+        if (! done() && component != nullptr)
+        {
+            // For the log: the windows in their order, front last, and the target.
+            auto& desktop = juce::Desktop::getInstance();
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+                std::fprintf (stderr, "window %d \"%s\" %s visible %d\n", i, desktop.getComponent (i)->getName().toRawUTF8(),
+                              desktop.getComponent (i)->getScreenBounds().toString().toRawUTF8(),
+                              (int) desktop.getComponent (i)->isVisible());
+            std::fprintf (stderr, "clicked %s showing %d blocked %d\n", component->getScreenBounds().toString().toRawUTF8(),
+                          (int) component->isShowing(), (int) component->isCurrentlyBlockedByAnotherModalComponent());
         }
 
         return done();
