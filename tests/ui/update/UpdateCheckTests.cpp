@@ -438,7 +438,9 @@ TEST_F (UpdateCheckTest, AWindowShowsUpdateAvailableForANewerVersion)
     juce::XmlElement root ("Tolvane");
     root.createNewChildElement ("UpdateCheck")->setAttribute ("endpoint", server.address());
     ASSERT_TRUE (XmlText::writeToFile (root, settingsFile));
-    getMakerFolder().getChildFile ("updates.xml").deleteFile();
+    const auto cache = getMakerFolder().getChildFile ("updates.xml");
+    const auto cacheBefore = cache.loadFileAsString();
+    cache.deleteFile();
     serve ("HTTP/1.1 200 OK", productList ("1.7.0", "https://lumr-audio.com/tolvane/1.7.0"));
 
     {
@@ -458,6 +460,38 @@ TEST_F (UpdateCheckTest, AWindowShowsUpdateAvailableForANewerVersion)
         EXPECT_EQ (opened, juce::StringArray ("https://lumr-audio.com/tolvane/1.7.0"));
     }
 
-    EXPECT_TRUE (getMakerFolder().getChildFile ("updates.xml").existsAsFile());
+    EXPECT_TRUE (cache.existsAsFile());
     settingsFile.replaceWithText (before);
+    cache.replaceWithText (cacheBefore);
+}
+
+// A window closed while its check waits for a server that never answers: it goes at once, and
+// the answer, had it come, would find nobody to tell.
+TEST_F (UpdateCheckTest, AWindowClosedDuringItsCheckGoesAtOnce)
+{
+    const auto settingsFile = TrevantDocument::getSettingsFile();
+    const auto before = settingsFile.loadFileAsString();
+    juce::XmlElement root ("Tolvane");
+    root.createNewChildElement ("UpdateCheck")->setAttribute ("endpoint", server.address());
+    ASSERT_TRUE (XmlText::writeToFile (root, settingsFile));
+    const auto cache = getMakerFolder().getChildFile ("updates.xml");
+    const auto cacheBefore = cache.loadFileAsString();
+    cache.deleteFile();
+    serve ("", "", {}, LoopbackHttpServer::Behaviour::never);
+    const int connectionsBefore = server.connections.load();
+
+    {
+        TrevantDocument document;
+        auto main = std::make_unique<TrevantMainComponent> (&document);
+        ASSERT_TRUE (pumpUntil ([&] { return server.connections.load() > connectionsBefore; }));
+
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        main.reset();
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 3000.0);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    }
+
+    EXPECT_FALSE (cache.exists());
+    settingsFile.replaceWithText (before);
+    cache.replaceWithText (cacheBefore);
 }
