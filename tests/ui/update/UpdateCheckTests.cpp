@@ -429,18 +429,38 @@ TEST_F (UpdateCheckTest, DeletingTheCheckStopsAHangingDownloadAtOnce)
 }
 
 //==============================================================================
-// The whole road: a window's check asks the endpoint of the settings file, and its common bar
-// shows "Update available", whose click opens the listed page.
-TEST_F (UpdateCheckTest, AWindowShowsUpdateAvailableForANewerVersion)
+// A window's check as the program runs it: the endpoint from the settings file, the cache in
+// the maker's folder (none yet); both as they were again afterwards.
+class WindowUpdateCheckTest : public UpdateCheckTest
 {
-    const auto settingsFile = TrevantDocument::getSettingsFile();
-    const auto before = settingsFile.loadFileAsString();
-    juce::XmlElement root ("Tolvane");
-    root.createNewChildElement ("UpdateCheck")->setAttribute ("endpoint", server.address());
-    ASSERT_TRUE (XmlText::writeToFile (root, settingsFile));
-    const auto cache = getMakerFolder().getChildFile ("updates.xml");
-    const auto cacheBefore = cache.loadFileAsString();
-    cache.deleteFile();
+protected:
+    void SetUp() override
+    {
+        UpdateCheckTest::SetUp();
+        settingsBefore = settingsFile.loadFileAsString();
+        cacheBefore = cache.loadFileAsString();
+
+        juce::XmlElement root ("Tolvane");
+        root.createNewChildElement ("UpdateCheck")->setAttribute ("endpoint", server.address());
+        ASSERT_TRUE (XmlText::writeToFile (root, settingsFile));
+        cache.deleteFile();
+    }
+
+    void TearDown() override
+    {
+        settingsFile.replaceWithText (settingsBefore);
+        cache.replaceWithText (cacheBefore);
+        UpdateCheckTest::TearDown();
+    }
+
+    const juce::File settingsFile = TrevantDocument::getSettingsFile();
+    const juce::File cache = getMakerFolder().getChildFile ("updates.xml");
+    juce::String settingsBefore, cacheBefore;
+};
+
+// The whole road: the common bar shows "Update available", whose click opens the listed page.
+TEST_F (WindowUpdateCheckTest, AWindowShowsUpdateAvailableForANewerVersion)
+{
     serve ("HTTP/1.1 200 OK", productList ("1.7.0", "https://lumr-audio.com/tolvane/1.7.0"));
 
     {
@@ -461,22 +481,12 @@ TEST_F (UpdateCheckTest, AWindowShowsUpdateAvailableForANewerVersion)
     }
 
     EXPECT_TRUE (cache.existsAsFile());
-    settingsFile.replaceWithText (before);
-    cache.replaceWithText (cacheBefore);
 }
 
 // A window closed while its check waits for a server that never answers: it goes at once, and
 // the answer, had it come, would find nobody to tell.
-TEST_F (UpdateCheckTest, AWindowClosedDuringItsCheckGoesAtOnce)
+TEST_F (WindowUpdateCheckTest, AWindowClosedDuringItsCheckGoesAtOnce)
 {
-    const auto settingsFile = TrevantDocument::getSettingsFile();
-    const auto before = settingsFile.loadFileAsString();
-    juce::XmlElement root ("Tolvane");
-    root.createNewChildElement ("UpdateCheck")->setAttribute ("endpoint", server.address());
-    ASSERT_TRUE (XmlText::writeToFile (root, settingsFile));
-    const auto cache = getMakerFolder().getChildFile ("updates.xml");
-    const auto cacheBefore = cache.loadFileAsString();
-    cache.deleteFile();
     serve ("", "", {}, LoopbackHttpServer::Behaviour::never);
     const int connectionsBefore = server.connections.load();
 
@@ -492,6 +502,4 @@ TEST_F (UpdateCheckTest, AWindowClosedDuringItsCheckGoesAtOnce)
     }
 
     EXPECT_FALSE (cache.exists());
-    settingsFile.replaceWithText (before);
-    cache.replaceWithText (cacheBefore);
 }
