@@ -42,10 +42,28 @@ namespace DesktopHelpers
         TestWindow::pump (pauseMs);
     }
 
+    // Gives the keyboard focus to the window of a button about to be clicked, and waits for the
+    // X server to say so. A button looks at the live pointer when its window gains the focus, and
+    // the X pointer is not where the clicks through the peer go: a focus arriving between press
+    // and release (the press itself asks for it) would make the button forget it was pressed.
+    inline void focusWindowOf (juce::Component& target)
+    {
+        const juce::Component::SafePointer<juce::Component> top (target.getTopLevelComponent());
+        auto focused = [top] { return top == nullptr || top->getPeer() == nullptr || top->getPeer()->isFocused(); };
+
+        if (! focused())
+        {
+            top->toFront (true);
+            TestWindow::pumpUntil (focused, 1000);
+        }
+
+        TestWindow::pump (30);
+    }
+
     // Clicks a button of a dialog until it took effect: the dialog's window first in front, as a
     // hand would bring it; another test program's window on the same X server can take the
     // front between two events, and the framework then finds the click outside.
-    inline bool clickUntil (juce::Component& target, const std::function<bool()>& done, int attempts = 3)
+    inline bool clickUntil (juce::Component& target, const std::function<bool()>& done, int attempts = 6)
     {
         const juce::Component::SafePointer<juce::Component> component (&target);
 
@@ -54,8 +72,7 @@ namespace DesktopHelpers
             if (component == nullptr)
                 break;
 
-            component->getTopLevelComponent()->toFront (false);
-            TestWindow::pump (30);
+            focusWindowOf (*component);
             TestWindow::clickComponent (*component);
             TestWindow::pumpUntil (done, 1000);
         }
@@ -73,6 +90,25 @@ namespace DesktopHelpers
         }
 
         return done();
+    }
+
+    // Clicks a button until it reports the click (once), whatever the click then does.
+    inline bool clickButton (juce::Button& button)
+    {
+        struct Counter : juce::Button::Listener
+        {
+            void buttonClicked (juce::Button*) override { clicked = true; }
+            bool clicked = false;
+        } counter;
+
+        const juce::Component::SafePointer<juce::Button> safe (&button);
+        button.addListener (&counter);
+        const bool done = clickUntil (button, [&counter] { return counter.clicked; });
+
+        if (safe != nullptr)
+            safe->removeListener (&counter);
+
+        return done;
     }
 
     // Whether the dialog with that title has left its modal state (a click on its button took),

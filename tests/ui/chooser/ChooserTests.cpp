@@ -35,7 +35,7 @@ protected:
 
     void clickButton (juce::Button& button)
     {
-        TestWindow::clickComponent (button);
+        EXPECT_TRUE (DesktopHelpers::clickButton (button));
         TestWindow::pump (30);
     }
 

@@ -81,7 +81,7 @@ TEST_F (FolderTree, TheBackupFolderShowsAfterFiveSmallBsTypedInTheTree)
     chooser->selectRowByTitle ("yesterday");
     TestWindow::pump (30);
     EXPECT_FALSE (chooser->getSaveButton().isEnabled());
-    ASSERT_TRUE (TestWindow::clickComponent (chooser->getLoadButton()));
+    ASSERT_TRUE (clickButton (chooser->getLoadButton()));
     EXPECT_EQ (loaded, juce::StringArray ({ old.getFullPathName() }));
 
     rightClick (chooser->getTable(), chooser->getTable().getRowPosition (0, true).getCentre());
