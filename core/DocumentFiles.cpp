@@ -437,6 +437,8 @@ void TrevantDocument::showFileDialog (juce::Component* from, ChooserMode mode, s
     }
 
     fileChooser->setMode (mode);
+    // Songs saved since the last showing (quit, plug-in backups, other programs) are listed.
+    fileChooser->refreshRows();
 
     if (filePath.isNotEmpty())
         fileChooser->selectFile (juce::File (filePath));
@@ -610,6 +612,32 @@ void TrevantDocument::newFile (juce::Component* from)
              else
                  document->showSaveError (current);
          });
+}
+
+void TrevantDocument::songFileMoved (const juce::File& from, const juce::File& to)
+{
+    if (filePath.isEmpty())
+        return;
+
+    const juce::File current (filePath);
+
+    if (current.getFullPathName() != from.getFullPathName() && ! current.isAChildOf (from))
+        return;
+
+    if (to == juce::File())
+    {
+        filePath.clear();
+        markChanged();
+    }
+    else
+    {
+        const auto moved = current.getFullPathName() == from.getFullPathName()
+                               ? to
+                               : to.getChildFile (current.getRelativePathFrom (from));
+        filePath = moved.getFullPathName();
+    }
+
+    notifyListeners (DocInfoFlag::fileName, false);
 }
 
 //==============================================================================

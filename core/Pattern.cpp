@@ -506,6 +506,26 @@ void Pattern::appendTrack (std::shared_ptr<Track> track)
     refreshAnySolo();
 }
 
+void Pattern::appendBuiltTracks (const std::vector<std::shared_ptr<Track>>& newTracks)
+{
+    if (newTracks.empty())
+        return;
+
+    {
+        const juce::ScopedLock lock (modelLock);
+
+        for (auto& track : newTracks)
+        {
+            track->pattern = this;
+            tracks.push_back (track);
+        }
+
+        refreshAnySolo();
+    }
+
+    markChangedAndNotify (DocInfoFlag::trackOrder);
+}
+
 //==============================================================================
 void Pattern::selectTrack (Track* clicked, bool keepOthers, bool range)
 {

@@ -71,6 +71,10 @@ public:
     // notification or modified mark.
     void appendTrack (std::shared_ptr<Track> track);
 
+    // Appends tracks built (notes and schedules included) outside the lock for this pattern:
+    // one list change under modelLock, then the modified mark and one notification.
+    void appendBuiltTracks (const std::vector<std::shared_ptr<Track>>& newTracks);
+
     //==============================================================================
     // Selection, solo and mute (no lock, no modified mark).
     void selectTrack (Track* clicked, bool keepOthers, bool range);

@@ -34,6 +34,7 @@ TrevantDocument::TrevantDocument (bool isHosted)
     fileChooser->onSave = [this] (const juce::String& path) { saveSongFileAs (path); };
     fileChooser->onLoad = [this] (const juce::String& path) { loadSongFile (path); };
     fileChooser->onClose = [this] { closeFileDialog (FileDialogResult::discarded); };
+    fileChooser->onMoved = [this] (const juce::File& from, const juce::File& to) { songFileMoved (from, to); };
 
     chordGenerator = std::make_unique<DefaultTimingGenerator>();
     arpeggiatorGenerator = std::make_unique<DefaultTimingGenerator>();
@@ -143,12 +144,9 @@ void TrevantDocument::handleAsyncUpdate()
 //==============================================================================
 bool TrevantDocument::isAcceptableFile (const juce::File& file)
 {
-    auto root = XmlText::parseFile (file, maxSongBytes);
-
-    if (root == nullptr)
-        return false;
-
-    const auto tag = XmlText::localTagName (*root);
+    // The root element's tag, read from the file's start: the chooser asks about every song
+    // file of a folder, and a whole parse of each would make a folder change slow.
+    const auto tag = XmlText::readRootTagName (file);
     return tag == "Tolvane" || tag == "Trevant";
 }
 

@@ -241,6 +241,10 @@ public:
     void saveSongFileAs (const juce::String& path);
     void loadSongFile (const juce::String& path);
 
+    // The chooser renamed (to) or deleted (to is empty) a song file or a folder: the song's own
+    // file follows. A song whose file was deleted has none any more and counts as unsaved.
+    void songFileMoved (const juce::File& from, const juce::File& to);
+
     // The New command: asks to save unsaved changes, then replaces the song by a new one once
     // the engine holds. Unsaved changes are given up only when the user says so.
     void newFile (juce::Component* from);

@@ -35,6 +35,50 @@ bool writeToFile (const juce::XmlElement& element, const juce::File& file)
     return Platform::replaceFileAtomically (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
+juce::String readRootTagName (const juce::File& file, int maxBytes)
+{
+    // Only a regular file: a FIFO or a device in a song folder must not hold the chooser.
+    auto read = Platform::readRegularFileStart (file, maxBytes);
+
+    if (read.status != Platform::FileRead::read)
+        return {};
+
+    auto& head = read.data;
+
+    // A character cut in two at the end of what was read is left out.
+    auto size = head.getSize();
+    while (size > 0 && (static_cast<const juce::uint8*> (head.getData())[size - 1] & 0x80) != 0)
+        --size;
+    head.setSize (size);
+
+    auto text = juce::String::createStringFromData (head.getData(), (int) head.getSize());
+
+    // Declarations, processing instructions and comments may come before the root.
+    for (;;)
+    {
+        text = text.trimStart();
+
+        if (text.startsWith ("<?"))
+            text = text.fromFirstOccurrenceOf ("?>", false, false);
+        else if (text.startsWith ("<!--"))
+            text = text.fromFirstOccurrenceOf ("-->", false, false);
+        else
+            break;
+    }
+
+    // The reader refuses document types; so does this.
+    if (! text.startsWithChar ('<') || text.startsWith ("<!"))
+        return {};
+
+    const auto tag = text.substring (1).initialSectionNotContaining (" \t\r\n/>");
+
+    // The tag must end within what was read.
+    if (tag.isEmpty() || tag.length() + 1 >= text.length())
+        return {};
+
+    return tag.fromLastOccurrenceOf (":", false, false);
+}
+
 juce::String localTagName (const juce::XmlElement& element)
 {
     return element.getTagNameWithoutNamespace();

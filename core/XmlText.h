@@ -23,6 +23,12 @@ namespace XmlText
     // the old file stays when it fails.
     bool writeToFile (const juce::XmlElement& element, const juce::File& file);
 
+    // The tag of the file's root element, without its namespace prefix, read from the file's
+    // start only (the rest is not read, so a large file is answered as fast as a small one).
+    // Empty when the file cannot be read, does not start as XML, declares a document type, or
+    // its root's tag does not begin within maxBytes.
+    juce::String readRootTagName (const juce::File& file, int maxBytes = 4096);
+
     // A tag without its namespace prefix ("ns:Tolvane" -> "Tolvane").
     juce::String localTagName (const juce::XmlElement& element);
 

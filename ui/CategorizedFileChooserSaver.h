@@ -5,18 +5,46 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
+
+class DirectoryView;
 
 using ChooserMode = int;
 
-// The song file chooser shown in the "File" dialog. It picks the path to save to or load from
-// and reports it through its callbacks: onSave with the path to write, onLoad with an existing
-// song file, onClose when the user gives up the song ("Discard").
-class CategorizedFileChooserSaver : public juce::Component
+// One row of the song table.
+struct SongFileEntry
+{
+    juce::String path;
+    juce::String title;                 // the file name without its extension
+    juce::int64 lastModified = 0;       // ms since 1970; 0 when unknown
+};
+
+// Lists the song files of a folder (created when missing): plain files whose extension is
+// ".sng" exactly and that the glancer accepts, in the order the file system lists them. Links,
+// pipes and devices are never opened.
+void scanSongFiles (const juce::String& folder, std::vector<SongFileEntry>& rows, FileGlancer* glancer);
+
+// "5 Mar 2025 9:07" in local time.
+juce::String formatSongDate (juce::int64 millisecondsSince1970);
+
+// The song file chooser shown in the "File" dialog: the folder tree on the left, the songs of
+// the selected folder in a table, a name field and the buttons of the mode. It never reads or
+// writes a song itself: Save and Load hand a path to the document's callbacks, which close the
+// dialog. Rows can be deleted and renamed from their menu, only inside the user-data folder.
+class CategorizedFileChooserSaver : public juce::Component,
+                                    public juce::TableListBoxModel
 {
 public:
     // 0: load or save ("Load", "Save"); 1: save or discard ("Save", "Discard").
     static constexpr ChooserMode loadOrSave = 0;
     static constexpr ChooserMode saveOrDiscard = 1;
+
+    enum ColumnId
+    {
+        titleColumn = 1,
+        dateColumn = 2
+    };
 
     explicit CategorizedFileChooserSaver (FileGlancer* glancer);
     ~CategorizedFileChooserSaver() override;
@@ -24,23 +52,78 @@ public:
     void setMode (ChooserMode newMode);
     ChooserMode getMode() const noexcept { return mode; }
 
-    // Shows the file's folder and selects its row; the name field takes its title.
+    // Shows another folder's songs (the folder tree calls it when a folder is selected).
+    void setCurrentFolder (const juce::String& folder);
+    const juce::String& getCurrentFolder() const noexcept { return currentFolder; }
+
+    // Lists the current folder again, keeping the selection by title.
+    void refreshRows();
+
+    // Shows the file's folder, when the tree has it, and selects its row.
     void selectFile (const juce::File& file);
-    // Selects the row with that title; when there is none the name field shows the title.
+    // Selects the first row with that title; when there is none the name field shows the title.
     void selectRowByTitle (const juce::String& title);
 
-    const juce::File& getSelectedFile() const noexcept { return selectedFile; }
-    const juce::String& getNameFieldText() const noexcept { return nameFieldText; }
+    // The file of the selected row; an empty File when no row is selected.
+    juce::File getSelectedFile() const;
+    juce::String getNameFieldText() const { return nameField.getText(); }
 
+    // Renames the song of a row to the text, in its folder. Refused with a message when the text
+    // is no single name or another file has that name; a failed rename changes nothing.
+    void renameFile (const juce::String& path, const juce::String& text);
+    // Deletes the song of a row; refused outside the user-data folder.
+    void deleteFile (const juce::String& path);
+
+    const std::vector<SongFileEntry>& getRows() const noexcept { return rows; }
+    DirectoryView& getDirectoryView() noexcept { return *directoryView; }
+    juce::TableListBox& getTable() noexcept { return table; }
+    juce::TextEditor& getNameField() noexcept { return nameField; }
+    juce::TextButton& getSaveButton() noexcept { return saveButton; }
+    juce::TextButton& getLoadButton() noexcept { return loadButton; }
+    juce::TextButton& getDiscardButton() noexcept { return discardButton; }
+
+    // The document's callbacks: the path to save to, the path to load, give up the song.
     std::function<void (const juce::String&)> onSave;
     std::function<void (const juce::String&)> onLoad;
     std::function<void()> onClose;
+    // A song file or folder was renamed (to is the new place) or deleted (to is an empty File),
+    // so that the document can follow its own file.
+    std::function<void (const juce::File& from, const juce::File& to)> onMoved;
+
+    // Called by the folder tree when a folder it shows was renamed: paths that lay in it move.
+    void folderMoved (const juce::File& from, const juce::File& to);
+
+    //==============================================================================
+    // juce::TableListBoxModel
+    int getNumRows() override;
+    void paintRowBackground (juce::Graphics&, int rowNumber, int width, int height, bool rowIsSelected) override;
+    void paintCell (juce::Graphics&, int rowNumber, int columnId, int width, int height, bool rowIsSelected) override;
+    void cellClicked (int rowNumber, int columnId, const juce::MouseEvent&) override;
+    void sortOrderChanged (int newSortColumnId, bool isForwards) override;
+    void selectedRowsChanged (int lastRowSelected) override;
+
+    void resized() override;
 
 private:
+    bool isInBackup() const;
+    void applySaveRule();
+    void saveClicked();
+    void loadClicked();
+    void showRowMenu (int rowNumber);
+    int findRow (const juce::String& path) const;
+
     FileGlancer* glancer = nullptr;
+    juce::String userDataFolder;
+    juce::String backupFolder;
+    std::unique_ptr<DirectoryView> directoryView;
+    juce::TableListBox table;
+    juce::TextEditor nameField;
+    juce::TextButton saveButton { "Save" };
+    juce::TextButton loadButton { "Load" };
+    juce::TextButton discardButton { "Discard" };
+    std::vector<SongFileEntry> rows;
     ChooserMode mode = loadOrSave;
-    juce::File selectedFile;
-    juce::String nameFieldText;
+    juce::String currentFolder;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CategorizedFileChooserSaver)
 };

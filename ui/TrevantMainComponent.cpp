@@ -21,6 +21,7 @@
 #include "ui/PatternViewComponent.h"
 #include "ui/ShortcueKeyManager.h"
 #include "ui/TrevantDefaultLaF.h"
+#include "ui/UpdateCheck.h"
 
 #include <cmath>
 
@@ -129,8 +130,7 @@ TrevantMainComponent::TrevantMainComponent (TrevantDocument* doc)
 
     colourPicker.setSize (300, 300);
 
-    // Until the update check is wired in, no newer version is ever reported.
-    updateCheck = [] (const juce::String&, const juce::String&, juce::String&) { return false; };
+    openDownloadPage = [] (const juce::String& page) { UpdateCheck::openDownloadPage (page); };
 
     setWantsKeyboardFocus (true);
     triggerAsyncUpdate();
@@ -338,14 +338,27 @@ void TrevantMainComponent::handleAsyncUpdate()
 
 void TrevantMainComponent::oneShotTimerCallback (int id)
 {
-    if (id != updateCheckJob || updateCheck == nullptr)
+    if (id != updateCheckJob)
         return;
 
-    juce::String downloadPage;
+    if (updateCheck != nullptr)
+    {
+        juce::String downloadPage;
 
-    if (! updateCheck (productName, productVersion, downloadPage))
+        if (updateCheck (productName, productVersion, downloadPage))
+            showUpdateButton (downloadPage);
+
         return;
+    }
 
+    runningUpdateCheck = std::make_unique<UpdateCheck::BackgroundCheck> (
+        *this, UpdateCheck::Settings::standard(), productName, productVersion,
+        [this] (const juce::String& page) { showUpdateButton (page); });
+    runningUpdateCheck->start();
+}
+
+void TrevantMainComponent::showUpdateButton (const juce::String& downloadPage)
+{
     commonBar->updateButton.setButtonText ("Update available");
     commonBar->updateButton.onClick = [this, downloadPage]
     {

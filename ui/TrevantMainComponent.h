@@ -22,6 +22,11 @@ class ChordInputWindow;
 class GeneratorWindow;
 class PatternViewComponent;
 
+namespace UpdateCheck
+{
+    class BackgroundCheck;
+}
+
 // The one component that fills a window: the standalone main window's content and the
 // plug-in editor's. It builds and lays out the tool bars, the pattern tiles, the ruler, the
 // track rows, the song page and the play cursor, keeps the window title, handles the keys of
@@ -80,7 +85,8 @@ public:
     int getHeaderColumnWidth() const;
 
     // Asks whether a newer version exists (product, running version, out: download page).
-    // Runs once, at least 100 ms after the first refresh; tests replace it before then.
+    // Runs once, at least 100 ms after the first refresh; tests may set it before then. When it
+    // is empty (the default) the update check of the settings runs, its download on a thread.
     std::function<bool (const juce::String& product, const juce::String& version, juce::String& downloadPage)> updateCheck;
 
     // Opens the download page the check gave; the update button's click. Never through a shell.
@@ -104,6 +110,7 @@ public:
 private:
     void updateTitle();
     void pasteNoteClipboard();
+    void showUpdateButton (const juce::String& downloadPage);
 
     TrevantDocument* document = nullptr;
     std::unique_ptr<CommonBar> commonBar;
@@ -119,6 +126,8 @@ private:
     std::unique_ptr<ChordInputWindow> chordWindow;
     ColorPicker colourPicker;
     std::unique_ptr<GeneratorWindow> generatorWindow;
+    // The update check running for this window; deleting it stops its download.
+    std::unique_ptr<UpdateCheck::BackgroundCheck> runningUpdateCheck;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrevantMainComponent)
 };

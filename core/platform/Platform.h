@@ -51,6 +51,9 @@ namespace Platform
     // that is tested); so is a file larger than maxBytes, also one that grows while it is read.
     FileRead readRegularFile (const juce::File& file, juce::int64 maxBytes);
 
+    // The first maxBytes (or fewer) of a regular file, refused as readRegularFile refuses.
+    FileRead readRegularFileStart (const juce::File& file, juce::int64 maxBytes);
+
     // Writes a file whole or not at all: into a temporary file beside it (created new and
     // owner-only, never through a link), flushed to the disk, then moved over the target in
     // one step; the old file stays when anything fails. The temporary name starts with a dot

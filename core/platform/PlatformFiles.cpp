@@ -69,7 +69,9 @@ bool writeAll (int fd, const void* data, size_t size)
 #endif
 }
 
-FileRead readRegularFile (const juce::File& file, juce::int64 maxBytes)
+namespace
+{
+FileRead readRegular (const juce::File& file, juce::int64 maxBytes, bool onlyTheStart)
 {
     FileRead result;
 
@@ -77,7 +79,7 @@ FileRead readRegularFile (const juce::File& file, juce::int64 maxBytes)
     if (! file.existsAsFile())
         return result;
 
-    if (file.getSize() > maxBytes)
+    if (file.getSize() > maxBytes && ! onlyTheStart)
     {
         result.status = FileRead::tooLarge;
         return result;
@@ -100,7 +102,7 @@ FileRead readRegularFile (const juce::File& file, juce::int64 maxBytes)
 
     if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode))
         result.status = FileRead::notRegular;
-    else if (info.st_size > maxBytes)
+    else if (info.st_size > maxBytes && ! onlyTheStart)
         result.status = FileRead::tooLarge;
     else
         result.status = FileRead::read;
@@ -128,7 +130,10 @@ FileRead readRegularFile (const juce::File& file, juce::int64 maxBytes)
 
             if ((juce::int64) (bytes.getDataSize() + (size_t) count) > maxBytes)
             {
-                result.status = FileRead::tooLarge;
+                if (onlyTheStart)
+                    bytes.write (buffer, (size_t) (maxBytes - (juce::int64) bytes.getDataSize()));
+                else
+                    result.status = FileRead::tooLarge;
                 break;
             }
 
@@ -143,6 +148,17 @@ FileRead readRegularFile (const juce::File& file, juce::int64 maxBytes)
 
     return result;
    #endif
+}
+}
+
+FileRead readRegularFile (const juce::File& file, juce::int64 maxBytes)
+{
+    return readRegular (file, maxBytes, false);
+}
+
+FileRead readRegularFileStart (const juce::File& file, juce::int64 maxBytes)
+{
+    return readRegular (file, maxBytes, true);
 }
 
 bool isTemporaryFileName (const juce::String& fileName)

@@ -198,6 +198,9 @@ TEST (Document, SongFilesAreRecognisedByTheirRoot)
         { "", false },
         { "not xml at all", false },
         { "<!DOCTYPE Tolvane [<!ENTITY e SYSTEM \"/etc/passwd\">]><Tolvane>&e;</Tolvane>", false },
+        { "<?xml version=\"1.0\"?>\r\n<!-- saved -->\r\n<Tolvane xmlver=\"1\">", true },   // only the start is read
+        { "<Tolvanes/>", false },
+        { "<tolvane/>", false },
     };
 
     int i = 0;

@@ -1,6 +1,7 @@
 #include "TrackTestSupport.h"
 
 #include "core/SharedLog.h"
+#include "core/platform/Platform.h"
 #include "support/FakeMidiOutput.h"
 #include "support/SongBuilder.h"
 #include "ui/SettingView.h"
@@ -211,6 +212,10 @@ TEST_F (FileCommands, TheFileDialogLendsTheChooserAndReportsHowItClosed)
 
     auto* chooser = document.getFileChooser();
 
+    // The chooser shows the songs of the user's folders: the song lives there.
+    const auto inUserData = Platform::getProgramDataFolder().getChildFile ("userdata/current.sng");
+    ASSERT_TRUE (document.saveToFile (inUserData, false));
+
     document.showFileDialog (&child, CategorizedFileChooserSaver::saveOrDiscard, [&] (int r) { results.push_back (r); });
     auto* dialog = findDialog ("File");
     ASSERT_NE (dialog, nullptr);
@@ -220,7 +225,7 @@ TEST_F (FileCommands, TheFileDialogLendsTheChooserAndReportsHowItClosed)
     EXPECT_TRUE (dialog->isResizable());
     EXPECT_TRUE (dialog->isCurrentlyModal());
     EXPECT_EQ (chooser->getMode(), CategorizedFileChooserSaver::saveOrDiscard);
-    EXPECT_EQ (chooser->getSelectedFile(), current);
+    EXPECT_EQ (chooser->getSelectedFile(), inUserData);
     EXPECT_EQ (chooser->getNameFieldText(), "current");
 
     // "Discard": the song is given up on purpose.
@@ -244,6 +249,7 @@ TEST_F (FileCommands, TheFileDialogLendsTheChooserAndReportsHowItClosed)
     pump();
     EXPECT_EQ (results.size(), 2u);
     mainComponent.removeFromDesktop();
+    inUserData.deleteFile();
 }
 
 TEST_F (FileCommands, TheSettingDialogShowsTheSettingsPages)

@@ -31,6 +31,14 @@ bool waitFor (std::function<bool()> condition, int timeoutMs)
 {
     const auto log = home.getChildFile (".config/LUMR AUDIO/Tolvane/Tolvane.log");
 
+    // A fresh update list naming this version: the program does not ask the network.
+    const auto updates = home.getChildFile (".config/LUMR AUDIO/updates.xml");
+    updates.getParentDirectory().createDirectory();
+    updates.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<UpdateList downloadtime=\""
+                             + juce::String (juce::Time::currentTimeMillis()) + "\"><Products>"
+                             "<Product name=\"Tolvane\" ver=\"1.6.1\" downloadpage=\"https://lumr-audio.com/tolvane\"/>"
+                             "</Products></UpdateList>\n");
+
     const pid_t pid = fork();
     if (pid < 0)
         return ::testing::AssertionFailure() << "fork failed";
@@ -70,6 +78,11 @@ TEST (Program, StartsWritesItsLogAndSavesItsSettingsOnQuit)
     home.createDirectory();
     const auto folder = home.getChildFile (".config/LUMR AUDIO/Tolvane");
 
+    // The program's update check asks a closed port of this machine, not the network.
+    folder.createDirectory();
+    folder.getChildFile ("ApplicationSetting.xml")
+        .replaceWithText ("<Tolvane><UpdateCheck endpoint=\"http://127.0.0.1:9/updates.xml\"/></Tolvane>");
+
     EXPECT_TRUE (startAndQuit (home));
 
     auto settings = XmlText::parseFile (folder.getChildFile ("ApplicationSetting.xml"), (juce::int64) 16 << 20);
@@ -77,6 +90,8 @@ TEST (Program, StartsWritesItsLogAndSavesItsSettingsOnQuit)
     EXPECT_EQ (settings->getTagName(), "Tolvane");
     EXPECT_EQ (settings->getStringAttribute ("xmlver"), "2");
     EXPECT_NE (settings->getChildByName ("Parameter"), nullptr);
+    ASSERT_NE (settings->getChildByName ("UpdateCheck"), nullptr);   // kept when the file is written again
+    EXPECT_EQ (settings->getChildByName ("UpdateCheck")->getStringAttribute ("endpoint"), "http://127.0.0.1:9/updates.xml");
 
     home.deleteRecursively();
 }

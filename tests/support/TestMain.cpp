@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
+#include <juce_core/juce_core.h>
 
 #include <csignal>
 #include <cstdio>
@@ -68,6 +69,23 @@ int main (int argc, char** argv)
         return 2;
 
     const std::string home = pattern;
+
+    // Every window a test opens runs the update check. A list fetched just now that names the
+    // running version keeps it off the network for a day, even for tests that write a settings
+    // file of their own; when it is due after all it asks a closed port of this machine. Tests
+    // of the check point it at servers and caches of their own.
+    {
+        const auto maker = juce::File (home).getChildFile (".config/LUMR AUDIO");
+        const auto settings = maker.getChildFile ("Tolvane/ApplicationSetting.xml");
+        settings.getParentDirectory().createDirectory();
+        settings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                  "<Tolvane><UpdateCheck endpoint=\"http://127.0.0.1:9/updates.xml\"/></Tolvane>\n");
+        maker.getChildFile ("updates.xml")
+            .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<UpdateList downloadtime=\""
+                              + juce::String (juce::Time::currentTimeMillis()) + "\"><Products>"
+                              "<Product name=\"Tolvane\" ver=\"1.6.1\" downloadpage=\"https://lumr-audio.com/tolvane\"/>"
+                              "</Products></UpdateList>\n");
+    }
 
     ::testing::InitGoogleTest (&argc, argv);
     internWindowManagerAtoms();

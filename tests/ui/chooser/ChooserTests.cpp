@@ -1,0 +1,422 @@
+#include "ChooserFixture.h"
+
+#include "core/platform/Platform.h"
+
+using namespace DesktopHelpers;
+
+namespace
+{
+class Chooser : public ChooserFixture
+{
+protected:
+    void SetUp() override
+    {
+        ChooserFixture::SetUp();
+        chooser = std::make_unique<CategorizedFileChooserSaver> (&document);
+        chooser->onSave = [this] (const juce::String& path) { saved.add (path); };
+        chooser->onLoad = [this] (const juce::String& path) { loaded.add (path); };
+        chooser->onMoved = [this] (const juce::File& from, const juce::File& to) { moves.push_back ({ from, to }); };
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        chooser.reset();
+        ChooserFixture::TearDown();
+    }
+
+    TestWindow& show()
+    {
+        window = std::make_unique<TestWindow> (*chooser);
+        window->focus (chooser->getTable());   // menus and questions need the program in front
+        TestWindow::pump (50);                 // the header reports its first sort
+        return *window;
+    }
+
+    void clickButton (juce::Button& button)
+    {
+        EXPECT_TRUE (DesktopHelpers::clickButton (button));
+        TestWindow::pump (30);
+    }
+
+    // Typed names reach the Save rule through the editor's change message.
+    void setName (const juce::String& text)
+    {
+        chooser->getNameField().setText (text, true);
+        TestWindow::pump (20);
+    }
+
+    void rightClickRow (int row)
+    {
+        auto& table = chooser->getTable();
+        DesktopHelpers::rightClick (table, table.getRowPosition (row, true).getCentre());
+    }
+
+    // The row's menu, its n-th entry chosen.
+    bool chooseForRow (int row, int entry)
+    {
+        auto& table = chooser->getTable();
+        return rightClickAndChoose (table, table.getRowPosition (row, true).getCentre(), entry);
+    }
+
+    int rowOf (const juce::String& title)
+    {
+        return titlesOf (*chooser).indexOf (title);
+    }
+
+    TrevantDocument document;
+    std::unique_ptr<CategorizedFileChooserSaver> chooser;
+    std::unique_ptr<TestWindow> window;
+    juce::StringArray saved, loaded;
+    std::vector<std::pair<juce::File, juce::File>> moves;
+};
+}
+
+//==============================================================================
+TEST_F (Chooser, ListsOnlyPlainSongFilesAndFollowsNoLink)
+{
+    EXPECT_EQ (sorted (titlesOf (*chooser)), juce::StringArray ({ "Zeta", "alpha", "beta" }));
+
+    for (auto& row : chooser->getRows())
+        EXPECT_TRUE (juce::File (row.path).getParentDirectory() == userData);
+
+    EXPECT_EQ (chooser->getRows()[(size_t) rowOf ("alpha")].lastModified, 3000000);
+
+    // The tree: "User Data" with its real folders, never the links.
+    auto& root = chooser->getDirectoryView().getRoot();
+    ASSERT_EQ (root.getNumSubItems(), 1);
+    auto* userDataItem = root.getSubItem (0);
+    EXPECT_EQ (shownNames (root), juce::StringArray ({ "User Data" }));
+    EXPECT_EQ (sorted (shownNames (*userDataItem)), juce::StringArray ({ "Beats", "a" }));
+    EXPECT_TRUE (userDataItem->isSelected());
+    EXPECT_FALSE (userDataItem->isOpen());
+    EXPECT_FALSE (chooser->getDirectoryView().getTree().isRootItemVisible());
+
+    for (int i = 0; i < userDataItem->getNumSubItems(); ++i)
+        if (shownNames (*userDataItem)[i] == "Beats")
+            EXPECT_EQ (shownNames (*userDataItem->getSubItem (i)), juce::StringArray ({ "Old" }));
+}
+
+TEST_F (Chooser, AFreshUserGetsTheFolderCreated)
+{
+    chooser.reset();
+    userData.deleteRecursively();
+    chooser = std::make_unique<CategorizedFileChooserSaver> (&document);
+    EXPECT_TRUE (userData.isDirectory());
+    EXPECT_EQ (userData.getParentDirectory(), Platform::getProgramDataFolder());
+    EXPECT_EQ (chooser->getRows().size(), 0u);
+    EXPECT_FALSE (SongFolders::getBackupRoot().exists());
+}
+
+TEST_F (Chooser, LaysOutTheTreeTableNameFieldAndTheButtonsOfTheMode)
+{
+    ASSERT_EQ (chooser->getBounds(), juce::Rectangle<int> (0, 0, 700, 300));
+    EXPECT_EQ (chooser->getDirectoryView().getBounds(), juce::Rectangle<int> (0, 0, 195, 295));
+    EXPECT_EQ (chooser->getTable().getBounds(), juce::Rectangle<int> (200, 0, 500, 270));
+    EXPECT_EQ (chooser->getLoadButton().getBounds(), juce::Rectangle<int> (625, 275, 70, 20));
+    EXPECT_EQ (chooser->getSaveButton().getBounds(), juce::Rectangle<int> (545, 275, 70, 20));
+    EXPECT_EQ (chooser->getNameField().getBounds(), juce::Rectangle<int> (200, 275, 340, 20));
+    EXPECT_FALSE (chooser->getDiscardButton().isVisible());
+
+    chooser->setMode (CategorizedFileChooserSaver::saveOrDiscard);
+    EXPECT_EQ (chooser->getSaveButton().getBounds(), juce::Rectangle<int> (625, 275, 70, 20));
+    EXPECT_EQ (chooser->getDiscardButton().getBounds(), juce::Rectangle<int> (545, 275, 70, 20));
+    EXPECT_TRUE (chooser->getDiscardButton().isVisible());
+    EXPECT_FALSE (chooser->getLoadButton().isVisible());
+
+    auto& header = chooser->getTable().getHeader();
+    EXPECT_EQ (header.getColumnName (1), "Title");
+    EXPECT_EQ (header.getColumnName (2), "Last Modifed");
+    EXPECT_EQ (header.getColumnWidth (1), 200);
+}
+
+TEST_F (Chooser, HeaderClicksSortByTitleWithCapitalsFirstAndByDate)
+{
+    show();
+    EXPECT_EQ (titlesOf (*chooser), juce::StringArray ({ "Zeta", "alpha", "beta" }));   // the first sort, by title
+
+    auto& header = chooser->getTable().getHeader();
+    auto clickHeader = [&] (int column)
+    {
+        const auto area = header.getColumnPosition (header.getIndexOfColumnId (column, true));
+        TestWindow::clickComponent (header, area.getCentre());
+        TestWindow::pump (50);
+    };
+
+    clickHeader (1);
+    EXPECT_EQ (header.getSortColumnId(), 1);
+    EXPECT_FALSE (header.isSortedForwards());
+    EXPECT_EQ (titlesOf (*chooser), juce::StringArray ({ "beta", "alpha", "Zeta" }));
+    clickHeader (2);
+    EXPECT_EQ (titlesOf (*chooser), juce::StringArray ({ "Zeta", "beta", "alpha" }));   // oldest first
+    clickHeader (2);
+    EXPECT_EQ (titlesOf (*chooser), juce::StringArray ({ "alpha", "beta", "Zeta" }));
+
+    // A folder change lists in the file system's order until the header sorts again.
+    chooser->setCurrentFolder (beats.getFullPathName());
+    EXPECT_EQ (titlesOf (*chooser), juce::StringArray ({ "kick" }));
+}
+
+TEST_F (Chooser, TheSaveRuleFollowsTheNameAndTheFolder)
+{
+    show();
+    auto& save = chooser->getSaveButton();
+    EXPECT_FALSE (save.isEnabled());
+
+    setName ("new song");
+    EXPECT_TRUE (save.isEnabled());
+    setName ("   ");
+    EXPECT_FALSE (save.isEnabled());
+
+    // Another folder does not enable Save for a blank name.
+    chooser->setCurrentFolder (beats.getFullPathName());
+    EXPECT_FALSE (save.isEnabled());
+    setName ("groove");
+    EXPECT_TRUE (save.isEnabled());
+
+    clickButton (save);
+    EXPECT_EQ (saved, juce::StringArray ({ beats.getChildFile ("groove.sng").getFullPathName() }));
+
+    // Selecting a row puts its title in the field.
+    chooser->setCurrentFolder (userData.getFullPathName());
+    TestWindow::clickComponent (chooser->getTable(), chooser->getTable().getRowPosition (rowOf ("beta"), true).getCentre());
+    EXPECT_EQ (chooser->getNameFieldText(), "beta");
+    EXPECT_EQ (chooser->getSelectedFile(), userData.getChildFile ("beta.sng"));
+}
+
+TEST_F (Chooser, HostileNamesWriteNothingOutsideTheUserData)
+{
+    show();
+    const juce::String hostile[] = {
+        "../x", "../../../../../../tmp/tolvane-evil", "/tmp/tolvane-evil", "~/tolvane-evil", "a/b", "a\\b",
+        "..", ".", "tab\there", "new\nline",
+    };
+
+    for (auto& name : hostile)
+    {
+        SCOPED_TRACE (name);
+        setName (name);
+        ASSERT_TRUE (chooser->getSaveButton().isEnabled());
+        clickButton (chooser->getSaveButton());
+        EXPECT_TRUE (takeMessage().startsWith ("Save: ")) << "no message";
+
+        clickButton (chooser->getLoadButton());
+        EXPECT_TRUE (takeMessage().startsWith ("Load: ")) << "no message";
+    }
+
+    EXPECT_TRUE (saved.isEmpty());
+    EXPECT_TRUE (loaded.isEmpty());
+    EXPECT_FALSE (juce::File ("/tmp/tolvane-evil.sng").exists());
+    EXPECT_FALSE (userData.getParentDirectory().getChildFile ("x.sng").exists());
+
+    // Names that are plain words with dots and blanks are names.
+    setName (" my.song v2 ");
+    clickButton (chooser->getSaveButton());
+    EXPECT_EQ (saved, juce::StringArray ({ userData.getChildFile (" my.song v2 .sng").getFullPathName() }));
+}
+
+TEST_F (Chooser, LoadTakesOnlyASongFileThatIsThere)
+{
+    show();
+    for (auto name : { "missing", "x", "link", "Beats" })
+    {
+        setName (name);
+        clickButton (chooser->getLoadButton());
+    }
+    EXPECT_TRUE (loaded.isEmpty());
+
+    setName ("alpha");
+    clickButton (chooser->getLoadButton());
+    EXPECT_EQ (loaded, juce::StringArray ({ userData.getChildFile ("alpha.sng").getFullPathName() }));
+}
+
+TEST_F (Chooser, SelectFileShowsItsFolderOnlyInsideTheTree)
+{
+    chooser->selectFile (beats.getChildFile ("kick.sng"));
+    EXPECT_EQ (chooser->getCurrentFolder(), beats.getFullPathName());
+    EXPECT_EQ (chooser->getSelectedFile(), beats.getChildFile ("kick.sng"));
+    EXPECT_EQ (chooser->getNameFieldText(), "kick");
+
+    // Outside the tree: nothing changes.
+    const auto outside = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("elsewhere.sng");
+    chooser->selectFile (outside);
+    EXPECT_EQ (chooser->getCurrentFolder(), beats.getFullPathName());
+    EXPECT_EQ (chooser->getNameFieldText(), "kick");
+
+    // A title nobody has: no row, the title in the field.
+    chooser->selectRowByTitle ("Unnamed");
+    EXPECT_EQ (chooser->getSelectedFile(), juce::File());
+    EXPECT_EQ (chooser->getNameFieldText(), "Unnamed");
+
+    // A folder made after the tree was built is not in it.
+    userData.getChildFile ("Later").createDirectory();
+    EXPECT_FALSE (chooser->getDirectoryView().selectFolder (userData.getChildFile ("Later").getFullPathName()));
+}
+
+//==============================================================================
+// Rename and delete through the row's real menu.
+TEST_F (Chooser, RenameThroughTheRowMenu)
+{
+    show();
+
+    struct Case
+    {
+        const char* from;
+        const char* to;
+        bool renames;
+        bool message;
+    };
+
+    const Case cases[] = {
+        { "alpha", "Alpha", true, false },     // letter case only
+        { "Alpha", "Alpha", false, false },    // its own name: nothing touched
+        { "Alpha", "Zeta", false, true },      // onto another song: refused
+        { "Alpha", "../escaped", false, true },
+        { "Alpha", "   ", false, false },
+        { "Alpha", "first", true, false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.from) + " -> " + c.to);
+        const auto oldFile = userData.getChildFile (juce::String (c.from) + ".sng");
+        const auto newFile = userData.getChildFile (juce::String (c.to) + ".sng");
+        const auto zetaText = userData.getChildFile ("Zeta.sng").loadFileAsString();
+        moves.clear();
+
+        ASSERT_TRUE (chooseForRow (rowOf (c.from), 2));
+        ASSERT_TRUE (answer ("Rename", c.to, "OK"));
+
+        const auto message = takeMessage (300);
+        EXPECT_EQ (message.isNotEmpty(), c.message) << message;
+        EXPECT_EQ (userData.getChildFile ("Zeta.sng").loadFileAsString(), zetaText);
+
+        if (c.renames)
+        {
+            EXPECT_TRUE (newFile.existsAsFile());
+            EXPECT_FALSE (userData.getChildFile (juce::String (c.from) + ".sng").existsAsFile());
+            EXPECT_GE (rowOf (c.to), 0);
+            EXPECT_EQ (rowOf (c.from), -1);
+            ASSERT_EQ (moves.size(), 1u);
+            EXPECT_EQ (moves[0].first, oldFile);
+            EXPECT_EQ (moves[0].second, newFile);
+        }
+        else
+        {
+            EXPECT_TRUE (oldFile.existsAsFile());
+            EXPECT_GE (rowOf (c.from), 0);
+            EXPECT_TRUE (moves.empty());
+        }
+    }
+
+    EXPECT_FALSE (userData.getParentDirectory().getChildFile ("escaped.sng").exists());
+}
+
+TEST_F (Chooser, ARenameThatFailsLeavesTheRow)
+{
+    show();
+    const int row = rowOf ("beta");
+    ASSERT_TRUE (chooseForRow (row, 2));
+
+    // The file goes away while the question is open.
+    userData.getChildFile ("beta.sng").deleteFile();
+    ASSERT_TRUE (answer ("Rename", "gamma", "OK"));
+
+    EXPECT_TRUE (takeMessage().startsWith ("Rename: "));
+    EXPECT_EQ (rowOf ("beta"), row);
+    EXPECT_EQ (rowOf ("gamma"), -1);
+    EXPECT_FALSE (userData.getChildFile ("gamma.sng").exists());
+}
+
+TEST_F (Chooser, DeleteThroughTheRowMenu)
+{
+    show();
+    ASSERT_TRUE (chooseForRow (rowOf ("beta"), 1));
+
+    EXPECT_FALSE (userData.getChildFile ("beta.sng").exists());
+    EXPECT_EQ (sorted (titlesOf (*chooser)), juce::StringArray ({ "Zeta", "alpha" }));
+    ASSERT_EQ (moves.size(), 1u);
+    EXPECT_EQ (moves[0].second, juce::File());
+
+    // Dismissing the menu does nothing.
+    rightClickRow (rowOf ("alpha"));
+    ASSERT_NE (findMenu(), nullptr);
+    findMenu()->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+    TestWindow::pump (50);
+    EXPECT_TRUE (userData.getChildFile ("alpha.sng").exists());
+}
+
+TEST_F (Chooser, TheDocumentFollowsItsOwnFile)
+{
+    TrevantDocument owner;
+    auto* ownChooser = owner.getFileChooser();
+    const auto file = song ("mine");
+    ASSERT_TRUE (owner.saveToFile (file, false));
+    ownChooser->refreshRows();
+
+    ownChooser->renameFile (file.getFullPathName(), "Mine");
+    EXPECT_EQ (owner.getFilePath(), userData.getChildFile ("Mine.sng").getFullPathName());
+    EXPECT_FALSE (owner.isModified());
+
+    ownChooser->deleteFile (owner.getFilePath());
+    EXPECT_EQ (owner.getFilePath(), "");
+    EXPECT_TRUE (owner.isModified());   // the song now lives only in the program
+}
+
+//==============================================================================
+TEST_F (Chooser, RowsArePaintedInTheirColours)
+{
+    show();
+    TestWindow::clickComponent (chooser->getTable(), chooser->getTable().getRowPosition (1, true).getCentre());
+    auto& table = chooser->getTable();
+    const auto image = TestWindow::snapshot (table);
+
+    // Beyond the columns only the row's background shows.
+    const int x = table.getWidth() - 20;
+    const auto selected = table.getRowPosition (1, true);
+    const auto even = table.getRowPosition (2, true);
+    EXPECT_EQ (image.getPixelAt (x, selected.getCentreY()), juce::Colour (0xff60787f));
+
+    const auto background = table.getLookAndFeel().findColour (juce::ListBox::backgroundColourId);
+    EXPECT_EQ (image.getPixelAt (x, even.getCentreY()), background);
+
+    table.deselectAllRows();
+    TestWindow::pump (30);
+    const auto plain = TestWindow::snapshot (table);
+    const auto textColour = table.getLookAndFeel().findColour (juce::ListBox::textColourId);
+    EXPECT_EQ (plain.getPixelAt (x, selected.getCentreY()), background.interpolatedWith (textColour, 0.03f));
+
+    if (auto* dir = std::getenv ("TOLVANE_SNAPSHOT_DIR"))
+    {
+        juce::FileOutputStream out (juce::File (dir).getChildFile ("chooser.png"));
+        juce::PNGImageFormat().writeImageToStream (TestWindow::snapshot (*chooser), out);
+    }
+}
+
+TEST (SongDates, ReadAsDayMonthYearAndTime)
+{
+    const juce::Time morning (2025, 2, 5, 9, 7, 31, 0, true);
+    EXPECT_EQ (formatSongDate (morning.toMilliseconds()), "5 Mar 2025 9:07");
+
+    const juce::Time evening (1999, 11, 31, 23, 59, 0, 0, true);
+    EXPECT_EQ (formatSongDate (evening.toMilliseconds()), "31 Dec 1999 23:59");
+}
+
+TEST (SongNames, OneCheckForEveryTypedName)
+{
+    struct Case { const char* text; bool ok; };
+    const Case cases[] = {
+        { "song", true }, { "My Song 2", true }, { ".hidden", true }, { "a..b", true }, { "~", false },
+        { "", false }, { "   ", false }, { ".", false }, { "..", false }, { "a/b", false }, { "a\\b", false },
+        { "/abs", false }, { "~user", false }, { "bell\a", false }, { "del\x7f", false },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (SongFolders::checkSingleName (c.text).isEmpty(), c.ok) << c.text;
+
+    juce::String problem;
+    const auto folder = SongFolders::getUserDataRoot();
+    EXPECT_EQ (SongFolders::childNamed (folder, "x.sng", problem), folder.getChildFile ("x.sng"));
+    EXPECT_EQ (SongFolders::childNamed (folder, "../x.sng", problem), juce::File());
+    EXPECT_TRUE (problem.isNotEmpty());
+}

@@ -1,0 +1,153 @@
+#include "../DesktopHelpers.h"
+#include "SmfBuilder.h"
+
+#include "core/TrevantDocument.h"
+#include "ui/MidiImportOptionView.h"
+#include "ui/TrevantMainComponent.h"
+
+#include <gtest/gtest.h>
+
+using namespace DesktopHelpers;
+
+TEST (MidiImportOptions, TheViewShowsTheOptionsAndLeavesImportAndCancelARow)
+{
+    TrevantDocument document;
+    document.ignoreTrackWithoutNoteOnImport = false;
+    document.dissolveByChannelOnImport = true;
+    document.channelAssignmentOnImport = 1;
+    document.startChannelOnImport = 15;
+    document.fixedChannelOnImport = 3;
+
+    MidiImportOptionView view (&document);
+    EXPECT_EQ (view.getBounds(), juce::Rectangle<int> (0, 0, 300, 166));
+    EXPECT_FALSE (view.ignoreToggle.getToggleState());
+    EXPECT_TRUE (view.dissolveToggle.getToggleState());
+    EXPECT_FALSE (view.fixedRadio.getToggleState());
+    EXPECT_TRUE (view.sequentialRadio.getToggleState());
+    EXPECT_EQ (view.startChannelEditor.editor.getText(), "Ch#15");
+    EXPECT_EQ (view.fixedChannelEditor.editor.getText(), "Ch#3");
+    EXPECT_EQ (view.fixedRadio.getRadioGroupId(), 128);
+    EXPECT_EQ (&view.fileChannelRadio.getLookAndFeel(), &view.radioLookAndFeel);
+
+    EXPECT_EQ (view.ignoreToggle.getBounds(), juce::Rectangle<int> (4, 4, 292, 20));
+    EXPECT_EQ (view.dissolveToggle.getBounds(), juce::Rectangle<int> (4, 28, 292, 20));
+    EXPECT_EQ (view.assignmentLabel.getBounds(), juce::Rectangle<int> (4, 52, 292, 20));
+    EXPECT_EQ (view.fixedRadio.getBounds(), juce::Rectangle<int> (4, 72, 170, 20));
+    EXPECT_EQ (view.fixedChannelEditor.getBounds(), juce::Rectangle<int> (174, 72, 70, 20));
+    EXPECT_EQ (view.sequentialRadio.getBounds(), juce::Rectangle<int> (4, 93, 170, 20));
+    EXPECT_EQ (view.startChannelEditor.getBounds(), juce::Rectangle<int> (174, 93, 70, 20));
+    EXPECT_EQ (view.fileChannelRadio.getBounds(), juce::Rectangle<int> (4, 114, 292, 20));
+    EXPECT_EQ (view.importButton.getBounds(), juce::Rectangle<int> (4, 138, 146, 24));
+    EXPECT_EQ (view.cancelButton.getBounds(), juce::Rectangle<int> (150, 138, 146, 24));
+
+    // A value the settings file could hold but no radio button stands for turns none on.
+    document.channelAssignmentOnImport = 7;
+    MidiImportOptionView other (&document);
+    EXPECT_FALSE (other.fixedRadio.getToggleState() || other.sequentialRadio.getToggleState()
+                  || other.fileChannelRadio.getToggleState());
+}
+
+namespace
+{
+class ImportDialog : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        file = juce::File::createTempFile ("dialog.mid");
+        SmfBuilder::write (file, SmfBuilder::file (1, 96, {
+            { SmfBuilder::on (0, 2, 60, 100), SmfBuilder::off (24, 2, 60) },
+            { SmfBuilder::on (0, 5, 62, 100), SmfBuilder::off (24, 5, 62) },
+        }));
+
+        main = std::make_unique<TrevantMainComponent> (&document);
+        main->updateCheck = [] (const juce::String&, const juce::String&, juce::String&) { return false; };
+        main->setSize (900, 600);
+        window = std::make_unique<TestWindow> (*main);
+        window->focus (*main);
+    }
+
+    void TearDown() override
+    {
+        closeAll();
+        window.reset();
+        main.reset();
+        file.deleteFile();
+    }
+
+    MidiImportOptionView* open()
+    {
+        main->showMidiImportDialog ({ file });
+        auto* dialog = findDialog ("MIDI file import option");
+        if (dialog == nullptr)
+            return nullptr;
+        TestWindow::pumpUntil ([dialog] { return dialog->isShowing(); });
+        TestWindow::pump (100);
+        return dynamic_cast<MidiImportOptionView*> (dialog->getContentComponent());
+    }
+
+    static bool dialogGone() { return findDialog ("MIDI file import option", 0) == nullptr; }
+
+    size_t numTracks() { return document.getCurrentPattern()->getTracks().size(); }
+
+    TrevantDocument document;
+    juce::File file;
+    std::unique_ptr<TrevantMainComponent> main;
+    std::unique_ptr<TestWindow> window;
+};
+}
+
+TEST_F (ImportDialog, ImportClickedImportsWithTheOptionsSetInTheDialog)
+{
+    auto* view = open();
+    ASSERT_NE (view, nullptr);
+    auto* dialog = findDialog ("MIDI file import option");
+    EXPECT_TRUE (dialog->isCurrentlyModal());
+    EXPECT_EQ (dialog->getBackgroundColour(), juce::Colour (0xff1f1f1f));
+
+    // The whole button row is on screen and clickable.
+    EXPECT_TRUE (dialog->getLocalBounds().contains (dialog->getLocalArea (view, view->importButton.getBounds())));
+    EXPECT_GE (view->importButton.getHeight(), 24);
+
+    EXPECT_TRUE (clickUntil (view->fileChannelRadio, [this] { return document.channelAssignmentOnImport == 2; }));
+    EXPECT_TRUE (clickUntil (view->dissolveToggle, [this] { return document.dissolveByChannelOnImport; }));
+
+    ASSERT_TRUE (clickUntil (view->importButton, dialogLeftModalState ("MIDI file import option")));
+    ASSERT_TRUE (TestWindow::pumpUntil (dialogGone, 5000));
+    EXPECT_EQ (numTracks(), 3u);
+    EXPECT_EQ (document.getCurrentPattern()->getTracks()[1]->getMidiOutChannel(), 2);
+    EXPECT_EQ (document.getCurrentPattern()->getTracks()[2]->getMidiOutChannel(), 5);
+}
+
+TEST_F (ImportDialog, CancelAndEscapeKeepTheChangedOptionsAndImportNothing)
+{
+    auto* view = open();
+    ASSERT_NE (view, nullptr);
+    EXPECT_TRUE (clickUntil (view->ignoreToggle, [this] { return ! document.ignoreTrackWithoutNoteOnImport; }));
+    view->fixedChannelEditor.editor.setValue (9, true);
+    EXPECT_EQ (document.fixedChannelOnImport, 9);
+
+    ASSERT_TRUE (clickUntil (view->cancelButton, dialogLeftModalState ("MIDI file import option")));
+    ASSERT_TRUE (TestWindow::pumpUntil (dialogGone, 5000));
+    EXPECT_EQ (numTracks(), 1u);
+    EXPECT_FALSE (document.ignoreTrackWithoutNoteOnImport);
+    EXPECT_EQ (document.fixedChannelOnImport, 9);
+
+    ASSERT_NE (open(), nullptr);
+    findDialog ("MIDI file import option")->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_TRUE (TestWindow::pumpUntil (dialogGone, 5000));
+    EXPECT_EQ (numTracks(), 1u);
+    EXPECT_FALSE (document.getActionManager().canUndo());
+}
+
+TEST_F (ImportDialog, DroppedFilesOpenTheDialogAndItClosesWithTheWindow)
+{
+    main->filesDropped ({ file.getFullPathName() }, 10, 10);
+    ASSERT_NE (findDialog ("MIDI file import option"), nullptr);
+
+    window.reset();
+    main.reset();
+    TestWindow::pump (30);
+    EXPECT_TRUE (dialogGone());
+    EXPECT_EQ (numTracks(), 1u);
+}

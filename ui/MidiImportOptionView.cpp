@@ -1,0 +1,115 @@
+#include "ui/MidiImportOptionView.h"
+
+#include "core/TrevantDocument.h"
+
+namespace
+{
+constexpr int radioGroup = 128;
+constexpr int rowHeight = 20;
+constexpr int radioWidth = 170;
+constexpr int channelEditorWidth = 70;
+}
+
+MidiImportOptionView::MidiImportOptionView (TrevantDocument* doc)
+    : document (doc)
+{
+    for (auto* radio : radios())
+    {
+        radio->setRadioGroupId (radioGroup, juce::dontSendNotification);
+        radio->setLookAndFeel (&radioLookAndFeel);
+    }
+
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &importButton, &cancelButton, &ignoreToggle,
+                                                                          &dissolveToggle, &fileChannelRadio, &fixedRadio,
+                                                                          &sequentialRadio, &startChannelEditor,
+                                                                          &fixedChannelEditor, &assignmentLabel })
+        addAndMakeVisible (c);
+
+    ignoreToggle.setToggleState (document->ignoreTrackWithoutNoteOnImport, juce::dontSendNotification);
+    dissolveToggle.setToggleState (document->dissolveByChannelOnImport, juce::dontSendNotification);
+
+    // A value outside the three leaves every radio button off.
+    if (juce::isPositiveAndBelow (document->channelAssignmentOnImport, 3))
+        radios()[(size_t) document->channelAssignmentOnImport]->setToggleState (true, juce::dontSendNotification);
+
+    startChannelEditor.editor.setValue (document->startChannelOnImport, false);
+    fixedChannelEditor.editor.setValue (document->fixedChannelOnImport, false);
+
+    ignoreToggle.onClick = [this] { document->ignoreTrackWithoutNoteOnImport = ignoreToggle.getToggleState(); };
+    dissolveToggle.onClick = [this] { document->dissolveByChannelOnImport = dissolveToggle.getToggleState(); };
+
+    for (auto* radio : radios())
+        radio->onClick = [this] { radioClicked(); };
+
+    startChannelEditor.editor.onValueChange = [this] (int channel) { document->startChannelOnImport = channel; };
+    fixedChannelEditor.editor.onValueChange = [this] (int channel) { document->fixedChannelOnImport = channel; };
+
+    importButton.onClick = [this] { close (1); };
+    cancelButton.onClick = [this] { close (0); };
+
+    setSize (viewWidth, viewHeight);
+}
+
+MidiImportOptionView::~MidiImportOptionView()
+{
+    for (auto* radio : radios())
+        radio->setLookAndFeel (nullptr);
+}
+
+void MidiImportOptionView::radioClicked()
+{
+    // The first that is on, in the order of the assignment values; none on leaves the value.
+    const auto buttons = radios();
+
+    for (size_t i = 0; i < buttons.size(); ++i)
+    {
+        if (buttons[i]->getToggleState())
+        {
+            document->channelAssignmentOnImport = (int) i;
+            return;
+        }
+    }
+}
+
+std::array<juce::ToggleButton*, 3> MidiImportOptionView::radios()
+{
+    return { &fixedRadio, &sequentialRadio, &fileChannelRadio };
+}
+
+void MidiImportOptionView::close (int result)
+{
+    if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
+        dialog->exitModalState (result);
+}
+
+void MidiImportOptionView::resized()
+{
+    auto area = getLocalBounds().reduced (4);
+    const int width = area.getWidth();
+
+    auto row = [&area] (int height) { return area.removeFromTop (juce::jmin (height, area.getHeight())); };
+    auto gap = [&area] (int height) { area.removeFromTop (juce::jmin (height, area.getHeight())); };
+
+    ignoreToggle.setBounds (row (rowHeight));
+    gap (4);
+    dissolveToggle.setBounds (row (rowHeight));
+    gap (4);
+    assignmentLabel.setBounds (row (rowHeight));
+
+    auto radioRow = [&] (juce::Button& radio, juce::Component& editor)
+    {
+        auto r = row (rowHeight);
+        radio.setBounds (r.removeFromLeft (juce::jmin (width, radioWidth)));
+        editor.setBounds (r.removeFromLeft (juce::jmax (0, juce::jmin (width - radioWidth, channelEditorWidth))));
+    };
+
+    radioRow (fixedRadio, fixedChannelEditor);
+    gap (1);
+    radioRow (sequentialRadio, startChannelEditor);
+    gap (1);
+    fileChannelRadio.setBounds (row (rowHeight));
+    gap (4);
+
+    importButton.setBounds (area.removeFromLeft (width / 2));
+    cancelButton.setBounds (area);
+}

@@ -1,0 +1,128 @@
+#include "ui/SongFolders.h"
+
+#include "core/Globals.h"
+#include "core/platform/Platform.h"
+
+namespace SongFolders
+{
+juce::File getUserDataRoot()
+{
+    return Platform::getProgramDataFolder().getChildFile (userDataFolderName);
+}
+
+juce::File getBackupRoot()
+{
+    return Platform::getProgramDataFolder().getChildFile (backupFolderName);
+}
+
+juce::String checkSingleName (const juce::String& text)
+{
+    if (text.trim().isEmpty())
+        return "Please enter a name.";
+
+    if (text.containsAnyOf ("/\\"))
+        return "A name cannot contain \"/\" or \"\\\".";
+
+    if (text == "." || text == "..")
+        return "\"" + text + "\" cannot be used as a name.";
+
+    if (text.startsWithChar ('~'))
+        return "A name cannot start with \"~\".";
+
+    for (auto c : text)
+        if (c < 0x20 || c == 0x7f)
+            return "A name cannot contain control characters.";
+
+    return {};
+}
+
+juce::File childNamed (const juce::File& folder, const juce::String& name, juce::String& problem)
+{
+    problem = checkSingleName (name);
+
+    if (problem.isNotEmpty())
+        return {};
+
+    const auto child = folder.getChildFile (name);
+
+    // Whatever the framework makes of the text, the result must sit right in the folder.
+    if (! isSameFile (child.getParentDirectory(), folder))
+    {
+        problem = "\"" + name + "\" cannot be used as a name.";
+        return {};
+    }
+
+    return child;
+}
+
+bool isSameFile (const juce::File& a, const juce::File& b)
+{
+    return a.getFullPathName() == b.getFullPathName();
+}
+
+bool isWithin (const juce::File& file, const juce::File& folder)
+{
+    return isSameFile (file, folder) || file.isAChildOf (folder);
+}
+
+bool isDeletableUserItem (const juce::File& file)
+{
+    return file.isAChildOf (getUserDataRoot());
+}
+
+bool isWritableSongFolder (const juce::File& folder)
+{
+    return isWithin (folder, getUserDataRoot());
+}
+
+void tell (juce::Component* over, const juce::String& title, const juce::String& message)
+{
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::NoIcon)
+                                      .withTitle (title)
+                                      .withMessage (message)
+                                      .withButton ("OK")
+                                      .withAssociatedComponent (over),
+                                  (juce::ModalComponentManager::Callback*) nullptr);
+}
+
+namespace
+{
+juce::AlertWindow* makeQuestion (juce::Component* over, const juce::String& title, const juce::String& message)
+{
+    auto* window = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, over);
+    window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    return window;
+}
+}
+
+void askForText (juce::Component* over, const juce::String& title, const juce::String& message,
+                 const juce::String& fieldName, const juce::String& initialText,
+                 std::function<void (const juce::String&)> onOk)
+{
+    auto* window = makeQuestion (over, title, message);
+    window->addTextEditor (fieldName, initialText);
+    juce::Component::SafePointer<juce::Component> target (over);
+
+    // The callback runs before the window is deleted, so the field can still be read.
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([window, fieldName, target, onOk] (int result)
+    {
+        if (result == 1 && target != nullptr && onOk != nullptr)
+            onOk (window->getTextEditorContents (fieldName));
+    }), true);
+}
+
+void askToConfirm (juce::Component* over, const juce::String& title, const juce::String& message,
+                   std::function<void()> onOk)
+{
+    auto* window = makeQuestion (over, title, message);
+    juce::Component::SafePointer<juce::Component> target (over);
+
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([target, onOk] (int result)
+    {
+        if (result == 1 && target != nullptr && onOk != nullptr)
+            onOk();
+    }), true);
+}
+}
