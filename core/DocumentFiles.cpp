@@ -255,7 +255,8 @@ bool TrevantDocument::saveToFile (const juce::File& file, bool asBackup)
         writeSong (out);
         out.flush();
 
-        if (out.getStatus().failed())
+        // A disk that fills up part way takes part of the song without reporting an error.
+        if (out.getStatus().failed() || temp.getFile().getSize() != out.getPosition())
             return false;
     }
 
