@@ -87,6 +87,14 @@ void ModulationStateChangeAction::captureAfter (const Modulator& modulator)
     after = modulator.createXml();
 }
 
+bool ModulationStateChangeAction::isChanged() const
+{
+    if (before == nullptr || after == nullptr)
+        return before != after;
+
+    return XmlText::toText (*before) != XmlText::toText (*after);
+}
+
 void ModulationStateChangeAction::apply (const juce::XmlElement* state)
 {
     if (state == nullptr)

@@ -97,6 +97,10 @@ public:
     void captureBefore (const Modulator& modulator);
     void captureAfter (const Modulator& modulator);
 
+    // Whether the two elements differ as song-file text; a gesture that changed nothing is not
+    // worth an undo step.
+    bool isChanged() const;
+
     const juce::String& getModulatorUuid() const noexcept { return modulatorUuid; }
 
     void undo() override;

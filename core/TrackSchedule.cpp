@@ -265,6 +265,10 @@ void Track::modulatorStateChanged (Modulator* modulator, int flags, int phase)
         pendingModulatorActions.erase (pending);
         action->captureAfter (*modulator);
 
+        // A gesture that ends where it began records nothing and leaves the song unmodified.
+        if (! action->isChanged())
+            return;
+
         if (document != nullptr)
             document->getActionManager().perform (std::move (action));
     }

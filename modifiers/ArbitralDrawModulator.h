@@ -51,6 +51,11 @@ public:
     juce::String getShortName() const override      { return "Cycle"; }
     int getKind() const noexcept override           { return ModulatorKind::Generic; }
 
+    // Its editor, owned by the caller, and the editor's curve canvas (modifiers/editors/cycle/).
+    class ArbitralDrawModulatorEditor;
+    class ModComp;
+    ModulatorComponent* createEditor() override;
+
     // Message thread. A copy of the curve as published.
     Curve getCurve (CurveType type) const;
 

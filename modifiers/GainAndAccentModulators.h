@@ -14,6 +14,10 @@ public:
     juce::String getShortName() const override      { return "Gain"; }
     int getKind() const noexcept override           { return ModulatorKind::Velocity; }
 
+    // Its editor, owned by the caller (modifiers/editors/).
+    class GainVelocityEditor;
+    ModulatorComponent* createEditor() override;
+
     std::unique_ptr<juce::XmlElement> createXml() const override;
     void restoreFromXml (const juce::XmlElement& state) override;
 
@@ -44,6 +48,10 @@ public:
     juce::String getDisplayName() const override    { return "Accent Modifier"; }
     juce::String getShortName() const override      { return "Accent"; }
     int getKind() const noexcept override           { return ModulatorKind::Velocity; }
+
+    // Its editor, owned by the caller (modifiers/editors/).
+    class AccentVelocityEditor;
+    ModulatorComponent* createEditor() override;
 
     // Periods below 1 step are refused (false).
     bool setInterval (int steps) noexcept;

@@ -15,6 +15,10 @@ public:
     juce::String getShortName() const override      { return "Humanize"; }
     int getKind() const noexcept override           { return ModulatorKind::Timing; }
 
+    // Its editor, owned by the caller (modifiers/editors/).
+    class HumanizeTimingEditor;
+    ModulatorComponent* createEditor() override;
+
     // Every int is a valid seed; the table is rebuilt from it.
     void setSeed (int seed)                         { table.setSeed (seed); }
     int getSeed() const noexcept                    { return table.getSeed(); }
@@ -50,6 +54,10 @@ public:
     juce::String getDisplayName() const override    { return "Velocity Humanize Modifier"; }
     juce::String getShortName() const override      { return "Humanize"; }
     int getKind() const noexcept override           { return ModulatorKind::Velocity; }
+
+    // Its editor, owned by the caller (modifiers/editors/).
+    class HumanizeVelocityEditor;
+    ModulatorComponent* createEditor() override;
 
     void setSeed (int seed)                         { table.setSeed (seed); }
     int getSeed() const noexcept                    { return table.getSeed(); }

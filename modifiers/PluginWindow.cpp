@@ -1,20 +1,80 @@
 #include "modifiers/PluginWindow.h"
 
-#include "core/Globals.h"
+#include "modifiers/editors/window/PinIcon.h"
 
 PluginWindow::PluginWindow (juce::Component* editor, juce::OwnedArray<juce::Component>& windowList,
                             const juce::String& title)
-    : juce::DocumentWindow (title, defaultBackgroundColour, juce::DocumentWindow::closeButton, false)
+    : juce::DocumentWindow (title,
+                            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                            juce::DocumentWindow::closeButton, false),
+      pinButton ("Pin", getPinIconPathData().getData(), (int) getPinIconPathData().getSize(),
+                 juce::Colour (0x00000000), juce::Colour (0x00000000), juce::Colour (0xffffffff)),
+      windowLookAndFeel (std::make_unique<PluginWindowLaF>())
 {
+    pinButton.setClickingTogglesState (true);
+    pinButton.setWantsKeyboardFocus (true);
+    pinButton.setTooltip ("Pin");
+    juce::Component::addAndMakeVisible (pinButton);   // in the title bar, not the content
+
+    setLookAndFeel (windowLookAndFeel.get());
+
     if (editor != nullptr)
         setContentOwned (editor, true);
 
     windowList.add (this);
 }
 
-PluginWindow::~PluginWindow() = default;
+PluginWindow::~PluginWindow()
+{
+    setLookAndFeel (nullptr);
+    clearContentComponent();
+}
+
+void PluginWindow::showAt (juce::Component& parent, juce::Point<int> position)
+{
+    if (getParentComponent() != &parent)
+        parent.addAndMakeVisible (this);
+
+    const int y = juce::jmax (0, juce::jmin (position.y, parent.getHeight() - getHeight()));
+    setTopLeftPosition (position.x, y);
+    setVisible (true);
+    setAlwaysOnTop (true);
+    toFront (true);
+}
 
 void PluginWindow::closeButtonPressed()
 {
     setVisible (false);
+    pinButton.setToggleState (false, juce::dontSendNotification);
+}
+
+void PluginWindow::resized()
+{
+    juce::DocumentWindow::resized();
+
+    // A square just left of the close button.
+    const auto bar = getTitleBarArea();
+    const int s = bar.getWidth() - juce::jmin (bar.getWidth(), bar.getHeight());
+    const int q = juce::jmin (s, bar.getHeight());
+    const auto atLeastOne = [] (int v) { return v < 1 ? 0 : v; };
+
+    pinButton.setBounds (bar.getX() + s - q + 2, bar.getY() + 2, atLeastOne (q - 4), atLeastOne (bar.getHeight() - 4));
+}
+
+void PluginWindow::focusOfChildComponentChanged (FocusChangeType cause)
+{
+    juce::DocumentWindow::focusOfChildComponentChanged (cause);
+
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    if (! isPinned() && focused != this && ! isParentOf (focused) && isVisible())
+        setVisible (false);
+}
+
+void PluginWindow::activeWindowStatusChanged()
+{
+    juce::DocumentWindow::activeWindowStatusChanged();
+
+    if (onActiveStateChanged)
+        onActiveStateChanged (isActiveWindow());
 }

@@ -10,6 +10,12 @@ std::unique_ptr<juce::XmlElement> ProbabilityGate::createXml() const
     auto xml = createCommonXml();
     xml->setAttribute ("seed", getSeed());
     xml->setAttribute ("noteindependent", isNoteIndependent() ? "1" : "0");
+
+    // Written only when set, so songs without it stay as they were; its toggle undoes like the
+    // other settings.
+    if (getKeepZeroVelocity())
+        xml->setAttribute ("keepzero", "1");
+
     return xml;
 }
 
@@ -18,6 +24,7 @@ void ProbabilityGate::restoreFromXml (const juce::XmlElement& state)
     restoreCommonState (state);
     setSeed (readInt (state, "seed", 0));
     setNoteIndependent (readBool (state, "noteindependent", false));
+    setKeepZeroVelocity (readBool (state, "keepzero", false));
 }
 
 void ProbabilityGate::processNote (double, int step, int, int, int noteNumber, float velocity, int,

@@ -15,6 +15,10 @@ public:
     juce::String getShortName() const override      { return "Gate"; }
     int getKind() const noexcept override           { return ModulatorKind::Generic; }
 
+    // Its editor, owned by the caller (modifiers/editors/).
+    class ProbabilityGateEditor;
+    ModulatorComponent* createEditor() override;
+
     void setSeed (int seed)                         { table.setSeed (seed); }
     int getSeed() const noexcept                    { return table.getSeed(); }
     const SeededRandomTable& getRandomTable() const noexcept { return table.getTable(); }
@@ -22,7 +26,7 @@ public:
     void setNoteIndependent (bool shouldBe) noexcept { noteIndependent.store (shouldBe); }
     bool isNoteIndependent() const noexcept         { return noteIndependent.load(); }
 
-    // Held in memory only: not written to, nor read from, the modifier's element.
+    // Saved as "keepzero", written only when set; a missing attribute reads as off.
     void setKeepZeroVelocity (bool shouldKeep) noexcept { keepZeroVelocity.store (shouldKeep); }
     bool getKeepZeroVelocity() const noexcept       { return keepZeroVelocity.load(); }
 

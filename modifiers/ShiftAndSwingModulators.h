@@ -14,6 +14,10 @@ public:
     juce::String getShortName() const override      { return "Shift"; }
     int getKind() const noexcept override           { return ModulatorKind::Timing; }
 
+    // Its editor, owned by the caller (modifiers/editors/).
+    class ShiftModulatorEditor;
+    ModulatorComponent* createEditor() override;
+
     std::unique_ptr<juce::XmlElement> createXml() const override;
     void restoreFromXml (const juce::XmlElement& state) override;
 
@@ -39,6 +43,10 @@ public:
     juce::String getDisplayName() const override    { return "Swing Modifier"; }
     juce::String getShortName() const override      { return "Swing"; }
     int getKind() const noexcept override           { return ModulatorKind::Timing; }
+
+    // Its editor, owned by the caller (modifiers/editors/).
+    class SwingModulatorEditor;
+    ModulatorComponent* createEditor() override;
 
     // Periods below 1 step are refused (false).
     bool setInterval (int steps) noexcept;

@@ -34,6 +34,10 @@ public:
     juce::String getShortName() const override      { return "Strum"; }
     int getKind() const noexcept override           { return ModulatorKind::Generic; }
 
+    // Its editor, owned by the caller (modifiers/editors/).
+    class StrummingEditor;
+    ModulatorComponent* createEditor() override;
+
     void reset() noexcept override;
 
     // Stored and saved only; the strum draws no random value.

@@ -92,6 +92,10 @@ public:
     juce::String getShortName() const override      { return "Transform"; }
     int getKind() const noexcept override           { return ModulatorKind::Velocity; }
 
+    // Its editor, owned by the caller (modifiers/editors/).
+    class LargeFluctuationVelocityEditor;
+    ModulatorComponent* createEditor() override;
+
     std::unique_ptr<juce::XmlElement> createXml() const override;
     void restoreFromXml (const juce::XmlElement& state) override;
 
@@ -117,6 +121,10 @@ public:
     juce::String getDisplayName() const override    { return "Timing Transformation Modifier"; }
     juce::String getShortName() const override      { return "Transform"; }
     int getKind() const noexcept override           { return ModulatorKind::Timing; }
+
+    // Its editor, owned by the caller (modifiers/editors/).
+    class LargeFluctuationEditor;
+    ModulatorComponent* createEditor() override;
 
     // n > 0 snaps to 1/n step; anything else does not snap.
     void setSnap (int n) noexcept                   { snap.store (n); }

@@ -242,6 +242,34 @@ TEST_F (TrackSchedule, AKnobGestureLeavesOneUndoStepThatRestoresTheStateBeforeIt
     EXPECT_DOUBLE_EQ (track->getScheduleCopy()[0].time, 0.25);
 }
 
+TEST_F (TrackSchedule, AGestureThatChangesNothingRecordsNothingAndLeavesTheSongUnmodified)
+{
+    auto& actions = document.getActionManager();
+    auto* gateModifier = track->getModulators()[gate];
+    track->setNote (0, 60, noteData(), false);
+    RecordingTrackListener listener;
+    track->addInfoListener (&listener);
+
+    // A press without a change, and a one-step control set to the value it had.
+    gateModifier->notifyGestureBegin();
+    gateModifier->notifyGestureEnd();
+    gateModifier->notifyGestureBegin();
+    gateModifier->setIntensity (gateModifier->getIntensity());
+    gateModifier->notifyGestureEnd();
+
+    EXPECT_EQ (actions.getNumActions(), 0);
+    EXPECT_TRUE (listener.calls.empty());
+    EXPECT_FALSE (document.isModified());
+
+    // The next gesture that does change something is recorded as before.
+    gateModifier->notifyGestureBegin();
+    gateModifier->setBypassed (true);
+    gateModifier->notifyGestureEnd();
+    EXPECT_EQ (actions.getNumActions(), 1);
+    EXPECT_EQ (listener.calls, (std::vector<int> { 4 }));
+    EXPECT_TRUE (document.isModified());
+}
+
 TEST_F (TrackSchedule, GestureEndsWithoutABeginAndRepeatedBeginsAreHandled)
 {
     auto& actions = document.getActionManager();

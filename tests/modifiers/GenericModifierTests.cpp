@@ -112,14 +112,22 @@ TEST (ProbabilityGate, FullAndZeroIntensityAndKeepZero)
     // An earlier modifier's 0 is passed on at 0 when kept.
     EXPECT_EQ (processStep (gate, 0, 0.0f).velocity, 0.0f);
 
-    // Keep-zero lives in memory only.
+    // Keep-zero is saved as "keepzero" only when set, so its toggle undoes and a gate without it
+    // writes the same element as before.
     auto xml = gate.createXml();
-    EXPECT_FALSE (xml->hasAttribute ("keepzero"));
+    EXPECT_EQ (xml->getStringAttribute ("keepzero"), "1");
+    EXPECT_EQ (xml->getAttributeName (xml->getNumAttributes() - 1), "keepzero");
     auto copy = createModulator ("Gate", xml.get());
-    EXPECT_FALSE (static_cast<ProbabilityGate&> (*copy).getKeepZeroVelocity());
+    EXPECT_TRUE (static_cast<ProbabilityGate&> (*copy).getKeepZeroVelocity());
+
+    gate.setKeepZeroVelocity (false);
+    auto withoutKeepZero = gate.createXml();
+    EXPECT_FALSE (withoutKeepZero->hasAttribute ("keepzero"));
 
     gate.restoreFromXml (*xml);
     EXPECT_TRUE (gate.getKeepZeroVelocity());
+    gate.restoreFromXml (*withoutKeepZero);      // a missing attribute reads as off
+    EXPECT_FALSE (gate.getKeepZeroVelocity());
 }
 
 //==============================================================================

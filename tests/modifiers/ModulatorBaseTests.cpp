@@ -6,6 +6,7 @@
 #include "modifiers/ShiftAndSwingModulators.h"
 #include "modifiers/StrummingTiming.h"
 #include "modifiers/TransformationModulators.h"
+#include "modifiers/editors/controls/ModulatorComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -129,7 +130,9 @@ TEST (ModulatorBase, EveryModifierReportsItsNamesKindAndRanges)
         EXPECT_EQ (m.getIntensity(), 0.0);
         EXPECT_FALSE (m.isBypassed());
         EXPECT_NE (chain[i]->asGenericModulator(), nullptr);
-        EXPECT_EQ (chain[i]->createEditor(), nullptr);
+        const std::unique_ptr<ModulatorComponent> editor (chain[i]->createEditor());
+        EXPECT_NE (editor, nullptr);
+        EXPECT_EQ (editor != nullptr ? editor->getModulator() : nullptr, chain[i]->asGenericModulator());
     }
 }
 
