@@ -1,10 +1,189 @@
 #include "editors/CommonRulerView.h"
 
+#include "core/Pattern.h"
 #include "core/TrevantDocument.h"
+#include "editors/PianoRoll.h"
+#include "editors/TrackPanel.h"
+#include "editors/pianoroll/CursorTrail.h"
+#include "editors/pianoroll/RollColours.h"
+#include "editors/pianoroll/StepGeometry.h"
+#include "ui/PatternViewComponent.h"
+#include "ui/TrevantMainComponent.h"
+
+#include <cmath>
+#include <set>
+
+namespace
+{
+// The rows place their rolls 1 px right of the header column, where the ruler starts.
+constexpr int defaultRollOffset = 1;
+constexpr int defaultSubdivision = 4;
+}
 
 CommonRulerView::CommonRulerView (TrevantDocument& doc)
     : document (doc)
 {
+    setOpaque (true);
+    startTimer (timerIntervalMs);
 }
 
-CommonRulerView::~CommonRulerView() = default;
+CommonRulerView::~CommonRulerView()
+{
+    stopTimer();
+}
+
+//==============================================================================
+std::vector<int> CommonRulerView::getSubdivisions() const
+{
+    std::set<int> subdivisions;
+
+    if (auto pattern = document.getCurrentPattern())
+        for (const auto& track : pattern->getTracks())
+            if (track->isSelected())
+                subdivisions.insert (juce::jmax (1, track->getSubdiv()));
+
+    if (subdivisions.empty())
+        return { defaultSubdivision };
+
+    return { subdivisions.begin(), subdivisions.end() };
+}
+
+PianoRoll* CommonRulerView::findTopPianoRoll() const
+{
+    auto* main = findParentComponentOfClass<TrevantMainComponent>();
+
+    if (main == nullptr || main->getViewport().getViewedComponent() == nullptr)
+        return nullptr;
+
+    if (auto* panel = main->getPatternView().getTrackPanel (0))
+        return &panel->getPianoRoll();
+
+    return nullptr;
+}
+
+int CommonRulerView::getRollOffset() const
+{
+    if (auto* roll = findTopPianoRoll())
+        return getLocalPoint (roll, juce::Point<int>()).x;
+
+    return defaultRollOffset;
+}
+
+double CommonRulerView::snapToGrid (float x) const
+{
+    const double beat = document.convertPosition (x - (float) getRollOffset(), true);
+
+    if (! std::isfinite (beat))
+        return 0.0;
+
+    double bestError = 10000000.0;
+    double target = beat;
+
+    for (int s : getSubdivisions())
+    {
+        const double inSteps = beat * s;
+        const double nearest = (double) std::llround (inSteps);
+        const double error = std::abs (inSteps - nearest);
+
+        if (error < bestError)
+        {
+            bestError = error;
+            target = nearest / s;
+        }
+    }
+
+    return target;
+}
+
+//==============================================================================
+void CommonRulerView::paint (juce::Graphics& g)
+{
+    g.fillAll (RollColours::background);
+
+    auto pattern = document.getCurrentPattern();
+
+    if (pattern == nullptr || pattern->getNumBeats() <= 0)
+        return;
+
+    const int beats = pattern->getNumBeats();
+    const int height = getHeight();
+    const int offset = getRollOffset();
+    const auto clip = g.getClipBounds();
+    const auto subdivisions = getSubdivisions();
+
+    {
+        const int smallest = subdivisions.front();
+        const StepGeometry stripes (document, smallest, beats * smallest);
+        int first = 0, last = -1;
+
+        if (stripes.getVisibleSteps (clip.getX() - offset, clip.getWidth(), first, last))
+        {
+            g.setColour (RollColours::lightBeat);
+
+            for (int i = first; i <= last;)
+            {
+                const int end = juce::jmin ((i / smallest + 1) * smallest, last + 1);
+
+                if (RollColours::beatColour (i, smallest) == RollColours::lightBeat)
+                {
+                    const float x = stripes.stepToX (i) + (float) offset;
+                    g.fillRect (x, 0.0f, stripes.stepToX (end) + (float) offset - x, (float) height);
+                }
+
+                i = end;
+            }
+        }
+    }
+
+    g.setColour (juce::Colours::white);
+
+    for (int s : subdivisions)
+    {
+        const StepGeometry ticks (document, s, beats * s);
+        int first = 0, last = -1;
+
+        if (! ticks.getVisibleSteps (clip.getX() - offset, clip.getWidth(), first, last))
+            continue;
+
+        for (int i = first; i <= last; ++i)
+        {
+            const bool isBeat = i % s == 0;
+            const int x = ticks.gridLineX (i) + offset;
+            g.drawVerticalLine (x, (float) (height - (isBeat ? 6 : 3)), (float) height);
+
+            if (isBeat)
+                g.drawText (juce::String (i / s + 1), juce::Rectangle<int> ((int) (ticks.stepToX (i) + (float) offset - 5.0f), 2, 10, 10),
+                            juce::Justification::centred, true);
+        }
+    }
+}
+
+void CommonRulerView::mouseDown (const juce::MouseEvent& e)
+{
+    auto pattern = document.getCurrentPattern();
+
+    if (pattern == nullptr || pattern->getNumBeats() <= 0)
+        return;
+
+    const double target = snapToGrid (e.position.x);
+
+    if (document.patternMode.load())
+    {
+        document.requestSeek (target);
+        return;
+    }
+
+    if (const auto* instance = document.findInstanceOfPattern (pattern->getUuid()))
+        document.requestSeek (target + instance->start);
+}
+
+void CommonRulerView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (auto* roll = findTopPianoRoll())
+        roll->handleWheel (e, wheel, false);
+}
+
+void CommonRulerView::timerCallback()
+{
+    CursorTrail::repaintCrossedArea (document, *this, getRollOffset());
+}

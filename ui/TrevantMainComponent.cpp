@@ -15,6 +15,7 @@
 #include "editors/TimeIndicator.h"
 #include "editors/TrackPanel.h"
 #include "editors/UpperBar.h"
+#include "editors/pianoroll/NoteClipboard.h"
 #include "ui/CommonBar.h"
 #include "ui/PatternViewComponent.h"
 #include "ui/ShortcueKeyManager.h"
@@ -295,10 +296,6 @@ void TrevantMainComponent::pasteNoteClipboard()
     if (clipboard.empty() || pattern == nullptr)
         return;
 
-    int minStep = 100000;
-    for (const auto& entry : clipboard)
-        minStep = juce::jmin (minStep, entry.step);
-
     // The step under the play cursor; the audible position lies below 0 at the start.
     bool inCurrentPattern = false;
     const double position = document->getPositionInCurrentPattern (inCurrentPattern);
@@ -311,26 +308,12 @@ void TrevantMainComponent::pasteNoteClipboard()
         if (! track->isSelected())
             continue;
 
-        const int count = track->getNumSteps();
-        if (count <= 0)
-            continue;
-
         auto action = std::make_unique<NonRecoverableTrackContnetChangeAction> (document, pattern->getUuid());
         action->captureBefore (*track);
 
-        const auto rounded = std::lround ((double) track->getSubdiv() * position);
-        const auto offset = (int) ((rounded % count + count) % count);
+        if (! NoteClipboard::pasteAt (*track, clipboard, NoteClipboard::getPasteBaseStep (*track, position)))
+            continue;
 
-        for (const auto& entry : clipboard)
-        {
-            if (! juce::isPositiveAndBelow (entry.noteNo, Track::numNotes))
-                continue;
-
-            const int step = (int) (((juce::int64) offset + entry.step - minStep) % count + count) % count;
-            track->setNoteWithoutUpdate (step, entry.noteNo, entry.data);
-        }
-
-        track->updateSchedule (true);
         action->captureAfter (*track);
 
         if (action->isChanged())

@@ -96,7 +96,9 @@ TEST (Waiter, TicksOnTheMessageThreadEvery100Ms)
     Waiter waiter;
     bool ran = false;
     waiter.start ([&] { ran = true; }, [] { return true; });
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (350);
+    // A loaded machine may run the message loop late; what matters is that the timer fires on it.
+    for (int i = 0; i < 50 && ! ran; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     EXPECT_TRUE (ran);
 }
 

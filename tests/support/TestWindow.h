@@ -91,6 +91,27 @@ public:
         send (p, {}, 80);
     }
 
+    // A right-button click, which the framework reports as a popup-menu click.
+    void rightClick (juce::Point<float> p, juce::ModifierKeys mods = {})
+    {
+        takeTurn();
+        send (p, mods.withoutMouseButtons(), 1000);
+        send (p, mods.withFlags (juce::ModifierKeys::rightButtonModifier), 10);
+        send (p, mods.withoutMouseButtons(), 80);
+    }
+
+    // One turn of the wheel over a point with the keys held (X11 reports 50/256 per notch, only
+    // vertically).
+    void wheel (juce::Point<float> p, float deltaY, juce::ModifierKeys mods = {}, float deltaX = 0.0f)
+    {
+        juce::MouseWheelDetails details {};
+        details.deltaX = deltaX;
+        details.deltaY = deltaY;
+        juce::ModifierKeys::currentModifiers = mods.withoutMouseButtons();
+        peer().handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, p, nextEventTime (50), details);
+        juce::ModifierKeys::currentModifiers = {};
+    }
+
     // Moves the mouse out of the window, so the content sees the mouse leave.
     void leave() { send ({ -50.0f, -50.0f }, {}, 1000); }
 
