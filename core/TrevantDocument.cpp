@@ -172,12 +172,18 @@ bool TrevantDocument::isAcceptableFile (const juce::File& file)
 // As Ctrl+Z and Ctrl+Y: the song counts as changed, so an undo after a save is not lost on quit.
 void TrevantDocument::undoClicked (juce::Component*)
 {
+    if (closeOpenGestures)
+        closeOpenGestures();
+
     actionManager.undo();
     markChanged();
 }
 
 void TrevantDocument::redoClicked (juce::Component*)
 {
+    if (closeOpenGestures)
+        closeOpenGestures();
+
     actionManager.redo();
     markChanged();
 }

@@ -68,6 +68,11 @@ public:
 
     // CommonBar::Listener
     void configClicked (juce::Component* source) override;
+    // Closes edit gestures the views still hold open (a wheel burst on a modifier waiting for its
+    // quiet time), so their step is recorded before an undo or redo and is the one undone. The
+    // main component sets it; the core knows nothing of the views.
+    std::function<void()> closeOpenGestures;
+
     void undoClicked (juce::Component* source) override;
     void redoClicked (juce::Component* source) override;
     void spotHelpToggled (bool) override {}

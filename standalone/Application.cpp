@@ -129,18 +129,19 @@ void Application::systemRequestedQuit()
         return;
     }
 
-    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                      .withIconType (juce::MessageBoxIconType::NoIcon)
-                                      .withTitle ("Confirmation")
-                                      .withMessage ("Do you want to save this sequence ?")
-                                      .withButton ("Yes")
-                                      .withButton ("No")
-                                      .withAssociatedComponent (findMainComponent()),
-                                  [app = juce::WeakReference<Application> (this)] (int result)
-                                  {
-                                      if (app != nullptr)
-                                          app->quitQuestionAnswered (result);
-                                  });
+    // Built by hand rather than through MessageBoxOptions: there Escape and the window's close
+    // press "No", which would quit without saving. Here they answer 0 and the program stays.
+    auto* alert = new juce::AlertWindow ("Confirmation", "Do you want to save this sequence ?",
+                                         juce::MessageBoxIconType::NoIcon, findMainComponent());
+    alert->addButton ("Yes", quitAnswerYes, juce::KeyPress (juce::KeyPress::returnKey));
+    alert->addButton ("No", quitAnswerNo);
+    alert->enterModalState (true,
+                            juce::ModalCallbackFunction::create ([app = juce::WeakReference<Application> (this)] (int result)
+                            {
+                                if (app != nullptr)
+                                    app->quitQuestionAnswered (result);
+                            }),
+                            true);
 }
 
 void Application::quitQuestionAnswered (int result)
@@ -148,9 +149,9 @@ void Application::quitQuestionAnswered (int result)
     if (document == nullptr)
         return;
 
-    if (result == 0)
+    if (result == quitAnswerNo)
         quitApplication();
-    else if (result == 1)
+    else if (result == quitAnswerYes)
         saveThenQuit();
 }
 

@@ -59,6 +59,9 @@ protected:
     virtual void showFileDialog (int mode, std::function<void (int)> onClose);
 
 private:
+    // Answers of the quit question; anything else (Escape, closing it) keeps the program open.
+    enum { quitAnswerYes = 1, quitAnswerNo = 2 };
+
     void quitQuestionAnswered (int result);
     void saveThenQuit();
     void stopClockThread();

@@ -16,6 +16,7 @@
 #include "editors/TrackPanel.h"
 #include "editors/UpperBar.h"
 #include "editors/pianoroll/NoteClipboard.h"
+#include "modifiers/editors/controls/ModifierGesture.h"
 #include "ui/CommonBar.h"
 #include "ui/PatternViewComponent.h"
 #include "ui/ShortcueKeyManager.h"
@@ -77,6 +78,7 @@ TrevantMainComponent::TrevantMainComponent (TrevantDocument* doc)
 {
     setName (componentName);
     setLookAndFeel (&document->getLookAndFeel());
+    document->closeOpenGestures = [] { ModifierGesture::endAllOpenGestures(); };
 
     timeIndicator = std::make_unique<TimeIndicator> (*document);
 
@@ -139,6 +141,7 @@ TrevantMainComponent::~TrevantMainComponent()
     generatorWindow.reset();
     setLookAndFeel (nullptr);
     document->removeDocInfoListener (this);
+    document->closeOpenGestures = nullptr;
 
     // The piano rolls make these on first use; the next piano roll makes them again.
     editToolCursor.reset();

@@ -292,6 +292,38 @@ TEST_F (ApplicationTest, AChangedSongAsksAndNoQuitsWithoutSaving)
     EXPECT_TRUE (app->getDocument()->isModified());
 }
 
+// Escape or closing the question is not an answer: nothing is lost, the program stays, and the
+// question comes again at the next quit.
+TEST_F (ApplicationTest, EscapeOrClosingTheQuitQuestionKeepsTheProgramAndTheSong)
+{
+    start();
+    app->getDocument()->markChanged();
+
+    for (const bool byEscape : { true, false })
+    {
+        app->systemRequestedQuit();
+        pump();
+        auto* alert = findAlertWindow();
+        ASSERT_NE (alert, nullptr);
+
+        if (byEscape)
+        {
+            ASSERT_NE (alert->getPeer(), nullptr);
+            EXPECT_TRUE (alert->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)));
+        }
+        else
+        {
+            static_cast<juce::TopLevelWindow*> (alert)->getPeer()->handleUserClosingWindow();
+        }
+
+        pump();
+        EXPECT_EQ (findAlertWindow(), nullptr);
+        EXPECT_EQ (app->quitRequests, 0);
+        EXPECT_TRUE (app->dialogModes.empty());
+        EXPECT_TRUE (app->getDocument()->isModified());
+    }
+}
+
 TEST_F (ApplicationTest, YesWithoutAFileQuitsOnlyOnceTheSongIsSavedOrGivenUp)
 {
     start();

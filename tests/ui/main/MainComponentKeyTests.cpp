@@ -3,6 +3,7 @@
 #include "core/TrevantDocument.h"
 #include "editors/PlayControlButtons.h"
 #include "editors/UpperBar.h"
+#include "modifiers/editors/controls/ModulatorComponent.h"
 #include "support/TestWindow.h"
 #include "ui/TrevantMainComponent.h"
 
@@ -225,4 +226,35 @@ TEST_F (MainComponentKeys, PasteIntoTwoSelectedTracksIsOneUndoStep)
     ASSERT_TRUE (window->key (ctrlZ));
     EXPECT_TRUE (notesOf (*pattern->getTracks()[0]).empty());
     EXPECT_TRUE (notesOf (*pattern->getTracks()[1]).empty());
+}
+
+// A wheel burst on a modifier's knob still waits for its quiet time when Ctrl+Z comes: the burst
+// is recorded first, so the undo takes it back rather than the step before it, and redo brings it.
+TEST_F (MainComponentKeys, UndoFirstClosesAModifierGestureStillOpen)
+{
+    auto& track = *document.getCurrentPattern()->getTracks().front();
+    auto& gain = *track.getModulators()[0];
+    const auto before = gain.getIntensity();
+    const auto steps = document.getActionManager().getNumActions();
+
+    std::unique_ptr<ModulatorComponent> editor (gain.createEditor());
+    ASSERT_NE (editor, nullptr);
+    main->addAndMakeVisible (*editor);
+    editor->setTopLeftPosition (300, 200);
+    auto& knob = editor->getIntensityKnob().getSlider();
+    window->wheel (main->getLocalArea (&knob, knob.getLocalBounds()).toFloat().getCentre(), 0.5f);
+    const auto turned = gain.getIntensity();
+    ASSERT_NE (turned, before);
+
+    EXPECT_TRUE (window->key (ctrlZ));
+    EXPECT_EQ (gain.getIntensity(), before);
+    EXPECT_EQ (document.getActionManager().getNumActions(), steps + 1);
+
+    EXPECT_TRUE (window->key (ctrlY));
+    EXPECT_EQ (gain.getIntensity(), turned);
+
+    // Nothing is left to record after the quiet time.
+    TestWindow::pump (700);
+    EXPECT_EQ (document.getActionManager().getNumActions(), steps + 1);
+    main->removeChildComponent (editor.get());
 }
