@@ -166,10 +166,8 @@ TEST (ClosingTheWindow, YesWithoutAFileOpensTheFileDialogAndEscapeThereKeepsTheS
     EXPECT_EQ (session.quitRequests(), 1);
 }
 
-// Escape is how a person backs out of a question. On "Do you want to save this sequence ?" the
-// framework maps it to the last button, "No", which quits without saving: the unsaved song is
-// lost. Reported; enable when the question treats Escape as going back to the program.
-TEST (ClosingTheWindow, DISABLED_EscapeOnTheQuestionGoesBackToTheProgram)
+// Escape is how a person backs out of a question: back to the program, the song kept.
+TEST (ClosingTheWindow, EscapeOnTheQuestionGoesBackToTheProgram)
 {
     ProgramSession session (FakeMidiSystem::create());
     switchTheEngine (session);
