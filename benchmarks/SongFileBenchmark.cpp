@@ -1,6 +1,7 @@
 // Writing and reading a large song: 200 patterns x 16 tracks x 64 steps with notes.
 
 #include "BusyTrack.h"
+#include "LargeSong.h"
 
 #include "core/TrevantDocument.h"
 #include "core/XmlText.h"
@@ -13,49 +14,12 @@ constexpr int numPatterns = 200;
 constexpr int tracksPerPattern = 16;
 constexpr int beatsPerPattern = 16;   // 64 steps at 4 steps per beat
 
-// Every step of every track holds a note; every third step a second one.
-void buildLargeSong (TrevantDocument& document)
-{
-    while ((int) document.getPatterns().size() < numPatterns)
-        document.addNewPattern();
-
-    for (auto& pattern : document.getPatterns())
-    {
-        pattern->setNumBeats (beatsPerPattern);
-
-        while ((int) pattern->getTracks().size() < tracksPerPattern)
-            pattern->addNewTrack ({});
-
-        int t = 0;
-        for (auto& track : pattern->getTracks())
-        {
-            NoteData data;
-            data.durationTick = 120;
-
-            for (int step = 0; step < track->getNumSteps(); ++step)
-            {
-                data.velocity = 0.4f + 0.01f * (float) (step % 50);
-                track->setNoteWithoutUpdate (step, 36 + (t + step) % 48, data);
-                if (step % 3 == 0)
-                    track->setNoteWithoutUpdate (step, 60 + t, data);
-            }
-
-            track->updateSchedule (true);
-            ++t;
-        }
-    }
-
-    auto& song = document.getSong();
-    for (auto& pattern : document.getPatterns())
-        song.insertInstance (song.getNumInstances(), pattern);
-}
-
 juce::MemoryBlock largeSongText()
 {
     static const juce::MemoryBlock text = []
     {
         TrevantDocument document;
-        buildLargeSong (document);
+        LargeSong::build (document, numPatterns, tracksPerPattern, beatsPerPattern);
         juce::MemoryOutputStream out;
         document.writeSong (out);
         return out.getMemoryBlock();

@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 
 #include <cmath>
+#include <unordered_set>
 
 void TrevantDocument::prepareToPlay (double newSampleRate, int newBlockSize)
 {
@@ -381,6 +382,51 @@ void TrevantDocument::purgeEventsOfPattern (const Pattern* pattern)
 void TrevantDocument::purgeAllEvents()
 {
     purgeEventsWhere ([] (const ReservedEvent&) { return true; });
+}
+
+void TrevantDocument::trackLeavesModel (Track& track)
+{
+    const juce::ScopedLock lock (modelLock);
+    purgeEventsOf (&track);
+    track.leaveModel();
+}
+
+void TrevantDocument::patternLeavesModel (const Pattern& pattern)
+{
+    const juce::ScopedLock lock (modelLock);
+    purgeEventsOfPattern (&pattern);
+
+    for (auto& track : pattern.getTracks())
+        track->leaveModel();
+}
+
+void TrevantDocument::wholeModelLeaves()
+{
+    const juce::ScopedLock lock (modelLock);
+    purgeAllEvents();
+
+    std::unordered_set<const Pattern*> done;
+
+    const auto leave = [&done] (const std::shared_ptr<Pattern>& pattern)
+    {
+        if (pattern != nullptr && done.insert (pattern.get()).second)
+            for (auto& track : pattern->getTracks())
+                track->leaveModel();
+    };
+
+    for (auto& pattern : patterns)
+        leave (pattern);
+
+    leave (currentPattern);
+
+    for (auto& instance : song->getInstances())
+        leave (instance.pattern);
+}
+
+void TrevantDocument::releaseNotesAtNextBlock (const Track::MonitorEntry& notes, int channel, MidiOutputPort* output)
+{
+    for (int i = 0; i < notes.count && orphanNoteOffs.size() < orphanNoteOffs.capacity(); ++i)
+        orphanNoteOffs.push_back ({ false, channel, notes.notes[i], 0.0f, 0.0, nullptr, output });
 }
 
 void TrevantDocument::purgeEventsOfOutput (const MidiOutputPort* output)

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 namespace
 {
@@ -121,97 +122,119 @@ bool TrevantDocument::writeSong (juce::OutputStream& out)
 
 bool TrevantDocument::readSong (juce::InputStream& in)
 {
-    const auto root = XmlText::parse (readSongText (in));
+    auto song = prepareSong (readSongText (in));
+
+    if (song == nullptr)
+        return false;
+
+    applySong (*song);
+    return true;
+}
+
+std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (const juce::String& text)
+{
+    const auto root = XmlText::parse (text);
 
     if (root == nullptr || ! isSongRoot (*root))
-        return false;
+        return nullptr;
 
     // Everything is read and checked before anything changes, so a file that does not read
     // leaves the document as it was.
-    const bool newOn = root->getBoolAttribute ("on", true);
-    const int version = root->getIntAttribute ("xmlver", 0);
-    const int newWidth = windowSize (*root, "mainWindowWidth", 880);
-    const int newHeight = windowSize (*root, "mainWindowHeight", 600);
+    auto song = std::make_unique<PreparedSong>();
+    song->on = root->getBoolAttribute ("on", true);
+    song->version = root->getIntAttribute ("xmlver", 0);
+    song->width = windowSize (*root, "mainWindowWidth", 880);
+    song->height = windowSize (*root, "mainWindowHeight", 600);
     const auto* memoXml = XmlText::findChildIgnoringCase (*root, "Memo");
-    const auto newMemo = memoXml != nullptr ? memoXml->getAllSubText() : juce::String();
+    song->memo = memoXml != nullptr ? memoXml->getAllSubText() : juce::String();
 
     // A tempo the transport cannot run at (missing, zero, negative, not finite) is the one
     // the engine plays such a tempo at; a shift that is not a number is none.
-    const double newBpm = sanitiseBpm (root->getDoubleAttribute ("bpm", 0.0));
+    song->bpm = sanitiseBpm (root->getDoubleAttribute ("bpm", 0.0));
     const double readShift = root->getDoubleAttribute ("shiftPpq", 0.0);
-    const double newShift = std::isfinite (readShift) ? readShift : 0.0;
-    const bool newBypassAllMod = root->getBoolAttribute ("bypassAllMod", false);
-    const bool newPatternMode = root->getStringAttribute ("viewMode", "pattern") == "pattern";
-    const bool newShrinkModCtrl = root->getBoolAttribute ("shrinkModCtrl", false);
+    song->shift = std::isfinite (readShift) ? readShift : 0.0;
+    song->bypassAllMod = root->getBoolAttribute ("bypassAllMod", false);
+    song->patternMode = root->getStringAttribute ("viewMode", "pattern") == "pattern";
+    song->shrinkModCtrl = root->getBoolAttribute ("shrinkModCtrl", false);
 
-    const bool replacesModel = version == songFormatVersion;
-    std::vector<std::shared_ptr<Pattern>> newPatterns;
-    const juce::XmlElement* songXml = nullptr;
+    song->replacesModel = song->version == songFormatVersion;
 
-    if (replacesModel)
+    if (! song->replacesModel)
+        return song;
+
+    try
     {
-        try
-        {
-            if (auto* patternsXml = XmlText::findChildIgnoringCase (*root, "Patterns"))
-                for (auto* child : patternsXml->getChildIterator())
-                    if (! child->isTextElement())
-                        newPatterns.push_back (std::make_shared<Pattern> (this, *child));
-        }
-        catch (const std::exception&)
-        {
-            // An unknown modifier type, or a song too large to hold.
-            return false;
-        }
+        // The tracks build their schedules with the song's own bypass switch.
+        bypassAllOfSongBeingRead = song->bypassAllMod;
+        const juce::ScopeGuard readDone { [this] { bypassAllOfSongBeingRead.reset(); } };
 
-        // The document always has a pattern to show and play.
-        if (newPatterns.empty())
-            return false;
+        if (auto* patternsXml = XmlText::findChildIgnoringCase (*root, "Patterns"))
+            for (auto* child : patternsXml->getChildIterator())
+                if (! child->isTextElement())
+                    song->patterns.push_back (std::make_shared<Pattern> (this, *child));
+    }
+    catch (const std::exception&)
+    {
+        // An unknown modifier type, or a song too large to hold.
+        return nullptr;
+    }
 
-        songXml = firstChildElement (XmlText::findChildIgnoringCase (*root, "Songs"));
+    // The document always has a pattern to show and play.
+    if (song->patterns.empty())
+        return nullptr;
+
+    if (const auto* songXml = firstChildElement (XmlText::findChildIgnoringCase (*root, "Songs")))
+    {
+        std::unordered_map<juce::String, std::shared_ptr<Pattern>> byUuid;
+
+        for (auto& pattern : song->patterns)
+            byUuid.emplace (pattern->getUuid(), pattern);
 
         // An instance must play a pattern of the file.
-        if (songXml != nullptr)
-            for (auto* instanceXml : songXml->getChildIterator())
-            {
-                const auto uuid = instanceXml->getStringAttribute ("patternUuid");
-                if (std::none_of (newPatterns.begin(), newPatterns.end(),
-                                  [&uuid] (const std::shared_ptr<Pattern>& p) { return p->getUuid() == uuid; }))
-                    return false;
-            }
+        for (auto* instanceXml : songXml->getChildIterator())
+            if (byUuid.count (instanceXml->getStringAttribute ("patternUuid")) == 0)
+                return nullptr;
+
+        song->songContents = Song::readContents (*songXml, [&byUuid] (const juce::String& uuid)
+        {
+            auto found = byUuid.find (uuid);
+            return found != byUuid.end() ? found->second : nullptr;
+        });
     }
 
-    on.exchange (newOn);
-    mainWindowWidth = newWidth;
-    mainWindowHeight = newHeight;
-    memo = newMemo;
+    return song;
+}
+
+void TrevantDocument::applySong (PreparedSong& read)
+{
+    on.exchange (read.on);
+    mainWindowWidth = read.width;
+    mainWindowHeight = read.height;
+    memo = read.memo;
 
     {
+        // Only the exchange happens under the engine's lock; the new model was built before and
+        // the old one is released after it.
         const juce::ScopedLock lock (modelLock);
-        bpm.exchange (newBpm);
-        bypassAllMod.exchange (newBypassAllMod);
-        shiftPpq.exchange (newShift);
-        patternMode.exchange (newPatternMode);
-        shrinkModCtrl = newShrinkModCtrl;
+        bpm.exchange (read.bpm);
+        bypassAllMod.exchange (read.bypassAllMod);
+        shiftPpq.exchange (read.shift);
+        patternMode.exchange (read.patternMode);
+        shrinkModCtrl = read.shrinkModCtrl;
 
-        if (replacesModel)
+        if (read.replacesModel)
         {
-            // No waiting event may point at a track of the old song; the note-offs among them
-            // go out at the next block.
-            purgeAllEvents();
-            patterns.swap (newPatterns);
-            song->clear();
-
-            if (songXml != nullptr)
-                song->restoreFromXml (*this, *songXml);
+            // No waiting event may point at a track of the old song, and nothing it sounds by
+            // hand is left sounding; the note-offs go out at the next block.
+            wholeModelLeaves();
+            patterns.swap (read.patterns);
+            song->swapContents (read.songContents);
         }
 
-        currentPattern = patterns.front();
+        read.formerCurrentPattern = std::exchange (currentPattern, patterns.front());
     }
 
-    // The old patterns go here, outside the engine's lock.
-    newPatterns.clear();
     notifyFromAnyThread (DocInfoFlag::currentPattern);
-    return true;
 }
 
 void TrevantDocument::notifyFromAnyThread (int flags)

@@ -24,13 +24,13 @@ ArmedChannels armedChannelsOf (const Pattern& pattern) noexcept
 }
 }
 
-void TrevantDocument::processHostBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+double TrevantDocument::processHostBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    processHostBlock (buffer, midi, (TransportState) playing.load());
+    return processHostBlock (buffer, midi, (TransportState) playing.load());
 }
 
-void TrevantDocument::processHostBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
-                                        TransportState transportState)
+double TrevantDocument::processHostBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                                          TransportState transportState)
 {
     // Everything is measured in the samples this host block really has: a host that splits its
     // blocks gets the same MIDI at the same times as one that does not.
@@ -61,6 +61,7 @@ void TrevantDocument::processHostBlock (juce::AudioBuffer<float>& buffer, juce::
     hostBlockOutput.clear();
 
     finishBlock (block);
+    return block.bpm;
 }
 
 void TrevantDocument::addMidiThru (const juce::MidiBuffer& input, juce::MidiBuffer& output,

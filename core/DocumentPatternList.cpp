@@ -210,5 +210,5 @@ void TrevantDocument::purgeEventsIfDetached (const Pattern* pattern)
         if (instance.pattern.get() == pattern)
             return;
 
-    purgeEventsOfPattern (pattern);
+    patternLeavesModel (*pattern);
 }

@@ -26,17 +26,11 @@ bool TrevantDocument::readPluginState (juce::InputStream& in)
 {
     const auto path = in.readString();
     const bool chunkModified = in.readBool();
-    bool restored = false;
 
-    {
-        // Held across the replacement and the purge, so that no engine block ever sees a
-        // waiting event whose track has been replaced.
-        const juce::ScopedLock lock (modelLock);
-        restored = readSong (in);
-
-        if (restored)
-            purgeAllEvents();
-    }
+    // The song is read, built and checked before the host's audio thread is locked out; only
+    // the exchange and the purge of the old song's events hold modelLock, and the old song is
+    // released after it.
+    const bool restored = readSong (in);
 
     if (restored)
     {

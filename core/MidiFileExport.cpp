@@ -56,9 +56,15 @@ juce::MidiMessageSequence collectEvents (TrevantDocument& document)
     events.push_back (juce::MidiMessage::textMetaEvent (sequenceNameMetaType, productName));
 
     juce::MidiMessageSequence trackEvents;
+    // The earliest real time, before the events are put on whole ticks: the name event's 0, or
+    // a note a modifier moved before the pattern start.
+    double earliest = 0.0;
 
     for (auto& exported : chooseTracks (document))
     {
+        if (const auto first = exported.track->getEarliestScheduledTime())
+            earliest = juce::jmin (earliest, (*first + exported.offsetBeats) * ticksPerQuarterNote);
+
         trackEvents.clear();
         exported.track->addNotesToMidiSequence (trackEvents, exported.offsetBeats);
 
@@ -74,7 +80,6 @@ juce::MidiMessageSequence collectEvents (TrevantDocument& document)
     });
 
     double shift = 0.0;
-    const double earliest = events.front().getTimeStamp();
 
     if (earliest < 0.0)
         shift = ticksPerQuarterNote * std::ceil (-earliest / ticksPerQuarterNote);

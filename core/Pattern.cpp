@@ -4,6 +4,8 @@
 #include "core/TrevantDocument.h"
 #include "core/XmlText.h"
 
+#include <limits>
+
 namespace
 {
 const juce::String endMarker { "end" };
@@ -22,16 +24,24 @@ Pattern::Pattern (TrevantDocument* doc, const juce::XmlElement& element)
 
 Pattern::~Pattern()
 {
-    const juce::ScopedLock lock (modelLock);
+    std::vector<std::shared_ptr<Track>> released;
 
-    // Tracks still held elsewhere live on, but tell no view and point at no pattern any more.
-    for (auto& track : tracks)
     {
-        track->clearInfoListeners();
-        track->pattern = nullptr;
+        // Tracks still held elsewhere live on, but tell no view and point at no pattern any
+        // more; the engine may read that pointer of a track it still reaches.
+        const juce::ScopedLock lock (modelLock);
+
+        for (auto& track : tracks)
+        {
+            track->clearInfoListeners();
+            track->pattern = nullptr;
+        }
+
+        released.swap (tracks);
     }
 
-    tracks.clear();
+    // Freed without the lock: a large pattern does not hold up the engine while it goes.
+    released.clear();
 }
 
 //==============================================================================
@@ -57,7 +67,7 @@ void Pattern::insertAt (int index, std::shared_ptr<Track> track)
 void Pattern::eraseAt (int index)
 {
     if (document != nullptr)
-        document->purgeEventsOf (tracks[(size_t) index].get());
+        document->trackLeavesModel (*tracks[(size_t) index]);
 
     tracks.erase (tracks.begin() + index);
 }
@@ -99,12 +109,21 @@ Track* Pattern::getSelectedTrack() const
 
 int Pattern::getMaxTrackNumbering() const
 {
+    if (readingMaxNumbering.has_value())
+        return *readingMaxNumbering;
+
     int highest = -1;
 
-    for (auto& track : readingTracks != nullptr ? *readingTracks : tracks)
+    for (auto& track : tracks)
         highest = juce::jmax (highest, track->getNumbering());
 
     return highest;
+}
+
+int Pattern::getNextTrackNumbering() const
+{
+    const int highest = getMaxTrackNumbering();
+    return highest < std::numeric_limits<int>::max() ? highest + 1 : highest;
 }
 
 //==============================================================================
@@ -143,18 +162,21 @@ void Pattern::restoreFromXml (const juce::XmlElement& element, bool notify)
 
     {
         // A track without a numbering takes the highest of those read before it, plus one.
-        readingTracks = &newTracks;
-        const juce::ScopeGuard stopReading { [this] { readingTracks = nullptr; } };
+        readingMaxNumbering = -1;
+        const juce::ScopeGuard stopReading { [this] { readingMaxNumbering.reset(); } };
 
         for (auto* child : element.getChildIterator())
+        {
             newTracks.push_back (std::make_shared<Track> (document, this, *child));
+            readingMaxNumbering = juce::jmax (*readingMaxNumbering, newTracks.back()->getNumbering());
+        }
     }
 
     {
         const juce::ScopedLock lock (modelLock);
 
         if (document != nullptr)
-            document->purgeEventsOfPattern (this);
+            document->patternLeavesModel (*this);
 
         name = newName;
         uuid = newUuid;
@@ -223,9 +245,9 @@ std::pair<juce::String, juce::String> Pattern::addNewTrack (const juce::String& 
 
     {
         const juce::ScopedLock lock (modelLock);
-        const int highest = getMaxTrackNumbering();
-        const auto finalName = trackName.isEmpty() ? "Track" + juce::String (highest + 2) : trackName;
-        auto track = std::make_shared<Track> (document, this, numBeats, finalName, highest + 1);
+        const int next = getNextTrackNumbering();
+        const auto finalName = trackName.isEmpty() ? "Track" + juce::String ((juce::int64) next + 1) : trackName;
+        auto track = std::make_shared<Track> (document, this, numBeats, finalName, next);
         newUuid = track->getUuid();
         tracks.push_back (std::move (track));
         refreshAnySolo();
@@ -299,7 +321,7 @@ void Pattern::replaceTrackFromXml (const juce::String& trackUuid, const juce::Xm
                 continue;
 
             if (document != nullptr)
-                document->purgeEventsOf (tracks[i].get());
+                document->trackLeavesModel (*tracks[i]);
 
             tracks[i] = std::move (replacement);
             refreshAnySolo();

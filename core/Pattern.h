@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,8 @@ public:
     std::shared_ptr<Track> findTrackByUuid (const juce::String& trackUuid) const;
     Track* getSelectedTrack() const;
     int getMaxTrackNumbering() const;
+    // The numbering of a track added now: the highest + 1, held at the largest int.
+    int getNextTrackNumbering() const;
 
     // The "Pattern" element with every track.
     std::unique_ptr<juce::XmlElement> createXml() const;
@@ -92,7 +95,8 @@ private:
 
     TrevantDocument* document = nullptr;
     std::vector<std::shared_ptr<Track>> tracks;
-    const std::vector<std::shared_ptr<Track>>* readingTracks = nullptr;
+    // While tracks are read: the highest numbering among those read so far.
+    std::optional<int> readingMaxNumbering;
     juce::String name;
     int numBeats = defaultNumBeats;
     juce::String uuid;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_set>
 
 Song::Song (TrevantDocument* owner) : document (owner) {}
 
@@ -14,19 +15,17 @@ Song::~Song() = default;
 
 void Song::addSongInfoListener (SongInfoUpdateListener* listener)
 {
-    listeners.push_back (listener);
+    listeners.add (listener);
 }
 
 void Song::removeSongInfoListener (SongInfoUpdateListener* listener)
 {
-    listeners.erase (std::remove (listeners.begin(), listeners.end(), listener), listeners.end());
+    listeners.remove (listener);
 }
 
 void Song::notifySongListeners()
 {
-    // By index, so a listener may remove itself while it is called.
-    for (size_t i = 0; i < listeners.size(); ++i)
-        listeners[i]->songInfoUpdated();
+    listeners.call ([] (SongInfoUpdateListener& l) { l.songInfoUpdated(); });
 }
 
 void Song::markDocumentChanged()
@@ -197,7 +196,7 @@ void Song::clear()
 std::unique_ptr<juce::XmlElement> Song::createXml() const
 {
     auto element = std::make_unique<juce::XmlElement> ("Song");
-    element->setAttribute ("loop", loop ? "1" : "0");
+    element->setAttribute ("loop", loop.load() ? "1" : "0");
 
     for (auto& instance : instances)
     {
@@ -212,43 +211,57 @@ std::unique_ptr<juce::XmlElement> Song::createXml() const
 
 void Song::restoreFromXml (TrevantDocument& owner, const juce::XmlElement& element)
 {
+    auto contents = readContents (element, [&owner] (const juce::String& uuid) { return owner.findPatternByUuid (uuid); });
+
     const juce::ScopedLock lock (modelLock);
     const auto played = collectPatterns();
+    swapContents (contents);
+    purgeDetached (played);
+}
 
-    instances.clear();
-    startMap.clear();
-    totalLength = 0.0;
-    loop = element.getBoolAttribute ("loop", true);
+Song::Contents Song::readContents (const juce::XmlElement& element, const PatternLookup& findPattern)
+{
+    Contents contents;
+    contents.loop = element.getBoolAttribute ("loop", true);
 
     for (auto* child : element.getChildIterator())
     {
-        auto pattern = owner.findPatternByUuid (child->getStringAttribute ("patternUuid"));
+        auto pattern = findPattern (child->getStringAttribute ("patternUuid"));
         if (pattern == nullptr)
             continue;
 
-        instances.push_back ({ std::move (pattern), child->getStringAttribute ("instanceUuid"),
-                               child->getBoolAttribute ("selected", false), 0.0 });
+        contents.instances.push_back ({ std::move (pattern), child->getStringAttribute ("instanceUuid"),
+                                        child->getBoolAttribute ("selected", false), 0.0 });
     }
 
+    return contents;
+}
+
+void Song::swapContents (Contents& contents)
+{
+    const juce::ScopedLock lock (modelLock);
+    instances.swap (contents.instances);
+    contents.loop = loop.exchange (contents.loop);
+    startMap.clear();
+    totalLength = 0.0;
     rebuildPositionMap();
-    purgeDetached (played);
 }
 
 void Song::setLoop (bool shouldLoop)
 {
-    if (loop == shouldLoop)
+    if (loop.exchange (shouldLoop) == shouldLoop)
         return;
 
-    loop = shouldLoop;
     markDocumentChanged();
 }
 
 std::vector<std::shared_ptr<Pattern>> Song::collectPatterns() const
 {
     std::vector<std::shared_ptr<Pattern>> played;
+    std::unordered_set<const Pattern*> seen;
 
     for (auto& instance : instances)
-        if (std::find (played.begin(), played.end(), instance.pattern) == played.end())
+        if (seen.insert (instance.pattern.get()).second)
             played.push_back (instance.pattern);
 
     return played;

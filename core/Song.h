@@ -1,7 +1,11 @@
 #pragma once
 
+#include "core/ListenerList.h"
+
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -84,10 +88,29 @@ public:
     // document does not have are passed over (the song reader refuses such a file first).
     void restoreFromXml (TrevantDocument& document, const juce::XmlElement& element);
 
+    // What a "Song" element holds, read before the song changes, so that only the exchange
+    // needs modelLock.
+    struct Contents
+    {
+        bool loop = true;
+        std::list<PatternInstance> instances;
+    };
+
+    using PatternLookup = std::function<std::shared_ptr<Pattern> (const juce::String& uuid)>;
+
+    // Instances whose pattern the lookup does not find are passed over.
+    static Contents readContents (const juce::XmlElement& element, const PatternLookup& findPattern);
+
+    // Exchanges the song's loop flag and instances with those of contents and rebuilds the
+    // position map, under modelLock; contents then holds what the song held, for the caller
+    // to release outside the lock. Does not mark the document changed.
+    void swapContents (Contents& contents);
+
     // Uuids of the patterns the element's instances name that the document does not have.
     static juce::StringArray findUnknownPatterns (const TrevantDocument& document, const juce::XmlElement& element);
 
-    bool loop = true;
+    // Read by the engine at every block, written by the message thread: one atomic value.
+    std::atomic<bool> loop { true };
     double lastRenderedPosition = -10000.0;
 
     // Loop on or off; a change marks the document changed (the flag is saved with the song).
@@ -102,7 +125,7 @@ private:
     void purgeDetached (const std::vector<std::shared_ptr<Pattern>>& formerlyPlayed);
 
     TrevantDocument* document = nullptr;
-    std::vector<SongInfoUpdateListener*> listeners;
+    ListenerList<SongInfoUpdateListener> listeners;
     double totalLength = 0.0;
     std::map<double, const PatternInstance*> startMap;
     std::list<PatternInstance> instances;

@@ -14,13 +14,13 @@ int64_t packRange (int start, int end) noexcept
 {
     return (int64_t) (((uint64_t) (uint32_t) end << 32) | (uint64_t) (uint32_t) start);
 }
-
-// The remainder of numbering by 16 taken into 0..15, so negative numberings still pick one of
-// the sixteen colours.
-int colourIndexOf (int numbering) noexcept
-{
-    return ((numbering % 16) + 16) % 16;
 }
+
+juce::Colour defaultTrackColour (int numbering)
+{
+    // The remainder by 16 taken into 0..15, so negative numberings still pick one of the
+    // sixteen colours.
+    return hueWheelColour (((numbering % 16) + 16) % 16, 0.0, 16.0);
 }
 
 juce::String makeUuid()
@@ -76,7 +76,7 @@ Track::Track (TrevantDocument* doc, Pattern* owner, int numBeats, const juce::St
       pattern (owner)
 {
     probabilityDraws.fill (1);
-    trackColour = hueWheelColour (colourIndexOf (numbering), 0.0, 16.0);
+    trackColour = defaultTrackColour (numbering);
     resizeGrid (juce::jmax (0, numBeats) * defaultSubdiv);
     buildDefaultChain();
     listenToModulators();
@@ -155,6 +155,10 @@ bool Track::isInNoteRange (int note) const noexcept
 
 void Track::setMidiOutput (const juce::String& identifier, MidiOutputPort* output)
 {
+    // What sounds by hand ends where it sounds before the track moves on.
+    if (output != midiOutput.load())
+        stopAudition();
+
     if (identifier != midiOutID)
         markDocumentChanged();
 

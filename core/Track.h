@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TrevantDocument;
@@ -161,6 +162,8 @@ public:
 
     // A copy of the schedule, in time order, taken under its lock.
     std::vector<ScheduledNote> getScheduleCopy() const;
+    // The time of the schedule's first entry, in beats; none for an empty schedule.
+    std::optional<double> getEarliestScheduledTime() const;
     int getScheduleSize() const;
 
     // The live schedule entries of a cell (0 when it has none) and a copy of one of them.
@@ -277,8 +280,13 @@ public:
     // nothing for an empty list or the set already sounding.
     void auditionNotes (const std::vector<int>& notes);
 
-    // Message thread: releases the set sounding now.
+    // Message thread: releases the set sounding now, on the output and channel it sounds on.
     void stopAudition();
+
+    // Message thread, modelLock held: the track leaves the model (removed, replaced, undone
+    // away, its song replaced). What it sounds by hand is released where it sounds (in the
+    // plug-in with the document's next block), and it lets go of its output.
+    void leaveModel();
 
     // Plug-in audio thread: adds the audition note-offs and note-ons asked for since the last
     // block at sample 0, in the order they were asked for, so a note shared by the old and the
@@ -397,11 +405,18 @@ private:
     struct AuditionChange
     {
         bool sound = false;
+        int channel = 1;
         MonitorEntry entry;
     };
     std::atomic<int> soundingAuditionLock { 0 };
     MonitorEntry soundingAudition;
+    // Where the sounding set went (message thread): its release goes there too.
+    int soundingChannel = 1;
+    MidiOutputPort* soundingOutput = nullptr;
     moodycamel::ConcurrentQueue<AuditionChange> auditionChanges;
+
+    bool isHostedAudition() const noexcept;
+    void releaseSoundingAudition (const MonitorEntry& sounding);
 
     // Recording (engine thread), and the notes it hands to the message thread.
     std::array<RecordSlot, numNotes> recordSlots {};
@@ -440,6 +455,10 @@ juce::String makeUuid();
 
 // A colour of the hue wheel blue, cyan, green, yellow, red, magenta for value in [min, max).
 juce::Colour hueWheelColour (double value, double min, double max);
+
+// A track's default colour: one of the sixteen of the hue wheel, by its numbering (negative
+// numberings included).
+juce::Colour defaultTrackColour (int numbering);
 
 // Whether any of the sets holds the note.
 bool stepSetsContain (int note, const std::vector<NoteNumberSet>& sets);

@@ -62,8 +62,12 @@ void TrackRangeChangeAction::captureAfter (const Track& track)
 
 void TrackRangeChangeAction::apply (std::pair<int, int> range)
 {
+    // The range is saved with the song: bringing one back is a change to save.
     if (auto track = findTrack (document, patternUuid, trackUuid))
+    {
         track->setNoteRange (range.first, range.second);
+        document->markChanged();
+    }
 }
 
 void TrackRangeChangeAction::undo() { apply (before); }
@@ -101,7 +105,10 @@ void ModulationStateChangeAction::apply (const juce::XmlElement* state)
         return;
 
     if (auto track = findTrack (document, patternUuid, trackUuid))
+    {
         track->restoreModulatorState (modulatorUuid, *state);
+        document->markChanged();
+    }
 }
 
 void ModulationStateChangeAction::undo() { apply (before.get()); }

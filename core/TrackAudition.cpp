@@ -1,4 +1,8 @@
 // Notes the user hears by hand while editing.
+//
+// A set sounds on the output and channel the track had when it was struck, and is released
+// there: a track whose output or channel changes, or that leaves the model, first releases
+// what it sounds to where it went.
 
 #include "core/SpinLock.h"
 #include "core/Track.h"
@@ -8,6 +12,7 @@
 namespace
 {
 constexpr float auditionVelocity = 0.7f;
+constexpr double sendDelayMs = 10.0;
 
 juce::uint8 channelNibble (int channel) noexcept
 {
@@ -25,6 +30,12 @@ void addNoteOns (juce::MidiBuffer& buffer, const Track::MonitorEntry& entry, int
     const auto velocity = velocityToByte (entry.velocity);
     for (int i = 0; i < entry.count; ++i)
         buffer.addEvent (juce::MidiMessage ((juce::uint8) (0x90 | channelNibble (channel)), (juce::uint8) (entry.notes[i] & 0x7f), velocity), 0);
+}
+
+void sendSoon (MidiOutputPort& output, const juce::MidiBuffer& buffer)
+{
+    if (! buffer.isEmpty())
+        output.sendBlockOfMessages (buffer, Platform::getMillisecondCounter() + sendDelayMs, 1000.0);
 }
 
 bool sameNotes (const Track::MonitorEntry& entry, const std::vector<int>& notes)
@@ -52,6 +63,11 @@ void Track::writeAuditionSlot (std::atomic<int>& lock, MonitorEntry& entry, cons
     entry = value;
 }
 
+bool Track::isHostedAudition() const noexcept
+{
+    return document != nullptr && document->hosted;
+}
+
 void Track::auditionNotes (const std::vector<int>& notes)
 {
     const auto sounding = readAuditionSlot (soundingAuditionLock, soundingAudition);
@@ -66,21 +82,36 @@ void Track::auditionNotes (const std::vector<int>& notes)
         next.notes[i] = notes[(size_t) i];
 
     const int channel = midiOutChannel.load();
+    auto* output = getMidiOutput();
 
-    if (document != nullptr && document->hosted)
+    if (isHostedAudition())
     {
         if (sounding.count > 0)
-            auditionChanges.enqueue ({ false, sounding });
-        auditionChanges.enqueue ({ true, next });
+            auditionChanges.enqueue ({ false, soundingChannel, sounding });
+        auditionChanges.enqueue ({ true, channel, next });
     }
-    else if (auto* output = getMidiOutput())
+    else if (soundingOutput == output && output != nullptr)
     {
+        // One block, so the old set ends and the new one starts in the order asked for.
         juce::MidiBuffer buffer;
-        addNoteOffs (buffer, sounding, channel);
+        addNoteOffs (buffer, sounding, soundingChannel);
         addNoteOns (buffer, next, channel);
-        output->sendBlockOfMessages (buffer, Platform::getMillisecondCounter() + 10.0, 1000.0);
+        sendSoon (*output, buffer);
+    }
+    else
+    {
+        releaseSoundingAudition (sounding);
+
+        if (output != nullptr)
+        {
+            juce::MidiBuffer buffer;
+            addNoteOns (buffer, next, channel);
+            sendSoon (*output, buffer);
+        }
     }
 
+    soundingChannel = channel;
+    soundingOutput = output;
     writeAuditionSlot (soundingAuditionLock, soundingAudition, next);
 }
 
@@ -91,30 +122,68 @@ void Track::stopAudition()
     if (sounding.count < 1)
         return;
 
-    if (document != nullptr && document->hosted)
+    releaseSoundingAudition (sounding);
+    soundingOutput = nullptr;
+    writeAuditionSlot (soundingAuditionLock, soundingAudition, MonitorEntry {});
+}
+
+void Track::releaseSoundingAudition (const MonitorEntry& sounding)
+{
+    if (sounding.count < 1)
+        return;
+
+    if (isHostedAudition())
     {
-        auditionChanges.enqueue ({ false, sounding });
+        auditionChanges.enqueue ({ false, soundingChannel, sounding });
     }
-    else if (auto* output = getMidiOutput())
+    else if (soundingOutput != nullptr)
     {
         juce::MidiBuffer buffer;
-        addNoteOffs (buffer, sounding, midiOutChannel.load());
-        output->sendBlockOfMessages (buffer, Platform::getMillisecondCounter() + 10.0, 1000.0);
+        addNoteOffs (buffer, sounding, soundingChannel);
+        sendSoon (*soundingOutput, buffer);
+    }
+}
+
+void Track::leaveModel()
+{
+    if (isHostedAudition())
+    {
+        // The host block drains only the tracks of the model: what this track still has to
+        // release goes out with the document's next block instead, on the channels it sounded
+        // on. Sets struck but never sounded are dropped. modelLock keeps the block out meanwhile.
+        AuditionChange change;
+
+        while (auditionChanges.try_dequeue (change))
+            if (! change.sound && document != nullptr)
+                document->releaseNotesAtNextBlock (change.entry, change.channel, nullptr);
+
+        const auto sounding = readAuditionSlot (soundingAuditionLock, soundingAudition);
+
+        if (sounding.count > 0 && document != nullptr)
+            document->releaseNotesAtNextBlock (sounding, soundingChannel, nullptr);
+    }
+    else
+    {
+        releaseSoundingAudition (readAuditionSlot (soundingAuditionLock, soundingAudition));
     }
 
     writeAuditionSlot (soundingAuditionLock, soundingAudition, MonitorEntry {});
+    soundingOutput = nullptr;
+
+    // Out of the model the device manager no longer reaches this track: it must not keep an
+    // output that may be closed later.
+    midiOutput.store (nullptr);
 }
 
 void Track::renderAuditionMidi (juce::MidiBuffer& out)
 {
-    const int channel = midiOutChannel.load();
     AuditionChange change;
 
     while (auditionChanges.try_dequeue (change))
     {
         if (change.sound)
-            addNoteOns (out, change.entry, channel);
+            addNoteOns (out, change.entry, change.channel);
         else
-            addNoteOffs (out, change.entry, channel);
+            addNoteOffs (out, change.entry, change.channel);
     }
 }

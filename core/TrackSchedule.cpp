@@ -76,6 +76,16 @@ std::vector<ScheduledNote> Track::getScheduleCopy() const
     return copy;
 }
 
+std::optional<double> Track::getEarliestScheduledTime() const
+{
+    const ScopedSpinLock lock (scheduleLock);
+
+    if (schedule.empty())
+        return std::nullopt;
+
+    return schedule.begin()->time;
+}
+
 int Track::getScheduleSize() const
 {
     const ScopedSpinLock lock (scheduleLock);
@@ -164,7 +174,7 @@ void Track::updateSchedule (bool rebuild)
             result.velocity = cell.velocity;
             result.durationTicks = cell.durationTick;
 
-            if (document == nullptr || ! document->bypassAllMod.load())
+            if (document == nullptr || ! document->isBypassingAllModifiers())
                 result = runModulatorChain (s, n, cell.velocity, cell.durationTick, meta);
 
             cell.modulatedVelocity = result.velocity;

@@ -243,6 +243,7 @@ void Track::setMidiOutChannel (int channel)
     if (channel == midiOutChannel.load())
         return;
 
+    stopAudition();   // what sounds by hand ends on the channel it sounds on
     midiOutChannel.store (channel);
     markDocumentChanged();
 }

@@ -19,8 +19,6 @@
 
 namespace
 {
-constexpr int maxNumbering = 1000000;
-
 double finiteOr (double value, double fallback) noexcept
 {
     return std::isfinite (value) ? value : fallback;
@@ -168,11 +166,13 @@ Track::Track (TrevantDocument* doc, Pattern* owner, const juce::XmlElement& elem
     verticalZoom = finiteOr (element.getDoubleAttribute ("verticalZoom", 1.0), 1.0);
     showDetailView = element.getBoolAttribute ("showDetailView", false);
 
-    const int nextNumbering = pattern != nullptr ? pattern->getMaxTrackNumbering() + 1 : 0;
-    numbering = intInRange (element, "numbering", nextNumbering, 0, maxNumbering);
+    // Kept as read, whatever its value: it only picks the default colour (any value picks one
+    // of the sixteen) and numbers the tracks added later, which saturates.
+    numbering = element.hasAttribute ("numbering") ? element.getIntAttribute ("numbering", 0)
+                                                   : (pattern != nullptr ? pattern->getNextTrackNumbering() : 0);
 
     const auto colour = (juce::uint32) element.getStringAttribute ("trackColour", "0").getHexValue32();
-    trackColour = colour == 0 ? hueWheelColour (numbering % 16, 0.0, 16.0) : juce::Colour (colour);
+    trackColour = colour == 0 ? defaultTrackColour (numbering) : juce::Colour (colour);
 
     const int key = element.getIntAttribute ("lockedScaleKey", -1);
     const auto* scale = ScaleMananger::getInstance().findScale (element.getStringAttribute ("lockedScale"));

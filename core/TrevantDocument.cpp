@@ -75,23 +75,12 @@ TrevantDocument::~TrevantDocument()
 //==============================================================================
 void TrevantDocument::addDocInfoListener (DocInfoUpdateListener* listener)
 {
-    listeners.push_back (listener);
+    listeners.add (listener);
 }
 
 void TrevantDocument::removeDocInfoListener (DocInfoUpdateListener* listener)
 {
-    for (auto i = (std::ptrdiff_t) listeners.size(); --i >= 0;)
-    {
-        if (listeners[(size_t) i] != listener)
-            continue;
-
-        listeners.erase (listeners.begin() + i);
-
-        // Keeps running walks on the entry after the one they called last.
-        for (auto* walk = activeWalks; walk != nullptr; walk = walk->outer)
-            if (i <= walk->index)
-                --walk->index;
-    }
+    listeners.remove (listener);
 }
 
 void TrevantDocument::notifyListeners (int flags, bool async)
@@ -102,13 +91,7 @@ void TrevantDocument::notifyListeners (int flags, bool async)
         return;
     }
 
-    ListenerWalk walk { 0, activeWalks };
-    activeWalks = &walk;
-
-    for (; walk.index < (std::ptrdiff_t) listeners.size(); ++walk.index)
-        listeners[(size_t) walk.index]->docInfoUpdated (flags);
-
-    activeWalks = walk.outer;
+    listeners.call ([flags] (DocInfoUpdateListener& l) { l.docInfoUpdated (flags); });
 }
 
 void TrevantDocument::postToListeners (int flags)
@@ -200,13 +183,14 @@ void TrevantDocument::resetToNewSong()
     {
         const juce::ScopedLock lock (modelLock);
 
+        // Set before the starter pattern builds its schedule, which follows the switch.
+        bypassAllMod.exchange (false);
         auto pattern = makeStarterPattern ("Pattern1");
         bpm.exchange (80.0);
         shiftPpq.exchange (0.0);
         patternMode.exchange (true);
-        bypassAllMod.exchange (false);
 
-        purgeAllEvents();
+        wholeModelLeaves();
         song->clear();
         patterns.clear();
         patterns.push_back (pattern);
@@ -219,6 +203,11 @@ void TrevantDocument::resetToNewSong()
 
     actionManager.clear();
     notifyListeners (DocInfoFlag::all, false);
+}
+
+bool TrevantDocument::isBypassingAllModifiers() const noexcept
+{
+    return bypassAllOfSongBeingRead.value_or (bypassAllMod.load());
 }
 
 bool TrevantDocument::isEngineHeld() const noexcept

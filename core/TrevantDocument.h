@@ -7,6 +7,7 @@
 #include "core/FileDialogResult.h"
 #include "core/FileGlancer.h"
 #include "core/Globals.h"
+#include "core/ListenerList.h"
 #include "core/MidiProcessor.h"
 #include "core/Pattern.h"
 #include "core/PlayHead.h"
@@ -21,6 +22,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -88,10 +90,11 @@ public:
     // through to the record-armed tracks of the current pattern, renders and emits over the
     // samples of this host block, adds the hand audition, and leaves in midi only what the
     // plug-in sends. The first form runs in the transport state read now; the second in the
-    // state the caller's transport step decided for this block.
-    void processHostBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) TOLVANE_NONBLOCKING;
-    void processHostBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
-                           TransportState transportState) TOLVANE_NONBLOCKING;
+    // state the caller's transport step decided for this block. Both return the tempo the
+    // block rendered at, which is the tempo its time advances by.
+    double processHostBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) TOLVANE_NONBLOCKING;
+    double processHostBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                             TransportState transportState) TOLVANE_NONBLOCKING;
 
     // A host block in which the plug-in is bypassed: every waiting note-off goes out at sample
     // 0 and the queue is emptied, so nothing hangs while the host's MIDI passes unchanged.
@@ -122,6 +125,16 @@ public:
     void purgeAllEvents();
     // An output that goes away: its events and its waiting note-offs are dropped.
     void purgeEventsOfOutput (const MidiOutputPort* output);
+
+    // A track or the tracks of a pattern leave the model (removed, replaced, undone away, the
+    // song replaced): their queued events are purged and what they sound by hand is released,
+    // where it sounds. Take modelLock themselves.
+    void trackLeavesModel (Track& track);
+    void patternLeavesModel (const Pattern& pattern);
+
+    // Note-offs of these notes go out at the start of the next block, after anything already
+    // sent; modelLock held.
+    void releaseNotesAtNextBlock (const Track::MonitorEntry& notes, int channel, MidiOutputPort* output);
 
     // Engine anomalies are posted here by the engine thread and written to the log later.
     EngineLogMailbox& getEngineLog() noexcept { return engineLog; }
@@ -271,6 +284,11 @@ public:
     Waiter& getWaiter() noexcept { return waiter; }
     CategorizedFileChooserSaver* getFileChooser() const noexcept { return fileChooser.get(); }
 
+    // Whether tracks build their schedules without the modifier chain: the document's switch,
+    // or, while a song is being read, the switch of that song (its tracks are built before
+    // the document takes its settings).
+    bool isBypassingAllModifiers() const noexcept;
+
     //==============================================================================
     std::atomic<bool> on { true };
     std::atomic<bool> bypassAllMod { false };
@@ -352,7 +370,32 @@ private:
     template <typename Predicate>
     void purgeEventsWhere (Predicate&& shouldGo);
     void flushOrphanNoteOffs (EventSink& flushSink);
+    // Every track of the pattern list, the current pattern and the song leaves the model (the
+    // song is being replaced); modelLock held.
+    void wholeModelLeaves();
     void postToListeners (int flags);
+
+    // A song document read and checked before anything of the document changes. After
+    // applySong it holds the model that was replaced, to be released outside modelLock.
+    struct PreparedSong
+    {
+        bool on = true;
+        int version = 0;
+        int width = 880, height = 600;
+        juce::String memo;
+        double bpm = defaultBpm, shift = 0.0;
+        bool bypassAllMod = false, patternMode = true, shrinkModCtrl = false;
+
+        // Only a song of our format version replaces the model; others give their settings.
+        bool replacesModel = false;
+        std::vector<std::shared_ptr<Pattern>> patterns;
+        Song::Contents songContents;
+        std::shared_ptr<Pattern> formerCurrentPattern;
+    };
+
+    // Null when the text is not a song document or does not read.
+    std::unique_ptr<PreparedSong> prepareSong (const juce::String& text);
+    void applySong (PreparedSong& song);
 
     std::shared_ptr<Pattern> makeStarterPattern (const juce::String& name);
     // Tells the listeners at once on the message thread, else posts to it.
@@ -364,15 +407,9 @@ private:
 
     std::vector<std::shared_ptr<Pattern>> patterns;
     std::unique_ptr<Song> song;
-    std::vector<DocInfoUpdateListener*> listeners;
-
-    // Walks of the listener list in progress; removals move them back so none skips an entry.
-    struct ListenerWalk
-    {
-        std::ptrdiff_t index;
-        ListenerWalk* outer;
-    };
-    ListenerWalk* activeWalks = nullptr;
+    // The bypass-all switch of the song being read, while its tracks are built (message thread).
+    std::optional<bool> bypassAllOfSongBeingRead;
+    ListenerList<DocInfoUpdateListener> listeners;
     std::unique_ptr<CategorizedFileChooserSaver> fileChooser;
     // The main component the last dialog was centred on; alerts are placed over it.
     juce::Component::SafePointer<juce::Component> dialogParent;

@@ -103,12 +103,12 @@ TransportState beginBlock (TrevantDocument& document, const HostPosition& host)
     return stopBlock (document);
 }
 
-void endBlock (TrevantDocument& document, TransportState blockState, int numSamples)
+void endBlock (TrevantDocument& document, TransportState blockState, int numSamples, double renderedBpm)
 {
     if (blockState != runningOnOwnClock || ! (document.sampleRate > 0.0) || numSamples <= 0)
         return;
 
-    const double tempo = PlayHead::sanitiseBpm (document.bpm.load());
+    const double tempo = PlayHead::sanitiseBpm (renderedBpm);
     document.advancePosition (numSamples / document.sampleRate * (tempo / 60.0));
     document.samplePosition += numSamples;
     document.audiblePosition.store (document.getPosition());

@@ -33,6 +33,8 @@ namespace HostTransport
     // transport moved. Returns the state the engine block must run in.
     TransportState beginBlock (TrevantDocument& document, const HostPosition& host);
 
-    // After the engine block: on the own clock the position moves on by the block's length.
-    void endBlock (TrevantDocument& document, TransportState blockState, int numSamples);
+    // After the engine block: on the own clock the position moves on by the block's length at
+    // the tempo the block rendered at. A tempo changed meanwhile applies from the next block,
+    // so the position lands where the block's events were placed and nothing is cut.
+    void endBlock (TrevantDocument& document, TransportState blockState, int numSamples, double renderedBpm);
 }

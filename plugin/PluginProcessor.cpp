@@ -84,8 +84,8 @@ void TrevantPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
     }
 
     const auto blockState = HostTransport::beginBlock (*document, HostPosition::read (getPlayHead()));
-    document->processHostBlock (buffer, midi, blockState);
-    HostTransport::endBlock (*document, blockState, buffer.getNumSamples());
+    const double renderedBpm = document->processHostBlock (buffer, midi, blockState);
+    HostTransport::endBlock (*document, blockState, buffer.getNumSamples(), renderedBpm);
 }
 
 void TrevantPluginAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -1,5 +1,14 @@
 #include "standalone/JuceMidiDevices.h"
 
+#include "core/platform/Platform.h"
+
+JuceMidiDeviceBackend::JuceMidiDeviceBackend()
+{
+    // A machine without the ALSA sequencer would see an error line on the terminal at every
+    // device refresh (twice a second): it goes to the log once instead.
+    Platform::routeAudioLibraryErrorsToLog();
+}
+
 juce::Array<juce::MidiDeviceInfo> JuceMidiDeviceBackend::getAvailableInputs()
 {
     return juce::MidiInput::getAvailableDevices();

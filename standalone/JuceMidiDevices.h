@@ -6,7 +6,7 @@
 class JuceMidiDeviceBackend final : public MidiDeviceBackend
 {
 public:
-    JuceMidiDeviceBackend() = default;
+    JuceMidiDeviceBackend();
 
     juce::Array<juce::MidiDeviceInfo> getAvailableInputs() override;
     juce::Array<juce::MidiDeviceInfo> getAvailableOutputs() override;

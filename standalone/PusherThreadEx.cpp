@@ -86,8 +86,7 @@ void PusherThreadEx::runBlock (double blockBpm, bool isPlaying)
 {
     const double blockStartMs = (double) playHead->samplePosition * 1000.0 / sampleRate
                                 + (double) playHead->startTimeMs;
-    // Back on the wrapping counter that the outputs' own threads compare against.
-    const double sendAtMs = std::fmod (blockStartMs + outputLeadMs, counterRange);
+    const double sendAtMs = blockStartMs + outputLeadMs;
 
     MidiProcessor* engine = nullptr;
     {
@@ -108,7 +107,7 @@ void PusherThreadEx::runBlock (double blockBpm, bool isPlaying)
 
         for (auto& pair : outputPairs)
             if (pair.first != nullptr)
-                pair.first->sendBlockOfMessages (pair.second, sendAtMs, sampleRate);
+                pair.first->sendBlockOfMessages (pair.second, stampFor (pair.second, sendAtMs), sampleRate);
 
         outputPairs.clear();
     }
@@ -126,6 +125,21 @@ void PusherThreadEx::runBlock (double blockBpm, bool isPlaying)
     }
 
     playHead->samplePosition += blockLength;
+}
+
+// A JUCE output thread silently drops a message more than 200 ms late when it gets to it.
+// After a stall of the clock the overdue blocks' messages would be that late, and a note-off
+// could be lost after its note-on went out. So no message is stamped earlier than half that
+// window before now: it still goes out at once, and since every stamp is max (its own time,
+// the same floor), the messages keep their order. A pair holds one message.
+double PusherThreadEx::stampFor (const juce::MidiBuffer& buffer, double blockSendAtMs) const noexcept
+{
+    const int firstSample = buffer.isEmpty() ? 0 : (*buffer.begin()).samplePosition;
+    const double floorMs = (double) clockNowMs - outputDropWindowMs / 2;
+    const double startMs = juce::jmax (blockSendAtMs, floorMs - firstSample * 1000.0 / sampleRate);
+
+    // Back on the wrapping counter that the outputs' own threads compare against.
+    return std::fmod (startMs, counterRange);
 }
 
 // inputLock held. Each message lands where it arrived relative to the block's start, one

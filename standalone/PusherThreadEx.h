@@ -24,6 +24,8 @@ public:
     static constexpr int outputLeadMs = 200;
     static constexpr int wakeUpIntervalMs = 5;
     static constexpr int inputQueueCapacity = 1024;
+    // How late a message may be before a JUCE output thread drops it.
+    static constexpr int outputDropWindowMs = 200;
 
     // The clock's time source (the wrapping millisecond counter) and its pause between
     // wake-ups; tests replace both. Empty ones mean the system counter and Thread::wait.
@@ -55,6 +57,8 @@ private:
 
     void runBlock (double blockBpm, bool isPlaying);
     void collectInput (double blockStartMs);
+    // The time stamp a pair's buffer is sent with; see the definition.
+    double stampFor (const juce::MidiBuffer& buffer, double blockSendAtMs) const noexcept;
     // A counter reading as a time on the clock's 64-bit scale.
     int64_t toClockTime (uint32_t counterValue) const noexcept;
 

@@ -5,11 +5,55 @@
 #endif
 #include <thread>
 
+#if JUCE_LINUX
+ #include <alsa/asoundlib.h>
+ #include <cstdarg>
+ #include <cstring>
+ #include <mutex>
+ #include <set>
+ #include <string>
+#endif
+
 #if ! JUCE_WINDOWS
  #include <cerrno>
  #include <fcntl.h>
  #include <sys/stat.h>
  #include <unistd.h>
+#endif
+
+#if JUCE_LINUX
+namespace
+{
+std::mutex alsaErrorsLock;
+std::set<std::string> alsaErrorKinds;   // where in the library each reported error comes from
+
+void logAlsaError (const char* file, int line, const char* function, int error, const char* format, ...)
+{
+    {
+        const std::lock_guard<std::mutex> lock (alsaErrorsLock);
+        const auto kind = std::string (file != nullptr ? file : "") + ":" + std::to_string (line);
+
+        if (! alsaErrorKinds.insert (kind).second)
+            return;
+    }
+
+    char text[512] = {};
+    va_list args;
+    va_start (args, format);
+    std::vsnprintf (text, sizeof (text), format != nullptr ? format : "", args);
+    va_end (args);
+
+    juce::String message ("ALSA: ");
+    message << (function != nullptr ? function : "") << ": " << text;
+
+    if (error != 0)
+        message << ": " << std::strerror (error);
+
+    // Without a log (no document yet) the line is dropped rather than printed.
+    if (juce::Logger::getCurrentLogger() != nullptr)
+        juce::Logger::writeToLog (message);
+}
+}
 #endif
 
 namespace Platform
@@ -70,6 +114,14 @@ int64_t currentTimeMillis() noexcept
 juce::File getTempFolder()
 {
     return juce::File::getSpecialLocation (juce::File::tempDirectory);
+}
+
+void routeAudioLibraryErrorsToLog()
+{
+   #if JUCE_LINUX
+    static std::once_flag installed;
+    std::call_once (installed, [] { snd_lib_error_set_handler (logAlsaError); });
+   #endif
 }
 
 void pauseProcessor() noexcept

@@ -37,6 +37,12 @@ namespace Platform
 
     // Processor hint inside spin loops.
     void pauseProcessor() noexcept;
+
+    // Error lines of the system's audio library (on Linux ALSA's, such as "open /dev/snd/seq
+    // failed" on a machine without a sequencer, which every device refresh would print) go to
+    // the program's log, the first of each kind only, instead of the terminal. For the
+    // standalone program, which owns its process.
+    void routeAudioLibraryErrorsToLog();
 }
 
 // The product's vendor folder name inside the per-user application data folder.

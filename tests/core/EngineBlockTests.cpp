@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 
 namespace
@@ -147,6 +148,28 @@ TEST_F (EngineBlock, FirstBlockOfAPatternIsAJumpThatFlushesItsEvents)
     EXPECT_DOUBLE_EQ (pattern->lastRenderedPosition, 0.2);
 }
 
+// The first block of a pattern, in the middle of it, plays its own window only: the notes
+// before it are not made up for late (as a drift would), the old events are flushed (not
+// moved on, as an exact continuation would keep them).
+TEST_F (EngineBlock, FirstBlockInTheMiddleOfAPatternPlaysItsWindowOnly)
+{
+    NoteData data;
+    data.velocity = 0.5f;
+    data.durationTick = 480;
+    track->setNote (1, 50, data, false);    // beat 0.25, before the window
+    track->setNote (2, 52, data, false);    // beat 0.5, its start
+    track->setNote (3, 54, data, false);    // beat 0.75, after it
+
+    pattern->lastRenderedPosition = -10000.0;
+    document.setPosition (0.5);
+    queue (true, 100, 60);
+    queue (false, 200, 60);
+
+    runBlock();
+    EXPECT_EQ (emitted(), (Emitted { { false, 60, 0 }, { true, 52, 0 } }));
+    EXPECT_DOUBLE_EQ (pattern->lastRenderedPosition, 0.7);
+}
+
 TEST_F (EngineBlock, SmallDriftMovesWaitingEventsLargeDriftFlushesThem)
 {
     // The block starts 0.00005 beats after where the last one ended: 1.2 samples of drift.
@@ -284,12 +307,44 @@ TEST_F (EngineBlock, EmptyLoopingSongRendersNothingButStillFlushes)
     EXPECT_EQ (document.getSong().lastRenderedPosition, -10000.0);
 }
 
+// A song of no length renders no track while it plays: the grid's notes stay silent and the
+// song's bookkeeping is never touched.
+TEST_F (EngineBlock, EmptyLoopingSongPlaysNothingOfTheGrid)
+{
+    NoteData data;
+    data.velocity = 0.5f;
+    data.durationTick = 120;
+    for (int step = 0; step < track->getNumSteps(); ++step)
+        track->setNote (step, 60, data, false);
+
+    document.patternMode.store (false);
+    document.getSong().clear();
+    ASSERT_TRUE (document.getSong().loop);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        runBlock();
+        EXPECT_TRUE (emitted().empty());
+    }
+
+    EXPECT_TRUE (document.reservedEvents.empty());
+    EXPECT_EQ (document.getSong().lastRenderedPosition, -10000.0);
+}
+
 TEST_F (EngineBlock, NonFiniteTempoPlaysAtTheDefaultTempo)
 {
-    document.bpm.store (0.0);
-    queue (true, 100, 60);    // 100 samples at 120 bpm: 200 samples at 60 bpm
-    runBlock();
-    EXPECT_EQ (emitted(), (Emitted { { true, 60, 200 } }));
+    for (const double bpm : { 0.0, -120.0, std::numeric_limits<double>::quiet_NaN(),
+                              std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity() })
+    {
+        SCOPED_TRACE (bpm);
+        document.reservedEvents.clear();
+        pattern->lastRenderedPosition = 0.0;
+        document.setPosition (0.0);
+        document.bpm.store (bpm);
+        queue (true, 100, 60);    // 100 samples at 120 bpm: 200 samples at 60 bpm
+        runBlock();
+        EXPECT_EQ (emitted(), (Emitted { { true, 60, 200 } }));
+    }
 }
 
 //==============================================================================

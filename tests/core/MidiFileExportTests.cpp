@@ -411,6 +411,23 @@ TEST_F (MidiFileExportTest, NotesBeforeThePatternStartShiftTheFileByWholeBeats)
                }));
 }
 
+// The test is on the real times: a note less than half a tick early, which lands on tick 0,
+// still shifts the file by a beat.
+TEST_F (MidiFileExportTest, ANoteAFractionOfATickEarlyShiftsTheFileToo)
+{
+    track->setNote (0, 60, noteData (1.0f, 240), false);
+    track->getModulators()[4]->setIntensity (-0.3 / 240.0);   // shift: 0.3 ticks earlier
+    track->updateSchedule (true);
+
+    EXPECT_EQ (decodeTrack (exportedBytes()),
+               (std::vector<FileEvent> {
+                   { 960, nameEventBytes },
+                   on (960, 1, 60, 127),
+                   off (1200, 1, 60),
+                   { 1200, endOfTrackBytes },
+               }));
+}
+
 TEST_F (MidiFileExportTest, ZeroAndNegativeLengthsKeepTheNoteOffAfterItsNoteOn)
 {
     document.bypassAllMod.store (true);   // the grid's lengths reach the schedule unchanged

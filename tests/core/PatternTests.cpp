@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "core/PatternChangeAction.h"
+#include "core/PatternListActions.h"
 #include "core/TrackActions.h"
 #include "core/XmlText.h"
 #include "modifiers/ModulatorFactory.h"
@@ -556,4 +557,95 @@ TEST_F (PatternOps, ActionsOfVanishedPatternsAndTracksDoNothing)
 
     EXPECT_EQ (names(), list ({ "A", "B", "C", "D" }));
     EXPECT_FALSE (document.isModified());
+}
+
+// What an undo or redo brings back is saved with the song, so a song saved in between is
+// modified again afterwards, whatever kind of step it was.
+TEST_F (PatternOps, EveryUndoAndRedoMarksASavedSongModified)
+{
+    auto folder = juce::File::createTempFile ("undo-marks");
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("song.sng");
+    auto& actions = document.getActionManager();
+    auto& a = named ("A");
+
+    const auto saved = [&]
+    {
+        ASSERT_TRUE (document.saveToFile (file, false));
+        ASSERT_FALSE (document.isModified());
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<std::unique_ptr<Action>()> makeChange;
+    };
+
+    const std::vector<Case> cases {
+        { "note range", [&]
+          {
+              auto action = std::make_unique<TrackRangeChangeAction> (&document, pattern->getUuid(), a.getUuid());
+              action->captureBefore (a);
+              a.setNoteRange (10, 20);
+              action->captureAfter (a);
+              return std::unique_ptr<Action> (std::move (action));
+          } },
+        { "modifier state", [&]
+          {
+              auto& gainModifier = *a.getModulators()[gain];
+              auto action = std::make_unique<ModulationStateChangeAction> (&document, pattern->getUuid(), a.getUuid());
+              action->captureBefore (gainModifier);
+              auto state = gainModifier.createXml();
+              state->setAttribute ("intensity", gainModifier.getIntensity() + 0.25);
+              gainModifier.restoreFromXml (*state);
+              action->captureAfter (gainModifier);
+              return std::unique_ptr<Action> (std::move (action));
+          } },
+        { "track content", [&]
+          {
+              auto action = std::make_unique<NonRecoverableTrackContnetChangeAction> (&document, pattern->getUuid());
+              action->captureBefore (named ("A"));
+              named ("A").setNote (2, 40, noteData(), true);
+              action->captureAfter (named ("A"));
+              return std::unique_ptr<Action> (std::move (action));
+          } },
+        { "track addition", [&]
+          {
+              const auto [uuid, following] = pattern->addNewTrack ("E");
+              return std::unique_ptr<Action> (new TrackAdditionAction (&document, pattern->getUuid(),
+                                                                       *pattern->findTrackByUuid (uuid), following));
+          } },
+        { "pattern length", [&]
+          {
+              auto action = std::make_unique<NonRecoverablePatternChangeAction> (&document, pattern->getUuid());
+              action->captureBefore (*pattern);
+              pattern->setNumBeats (pattern->getNumBeats() + 1);
+              action->captureAfter (*pattern);
+              return std::unique_ptr<Action> (std::move (action));
+          } },
+        { "song", [&]
+          {
+              auto action = std::make_unique<NonRecoverableSongChangeAction> (&document);
+              action->captureBefore (document.getSong());
+              document.getSong().insertInstance (0, pattern);
+              action->captureAfter (document.getSong());
+              return std::unique_ptr<Action> (std::move (action));
+          } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        actions.perform (c.makeChange());
+
+        saved();
+        actions.undo();
+        EXPECT_TRUE (document.isModified());
+
+        saved();
+        actions.redo();
+        EXPECT_TRUE (document.isModified());
+    }
+
+    folder.deleteRecursively();
 }

@@ -1,7 +1,10 @@
+#include "core/DeviceManager.h"
+#include "core/Globals.h"
 #include "core/TrevantDocument.h"
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
 namespace
@@ -192,4 +195,51 @@ TEST (SongFile, ASaveThatCannotBeWrittenFailsAndChangesNothing)
     EXPECT_FALSE (document.saveToFile (file, true));
     EXPECT_TRUE (document.getFilePath().isEmpty());
     EXPECT_TRUE (document.isModified());
+}
+
+// The state's song is read and built while the host's audio thread can still run its blocks:
+// only the exchange of the songs holds the model lock. Every track of the song looks up its
+// output while it is built, which is where this looks.
+TEST (PluginState, TheSongIsBuiltWithoutHoldingTheModelLock)
+{
+    struct ProbingBackend final : MidiDeviceBackend
+    {
+        juce::Array<juce::MidiDeviceInfo> getAvailableInputs() override { return {}; }
+        juce::Array<juce::MidiDeviceInfo> getAvailableOutputs() override { return { juce::MidiDeviceInfo ("Probe", "probe") }; }
+
+        std::unique_ptr<MidiInputPort> openInput (const juce::String&, juce::MidiInputCallback*) override { return {}; }
+
+        std::unique_ptr<MidiOutputPort> openOutput (const juce::String&) override
+        {
+            ++opens;
+            lockFreeWhileBuilding = std::async (std::launch::async, []
+            {
+                if (! modelLock.tryEnter())
+                    return false;
+                modelLock.exit();
+                return true;
+            }).get();
+            return {};
+        }
+
+        int opens = 0;
+        bool lockFreeWhileBuilding = false;
+    };
+
+    TrevantDocument source;
+    source.getCurrentPattern()->getTracks().front()->setMidiOutput ("probe", nullptr);
+    const auto chunk = chunkOf (source);
+
+    auto backend = std::make_unique<ProbingBackend>();
+    auto* probe = backend.get();
+    DeviceManager devices (nullptr, std::move (backend));
+
+    TrevantDocument document;
+    document.deviceManager = &devices;
+
+    juce::MemoryInputStream in (chunk, false);
+    ASSERT_TRUE (document.readPluginState (in));
+    ASSERT_GE (probe->opens, 1);
+    EXPECT_TRUE (probe->lockFreeWhileBuilding);
+    document.deviceManager = nullptr;
 }

@@ -328,3 +328,55 @@ TEST (SongFile, AFileThatDoesNotReadLeavesTheDocumentExactlyAsItWas)
     dismissAlerts();
     folder.deleteRecursively();
 }
+
+// A song saved with all modifiers bypassed plays without them once read again: every track is
+// built with the song's own switch, from a file and from the plug-in's state alike.
+TEST (SongFile, ASongSavedWithAllModifiersBypassedReadsBypassed)
+{
+    TrevantDocument original;
+    SongBuilder::buildRichSong (original);
+    ASSERT_TRUE (original.bypassAllMod.load());
+
+    juce::MemoryOutputStream chunk;
+    original.writePluginState (chunk);
+    const auto text = SongBuilder::textOf (original);
+
+    using Entry = std::tuple<double, int, float, double>;
+    const auto scheduleOf = [] (const Track& track)
+    {
+        std::vector<Entry> entries;
+        for (auto& e : track.getScheduleCopy())
+            entries.emplace_back (e.time, e.note, e.velocity, e.length);
+        return entries;
+    };
+
+    for (const bool viaPluginState : { false, true })
+    {
+        SCOPED_TRACE (viaPluginState ? "plug-in state" : "song file");
+        TrevantDocument loaded (viaPluginState);
+        ASSERT_FALSE (loaded.bypassAllMod.load());
+
+        if (viaPluginState)
+        {
+            juce::MemoryInputStream in (chunk.getData(), chunk.getDataSize(), false);
+            ASSERT_TRUE (loaded.readPluginState (in));
+        }
+        else
+        {
+            ASSERT_TRUE (readText (loaded, text));
+        }
+
+        ASSERT_TRUE (loaded.bypassAllMod.load());
+
+        for (auto& pattern : loaded.getPatterns())
+        {
+            for (auto& track : pattern->getTracks())
+            {
+                const auto asRead = scheduleOf (*track);
+                ASSERT_FALSE (asRead.empty());
+                track->updateSchedule (true);
+                EXPECT_EQ (asRead, scheduleOf (*track));
+            }
+        }
+    }
+}

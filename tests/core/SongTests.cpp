@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
+#include <thread>
 #include <stdexcept>
 
 namespace
@@ -225,4 +227,74 @@ TEST_F (SongTest, XmlRoundTripAndDefaults)
 
     song().restoreFromXml (document, *XmlText::parse (written));
     EXPECT_EQ (XmlText::toText (*song().createXml()), written);
+}
+
+// A listener may leave the list while it is told, and may make others leave: every listener
+// still in the list is told once, none is skipped.
+TEST_F (SongTest, ListenersLeavingDuringANotificationMakeNoOtherMissIt)
+{
+    struct Leaving : SongInfoUpdateListener
+    {
+        void songInfoUpdated() override
+        {
+            ++calls;
+            for (auto* l : toRemove)
+                owner->removeSongInfoListener (l);
+        }
+
+        Song* owner = nullptr;
+        std::vector<SongInfoUpdateListener*> toRemove;
+        int calls = 0;
+    };
+
+    Leaving first, second;
+    CountingSongListener third, fourth;
+    first.owner = second.owner = &song();
+    first.toRemove = { &first };            // leaves itself
+    second.toRemove = { &second, &fourth }; // leaves and takes a later one with it
+
+    song().addSongInfoListener (&first);
+    song().addSongInfoListener (&second);
+    song().addSongInfoListener (&third);
+    song().addSongInfoListener (&fourth);
+
+    song().notifySongListeners();
+    EXPECT_EQ (first.calls, 1);
+    EXPECT_EQ (second.calls, 1);
+    EXPECT_EQ (third.calls, 1);
+    EXPECT_EQ (fourth.calls, 0);
+
+    song().notifySongListeners();
+    EXPECT_EQ (first.calls, 1);
+    EXPECT_EQ (third.calls, 2);
+    song().removeSongInfoListener (&third);
+}
+
+// The engine reads the loop flag at every block while the message thread switches it: the
+// thread check runs this with both at once.
+TEST_F (SongTest, LoopSwitchesWhileTheEngineRuns)
+{
+    document.prepareToPlay (48000.0, 480);
+    document.patternMode.store (false);
+    append (a);
+    document.playing.store (runningOnOwnClock);
+
+    std::atomic<bool> done { false };
+    std::thread engine ([&]
+    {
+        juce::AudioBuffer<float> audio;
+        MidiOutputPairs pairs;
+        while (! done.load())
+        {
+            pairs.clear();
+            document.processBlock (audio, {}, pairs);
+        }
+    });
+
+    for (int i = 0; i < 2000; ++i)
+        song().setLoop (i % 2 == 0);
+
+    done.store (true);
+    engine.join();
+    EXPECT_FALSE (song().loop);
 }

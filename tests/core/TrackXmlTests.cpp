@@ -279,8 +279,10 @@ TEST_F (TrackXml, BadValuesAreRefused)
         { R"(size="16" verticalZoom="nan")", "", [] (const Track& t) { EXPECT_DOUBLE_EQ (t.verticalZoom, 1.0); } },
         { R"(size="16" rangeStart="-5" rangeEnd="200")", "", [] (const Track& t)
           { EXPECT_EQ (t.getRangeStart(), 0); EXPECT_EQ (t.getRangeEnd(), 127); } },
-        { R"(size="16" numbering="-3")", "", [] (const Track& t) { EXPECT_GE (t.getNumbering(), 0); } },
-        { R"(size="16" numbering="2147483647")", "", [] (const Track& t) { EXPECT_LT (t.getNumbering(), 2147483647); } },
+        // Kept as read; a negative one still picks one of the sixteen colours (-3 as 13).
+        { R"(size="16" numbering="-3")", "", [] (const Track& t)
+          { EXPECT_EQ (t.getNumbering(), -3); EXPECT_EQ (t.trackColour, hueWheelColour (13, 0, 16)); } },
+        { R"(size="16" numbering="2147483647")", "", [] (const Track& t) { EXPECT_EQ (t.getNumbering(), 2147483647); } },
     };
 
     for (auto& c : cases)
@@ -305,4 +307,20 @@ TEST_F (TrackXml, AMissingNumberingFollowsThePatternsHighest)
 
     Track orphan (&document, nullptr, *xml);
     EXPECT_EQ (orphan.getNumbering(), 0);
+}
+
+// Numberings are kept as read; the tracks added after the largest one never overflow it.
+TEST_F (TrackXml, TracksAddedAfterTheLargestNumberingDoNotOverflow)
+{
+    const auto xml = parse (R"(<Pattern numBeats="4" uuid="p"><Track size="16" numbering="2147483647"/><Track size="16"/></Pattern>)");
+    Pattern read (&document, *xml);
+    ASSERT_EQ (read.getTracks().size(), 2u);
+    EXPECT_EQ (read.getTracks()[0]->getNumbering(), 2147483647);
+    EXPECT_EQ (read.getTracks()[1]->getNumbering(), 2147483647);
+
+    const auto [uuid, following] = read.addNewTrack ({});
+    const auto added = read.findTrackByUuid (uuid);
+    EXPECT_EQ (added->getNumbering(), 2147483647);
+    EXPECT_EQ (added->getName(), "Track2147483648");
+    EXPECT_EQ (added->createXml (false)->getIntAttribute ("numbering"), 2147483647);
 }

@@ -1,5 +1,7 @@
 #include "ProcessorHarness.h"
 
+#include "plugin/HostTransport.h"
+
 #include <cmath>
 #include <limits>
 
@@ -220,4 +222,38 @@ TEST (TransportFollowing, NegativeAndHugeHostPositionsAreFollowed)
             run.block (512);
         EXPECT_NEAR (run.document().getPosition(), ppq + 3 * 512 / 48000.0 * 2.0, 1e-9 + std::abs (ppq) * 1e-15);
     }
+}
+
+// A tempo change that lands while a block runs on the own clock takes effect from the next
+// block: the position moves on by what the block rendered, so the next block is no jump and
+// the note sounding across it is not cut.
+TEST (TransportFollowing, ATempoChangedDuringAnOwnClockBlockCutsNoNote)
+{
+    ProcessorHarness run;
+    auto& doc = run.document();
+    run.block (64);   // takes the new document's seek
+    doc.bpm.store (120.0);
+    doc.playing.store (runningOnOwnClock);
+    run.block (512);
+
+    // The note starts in the next block and ends well after it.
+    run.queueNote (run.clock + 100, run.clock + 4000, 60);
+
+    juce::AudioBuffer<float> audio (0, 512);
+    juce::MidiBuffer midi;
+    const auto state = HostTransport::beginBlock (doc, HostPosition {});
+    const double renderedBpm = doc.processHostBlock (audio, midi, state);
+    doc.bpm.store (90.0);   // the editor's tempo, written meanwhile
+    HostTransport::endBlock (doc, state, 512, renderedBpm);
+    run.clock += 512;
+    ASSERT_EQ (midi.getNumEvents(), 1);
+    ASSERT_TRUE ((*midi.begin()).getMessage().isNoteOn());
+
+    const auto next = run.block (512);
+    EXPECT_TRUE (next.empty()) << "the note was cut at the start of the next block";
+
+    // It ends later, at the new tempo.
+    const auto rest = run.blocks ({ 512, 512, 512, 512, 512, 512, 512, 512, 512, 512 });
+    ASSERT_EQ (rest.size(), 1u);
+    EXPECT_EQ (rest[0].bytes[0], 0x80);
 }
