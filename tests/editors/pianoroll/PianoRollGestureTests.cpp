@@ -265,6 +265,7 @@ TEST (PianoRollGestures, UndoKeyMidGestureReleasesBeforeTheTrackIsReplaced)
     {
         SCOPED_TRACE (hosted ? "hosted" : "standalone");
         TrevantDocument document (hosted);
+        document.prepareToPlay (48000.0, 512);
         FakeMidiOutput output;
         auto pattern = document.getCurrentPattern();
         auto first = pattern->getTracks().front();
@@ -308,7 +309,12 @@ TEST (PianoRollGestures, UndoKeyMidGestureReleasesBeforeTheTrackIsReplaced)
         std::vector<juce::MidiMessage> heard;
         if (hosted)
         {
+            // What a track leaving the song still had to release goes out with the next host block.
             replacement->renderAuditionMidi (host);
+            juce::AudioBuffer<float> audio (2, 512);
+            juce::MidiBuffer block;
+            document.processHostBlock (audio, block);
+            host.addEvents (block, 0, -1, 0);
             for (const auto metadata : host)
                 heard.push_back (metadata.getMessage());
             EXPECT_FALSE (heard.empty());
