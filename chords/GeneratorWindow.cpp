@@ -8,6 +8,7 @@ GeneratorWindow::GeneratorWindow (TrevantDocument& document, DefaultTimingGenera
     : juce::DocumentWindow ("Arpeggiator", defaultBackgroundColour, juce::DocumentWindow::closeButton, false),
       generator (g)
 {
+    setUsingNativeTitleBar (false);
     auto* content = new GeneratorComponent (document, generator, true);
     content->setSize (GeneratorComponent::preferredWidth, GeneratorComponent::preferredHeight);
     setContentOwned (content, true);
@@ -15,6 +16,11 @@ GeneratorWindow::GeneratorWindow (TrevantDocument& document, DefaultTimingGenera
 }
 
 GeneratorWindow::~GeneratorWindow() = default;
+
+GeneratorComponent& GeneratorWindow::getGeneratorComponent() const
+{
+    return *static_cast<GeneratorComponent*> (getContentComponent());
+}
 
 void GeneratorWindow::closeButtonPressed()
 {

@@ -4,6 +4,7 @@
 
 class TrevantDocument;
 class DefaultTimingGenerator;
+class GeneratorComponent;
 
 // The "Arpeggiator" window inside the main window, showing the arpeggiator generator's
 // editor. Closing hides it; the main component deletes it.
@@ -14,6 +15,8 @@ public:
     ~GeneratorWindow() override;
 
     void closeButtonPressed() override;
+
+    GeneratorComponent& getGeneratorComponent() const;
 
     DefaultTimingGenerator* const generator;
 

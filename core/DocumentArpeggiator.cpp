@@ -1,5 +1,6 @@
 #include "core/TrevantDocument.h"
 
+#include "core/EnginePosition.h"
 #include "core/TrackActions.h"
 
 #include <algorithm>
@@ -10,20 +11,6 @@ namespace
     constexpr int highestNote = 127;
     constexpr int rowsAboveCentre = 7;
     constexpr int rowsBelowCentre = 8;
-
-    // The step under a position given in beats from the pattern's start: the nearest step,
-    // halves away from zero, wrapped into the track.
-    int stepUnder (double beats, int stepsPerBeat, int numSteps)
-    {
-        const double nearest = std::round (beats * stepsPerBeat);
-
-        if (! std::isfinite (nearest))
-            return 0;
-
-        // Exact for whole numbers, and never out of an integer's range.
-        const int wrapped = (int) std::fmod (nearest, (double) numSteps);
-        return wrapped < 0 ? wrapped + numSteps : wrapped;
-    }
 }
 
 int TrevantDocument::getArpeggiatorCentreNote()
@@ -94,13 +81,17 @@ std::vector<int> TrevantDocument::getArpeggiatorRowNotes()
 
 void TrevantDocument::putArpeggiatorSequence()
 {
+    putGeneratedSequence (*arpeggiatorGenerator, audiblePosition.load());
+}
+
+void TrevantDocument::putGeneratedSequence (DefaultTimingGenerator& generator, double playPosition)
+{
     const auto pattern = currentPattern;
     auto* track = pattern != nullptr ? pattern->getSelectedTrack() : nullptr;
 
     if (track == nullptr)
         return;
 
-    auto& generator = *arpeggiatorGenerator;
     const auto rows = generator.fetchRowNotes();
 
     // No row notes (no centre in the MIDI range): nothing to map the grid onto.
@@ -127,7 +118,7 @@ void TrevantDocument::putArpeggiatorSequence()
 
     const int start = generator.insertPosition == 1
                           ? 0
-                          : stepUnder (audiblePosition.load() - instanceStart, stepsPerBeat, numSteps);
+                          : EnginePosition::stepUnder (playPosition - instanceStart, stepsPerBeat, numSteps);
 
     auto action = std::make_unique<NonRecoverableTrackContnetChangeAction> (this, pattern->getUuid());
     action->captureBefore (*track);

@@ -32,6 +32,20 @@ namespace EnginePosition
         return r < 0.0 ? r + length : r;
     }
 
+    // The step under a position given in beats from a pattern's start: the nearest step,
+    // halves away from zero, wrapped into the track's steps (numSteps > 0).
+    inline int stepUnder (double beats, int stepsPerBeat, int numSteps) noexcept
+    {
+        const double nearest = std::round (beats * stepsPerBeat);
+
+        if (! std::isfinite (nearest))
+            return 0;
+
+        // Exact for whole numbers, and never out of an integer's range.
+        const int wrapped = (int) std::fmod (nearest, (double) numSteps);
+        return wrapped < 0 ? wrapped + numSteps : wrapped;
+    }
+
     // now u (wrapped into 0..L) against where the last block ended, o.
     inline Change test (double u, double o, double length) noexcept
     {

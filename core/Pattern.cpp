@@ -184,12 +184,14 @@ void Pattern::restoreFromXml (const juce::XmlElement& element, bool notify)
         lastSelectedTrack = newLastSelected;
         tracks.swap (newTracks);
         refreshAnySolo();
+
+        if (notify && document != nullptr)
+            document->getSong().rebuildPositionMap();
     }
 
     if (notify && document != nullptr)
     {
         document->markChanged();
-        document->getSong().rebuildPositionMap();
         document->notifyListeners (DocInfoFlag::patternProperties, false);
     }
 }
@@ -211,18 +213,22 @@ void Pattern::setNumBeats (int beats)
         return;
 
     {
+        // The song's instance positions follow the length within the same lock: the engine never
+        // sees a pattern's new length with the old positions.
         const juce::ScopedLock lock (modelLock);
 
         for (auto& track : tracks)
             track->setNumBeats (beats);
 
         numBeats = beats;
+
+        if (document != nullptr)
+            document->getSong().rebuildPositionMap();
     }
 
     if (document != nullptr)
     {
         document->markChanged();
-        document->getSong().rebuildPositionMap();
         document->notifyListeners (DocInfoFlag::patternProperties, false);
     }
 }

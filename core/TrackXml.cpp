@@ -85,16 +85,19 @@ std::unique_ptr<juce::XmlElement> Track::createXml (bool withoutNotes) const
 
     if (! withoutNotes)
     {
-        for (size_t s = 0; s < noteGrid.size(); ++s)
+        // Built from the last note back and prepended: appending walks the whole list of
+        // children each time, which made a snapshot of a busy track take tenths of a second.
+        for (size_t s = noteGrid.size(); s-- > 0;)
         {
-            for (int n = 0; n < numNotes; ++n)
+            for (int n = numNotes; --n >= 0;)
             {
                 const auto& cell = noteGrid[s][(size_t) n];
 
                 if (! cell.present)
                     continue;
 
-                auto* noteXml = notesXml->createNewChildElement ("Note");
+                auto* noteXml = new juce::XmlElement ("Note");
+                notesXml->prependChildElement (noteXml);
                 noteXml->setAttribute ("Index", (int) s);
                 noteXml->setAttribute ("NoteNo", n);
                 noteXml->setAttribute ("DurationTick", cell.durationTick);

@@ -266,6 +266,10 @@ public:
     // track, without row notes, or in song mode when the pattern is in no instance.
     void putArpeggiatorSequence();
 
+    // The same for any generator (the chord panel's too), its rows from its own hook, the play
+    // head's step taken at playPosition (beats, song beats in song mode).
+    void putGeneratedSequence (DefaultTimingGenerator& generator, double playPosition);
+
     //==============================================================================
     // Settings file "ApplicationSetting.xml".
     void readSettings();

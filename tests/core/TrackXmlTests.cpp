@@ -92,6 +92,19 @@ TEST_F (TrackXml, NotesAreWrittenWithTheirSubNotesAndLeftOutOnRequest)
     EXPECT_EQ (withoutNotes->getChildElement (1)->getTagName(), "Modulators");
 }
 
+TEST_F (TrackXml, NotesAreListedByStepThenByNote)
+{
+    for (auto [step, note] : { std::pair { 5, 40 }, { 0, 64 }, { 5, 30 }, { 0, 36 }, { 2, 50 } })
+        track->setNote (step, note, noteData (0.5f, 120), false);
+
+    const auto xml = track->createXml (false);
+    std::vector<std::pair<int, int>> listed;
+    for (auto* note : xml->getChildByName ("Notes")->getChildIterator())
+        listed.emplace_back (note->getIntAttribute ("Index"), note->getIntAttribute ("NoteNo"));
+
+    EXPECT_EQ (listed, (std::vector<std::pair<int, int>> { { 0, 36 }, { 0, 64 }, { 2, 50 }, { 5, 30 }, { 5, 40 } }));
+}
+
 TEST_F (TrackXml, ABusyTrackReadsBackToTheSameText)
 {
     auto& t = *track;

@@ -27,11 +27,7 @@ void TextButtonWithMouseState::mouseUp (const juce::MouseEvent& e)
 }
 
 //==============================================================================
-DownTriButton::DownTriButton (const juce::String& name) : juce::TextButton (name)
-{
-}
-
-void DownTriButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+void IconTextButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
 {
     const bool on = getToggleState();
     getLookAndFeel().drawButtonBackground (g, *this,
@@ -41,7 +37,16 @@ void DownTriButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighl
 
     g.setColour (findColour (on ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId)
                      .withMultipliedAlpha (isEnabled() ? 1.0f : 0.5f));
+    paintIcon (g);
+}
 
+//==============================================================================
+DownTriButton::DownTriButton (const juce::String& name) : IconTextButton (name)
+{
+}
+
+void DownTriButton::paintIcon (juce::Graphics& g)
+{
     const float r = 0.2f * (float) juce::jmin (getWidth(), getHeight());
     const float cx = (float) getWidth() / 2.0f, cy = (float) getHeight() / 2.0f;
     const float sin60 = std::sin (juce::MathConstants<float>::pi / 3.0f);

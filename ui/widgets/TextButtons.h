@@ -20,13 +20,28 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
 };
 
+// A text button that shows a small line drawing instead of its text, on the look-and-feel's
+// button background, in the button's text colour (half transparent while disabled).
+class IconTextButton : public juce::TextButton
+{
+public:
+    using juce::TextButton::TextButton;
+
+    void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+protected:
+    // Draws the icon in the colour already set on g.
+    virtual void paintIcon (juce::Graphics& g) = 0;
+};
+
 // A text button whose face is a small downward triangle.
-class DownTriButton : public juce::TextButton
+class DownTriButton : public IconTextButton
 {
 public:
     explicit DownTriButton (const juce::String& name);
 
-    void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+protected:
+    void paintIcon (juce::Graphics&) override;
 };
 
 // A text button with a narrow drop-down arrow button on its right. The owner sets onClick of

@@ -1,0 +1,128 @@
+// The two windows as the main component builds and shows them, driven through the main window's peer.
+
+#include "chords/ChordInputWindow.h"
+#include "chords/GeneratorComponent.h"
+#include "chords/GeneratorWindow.h"
+#include "chords/input/ChordInputView.h"
+#include "chords/input/GuitarChordView.h"
+#include "ChordTestSupport.h"
+#include "support/TestWindow.h"
+#include "ui/TrevantMainComponent.h"
+#include "ui/widgets/TextButtons.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct MainWindows : ::testing::Test, SelectedTrack
+{
+    MainWindows()
+    {
+        main = std::make_unique<TrevantMainComponent> (&document);
+        main->setSize (1000, 700);
+    }
+
+    ~MainWindows() override { main.reset(); }
+
+    juce::Point<float> inMain (juce::Component& child) { return pointIn (*main, child); }
+    NoteBalance balance() { return heard(); }
+
+    std::unique_ptr<TrevantMainComponent> main;
+};
+}
+
+TEST_F (MainWindows, ChordWindowWritesIntoTheSelectedTrack)
+{
+    TestWindow window (*main);
+    auto& chordWindow = main->getChordWindow();
+    EXPECT_FALSE (chordWindow.isVisible());
+
+    main->showChordWindow();
+    ASSERT_TRUE (chordWindow.isVisible());
+    EXPECT_EQ (chordWindow.getName(), "Chord");
+    auto& panel = chordWindow.getChordInputView();
+
+    window.press (inMain (panel.getPutChordButton()));
+    EXPECT_FALSE (balance().isSilent());
+    window.release (inMain (panel.getPutChordButton()));
+    TestWindow::pump (50);
+
+    EXPECT_TRUE (currentTrack().getNoteEvent (0, 64).present);
+    EXPECT_EQ (document.getActionManager().getNumActions(), 1);
+    EXPECT_DOUBLE_EQ (document.startBeat.load(), 0.25);
+    EXPECT_TRUE (balance().isSilent()) << balance().describe();
+
+    // Held, then the window closes: released.
+    window.press (inMain (panel.getListenButton()));
+    chordWindow.closeButtonPressed();
+    EXPECT_TRUE (balance().isSilent()) << balance().describe();
+    window.release ({ 5.0f, 5.0f });
+}
+
+TEST_F (MainWindows, ArpeggiatorWindowPutsASequence)
+{
+    TestWindow window (*main);
+    auto& arpeggiator = main->getGeneratorWindow();
+    EXPECT_EQ (arpeggiator.getName(), "Arpeggiator");
+    EXPECT_TRUE (arpeggiator.isAlwaysOnTop());
+
+    arpeggiator.setTopLeftPosition (20, 20);
+    arpeggiator.setVisible (true);
+    auto& panel = arpeggiator.getGeneratorComponent();
+    EXPECT_EQ (panel.getWidth(), 220);
+    EXPECT_EQ (panel.getHeight(), 420);
+
+    window.click (inMain (panel.getPutSequenceButton().mainButton));
+    int written = 0;
+    for (int step = 0; step < currentTrack().getNumSteps(); ++step)
+        written += currentTrack().getStepNotes (step).size();
+    EXPECT_EQ (written, currentTrack().getNumSteps()) << "preset 0: the centre row on every step";
+    EXPECT_TRUE (currentTrack().getNoteEvent (0, 63).present);
+    EXPECT_EQ (document.getActionManager().getNumActions(), 1);
+
+    arpeggiator.closeButtonPressed();
+    EXPECT_FALSE (arpeggiator.isVisible());
+}
+
+// Pictures of both windows in the main window and of the chord panel with each editor, written
+// when TOLVANE_PICTURES names a folder, to look at by eye.
+TEST_F (MainWindows, PicturesForALookByEye)
+{
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("TOLVANE_PICTURES", {});
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TOLVANE_PICTURES is not set";
+
+    const auto save = [&] (juce::Component& component, const juce::String& name)
+    {
+        const auto file = juce::File (folder).getChildFile (name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (TestWindow::snapshot (component), out);
+    };
+
+    main->setSize (1400, 900);
+    TestWindow window (*main);
+    main->showChordWindow();
+    auto& chordWindow = main->getChordWindow();
+    auto& panel = chordWindow.getChordInputView();
+    TestWindow::pump (100);
+    save (*main, "chord-window-in-main");
+    save (chordWindow, "chord-window");
+
+    panel.switchChordView (2);
+    TestWindow::pump (100);
+    save (chordWindow, "chord-window-guitar");
+
+    // "E" has the most suffixes: nine rows above the positions.
+    auto& guitar = dynamic_cast<GuitarChordView&> (panel.getChordView());
+    window.click (inMain (guitar.getRootButton (4)));
+    TestWindow::pump (100);
+    save (chordWindow, "chord-window-guitar-e");
+
+    auto& arpeggiator = main->getGeneratorWindow();
+    arpeggiator.setTopLeftPosition (900, 40);
+    arpeggiator.setVisible (true);
+    TestWindow::pump (100);
+    save (arpeggiator, "arpeggiator-window");
+    save (*main, "both-windows-in-main");
+}
