@@ -25,9 +25,18 @@ inline juce::String trackColourText (int numbering)
     return wheel[((numbering % 16) + 16) % 16];
 }
 
-// The velocity of a new note, 90 of 127, stored as a float and written widened to a double.
+// The velocity of a new note, stored as a float and written widened to a double: 90 of 127, or
+// the settings file's "defaultVelocity" (version 2) when a program that ran before wrote one
+// there, with six significant digits (0.708661).
 inline double defaultVelocity()
 {
+    const auto settings = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                              .getChildFile ("LUMR AUDIO/Tolvane/ApplicationSetting.xml");
+    if (auto root = juce::parseXML (settings))
+        if (root->getIntAttribute ("xmlver") != 1)
+            if (auto* parameter = root->getChildByName ("Parameter"))
+                if (parameter->hasAttribute ("defaultVelocity"))
+                    return (double) (float) parameter->getDoubleAttribute ("defaultVelocity");
     return (double) (90.0f / 127.0f);
 }
 
@@ -198,6 +207,8 @@ struct Pattern
     int numBeats = 8;
     juce::String lastSelectedTrackName;
     std::vector<Track> tracks;
+    // The uuid itself, when the last selected track is no longer in the pattern (undone).
+    juce::String lastSelectedUuid = {};
 };
 
 struct Instance
@@ -297,7 +308,7 @@ inline juce::String songFileText (const Song& song, const Identifiers& ids)
         e->setAttribute ("uuid", ids.patterns[(int) p]);
         e->setAttribute ("name", pattern.name);
 
-        juce::String lastSelected;
+        juce::String lastSelected = pattern.lastSelectedUuid;
         for (size_t t = 0; t < pattern.tracks.size(); ++t)
             if (pattern.tracks[t].name == pattern.lastSelectedTrackName)
                 lastSelected = ids.tracks[p][(int) t];

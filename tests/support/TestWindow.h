@@ -291,7 +291,8 @@ private:
             return false;
         }
 
-        if (count++ == 0)
+        // A child process that a test starts while it holds the turn shares that turn.
+        if (count++ == 0 && std::getenv ("TOLVANE_PARENT_HOLDS_FOCUS_TURN") == nullptr)
         {
             const char* display = std::getenv ("DISPLAY");
             const auto path = "/tmp/tolvane-test-focus-"
