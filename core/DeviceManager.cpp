@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "core/TrevantDocument.h"
+#include "core/XmlText.h"
 
 #include <algorithm>
 
@@ -292,9 +293,10 @@ void DeviceManager::restoreEnabledInputs (const juce::XmlElement& deviceElement)
 void DeviceManager::writeEnabledInputs (juce::XmlElement& deviceElement) const
 {
     auto* list = deviceElement.createNewChildElement ("InputMidiDevices");
+    XmlText::ChildAppender entries (*list);
 
     for (auto& identifier : enabledInputs)
-        list->createNewChildElement ("InputMidiDevice")->setAttribute ("id", identifier);
+        entries.create ("InputMidiDevice")->setAttribute ("id", identifier);
 }
 
 //==============================================================================

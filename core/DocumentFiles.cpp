@@ -5,6 +5,8 @@
 
 #include "core/Globals.h"
 #include "core/XmlText.h"
+#include "core/platform/Platform.h"
+#include "modifiers/ModulatorFactory.h"
 #include "ui/SettingView.h"
 #include "ui/TrevantDefaultLaF.h"
 
@@ -20,8 +22,9 @@ constexpr int maxWindowSize = 10000;
 constexpr ChooserMode saveOrDiscardMode = 1;
 
 // Everything up to the first zero byte or the end, as InputStream::readString reads it, but in
-// blocks; a seekable stream is left just after the zero byte.
-juce::String readSongText (juce::InputStream& in)
+// blocks; a seekable stream is left just after the zero byte. False, with nothing read, for
+// text longer than a song may be.
+bool readSongText (juce::InputStream& in, juce::String& text)
 {
     juce::MemoryOutputStream bytes;
     char buffer[16384];
@@ -33,19 +36,34 @@ juce::String readSongText (juce::InputStream& in)
         if (count <= 0)
             break;
 
-        if (auto* zero = static_cast<const char*> (std::memchr (buffer, 0, (size_t) count)))
+        size_t used = (size_t) count;
+        const auto* zero = static_cast<const char*> (std::memchr (buffer, 0, (size_t) count));
+
+        if (zero != nullptr)
+            used = (size_t) (zero - buffer);
+
+        if ((juce::int64) (bytes.getDataSize() + used) > TrevantDocument::maxSongBytes)
+            return false;
+
+        bytes.write (buffer, used);
+
+        if (zero != nullptr)
         {
-            const auto used = (int) (zero - buffer);
-            bytes.write (buffer, (size_t) used);
-            in.setPosition (in.getPosition() - (count - used - 1));
+            in.setPosition (in.getPosition() - (count - (int) used - 1));
             break;
         }
-
-        bytes.write (buffer, (size_t) count);
     }
 
-    return juce::String::createStringFromData (bytes.getData(), (int) bytes.getDataSize());
+    text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getDataSize());
+    return true;
 }
+
+juce::String megabytes (juce::int64 bytes)
+{
+    return juce::String ((bytes + (1 << 20) - 1) >> 20) + " MB";
+}
+
+const juce::String tooLargeText { "it is larger than the " + megabytes (TrevantDocument::maxSongBytes) + " a sequence may have" };
 
 bool isSongRoot (const juce::XmlElement& root)
 {
@@ -56,7 +74,7 @@ bool isSongRoot (const juce::XmlElement& root)
 // A size the window could not have keeps the default.
 int windowSize (const juce::XmlElement& root, const char* name, int fallback)
 {
-    const int value = root.getIntAttribute (name, fallback);
+    const int value = XmlText::getInt (root, name, fallback);
     return value >= 1 && value <= maxWindowSize ? value : fallback;
 }
 
@@ -110,9 +128,11 @@ bool TrevantDocument::writeSong (juce::OutputStream& out)
 
     root.createNewChildElement ("Memo")->addTextElement (memo);
 
-    auto* patternsXml = root.createNewChildElement ("Patterns");
-    for (auto& pattern : patterns)
-        patternsXml->addChildElement (pattern->createXml().release());
+    {
+        XmlText::ChildAppender patternsXml (*root.createNewChildElement ("Patterns"));
+        for (auto& pattern : patterns)
+            patternsXml.add (pattern->createXml());
+    }
 
     root.createNewChildElement ("Songs")->addChildElement (song->createXml().release());
 
@@ -122,7 +142,8 @@ bool TrevantDocument::writeSong (juce::OutputStream& out)
 
 bool TrevantDocument::readSong (juce::InputStream& in)
 {
-    auto song = prepareSong (readSongText (in));
+    juce::String problem;
+    auto song = prepareSong (in, problem);
 
     if (song == nullptr)
         return false;
@@ -131,18 +152,34 @@ bool TrevantDocument::readSong (juce::InputStream& in)
     return true;
 }
 
-std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (const juce::String& text)
+std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (juce::InputStream& in, juce::String& problem)
+{
+    juce::String text;
+
+    if (! readSongText (in, text))
+    {
+        problem = tooLargeText;
+        return nullptr;
+    }
+
+    return prepareSong (text, problem);
+}
+
+std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (const juce::String& text, juce::String& problem)
 {
     const auto root = XmlText::parse (text);
 
     if (root == nullptr || ! isSongRoot (*root))
+    {
+        problem = "it is not a sequence file";
         return nullptr;
+    }
 
     // Everything is read and checked before anything changes, so a file that does not read
     // leaves the document as it was.
     auto song = std::make_unique<PreparedSong>();
     song->on = root->getBoolAttribute ("on", true);
-    song->version = root->getIntAttribute ("xmlver", 0);
+    song->version = XmlText::getInt (*root, "xmlver", 0);
     song->width = windowSize (*root, "mainWindowWidth", 880);
     song->height = windowSize (*root, "mainWindowHeight", 600);
     const auto* memoXml = XmlText::findChildIgnoringCase (*root, "Memo");
@@ -150,8 +187,8 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (con
 
     // A tempo the transport cannot run at (missing, zero, negative, not finite) is the one
     // the engine plays such a tempo at; a shift that is not a number is none.
-    song->bpm = sanitiseBpm (root->getDoubleAttribute ("bpm", 0.0));
-    const double readShift = root->getDoubleAttribute ("shiftPpq", 0.0);
+    song->bpm = sanitiseBpm (XmlText::getDouble (*root, "bpm", 0.0));
+    const double readShift = XmlText::getDouble (*root, "shiftPpq", 0.0);
     song->shift = std::isfinite (readShift) ? readShift : 0.0;
     song->bypassAllMod = root->getBoolAttribute ("bypassAllMod", false);
     song->patternMode = root->getStringAttribute ("viewMode", "pattern") == "pattern";
@@ -162,28 +199,50 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (con
     if (! song->replacesModel)
         return song;
 
+    const auto* patternsXml = XmlText::findChildIgnoringCase (*root, "Patterns");
+    const auto* songXml = firstChildElement (XmlText::findChildIgnoringCase (*root, "Songs"));
+
+    // The grid is dense (128 cells a step), so a small file can ask for a great deal of
+    // memory: what the new model needs is added up before any of it is built.
+    const auto needed = bytesToRead (patternsXml, songXml);
+
+    if (needed > songMemoryBudget)
+    {
+        problem = "it would need about " + megabytes (needed) + " of memory, more than the "
+                + megabytes (songMemoryBudget) + " a sequence may use";
+        return nullptr;
+    }
+
     try
     {
         // The tracks build their schedules with the song's own bypass switch.
         bypassAllOfSongBeingRead = song->bypassAllMod;
         const juce::ScopeGuard readDone { [this] { bypassAllOfSongBeingRead.reset(); } };
 
-        if (auto* patternsXml = XmlText::findChildIgnoringCase (*root, "Patterns"))
+        if (patternsXml != nullptr)
             for (auto* child : patternsXml->getChildIterator())
                 if (! child->isTextElement())
                     song->patterns.push_back (std::make_shared<Pattern> (this, *child));
     }
+    catch (const InvalidModulatorError& error)
+    {
+        problem = "it uses a modifier this version does not know (\"" + error.getTypeName() + "\")";
+        return nullptr;
+    }
     catch (const std::exception&)
     {
-        // An unknown modifier type, or a song too large to hold.
+        problem = "there is not enough memory to hold it";
         return nullptr;
     }
 
     // The document always has a pattern to show and play.
     if (song->patterns.empty())
+    {
+        problem = "it holds no pattern";
         return nullptr;
+    }
 
-    if (const auto* songXml = firstChildElement (XmlText::findChildIgnoringCase (*root, "Songs")))
+    if (songXml != nullptr)
     {
         std::unordered_map<juce::String, std::shared_ptr<Pattern>> byUuid;
 
@@ -192,8 +251,13 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (con
 
         // An instance must play a pattern of the file.
         for (auto* instanceXml : songXml->getChildIterator())
+        {
             if (byUuid.count (instanceXml->getStringAttribute ("patternUuid")) == 0)
+            {
+                problem = "its song plays a pattern it does not hold";
                 return nullptr;
+            }
+        }
 
         song->songContents = Song::readContents (*songXml, [&byUuid] (const juce::String& uuid)
         {
@@ -203,6 +267,30 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (con
     }
 
     return song;
+}
+
+size_t TrevantDocument::bytesToRead (const juce::XmlElement* patternsXml, const juce::XmlElement* songXml)
+{
+    // A pattern or an instance is small next to a track; the tracks are sized as their
+    // reader will size them (a pattern read from a file starts with the default length).
+    constexpr size_t patternBytes = sizeof (Pattern) + 256, instanceBytes = 256;
+    size_t bytes = 0;
+
+    if (patternsXml != nullptr)
+    {
+        for (auto* patternXml : patternsXml->getChildIterator())
+        {
+            bytes += patternBytes;
+
+            for (auto* trackXml : patternXml->getChildIterator())
+                bytes += Track::bytesToRead (*trackXml, Pattern::defaultNumBeats);
+        }
+    }
+
+    if (songXml != nullptr)
+        bytes += instanceBytes * (size_t) songXml->getNumChildElements();
+
+    return bytes;
 }
 
 void TrevantDocument::applySong (PreparedSong& read)
@@ -244,18 +332,40 @@ void TrevantDocument::notifyFromAnyThread (int flags)
 
 bool TrevantDocument::loadFromFile (const juce::File& file)
 {
-    bool read = false;
+    juce::String problem;
+    std::unique_ptr<PreparedSong> song;
+    const auto content = Platform::readRegularFile (file, maxSongBytes);
 
+    switch (content.status)
     {
-        juce::FileInputStream in (file);
-        read = in.openedOk() && readSong (in);
+        case Platform::FileRead::read:
+        {
+            juce::MemoryInputStream in (content.data, false);
+            song = prepareSong (in, problem);
+
+            // A song of another format version would give only its settings: nothing of it is
+            // taken, so a later Save cannot overwrite that file with the song open now.
+            if (song != nullptr && ! song->replacesModel)
+            {
+                problem = "it was written in another format (version " + juce::String (song->version) + ")";
+                song.reset();
+            }
+            break;
+        }
+
+        case Platform::FileRead::missing:     problem = "it does not exist"; break;
+        case Platform::FileRead::notRegular:  problem = "it is not a regular file"; break;
+        case Platform::FileRead::tooLarge:    problem = tooLargeText; break;
+        case Platform::FileRead::unreadable:  problem = "it cannot be read"; break;
     }
 
-    if (! read)
+    if (song == nullptr)
     {
-        showReadError (file);
+        showReadError (file, problem);
         return false;
     }
+
+    applySong (*song);
 
     filePath = file.getFullPathName();
     modified = false;
@@ -266,24 +376,12 @@ bool TrevantDocument::loadFromFile (const juce::File& file)
 
 bool TrevantDocument::saveToFile (const juce::File& file, bool asBackup)
 {
-    // Written beside the target and moved over it, so a failed write leaves the old file.
-    juce::TemporaryFile temp (file);
+    juce::MemoryOutputStream text;
+    writeSong (text);
 
-    {
-        juce::FileOutputStream out (temp.getFile(), 16384);
-
-        if (out.failedToOpen())
-            return false;
-
-        writeSong (out);
-        out.flush();
-
-        // A disk that fills up part way takes part of the song without reporting an error.
-        if (out.getStatus().failed() || temp.getFile().getSize() != out.getPosition())
-            return false;
-    }
-
-    if (! temp.overwriteTargetFileWithTemporary())
+    // Written beside the target and moved over it, so a failed or killed write leaves the old
+    // file whole, and no temporary file is left for a song list to show.
+    if (! Platform::replaceFileAtomically (file, text.getData(), text.getDataSize()))
         return false;
 
     if (! asBackup)
@@ -317,13 +415,13 @@ void TrevantDocument::showSaveError (const juce::File& file)
                                   (juce::ModalComponentManager::Callback*) nullptr);
 }
 
-void TrevantDocument::showReadError (const juce::File& file)
+void TrevantDocument::showReadError (const juce::File& file, const juce::String& problem)
 {
     juce::AlertWindow::showAsync (juce::MessageBoxOptions()
                                       .withIconType (juce::MessageBoxIconType::NoIcon)
                                       .withTitle ("Error")
-                                      .withMessage (file.getFullPathName()
-                                                    + " could not be read as a sequence. The open sequence is unchanged.")
+                                      .withMessage (file.getFullPathName() + " could not be read as a sequence: "
+                                                    + problem + ". The open sequence is unchanged.")
                                       .withButton ("OK")
                                       .withAssociatedComponent (findDialogParent()),
                                   (juce::ModalComponentManager::Callback*) nullptr);

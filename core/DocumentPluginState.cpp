@@ -30,15 +30,31 @@ bool TrevantDocument::readPluginState (juce::InputStream& in)
     // The song is read, built and checked before the host's audio thread is locked out; only
     // the exchange and the purge of the old song's events hold modelLock, and the old song is
     // released after it.
-    const bool restored = readSong (in);
+    juce::String problem;
+    const auto song = prepareSong (in, problem);
 
-    if (restored)
+    if (song != nullptr)
     {
-        filePath = usablePath (path);
-        modified = chunkModified;
+        applySong (*song);
+
+        // A song of another format version gives only its settings; its path is not taken,
+        // so a later Save cannot overwrite that file with the song kept open.
+        if (song->replacesModel)
+        {
+            filePath = usablePath (path);
+            modified = chunkModified;
+        }
+        else
+        {
+            markChanged();
+        }
+    }
+    else
+    {
+        juce::Logger::writeToLog ("The song of the plug-in's state was not read: " + problem);
     }
 
     // Hosts may restore from a thread of their own: the views then hear of it on theirs.
     notifyListeners (DocInfoFlag::all, ! juce::MessageManager::existsAndIsCurrentThread());
-    return restored;
+    return song != nullptr;
 }

@@ -8,10 +8,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace
 {
 constexpr const char* settingsFileName = "ApplicationSetting.xml";
+constexpr const char* badSettingsFileName = "ApplicationSetting.bad.xml";
 
 // Values from the file are taken only when they make sense; otherwise the current one stays.
 template <typename T, typename Valid>
@@ -24,15 +26,33 @@ void readChecked (const juce::XmlElement& element, const char* name, T& target, 
     if constexpr (std::is_same_v<T, bool>)
         value = element.getBoolAttribute (name, target);
     else if constexpr (std::is_same_v<T, int>)
-        value = element.getIntAttribute (name, target);
+        value = XmlText::getInt (element, name, target);
     else
-        value = (T) element.getDoubleAttribute (name, (double) target);
+        value = (T) XmlText::getDouble (element, name, (double) target);
 
     if (isValid (value))
         target = value;
 }
 
 bool isMidiChannel (int channel) { return channel >= 1 && channel <= 16; }
+
+// Removes every child with one of the names in one walk: the children are taken off the front
+// (one step each) and the others linked back (JUCE's own removal by name walks the list for
+// every match).
+void removeChildrenNamed (juce::XmlElement& parent, const juce::StringArray& names)
+{
+    XmlText::ChildAppender kept (parent);
+
+    while (auto* child = parent.getFirstChildElement())
+    {
+        parent.removeChildElement (child, false);
+
+        if (! child->isTextElement() && names.contains (child->getTagName()))
+            delete child;
+        else
+            kept.add (std::unique_ptr<juce::XmlElement> (child));
+    }
+}
 
 // Six significant digits, as "%g" writes them: 90/127 is "0.708661".
 juce::String sixDigits (float value)
@@ -48,14 +68,35 @@ juce::File TrevantDocument::getSettingsFile()
     return Platform::getProgramDataFolder().getChildFile (settingsFileName);
 }
 
+juce::File TrevantDocument::getBadSettingsFile()
+{
+    return Platform::getProgramDataFolder().getChildFile (badSettingsFileName);
+}
+
 void TrevantDocument::readSettings()
 {
-    auto root = XmlText::parseFile (getSettingsFile());
+    const auto file = getSettingsFile();
+    const auto content = Platform::readRegularFile (file, maxSettingsBytes);
 
-    if (root == nullptr)
+    if (content.status == Platform::FileRead::missing)
         return;
 
-    const int version = root->getIntAttribute ("xmlver", 1);
+    auto root = content.status == Platform::FileRead::read ? XmlText::parse (content.data.toString()) : nullptr;
+
+    if (root == nullptr)
+    {
+        // The user's values are not lost to the defaults written at the end: the file that
+        // does not read stays, under another name. Renamed, not read or copied: it may be
+        // anything (a FIFO, a link to a device).
+        const auto bad = getBadSettingsFile();
+        const bool kept = std::rename (file.getFullPathName().toRawUTF8(), bad.getFullPathName().toRawUTF8()) == 0;
+        juce::Logger::writeToLog (juce::String (settingsFileName) + " could not be read"
+                                  + (kept ? "; it is kept as " + juce::String (badSettingsFileName) + " and the defaults are used"
+                                          : " and could not be kept aside; the defaults are used"));
+        return;
+    }
+
+    const int version = XmlText::getInt (*root, "xmlver", 1);
 
     if (deviceManager != nullptr)
         if (auto* device = root->getChildByName ("Device"))
@@ -81,24 +122,23 @@ void TrevantDocument::readSettings()
 void TrevantDocument::writeSettings()
 {
     const auto file = getSettingsFile();
-    auto root = XmlText::parseFile (file);
+    auto root = XmlText::parseFile (file, maxSettingsBytes);
 
     if (root == nullptr)
         root = std::make_unique<juce::XmlElement> ("Tolvane");
 
     root->setAttribute ("xmlver", "2");
 
-    if (deviceManager != nullptr)
-    {
-        while (auto* old = root->getChildByName ("Device"))
-            root->removeChildElement (old, true);
+    // The elements written anew go; every other element stays, in its order.
+    const bool rewritesDevices = deviceManager != nullptr;
+    removeChildrenNamed (*root, rewritesDevices ? juce::StringArray { "Device", "Parameter" }
+                                                : juce::StringArray { "Parameter" });
 
+    if (rewritesDevices)
+    {
         auto* device = root->createNewChildElement ("Device");
         deviceManager->writeEnabledInputs (*device);
     }
-
-    while (auto* old = root->getChildByName ("Parameter"))
-        root->removeChildElement (old, true);
 
     auto* parameter = root->createNewChildElement ("Parameter");
     parameter->setAttribute ("defaultVelocity", sixDigits (defaultVelocity));

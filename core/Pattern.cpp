@@ -135,9 +135,13 @@ std::unique_ptr<juce::XmlElement> Pattern::createXml() const
     xml->setAttribute ("name", name);
     xml->setAttribute ("lastSelectedTrack", lastSelectedTrack);
 
+    XmlText::ChildAppender children (*xml);
+
     for (auto& track : tracks)
         if (auto trackXml = track->createXml (false))
-            xml->addChildElement (trackXml.release());
+            children.add (std::move (trackXml));
+
+    children.link();
 
     return xml;
 }
@@ -145,7 +149,7 @@ std::unique_ptr<juce::XmlElement> Pattern::createXml() const
 int Pattern::readNumBeats (const juce::XmlElement& element) const
 {
     // A length the engine could not loop over, or one too large to hold, keeps the current one.
-    const int beats = element.getIntAttribute ("numBeats", 0);
+    const int beats = XmlText::getInt (element, "numBeats", 0);
     return beats >= 1 && beats <= maxNumBeats ? beats : numBeats;
 }
 
@@ -175,7 +179,7 @@ void Pattern::restoreFromXml (const juce::XmlElement& element, bool notify)
     {
         const juce::ScopedLock lock (modelLock);
 
-        if (document != nullptr)
+        if (document != nullptr && ! tracks.empty())
             document->patternLeavesModel (*this);
 
         name = newName;

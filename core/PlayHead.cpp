@@ -4,7 +4,7 @@
 
 double PlayHead::sanitiseBpm (double value) noexcept
 {
-    return std::isfinite (value) && value > 0.0 ? value : defaultBpm;
+    return std::isfinite (value) && value >= minBpm && value <= maxBpm ? value : defaultBpm;
 }
 
 void PlayHead::advancePosition (double beats) noexcept

@@ -20,7 +20,13 @@ public:
 
     static constexpr double defaultBpm = 60.0;
 
-    // A tempo that is not finite and positive counts as the default.
+    // The tempi the engine plays: beyond them a file, a host or an editor would ask for
+    // thousands of notes a second, or for blocks of no time.
+    static constexpr double minBpm = 1.0;
+    static constexpr double maxBpm = 999.0;
+
+    // A tempo that is not finite or lies outside minBpm..maxBpm counts as the default, as a
+    // missing one does.
     static double sanitiseBpm (double bpm) noexcept;
 
     // The engine's own clock (standalone clock thread or plug-in following itself).

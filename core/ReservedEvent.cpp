@@ -110,8 +110,20 @@ bool compareReservedEvents (double bpm, double sampleRate,
     if (a.output != b.output)
         return std::less<MidiOutputPort*>() (a.output, b.output);
 
-    if (a.isNoteOn != b.isNoteOn)
-        return ! a.isNoteOn;
+    // Offs of earlier notes, then ons, then offs of notes struck on this very sample.
+    const auto phase = [&] (const ReservedEvent& e, int offset)
+    {
+        if (e.isNoteOn)
+            return 1;
+
+        const bool ownOnHere = e.sinceNoteOn >= 0.0 && sampleOffsetOf (e.time - e.sinceNoteOn, bpm, sampleRate) == offset;
+        return ownOnHere ? 2 : 0;
+    };
+
+    const int phaseA = phase (a, offsetA), phaseB = phase (b, offsetB);
+
+    if (phaseA != phaseB)
+        return phaseA < phaseB;
 
     if (a.channel != b.channel)
         return a.channel < b.channel;

@@ -18,6 +18,8 @@ struct ReservedEvent
     double time = 0.0;         // beats from the start of the current block
     Track* owner = nullptr;
     MidiOutputPort* output = nullptr;
+    // A note-off's distance from its own note-on, in beats; negative when it is not known.
+    double sinceNoteOn = -1.0;
 };
 
 // Sample offset of a time in beats within the block: rounded, halves to even. Values that do
@@ -175,7 +177,9 @@ private:
 };
 
 // The queue order: sample offset, then output (by address), then note-off before note-on,
-// then channel, then note.
+// then channel, then note. A note-off whose own note-on falls on the same sample (a very short
+// note, or a tempo that changed since they were queued) comes after the note-ons instead: a
+// note's off never precedes its own on.
 bool compareReservedEvents (double bpm, double sampleRate,
                             const ReservedEvent& a, const ReservedEvent& b) noexcept;
 

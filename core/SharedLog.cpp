@@ -10,9 +10,45 @@ namespace SharedLog
 {
 namespace
 {
+    // Lines appended to "Tolvane.log" as JUCE's file logger writes them, but through a file
+    // opened without following a link at its place: another program cannot make the log land
+    // in a file of its choosing. When the log cannot be opened so, its lines are dropped.
+    class ProgramLogger final : public juce::Logger
+    {
+    public:
+        explicit ProgramLogger (const juce::File& file) : output (Platform::AppendFile::open (file))
+        {
+            if (output == nullptr)
+                return;
+
+            output->keepTail (maxInitialSize);
+
+            juce::String welcome;
+            welcome << juce::newLine
+                    << "**********************************************************" << juce::newLine
+                    << welcomeText << juce::newLine
+                    << "Log started: " << juce::Time::getCurrentTime().toString (true, true) << juce::newLine;
+            logMessage (welcome);
+        }
+
+        void logMessage (const juce::String& message) override
+        {
+            if (output == nullptr)
+                return;
+
+            const auto line = message + juce::newLine;
+            const juce::ScopedLock lock (writeLock);
+            output->append (line.toRawUTF8(), line.getNumBytesAsUTF8());
+        }
+
+    private:
+        std::unique_ptr<Platform::AppendFile> output;
+        juce::CriticalSection writeLock;
+    };
+
     std::mutex mutex;
     int users = 0;
-    std::unique_ptr<juce::FileLogger> logger;
+    std::unique_ptr<ProgramLogger> logger;
 }
 
 juce::File getLogFile()
@@ -26,7 +62,7 @@ void acquire()
 
     if (users++ == 0)
     {
-        logger = std::make_unique<juce::FileLogger> (getLogFile(), welcomeText, maxInitialSize);
+        logger = std::make_unique<ProgramLogger> (getLogFile());
         juce::Logger::setCurrentLogger (logger.get());
     }
 }

@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "core/Pattern.h"
 #include "core/TrevantDocument.h"
+#include "core/XmlText.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -198,14 +199,17 @@ std::unique_ptr<juce::XmlElement> Song::createXml() const
     auto element = std::make_unique<juce::XmlElement> ("Song");
     element->setAttribute ("loop", loop.load() ? "1" : "0");
 
+    XmlText::ChildAppender children (*element);
+
     for (auto& instance : instances)
     {
-        auto* child = element->createNewChildElement ("PatternInstance");
+        auto* child = children.create ("PatternInstance");
         child->setAttribute ("patternUuid", instance.pattern->getUuid());
         child->setAttribute ("instanceUuid", instance.instanceUuid);
         child->setAttribute ("selected", instance.selected ? "1" : "0");
     }
 
+    children.link();
     return element;
 }
 

@@ -23,11 +23,6 @@ juce::Colour defaultTrackColour (int numbering)
     return hueWheelColour (((numbering % 16) + 16) % 16, 0.0, 16.0);
 }
 
-juce::String makeUuid()
-{
-    return juce::Uuid().toString().toLowerCase();
-}
-
 juce::Colour hueWheelColour (double value, double min, double max)
 {
     static constexpr float low = 35.0f / 255.0f;
@@ -92,9 +87,18 @@ Track::~Track()
     infoListeners.clear();
     lockedScale.reset();
 
-    // In chain order: each tells its remaining listeners (its editors) that it is gone.
-    while (! modulators.isEmpty())
-        modulators.remove (0);
+    // In chain order: each tells its remaining listeners (its editors) that it is gone. Taken
+    // out of the chain first, so the editors see no half-deleted chain, and each one step.
+    std::vector<std::unique_ptr<Modulator>> chain;
+    chain.reserve ((size_t) modulators.size());
+
+    for (auto* modulator : modulators)
+        chain.emplace_back (modulator);
+
+    modulators.clear (false);
+
+    for (auto& modulator : chain)
+        modulator.reset();
 }
 
 void Track::buildDefaultChain()

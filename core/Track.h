@@ -3,6 +3,7 @@
 #include "core/NoteEvent.h"
 #include "core/ReservedEvent.h"
 #include "core/ScheduledNote.h"
+#include "core/Uuid.h"
 #include "core/WindowListOwner.h"
 #include "modifiers/ModulatorChain.h"
 
@@ -73,6 +74,14 @@ public:
     // A track read from a "Track" element. Raises InvalidModulatorError for a modifier type
     // that does not exist; values that cannot be used keep their defaults.
     Track (TrevantDocument* document, Pattern* pattern, const juce::XmlElement& element);
+
+    // The steps of the grid of a track read from the element into a pattern of that many
+    // beats, as the constructor sizes it.
+    static int stepsToRead (const juce::XmlElement& element, int patternBeats);
+
+    // About the memory such a track takes (grid, chain, schedule), an upper bound: the song
+    // reader adds these up against its budget before it builds anything.
+    static size_t bytesToRead (const juce::XmlElement& element, int patternBeats);
 
     ~Track() override;
 
@@ -413,7 +422,9 @@ private:
     // Where the sounding set went (message thread): its release goes there too.
     int soundingChannel = 1;
     MidiOutputPort* soundingOutput = nullptr;
-    moodycamel::ConcurrentQueue<AuditionChange> auditionChanges;
+    // Starts without blocks (the default keeps about 100 KB ready per track); the message
+    // thread allocates them on its first audition, the audio thread never does.
+    moodycamel::ConcurrentQueue<AuditionChange> auditionChanges { 0 };
 
     bool isHostedAudition() const noexcept;
     void releaseSoundingAudition (const MonitorEntry& sounding);
@@ -440,7 +451,7 @@ private:
 
     // Probability draws (engine thread): the last outcome per note serial. Starts at "played",
     // so a later sub-note reached before its first one was ever drawn plays.
-    juce::Random random;
+    juce::Random random { makeRandomSeed() };
     std::array<uint8_t, ScheduledNote::numSerials> probabilityDraws;
 
     bool bypassVelMod = false;
@@ -450,8 +461,6 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Track)
 };
 
-// A fresh identifier: 32 lowercase hexadecimal digits.
-juce::String makeUuid();
 
 // A colour of the hue wheel blue, cyan, green, yellow, red, magenta for value in [min, max).
 juce::Colour hueWheelColour (double value, double min, double max);

@@ -315,7 +315,8 @@ void Track::emitScheduledNote (const ScheduledNote& entry, double start, double 
         pass = probabilityDraws[serial] != 0;
     }
 
-    if (! pass)
+    // Both events or none: a note-on whose note-off found the queue full would hang.
+    if (! pass || queue.spaceLeft() < 2)
         return;
 
     // A note whose length is zero or negative still ends one sample after it starts; a
@@ -326,7 +327,7 @@ void Track::emitScheduledNote (const ScheduledNote& entry, double start, double 
         end = (onSample + 1) / context.sampleRate * (context.bpm / 60.0);
 
     ReservedEvent noteOn { true, channel, entry.note, entry.velocity, start, this, output };
-    ReservedEvent noteOff { false, channel, entry.note, 0.0f, end, this, output };
+    ReservedEvent noteOff { false, channel, entry.note, 0.0f, end, this, output, end - start };
     insertReservedEvent (queue, noteOn, context.bpm, context.sampleRate);
     insertReservedEvent (queue, noteOff, context.bpm, context.sampleRate);
 }

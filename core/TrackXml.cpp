@@ -26,30 +26,14 @@ double finiteOr (double value, double fallback) noexcept
 
 int intInRange (const juce::XmlElement& element, const char* name, int fallback, int low, int high)
 {
-    const int value = element.getIntAttribute (name, fallback);
+    const int value = XmlText::getInt (element, name, fallback);
     return value >= low && value <= high ? value : fallback;
 }
 
-// As C's atoi reads text: blanks, a sign, digits up to the first other character; 0 for none.
-// Values beyond an int are held at its limits instead of overflowing.
+// As C's atoi reads text (our strict reader); a value beyond an int reads as missing.
 int atoiOf (const juce::XmlElement& element, const char* name, int missing)
 {
-    if (! element.hasAttribute (name))
-        return missing;
-
-    auto p = element.getStringAttribute (name).getCharPointer().findEndOfWhitespace();
-    const bool negative = *p == '-';
-
-    if (*p == '-' || *p == '+')
-        ++p;
-
-    int64_t value = 0;
-
-    for (auto c = *p; c >= '0' && c <= '9'; c = *++p)
-        value = juce::jmin ((int64_t) 1 << 32, value * 10 + (c - '0'));
-
-    value = negative ? -value : value;
-    return (int) juce::jlimit ((int64_t) std::numeric_limits<int>::min(), (int64_t) std::numeric_limits<int>::max(), value);
+    return XmlText::getInt (element, name, missing);
 }
 }
 
@@ -116,16 +100,54 @@ std::unique_ptr<juce::XmlElement> Track::createXml (bool withoutNotes) const
         }
     }
 
-    auto* modulatorsXml = xml->createNewChildElement ("Modulators");
+    XmlText::ChildAppender modulatorsXml (*xml->createNewChildElement ("Modulators"));
 
     for (auto* modulator : modulators)
         if (auto state = modulator->createXml())
-            modulatorsXml->addChildElement (state.release());
+            modulatorsXml.add (std::move (state));
+
+    modulatorsXml.link();
 
     return xml;
 }
 
 //==============================================================================
+int Track::stepsToRead (const juce::XmlElement& element, int patternBeats)
+{
+    // A grid without steps, or too large to hold, takes the pattern's length instead.
+    const int size = XmlText::getInt (element, "size", 0);
+
+    if (size >= 1 && size <= maxSteps)
+        return size;
+
+    const int perBeat = intInRange (element, "subdiv", defaultSubdiv, 1, maxSubdiv);
+    const int beats = patternBeats >= 1 && patternBeats <= Pattern::maxNumBeats ? patternBeats : Pattern::defaultNumBeats;
+    return beats * perBeat;
+}
+
+size_t Track::bytesToRead (const juce::XmlElement& element, int patternBeats)
+{
+    // The track with its record queue and the eleven modifiers of its chain; a step is 128
+    // cells and a set; a note is listed once and makes up to seven schedule entries; a modifier
+    // of the file may bring a random table of its own.
+    constexpr size_t modulatorBytes = 1024, randomTableBytes = 4096 * sizeof (float) + 64;
+    constexpr size_t noteBytes = 64, entryBytes = sizeof (ScheduledNote) + 48 + sizeof (ScheduledNoteSet::iterator);
+
+    size_t bytes = sizeof (Track) + (size_t) recordQueueSize * sizeof (RecordedNote)
+                 + (size_t) getModulatorChainTypeNames().size() * modulatorBytes
+                 + (size_t) stepsToRead (element, patternBeats) * (sizeof (StepCells) + sizeof (NoteNumberSet));
+
+    if (auto* notesXml = XmlText::findChildIgnoringCase (element, "Notes"))
+        for (auto* noteXml : notesXml->getChildIterator())
+            bytes += noteBytes + entryBytes * (size_t) juce::jlimit (1, NoteData::maxSubNotes, atoiOf (*noteXml, "SubstepDiv", 1));
+
+    if (auto* modulatorsXml = XmlText::findChildIgnoringCase (element, "Modulators"))
+        for (auto* state : modulatorsXml->getChildIterator())
+            bytes += modulatorBytes + (state->hasAttribute ("seed") ? randomTableBytes : 0);
+
+    return bytes;
+}
+
 Track::Track (TrevantDocument* doc, Pattern* owner, const juce::XmlElement& element)
     : noteRange ((int64_t) ((uint64_t) 127 << 32)),
       recordQueue ((size_t) recordQueueSize),
@@ -138,22 +160,14 @@ Track::Track (TrevantDocument* doc, Pattern* owner, const juce::XmlElement& elem
     if (uuid.isEmpty())
         uuid = makeUuid();
 
-    const int perBeat = intInRange (element, "subdiv", defaultSubdiv, 1, maxSubdiv);
-    subdiv.store (perBeat);
-
-    // A grid without steps, or too large to hold, takes the pattern's length instead.
-    int size = element.getIntAttribute ("size", 0);
-    if (size < 1 || size > maxSteps)
-    {
-        const int beats = pattern != nullptr ? pattern->getNumBeats() : 0;
-        size = (beats >= 1 && beats <= Pattern::maxNumBeats ? beats : Pattern::defaultNumBeats) * perBeat;
-    }
+    subdiv.store (intInRange (element, "subdiv", defaultSubdiv, 1, maxSubdiv));
+    const int size = stepsToRead (element, pattern != nullptr ? pattern->getNumBeats() : 0);
 
     name = element.getStringAttribute ("name");
-    mute.store (element.getIntAttribute ("mute", 0));
-    solo.store (element.getIntAttribute ("solo", 0));
-    rec.store (element.getIntAttribute ("rec", 0));
-    selected = element.getIntAttribute ("selected", 0) != 0;
+    mute.store (XmlText::getInt (element, "mute", 0));
+    solo.store (XmlText::getInt (element, "solo", 0));
+    rec.store (XmlText::getInt (element, "rec", 0));
+    selected = XmlText::getInt (element, "selected", 0) != 0;
     midiOutID = element.getStringAttribute ("midiOutID");
 
     // The standalone program plays to the device the track names, when it is there; undo,
@@ -164,20 +178,20 @@ Track::Track (TrevantDocument* doc, Pattern* owner, const juce::XmlElement& elem
     midiOutChannel.store (intInRange (element, "midiOutChannel", 1, 0, 16));
     if (! element.hasAttribute ("midiOutChannel"))
         midiOutChannel.store (0);
-    trackHeight = element.getIntAttribute ("trackHeight", 108);
+    trackHeight = XmlText::getInt (element, "trackHeight", 108);
     stepView = element.getStringAttribute ("viewType", "step") == "step";
-    verticalZoom = finiteOr (element.getDoubleAttribute ("verticalZoom", 1.0), 1.0);
+    verticalZoom = finiteOr (XmlText::getDouble (element, "verticalZoom", 1.0), 1.0);
     showDetailView = element.getBoolAttribute ("showDetailView", false);
 
     // Kept as read, whatever its value: it only picks the default colour (any value picks one
     // of the sixteen) and numbers the tracks added later, which saturates.
-    numbering = element.hasAttribute ("numbering") ? element.getIntAttribute ("numbering", 0)
+    numbering = element.hasAttribute ("numbering") ? XmlText::getInt (element, "numbering", 0)
                                                    : (pattern != nullptr ? pattern->getNextTrackNumbering() : 0);
 
     const auto colour = (juce::uint32) element.getStringAttribute ("trackColour", "0").getHexValue32();
     trackColour = colour == 0 ? defaultTrackColour (numbering) : juce::Colour (colour);
 
-    const int key = element.getIntAttribute ("lockedScaleKey", -1);
+    const int key = XmlText::getInt (element, "lockedScaleKey", -1);
     const auto* scale = ScaleMananger::getInstance().findScale (element.getStringAttribute ("lockedScale"));
     if (juce::isPositiveAndBelow (key, 12) && scale != nullptr)
     {
@@ -243,18 +257,18 @@ Track::Track (TrevantDocument* doc, Pattern* owner, const juce::XmlElement& elem
 
             NoteData data;
             data.durationTick = atoiOf (*noteXml, "DurationTick", 0);
-            data.velocity = (float) finiteOr (noteXml->getDoubleAttribute ("Velocity", 0.0), 0.0);
+            data.velocity = (float) finiteOr (XmlText::getDouble (*noteXml, "Velocity", 0.0), 0.0);
 
             const int subNotes = atoiOf (*noteXml, "SubstepDiv", 1);
             data.substepDiv = subNotes >= 1 && subNotes <= NoteData::maxSubNotes ? subNotes : 1;
             data.ssDivMethod = atoiOf (*noteXml, "ssDivMethod", 0) == 1;
             data.selected = noteXml->getBoolAttribute ("selected", false);
             data.muted = noteXml->getBoolAttribute ("muted", false);
-            data.probability = (float) finiteOr (noteXml->getDoubleAttribute ("Probability", 1.0), 1.0);
+            data.probability = (float) finiteOr (XmlText::getDouble (*noteXml, "Probability", 1.0), 1.0);
 
             for (int i = 0; i < data.substepDiv; ++i)
                 if (auto* subNote = noteXml->getChildElement (i))
-                    data.deltaVelRelAdditive[i] = (float) finiteOr (subNote->getDoubleAttribute ("DeltaVelRelAdditive", 0.0), 0.0);
+                    data.deltaVelRelAdditive[i] = (float) finiteOr (XmlText::getDouble (*subNote, "DeltaVelRelAdditive", 0.0), 0.0);
 
             writeCell (step, note, data);
         }

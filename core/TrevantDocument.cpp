@@ -143,7 +143,7 @@ void TrevantDocument::handleAsyncUpdate()
 //==============================================================================
 bool TrevantDocument::isAcceptableFile (const juce::File& file)
 {
-    auto root = XmlText::parseFile (file);
+    auto root = XmlText::parseFile (file, maxSongBytes);
 
     if (root == nullptr)
         return false;

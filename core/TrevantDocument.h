@@ -190,6 +190,12 @@ public:
     // A new song: one pattern with one track, no file, not modified.
     void resetToNewSong();
 
+    // Limits of what is read from outside: a song file or state chunk of at most maxSongBytes,
+    // whose model takes at most songMemoryBudget; larger ones are refused before anything is
+    // built or changed.
+    static constexpr juce::int64 maxSongBytes = (juce::int64) 128 << 20;
+    static constexpr size_t songMemoryBudget = (size_t) 2 << 30;
+
     // The whole song as XML text; always true.
     bool writeSong (juce::OutputStream& out);
 
@@ -199,8 +205,10 @@ public:
     bool readSong (juce::InputStream& in);
 
     // Reads the file as the song: on success the path is the file's, the song unmodified and
-    // the undo history empty. On failure nothing changes and the user is told. Only while the
-    // engine holds or has never run.
+    // the undo history empty. On failure nothing changes and the user is told why: a file that
+    // is not a regular file or is larger than maxSongBytes, a song of another format version,
+    // one whose model would need more than songMemoryBudget. Only while the engine holds or has
+    // never run.
     bool loadFromFile (const juce::File& file);
 
     // Writes the song file; false when it could not be written (the old file then stays).
@@ -213,8 +221,10 @@ public:
 
     // Reads a state chunk back, all or nothing: when its song reads, the song, path and
     // modified flag become those of the chunk and no waiting event is left pointing at a
-    // replaced track; otherwise nothing changes and the result is false. Every listener is
-    // refreshed either way (at once on the message thread, else posted to it).
+    // replaced track; otherwise nothing changes and the result is false. A song of another
+    // format version gives its settings only: the path and the flag stay, and the document
+    // counts as modified. Every listener is refreshed either way (at once on the message
+    // thread, else posted to it).
     bool readPluginState (juce::InputStream& in);
 
     //==============================================================================
@@ -271,10 +281,14 @@ public:
     void putGeneratedSequence (DefaultTimingGenerator& generator, double playPosition);
 
     //==============================================================================
-    // Settings file "ApplicationSetting.xml".
+    // Settings file "ApplicationSetting.xml". One that exists but does not read (not XML, not a
+    // regular file, larger than maxSettingsBytes) is kept as "ApplicationSetting.bad.xml" and
+    // the log says so; the defaults stay and are written at the end.
     void readSettings();
     void writeSettings();
     static juce::File getSettingsFile();
+    static juce::File getBadSettingsFile();
+    static constexpr juce::int64 maxSettingsBytes = (juce::int64) 16 << 20;
 
     //==============================================================================
     // View state of the editors.
@@ -397,16 +411,20 @@ private:
         std::shared_ptr<Pattern> formerCurrentPattern;
     };
 
-    // Null when the text is not a song document or does not read.
-    std::unique_ptr<PreparedSong> prepareSong (const juce::String& text);
+    // Null, with the reason in problem, when the text is not a song document, does not read,
+    // or is beyond the limits of size and memory.
+    std::unique_ptr<PreparedSong> prepareSong (juce::InputStream& in, juce::String& problem);
+    std::unique_ptr<PreparedSong> prepareSong (const juce::String& text, juce::String& problem);
     void applySong (PreparedSong& song);
+    // About the memory the model of these elements would take.
+    static size_t bytesToRead (const juce::XmlElement* patternsXml, const juce::XmlElement* songXml);
 
     std::shared_ptr<Pattern> makeStarterPattern (const juce::String& name);
     // Tells the listeners at once on the message thread, else posts to it.
     void notifyFromAnyThread (int flags);
     void saveThen (juce::Component* from, std::function<void()> next);
     void showSaveError (const juce::File& file);
-    void showReadError (const juce::File& file);
+    void showReadError (const juce::File& file, const juce::String& problem);
     juce::Component* findDialogParent() const;
 
     std::vector<std::shared_ptr<Pattern>> patterns;

@@ -1,5 +1,9 @@
 #include "core/XmlReader.h"
 
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -9,186 +13,216 @@ struct Failure
     const char* reason;
 };
 
+// Reads the UTF-8 bytes of the text once, front to back. Work per byte is bounded:
+//  - an element's children are collected apart and linked into it when it closes, each at
+//    the front of the list (JUCE's own appending walks the whole list every time);
+//  - text and attribute values are built in one growing buffer each;
+//  - tag and attribute names are looked up in JUCE's global string pool once per distinct
+//    name (a pool insertion moves every entry after it), and there may be only so many;
+//  - an element may have only so many attributes (JUCE's setAttribute walks them all).
 class Reader
 {
 public:
-    explicit Reader (const juce::String& source) : text (source.getCharPointer()) {}
+    explicit Reader (const juce::String& source)
+        : text (source.toRawUTF8()), end (text + source.getNumBytesAsUTF8())
+    {
+    }
 
     std::unique_ptr<juce::XmlElement> readDocument()
     {
-        if (*text == 0xfeff)   // a byte order mark
-            ++text;
+        if (end - text >= 3 && (unsigned char) text[0] == 0xef && (unsigned char) text[1] == 0xbb
+            && (unsigned char) text[2] == 0xbf)
+            text += 3;   // a byte order mark
 
         skipMisc();
 
-        if (*text != '<' || ! isNameStart (text[1]))
+        if (! at ('<') || ! isNameStart (peek (1)))
             throw Failure { "no root element" };
 
         std::unique_ptr<juce::XmlElement> root;
-        std::vector<juce::XmlElement*> open;
 
-        // The root's start tag; then content until the root closes.
-        if (readStartTag (root, open))
-            return finishDocument (std::move (root));
-
-        juce::String pendingText;
-
-        while (! open.empty())
+        if (! readStartTag (root))
         {
-            const auto c = *text;
+            while (! open.empty())
+            {
+                if (text == end)
+                    throw Failure { "unterminated element" };
 
-            if (c == 0)
-                throw Failure { "unterminated element" };
-
-            if (c != '<')
-            {
-                pendingText += readTextRun();
-                continue;
-            }
-
-            if (startsWith ("<!--"))
-            {
-                skipComment();
-            }
-            else if (startsWith ("<![CDATA["))
-            {
-                flushText (pendingText, *open.back());
-                open.back()->addChildElement (juce::XmlElement::createTextElement (readCData()));
-            }
-            else if (startsWith ("<?"))
-            {
-                skipProcessingInstruction();
-            }
-            else if (startsWith ("<!"))
-            {
-                throw Failure { "declarations are not allowed" };
-            }
-            else if (text[1] == '/')
-            {
-                flushText (pendingText, *open.back());
-                readEndTag (*open.back());
-                open.pop_back();
-            }
-            else
-            {
-                flushText (pendingText, *open.back());
-                std::unique_ptr<juce::XmlElement> child;
-
-                if ((int) open.size() >= XmlReader::maxDepth)
-                    throw Failure { "elements nested too deep" };
-
-                const bool empty = readStartTag (child, open);
-                auto* raw = child.get();
-                open.back()->addChildElement (child.release());
-
-                if (! empty)
-                    open.push_back (raw);
+                if (*text != '<')
+                    readTextRun();
+                else if (startsWith ("<!--"))
+                    skipComment();
+                else if (startsWith ("<![CDATA["))
+                    readCData();
+                else if (startsWith ("<?"))
+                    skipProcessingInstruction();
+                else if (startsWith ("<!"))
+                    throw Failure { "declarations are not allowed" };
+                else if (peek (1) == '/')
+                    readEndTag();
+                else
+                    readChild();
             }
         }
 
-        return finishDocument (std::move (root));
-    }
-
-private:
-    std::unique_ptr<juce::XmlElement> finishDocument (std::unique_ptr<juce::XmlElement> root)
-    {
         skipMisc();
 
-        if (*text != 0)
+        if (text != end)
             throw Failure { "content after the root element" };
 
         return root;
     }
 
-    // Reads "<name attributes...>" or "<name .../>"; true for an empty element. The new
-    // element becomes element; a non-empty one is pushed by the caller (the root here).
-    bool readStartTag (std::unique_ptr<juce::XmlElement>& element, std::vector<juce::XmlElement*>& open)
+private:
+    // An element whose end tag has not come yet, with what it will hold.
+    struct OpenElement
+    {
+        juce::XmlElement* element;
+        const char* name;
+        size_t nameLength;
+        std::vector<std::unique_ptr<juce::XmlElement>> children;
+        std::string text;   // text since the last child
+    };
+
+    //==============================================================================
+    void readChild()
+    {
+        if ((int) open.size() >= XmlReader::maxDepth)
+            throw Failure { "elements nested too deep" };
+
+        flushText();
+        std::unique_ptr<juce::XmlElement> child;
+        readStartTag (child);
+
+        // The new element is owned by its parent's list from now on; once open, it stays in
+        // the open stack too until its end tag.
+        auto& parent = open[open.size() - (open.back().element == child.get() ? 2 : 1)];
+        parent.children.push_back (std::move (child));
+    }
+
+    // Reads "<name attributes...>" or "<name .../>"; true for an empty element. A non-empty
+    // one is pushed on the open stack.
+    bool readStartTag (std::unique_ptr<juce::XmlElement>& element)
     {
         ++text;   // '<'
-        element = std::make_unique<juce::XmlElement> (readName());
+        const auto nameStart = text;
+        element = std::make_unique<juce::XmlElement> (pooledName());
+        const auto nameLength = (size_t) (text - nameStart);
+        attributesOfElement.clear();
 
         for (;;)
         {
             const bool hadSpace = skipWhitespace();
-            const auto c = *text;
 
-            if (c == '/' && text[1] == '>')
+            if (at ('/') && peek (1) == '>')
             {
                 text += 2;
                 return true;
             }
 
-            if (c == '>')
+            if (at ('>'))
             {
                 ++text;
-                if (open.empty())
-                    open.push_back (element.get());
+                open.push_back ({ element.get(), nameStart, nameLength, {}, {} });
                 return false;
             }
 
-            if (! hadSpace || ! isNameStart (c))
+            if (! hadSpace || text == end || ! isNameStart (*text))
                 throw Failure { "malformed start tag" };
 
-            const auto name = readName();
+            const auto name = pooledName();
             skipWhitespace();
 
-            if (*text != '=')
+            if (! at ('='))
                 throw Failure { "attribute without value" };
 
             ++text;
             skipWhitespace();
 
-            if (element->hasAttribute (name))
-                throw Failure { "attribute given twice" };
+            for (auto& seen : attributesOfElement)
+                if (seen == name)
+                    throw Failure { "attribute given twice" };
 
+            if ((int) attributesOfElement.size() >= XmlReader::maxAttributes)
+                throw Failure { "too many attributes in one element" };
+
+            attributesOfElement.push_back (name);
             element->setAttribute (name, readQuoted());
         }
     }
 
-    void readEndTag (const juce::XmlElement& element)
+    void readEndTag()
     {
+        flushText();
         text += 2;   // "</"
-        const auto name = readName();
+        const auto nameStart = text;
+        skipName();
+        const auto nameLength = (size_t) (text - nameStart);
         skipWhitespace();
 
-        if (*text != '>')
+        if (! at ('>'))
             throw Failure { "malformed end tag" };
 
         ++text;
+        auto& closing = open.back();
 
-        if (name != element.getTagName())
+        if (nameLength != closing.nameLength || std::memcmp (nameStart, closing.name, nameLength) != 0)
             throw Failure { "end tag does not match" };
+
+        // Linked in from the last to the first, each at the front: one step each.
+        for (auto it = closing.children.rbegin(); it != closing.children.rend(); ++it)
+            closing.element->prependChildElement (it->release());
+
+        open.pop_back();
     }
 
-    juce::String readName()
+    //==============================================================================
+    void skipName()
     {
-        if (! isNameStart (*text))
+        if (text == end || ! isNameStart (*text))
             throw Failure { "name expected" };
 
-        auto start = text;
-        while (isNameChar (*text))
+        while (text != end && isNameChar (*text))
             ++text;
+    }
 
-        return juce::String (start, text);
+    juce::Identifier pooledName()
+    {
+        const auto start = text;
+        skipName();
+        const std::string_view key (start, (size_t) (text - start));
+
+        auto found = names.find (key);
+        if (found != names.end())
+            return found->second;
+
+        if ((int) names.size() >= XmlReader::maxDistinctNames)
+            throw Failure { "too many different names" };
+
+        // The key views the pooled name's own bytes, which live as long as the identifier.
+        const juce::Identifier name (juce::String::fromUTF8 (start, (int) key.size()));
+        names.emplace (std::string_view (name.getCharPointer().getAddress(), key.size()), name);
+        return name;
     }
 
     juce::String readQuoted()
     {
-        const auto quote = *text;
+        const auto quote = text != end ? *text : 0;
 
         if (quote != '"' && quote != '\'')
             throw Failure { "attribute value without quotes" };
 
         ++text;
-        juce::String value;
         auto runStart = text;
+        bool hadReference = false;
+        value.clear();
 
         for (;;)
         {
-            const auto c = *text;
-
-            if (c == 0)
+            if (text == end)
                 throw Failure { "unterminated attribute value" };
+
+            const auto c = *text;
 
             if (c == '<')
                 throw Failure { "'<' in an attribute value" };
@@ -198,31 +232,43 @@ private:
 
             if (c == '&')
             {
-                value += juce::String (runStart, text);
-                value += readReference();
+                value.append (runStart, (size_t) (text - runStart));
+                appendReference (value);
                 runStart = text;
+                hadReference = true;
                 continue;
             }
 
             ++text;
         }
 
-        value += juce::String (runStart, text);
+        juce::String result;
+
+        if (hadReference)
+        {
+            value.append (runStart, (size_t) (text - runStart));
+            result = juce::String::fromUTF8 (value.data(), (int) value.size());
+        }
+        else
+        {
+            result = juce::String::fromUTF8 (runStart, (int) (text - runStart));
+        }
+
         ++text;
-        return value;
+        return result;
     }
 
-    juce::String readTextRun()
+    void readTextRun()
     {
-        juce::String run;
+        auto& pending = open.back().text;
         auto runStart = text;
 
-        while (*text != 0 && *text != '<')
+        while (text != end && *text != '<')
         {
             if (*text == '&')
             {
-                run += juce::String (runStart, text);
-                run += readReference();
+                pending.append (runStart, (size_t) (text - runStart));
+                appendReference (pending);
                 runStart = text;
                 continue;
             }
@@ -230,76 +276,129 @@ private:
             ++text;
         }
 
-        return run + juce::String (runStart, text);
+        pending.append (runStart, (size_t) (text - runStart));
     }
 
-    juce::String readReference()
+    // Whitespace-only text between elements is layout, not content.
+    void flushText()
+    {
+        auto& current = open.back();
+
+        for (auto c : current.text)
+        {
+            if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            {
+                current.children.emplace_back (juce::XmlElement::createTextElement (
+                    juce::String::fromUTF8 (current.text.data(), (int) current.text.size())));
+                break;
+            }
+        }
+
+        current.text.clear();
+    }
+
+    void appendReference (std::string& target)
     {
         ++text;   // '&'
-        auto start = text;
+        const auto start = text;
 
-        for (int i = 0; i < 12 && *text != ';'; ++i)
-        {
-            if (*text == 0)
-                break;
+        for (int i = 0; i < 12 && text != end && *text != ';'; ++i)
             ++text;
-        }
 
-        if (*text != ';')
+        if (! at (';'))
             throw Failure { "unterminated reference" };
 
-        const juce::String name (start, text);
+        const std::string name (start, (size_t) (text - start));
         ++text;
 
-        if (name == "lt")   return "<";
-        if (name == "gt")   return ">";
-        if (name == "amp")  return "&";
-        if (name == "quot") return "\"";
-        if (name == "apos") return "'";
+        if (name == "lt")   { target += '<';  return; }
+        if (name == "gt")   { target += '>';  return; }
+        if (name == "amp")  { target += '&';  return; }
+        if (name == "quot") { target += '"';  return; }
+        if (name == "apos") { target += '\''; return; }
 
-        if (name.startsWithChar ('#'))
+        if (name.empty() || name[0] != '#')
+            throw Failure { "unknown entity" };
+
+        const bool hex = name.size() > 1 && name[1] == 'x';
+        const auto digits = name.substr (hex ? 2 : 1);
+
+        if (digits.empty())
+            throw Failure { "malformed character reference" };
+
+        // At most ten digits fit the bounded name: no overflow.
+        int64_t code = 0;
+
+        for (auto c : digits)
         {
-            const bool hex = name[1] == 'x';
-            const auto digits = name.substring (hex ? 2 : 1);
+            const int digit = c >= '0' && c <= '9' ? c - '0'
+                            : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                            : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                            : -1;
 
-            if (digits.isEmpty() || ! digits.containsOnly (hex ? "0123456789abcdefABCDEF" : "0123456789"))
+            if (digit < 0)
                 throw Failure { "malformed character reference" };
 
-            const auto code = hex ? digits.getHexValue64() : digits.getLargeIntValue();
-
-            if (code <= 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-                throw Failure { "character reference out of range" };
-
-            return juce::String::charToString ((juce::juce_wchar) code);
+            code = code * (hex ? 16 : 10) + digit;
         }
 
-        throw Failure { "unknown entity" };
+        if (code <= 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            throw Failure { "character reference out of range" };
+
+        appendUtf8 (target, (uint32_t) code);
     }
 
-    juce::String readCData()
+    static void appendUtf8 (std::string& target, uint32_t code)
     {
-        text += 9;   // "<![CDATA["
-        auto start = text;
-
-        while (! (text[0] == ']' && text[1] == ']' && text[2] == '>'))
+        if (code < 0x80)
         {
-            if (*text == 0)
+            target += (char) code;
+        }
+        else if (code < 0x800)
+        {
+            target += (char) (0xc0 | (code >> 6));
+            target += (char) (0x80 | (code & 0x3f));
+        }
+        else if (code < 0x10000)
+        {
+            target += (char) (0xe0 | (code >> 12));
+            target += (char) (0x80 | ((code >> 6) & 0x3f));
+            target += (char) (0x80 | (code & 0x3f));
+        }
+        else
+        {
+            target += (char) (0xf0 | (code >> 18));
+            target += (char) (0x80 | ((code >> 12) & 0x3f));
+            target += (char) (0x80 | ((code >> 6) & 0x3f));
+            target += (char) (0x80 | (code & 0x3f));
+        }
+    }
+
+    void readCData()
+    {
+        flushText();
+        text += 9;   // "<![CDATA["
+        const auto start = text;
+
+        while (! startsWith ("]]>"))
+        {
+            if (text == end)
                 throw Failure { "unterminated CDATA section" };
             ++text;
         }
 
-        juce::String content (start, text);
+        open.back().children.emplace_back (juce::XmlElement::createTextElement (
+            juce::String::fromUTF8 (start, (int) (text - start))));
         text += 3;
-        return content;
     }
 
     void skipComment()
     {
         text += 4;   // "<!--"
 
-        while (! (text[0] == '-' && text[1] == '-' && text[2] == '>'))
+        while (! startsWith ("-->"))
         {
-            if (*text == 0)
+            if (text == end)
                 throw Failure { "unterminated comment" };
             ++text;
         }
@@ -311,9 +410,9 @@ private:
     {
         text += 2;   // "<?"
 
-        while (! (text[0] == '?' && text[1] == '>'))
+        while (! startsWith ("?>"))
         {
-            if (*text == 0)
+            if (text == end)
                 throw Failure { "unterminated processing instruction" };
             ++text;
         }
@@ -342,40 +441,37 @@ private:
     bool skipWhitespace()
     {
         const auto start = text;
-        while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n')
+        while (text != end && (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n'))
             ++text;
         return text != start;
     }
 
-    // Whitespace-only runs between elements are layout, not content.
-    static void flushText (juce::String& pending, juce::XmlElement& parent)
-    {
-        if (pending.containsNonWhitespaceChars())
-            parent.addTextElement (pending);
+    bool at (char c) const noexcept { return text != end && *text == c; }
+    char peek (int ahead) const noexcept { return end - text > ahead ? text[ahead] : 0; }
 
-        pending.clear();
+    bool startsWith (const char* prefix) const noexcept
+    {
+        const auto length = std::strlen (prefix);
+        return (size_t) (end - text) >= length && std::memcmp (text, prefix, length) == 0;
     }
 
-    bool startsWith (const char* prefix) const
+    static bool isNameStart (char c) noexcept
     {
-        auto p = text;
-        for (; *prefix != 0; ++prefix, ++p)
-            if (*p != (juce::juce_wchar) (unsigned char) *prefix)
-                return false;
-        return true;
+        const auto u = (unsigned char) c;
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u > 127;
     }
 
-    static bool isNameStart (juce::juce_wchar c)
-    {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c > 127;
-    }
-
-    static bool isNameChar (juce::juce_wchar c)
+    static bool isNameChar (char c) noexcept
     {
         return isNameStart (c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
     }
 
-    juce::CharPointer_UTF8 text;
+    const char* text;
+    const char* const end;
+    std::vector<OpenElement> open;
+    std::unordered_map<std::string_view, juce::Identifier> names;
+    std::string value;
+    std::vector<juce::Identifier> attributesOfElement;
 };
 }
 

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <vector>
 
 // XML to and from text the way the program's files use it: read by our own strict reader
 // (no document type declarations, no entities beyond the five predefined ones), written by
@@ -12,12 +13,14 @@ namespace XmlText
     // Null when the text is not well-formed or declares a document type.
     std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
 
-    // Null when the file cannot be read or its text does not parse.
-    std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
+    // Null when the file is not a regular file of at most maxBytes, cannot be read, or its
+    // text does not parse.
+    std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, juce::int64 maxBytes);
 
     juce::String toText (const juce::XmlElement& element);
 
-    // Writes through a temporary file moved over the target; the old file stays when it fails.
+    // Writes through a temporary file moved over the target (Platform::replaceFileAtomically);
+    // the old file stays when it fails.
     bool writeToFile (const juce::XmlElement& element, const juce::File& file);
 
     // A tag without its namespace prefix ("ns:Tolvane" -> "Tolvane").
@@ -25,4 +28,32 @@ namespace XmlText
 
     // The first child whose tag equals name, letter case ignored.
     juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, const juce::String& name);
+
+    // Number attributes through our own strict reader (StrictNumbers), never JUCE's: the
+    // default when the attribute is missing. An integer outside the int range reads as missing;
+    // a real number beyond the range of a double reads as an infinity.
+    int getInt (const juce::XmlElement& element, juce::StringRef name, int defaultValue);
+    double getDouble (const juce::XmlElement& element, juce::StringRef name, double defaultValue);
+
+    // Children added at the end of an element in one go when it goes (or on link()): JUCE's
+    // addChildElement walks every sibling first, so a writer of many children would take
+    // time growing with their square.
+    class ChildAppender
+    {
+    public:
+        explicit ChildAppender (juce::XmlElement& parentElement) : parent (parentElement) {}
+        ~ChildAppender() { link(); }
+
+        juce::XmlElement* add (std::unique_ptr<juce::XmlElement> child);
+        juce::XmlElement* create (const juce::Identifier& tagName);
+
+        // Links what was added after the children the element already has.
+        void link();
+
+    private:
+        juce::XmlElement& parent;
+        std::vector<std::unique_ptr<juce::XmlElement>> added;
+
+        JUCE_DECLARE_NON_COPYABLE (ChildAppender)
+    };
 }

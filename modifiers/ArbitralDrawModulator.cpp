@@ -1,5 +1,6 @@
 #include "modifiers/ArbitralDrawModulator.h"
 
+#include "core/XmlText.h"
 #include "modifiers/ModulatorMaths.h"
 
 #include <cmath>
@@ -103,8 +104,12 @@ std::unique_ptr<juce::XmlElement> ArbitralDrawModulator::writeCurve (const char*
     element->setAttribute ("end", curve.end);
     element->setAttribute ("size", (int) curve.values.size());
 
+    XmlText::ChildAppender steps (*element);
+
     for (auto v : curve.values)
-        element->createNewChildElement ("Step")->setAttribute ("value", v);
+        steps.create ("Step")->setAttribute ("value", v);
+
+    steps.link();
 
     return element;
 }
@@ -122,20 +127,26 @@ std::unique_ptr<juce::XmlElement> ArbitralDrawModulator::createXml() const
 
 bool ArbitralDrawModulator::readCurve (const juce::XmlElement& element, const Curve& current, Curve& result)
 {
-    const int size = element.getIntAttribute ("size", defaultCurveSize);
+    const int size = readInt (element, "size", defaultCurveSize);
 
     // Checked before anything is allocated: a size from a file may be anything.
     if (size < 1 || size > maxCurveSize || element.getNumChildElements() < size)
         return false;
 
-    result.start = element.getIntAttribute ("start", current.start);
-    result.end = element.getIntAttribute ("end", current.end);
+    result.start = readInt (element, "start", current.start);
+    result.end = readInt (element, "end", current.end);
     result.values.assign ((size_t) size, 0.0);
 
-    for (int j = 0; j < size; ++j)
+    // The steps in one walk (looking each up by index would walk the list every time).
+    int j = 0;
+
+    for (auto* step : element.getChildIterator())
     {
-        const double v = element.getChildElement (j)->getDoubleAttribute ("value", 0.0);
-        result.values[(size_t) j] = std::isfinite (v) && std::abs (v) <= maxValueMagnitude ? v : 0.0;
+        if (j == size)
+            break;
+
+        const double v = readFiniteDouble (*step, "value", 0.0);
+        result.values[(size_t) j++] = std::abs (v) <= maxValueMagnitude ? v : 0.0;
     }
 
     return result.isValid();

@@ -1,10 +1,13 @@
 #include "modifiers/Modulator.h"
 
+#include "core/Uuid.h"
+#include "core/XmlText.h"
+
 #include <cmath>
 
 juce::String createModulatorUuid()
 {
-    return juce::Uuid().toString().toLowerCase();
+    return makeUuid();
 }
 
 Modulator::Modulator (double minValue, double maxValue, double stepValue, double defaultValue,
@@ -88,18 +91,18 @@ std::unique_ptr<juce::XmlElement> Modulator::createCommonXml() const
 void Modulator::restoreCommonState (const juce::XmlElement& state)
 {
     uuid = state.hasAttribute ("uuid") ? state.getStringAttribute ("uuid") : createModulatorUuid();
-    setIntensity (state.getDoubleAttribute ("intensity", 0.0));
+    setIntensity (XmlText::getDouble (state, "intensity", 0.0));
     bypassed.store (readBool (state, "bypassed", false));
 }
 
 int Modulator::readInt (const juce::XmlElement& state, const char* name, int defaultValue)
 {
-    return state.getIntAttribute (name, defaultValue);
+    return XmlText::getInt (state, name, defaultValue);
 }
 
 double Modulator::readFiniteDouble (const juce::XmlElement& state, const char* name, double defaultValue)
 {
-    const auto value = state.getDoubleAttribute (name, defaultValue);
+    const auto value = XmlText::getDouble (state, name, defaultValue);
     return std::isfinite (value) ? value : defaultValue;
 }
 

@@ -2,16 +2,38 @@
 
 #include <juce_core/juce_core.h>
 
+#include <mutex>
+#include <unordered_map>
+
 SeededRandomTable::SeededRandomTable (int s) : seed (s)
 {
-    juce::Random random;
-    random.setSeed ((juce::int64) s);
+    juce::Random random ((juce::int64) s);
 
     for (int i = 0; i < 100; ++i)
         random.nextInt();
 
     for (auto& entry : entries)
         entry = random.nextFloat();
+}
+
+std::shared_ptr<const SeededRandomTable> SeededRandomTable::forSeed (int seed)
+{
+    static std::mutex mutex;
+    static std::unordered_map<int, std::weak_ptr<const SeededRandomTable>> tables;
+
+    const std::lock_guard<std::mutex> lock (mutex);
+
+    if (auto existing = tables[seed].lock())
+        return existing;
+
+    // Entries of tables nobody holds any more go now and then, so the map stays small.
+    if (tables.size() > 256)
+        for (auto it = tables.begin(); it != tables.end();)
+            it = it->second.expired() && it->first != seed ? tables.erase (it) : std::next (it);
+
+    auto made = std::make_shared<const SeededRandomTable> (seed);
+    tables[seed] = made;
+    return made;
 }
 
 int SeededRandomTable::lookupIndex (int step, int seed, int k) noexcept
@@ -22,13 +44,13 @@ int SeededRandomTable::lookupIndex (int step, int seed, int k) noexcept
 }
 
 SeededRandomTableSlot::SeededRandomTableSlot()
-    : table (std::make_unique<const SeededRandomTable> (0))
+    : table (SeededRandomTable::forSeed (0))
 {
 }
 
 void SeededRandomTableSlot::setSeed (int newSeed)
 {
-    std::unique_ptr<const SeededRandomTable> fresh = std::make_unique<const SeededRandomTable> (newSeed);
+    auto fresh = SeededRandomTable::forSeed (newSeed);
 
     {
         const ValueSpinLock::ScopedLock sl (lock);

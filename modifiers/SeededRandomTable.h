@@ -15,6 +15,11 @@ public:
 
     explicit SeededRandomTable (int seed);
 
+    // The table of a seed, shared by every modifier that uses that seed while one of them
+    // holds it (a table never changes once made): a song of many modifiers of one seed costs
+    // one table, not one each.
+    static std::shared_ptr<const SeededRandomTable> forSeed (int seed);
+
     int getSeed() const noexcept { return seed; }
     float operator[] (int index) const noexcept { return entries[(size_t) index]; }
 
@@ -50,6 +55,6 @@ public:
 
 private:
     ValueSpinLock lock;
-    std::unique_ptr<const SeededRandomTable> table;
+    std::shared_ptr<const SeededRandomTable> table;
     std::atomic<int> seed { 0 };
 };

@@ -62,8 +62,8 @@ void StrummingTiming::restoreFromXml (const juce::XmlElement& state)
     setDirection (readInt (state, "direction", StrumDirection::Up));
 
     // A missing or unusable slope keeps the current one.
-    setTimingSlope (state.getDoubleAttribute ("timingslope", getTimingSlope()));
-    setVelocitySlope (state.getDoubleAttribute ("velocityslope", getVelocitySlope()));
+    setTimingSlope (readFiniteDouble (state, "timingslope", getTimingSlope()));
+    setVelocitySlope (readFiniteDouble (state, "velocityslope", getVelocitySlope()));
 
     publishValues();
 }

@@ -4,7 +4,7 @@
 #   fuzz      - each libFuzzer harness for a bounded time (needs the address build)
 #   thread    - ThreadSanitizer over the whole test suite (every test that mixes threads)
 #   realtime  - RealtimeSanitizer over the engine and plug-in block paths
-# With no argument all four run, in that order. FUZZ_SECONDS sets each harness's time (60).
+# With no argument all four run, in that order. FUZZ_SECONDS sets each harness's time (180).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -54,7 +54,7 @@ for check in "${checks[@]}"; do
         work="$(mktemp -d)"
         cp -r "$corpus"/. "$work"/
         echo "--- $name"
-        "$fuzzer" -max_total_time="${FUZZ_SECONDS:-60}" -timeout=10 -rss_limit_mb=4096 \
+        "$fuzzer" -max_total_time="${FUZZ_SECONDS:-180}" -timeout=10 -rss_limit_mb=4096 \
                   -print_final_stats=1 -artifact_prefix="$root/build-address/$name-" "$work"
         rm -rf "$work"
       done

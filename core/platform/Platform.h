@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <memory>
 
 // The few operating-system services the sequencer needs, over JUCE's portable classes.
 // Everything that would be a system call on another platform goes through here.
@@ -34,6 +35,51 @@ namespace Platform
     int64_t currentTimeMillis() noexcept;
 
     juce::File getTempFolder();
+
+    //==============================================================================
+    // Files from outside.
+
+    struct FileRead
+    {
+        enum Status { read, missing, notRegular, tooLarge, unreadable };
+        Status status = missing;
+        juce::MemoryBlock data;
+    };
+
+    // The whole content of a regular file of at most maxBytes, read at once. A FIFO, a device
+    // or a folder is refused without waiting for it (a link is followed to what it names, and
+    // that is tested); so is a file larger than maxBytes, also one that grows while it is read.
+    FileRead readRegularFile (const juce::File& file, juce::int64 maxBytes);
+
+    // Writes a file whole or not at all: into a temporary file beside it (created new and
+    // owner-only, never through a link), flushed to the disk, then moved over the target in
+    // one step; the old file stays when anything fails. The temporary name starts with a dot
+    // and does not end in the target's extension, so no file list shows it; temporary files
+    // left by a process that no longer runs (a save killed midway) are removed first.
+    bool replaceFileAtomically (const juce::File& target, const void* data, size_t size);
+
+    // Whether a file of that name in a folder is one of replaceFileAtomically's temporaries.
+    bool isTemporaryFileName (const juce::String& fileName);
+
+    // A file the program appends to (its log): opened without following a link at its place,
+    // created owner-only when missing, refused unless it is a regular file.
+    class AppendFile
+    {
+    public:
+        ~AppendFile();
+
+        // Null when the file cannot be opened so.
+        static std::unique_ptr<AppendFile> open (const juce::File& file);
+
+        // Keeps only the last maxBytes, from the start of a line.
+        void keepTail (juce::int64 maxBytes);
+
+        void append (const void* data, size_t size);
+
+    private:
+        explicit AppendFile (int descriptor) : fd (descriptor) {}
+        int fd;
+    };
 
     // Processor hint inside spin loops.
     void pauseProcessor() noexcept;

@@ -225,3 +225,36 @@ TEST (EventSinks, FlushSendsOnlyNoteOffsEmitSendsEverythingWithAnOutput)
     EXPECT_EQ (host.getFirstEventTime(), 0);
     EXPECT_EQ (host.getLastEventTime(), 3);
 }
+
+// Off before on at one sample, as the restrike of a note needs, except for the off of a note
+// struck on that very sample: whatever the tempo has become since the note was queued, its
+// off never comes before its own on.
+TEST (ReservedEvent, ANotesOffNeverPrecedesItsOwnOnOnOneSample)
+{
+    // Queued at 120 bpm one sample apart, as a note of no length is.
+    auto on = noteOn (100, 60);
+    auto ownOff = noteOff (101, 60);
+    ownOff.sinceNoteOn = ownOff.time - on.time;
+    const auto earlierOff = noteOff (100, 61);   // a note that began before
+
+    // At 999 bpm the sample in between is gone: all three fall on one sample.
+    constexpr double fast = 999.0;
+    ASSERT_EQ (sampleOffsetOf (on.time, fast, rate), sampleOffsetOf (ownOff.time, fast, rate));
+    ASSERT_EQ (sampleOffsetOf (on.time, fast, rate), sampleOffsetOf (earlierOff.time, fast, rate));
+
+    ReservedEventQueue queue;
+    for (auto& e : { ownOff, on, earlierOff })
+        queue.pushBack (e);
+
+    queue.stableSort ([] (const ReservedEvent& a, const ReservedEvent& b) { return compareReservedEvents (fast, rate, a, b); });
+
+    const auto sorted = contents (queue);
+    ASSERT_EQ (sorted.size(), 3u);
+    EXPECT_TRUE (! sorted[0].isNoteOn && sorted[0].note == 61);
+    EXPECT_TRUE (sorted[1].isNoteOn && sorted[1].note == 60);
+    EXPECT_TRUE (! sorted[2].isNoteOn && sorted[2].note == 60);
+
+    EXPECT_TRUE (compareReservedEvents (fast, rate, on, ownOff));
+    EXPECT_FALSE (compareReservedEvents (fast, rate, ownOff, on));
+    EXPECT_TRUE (compareReservedEvents (fast, rate, earlierOff, on));
+}

@@ -15,7 +15,7 @@ protected:
 
     static juce::File file() { return TrevantDocument::getSettingsFile(); }
     static void write (const juce::String& text) { ASSERT_TRUE (file().replaceWithText (text)); }
-    static std::unique_ptr<juce::XmlElement> read() { return XmlText::parseFile (file()); }
+    static std::unique_ptr<juce::XmlElement> read() { return XmlText::parseFile (file(), TrevantDocument::maxSettingsBytes); }
 };
 
 struct NoInput : juce::MidiInputCallback

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,42 @@ bool waitFor (std::function<bool()> condition, int timeoutMs)
     }
     return condition();
 }
+
+// Starts the program with HOME at home, waits for its log, then quits it the way the desktop
+// does; false when it did not start, quit or exit cleanly in time.
+::testing::AssertionResult startAndQuit (const juce::File& home)
+{
+    const auto log = home.getChildFile (".config/LUMR AUDIO/Tolvane/Tolvane.log");
+
+    const pid_t pid = fork();
+    if (pid < 0)
+        return ::testing::AssertionFailure() << "fork failed";
+    if (pid == 0)
+    {
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        execl (TOLVANE_APP_PATH, TOLVANE_APP_PATH, (char*) nullptr);
+        _exit (127);
+    }
+
+    const bool started = waitFor ([&] { return log.loadFileAsString().contains ("Welcome to Tolvane log"); }, 20000);
+
+    // Give the window time to appear, then quit the way the desktop does.
+    juce::Thread::sleep (500);
+    kill (pid, SIGINT);
+    int status = 0;
+    if (! waitFor ([&] { return waitpid (pid, &status, WNOHANG) == pid; }, 20000))
+    {
+        kill (pid, SIGKILL);
+        waitpid (pid, &status, 0);
+        return ::testing::AssertionFailure() << "the program did not quit";
+    }
+
+    if (! started)
+        return ::testing::AssertionFailure() << "the program wrote no log";
+    if (! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+        return ::testing::AssertionFailure() << "the program did not exit cleanly";
+    return ::testing::AssertionSuccess();
+}
 }
 
 TEST (Program, StartsWritesItsLogAndSavesItsSettingsOnQuit)
@@ -33,31 +70,57 @@ TEST (Program, StartsWritesItsLogAndSavesItsSettingsOnQuit)
     home.createDirectory();
     const auto folder = home.getChildFile (".config/LUMR AUDIO/Tolvane");
 
-    const pid_t pid = fork();
-    ASSERT_GE (pid, 0);
-    if (pid == 0)
-    {
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        execl (TOLVANE_APP_PATH, TOLVANE_APP_PATH, (char*) nullptr);
-        _exit (127);
-    }
+    EXPECT_TRUE (startAndQuit (home));
 
-    const auto log = folder.getChildFile ("Tolvane.log");
-    EXPECT_TRUE (waitFor ([&] { return log.loadFileAsString().contains ("Welcome to Tolvane log"); }, 20000));
-
-    // Give the window time to appear, then quit the way the desktop does.
-    juce::Thread::sleep (500);
-    kill (pid, SIGINT);
-    int status = 0;
-    ASSERT_TRUE (waitFor ([&] { return waitpid (pid, &status, WNOHANG) == pid; }, 20000));
-    EXPECT_TRUE (WIFEXITED (status));
-    EXPECT_EQ (WEXITSTATUS (status), 0);
-
-    auto settings = XmlText::parseFile (folder.getChildFile ("ApplicationSetting.xml"));
+    auto settings = XmlText::parseFile (folder.getChildFile ("ApplicationSetting.xml"), (juce::int64) 16 << 20);
     ASSERT_NE (settings, nullptr);
     EXPECT_EQ (settings->getTagName(), "Tolvane");
     EXPECT_EQ (settings->getStringAttribute ("xmlver"), "2");
     EXPECT_NE (settings->getChildByName ("Parameter"), nullptr);
 
     home.deleteRecursively();
+}
+
+// Settings that do not read (a FIFO, a link to /dev/zero, a cut-off file): the program starts
+// and quits as usual, the file is kept aside as "ApplicationSetting.bad.xml", the log says so,
+// and the defaults are written in its place.
+TEST (Program, StartsAndKeepsSettingsThatDoNotRead)
+{
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "runs under Xvfb";
+
+    for (const auto* kind : { "fifo", "zero", "cut" })
+    {
+        SCOPED_TRACE (kind);
+        const auto home = juce::File::createTempFile ("home");
+        const auto folder = home.getChildFile (".config/LUMR AUDIO/Tolvane");
+        ASSERT_TRUE (folder.createDirectory());
+        const auto settings = folder.getChildFile ("ApplicationSetting.xml");
+        const auto bad = folder.getChildFile ("ApplicationSetting.bad.xml");
+        const juce::String cut = "<Tolvane xmlver=\"2\"><Parameter defaultVelocity=\"0.3\"";
+
+        if (juce::String (kind) == "fifo")
+            ASSERT_EQ (mkfifo (settings.getFullPathName().toRawUTF8(), 0600), 0);
+        else if (juce::String (kind) == "zero")
+            ASSERT_EQ (symlink ("/dev/zero", settings.getFullPathName().toRawUTF8()), 0);
+        else
+            ASSERT_TRUE (settings.replaceWithText (cut));
+
+        EXPECT_TRUE (startAndQuit (home));
+
+        struct stat kept {};
+        ASSERT_EQ (lstat (bad.getFullPathName().toRawUTF8(), &kept), 0);
+        if (juce::String (kind) == "fifo")
+            EXPECT_TRUE (S_ISFIFO (kept.st_mode));
+        else if (juce::String (kind) == "zero")
+            EXPECT_TRUE (S_ISLNK (kept.st_mode));
+        else
+            EXPECT_EQ (bad.loadFileAsString(), cut);
+
+        EXPECT_TRUE (folder.getChildFile ("Tolvane.log").loadFileAsString().contains ("ApplicationSetting.bad.xml"));
+        auto written = XmlText::parseFile (settings, (juce::int64) 16 << 20);
+        ASSERT_NE (written, nullptr);
+        EXPECT_NE (written->getChildByName ("Parameter"), nullptr);
+
+        home.deleteRecursively();
+    }
 }

@@ -14,11 +14,15 @@ namespace
 std::atomic<bool> counting { false };
 pthread_t countedThread;
 std::atomic<std::size_t> allocations { 0 };
+std::atomic<std::size_t> allocatedBytes { 0 };
 
-[[maybe_unused]] void noteAllocation() noexcept
+[[maybe_unused]] void noteAllocation (std::size_t size) noexcept
 {
     if (counting.load (std::memory_order_acquire) && pthread_equal (pthread_self(), countedThread))
+    {
         allocations.fetch_add (1, std::memory_order_relaxed);
+        allocatedBytes.fetch_add (size, std::memory_order_relaxed);
+    }
 }
 }
 
@@ -34,19 +38,19 @@ void __libc_free (void*);
 
 void* malloc (std::size_t size) noexcept
 {
-    noteAllocation();
+    noteAllocation (size);
     return __libc_malloc (size);
 }
 
 void* calloc (std::size_t count, std::size_t size) noexcept
 {
-    noteAllocation();
+    noteAllocation (count * size);
     return __libc_calloc (count, size);
 }
 
 void* realloc (void* pointer, std::size_t size) noexcept
 {
-    noteAllocation();
+    noteAllocation (size);
     return __libc_realloc (pointer, size);
 }
 
@@ -65,6 +69,7 @@ bool ScopedAllocationCounter::isAvailable() noexcept
 ScopedAllocationCounter::ScopedAllocationCounter()
 {
     allocations.store (0);
+    allocatedBytes.store (0);
     countedThread = pthread_self();
     counting.store (true, std::memory_order_release);
 }
@@ -77,4 +82,9 @@ ScopedAllocationCounter::~ScopedAllocationCounter()
 std::size_t ScopedAllocationCounter::count() const noexcept
 {
     return allocations.load();
+}
+
+std::size_t ScopedAllocationCounter::bytes() const noexcept
+{
+    return allocatedBytes.load();
 }

@@ -12,6 +12,9 @@ public:
 
     std::size_t count() const noexcept;
 
+    // The bytes those allocations asked for (a realloc counts its new size).
+    std::size_t bytes() const noexcept;
+
     // False in builds whose allocator cannot be watched (sanitizers).
     static bool isAvailable() noexcept;
 

@@ -1,0 +1,275 @@
+// Reading and writing files safely: only regular files of a bounded size are read, writes go
+// through a temporary file moved over the target, and the log is never written through a link.
+
+#include "core/platform/Platform.h"
+
+#include "core/StrictNumbers.h"
+
+#if ! JUCE_WINDOWS
+ #include <cerrno>
+ #include <csignal>
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
+namespace Platform
+{
+namespace
+{
+const juce::String temporaryPrefix { ".tolvane-save-" };
+const juce::String temporarySuffix { ".tmp" };
+
+#if ! JUCE_WINDOWS
+// Whether a process of that id runs (or exists at all: a process we may not signal counts).
+bool processExists (int pid)
+{
+    return pid > 0 && (::kill (pid, 0) == 0 || errno != ESRCH);
+}
+
+// The temporaries of processes that no longer run, in the folder.
+void removeStaleTemporaries (const juce::File& folder)
+{
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, temporaryPrefix + "*" + temporarySuffix,
+                                                            juce::File::findFiles))
+    {
+        const auto name = entry.getFile().getFileName();
+
+        if (! isTemporaryFileName (name))
+            continue;
+
+        const auto pidText = name.fromFirstOccurrenceOf (temporaryPrefix, false, false).upToFirstOccurrenceOf ("-", false, false);
+        const auto pid = StrictNumbers::parseInt (pidText.toRawUTF8(), pidText.getNumBytesAsUTF8());
+
+        if (! processExists (pid.value_or (0)))
+            ::unlink (entry.getFile().getFullPathName().toRawUTF8());
+    }
+}
+
+bool writeAll (int fd, const void* data, size_t size)
+{
+    auto* bytes = static_cast<const char*> (data);
+
+    while (size > 0)
+    {
+        const auto written = ::write (fd, bytes, size);
+
+        if (written < 0 && errno == EINTR)
+            continue;
+
+        if (written <= 0)
+            return false;
+
+        bytes += written;
+        size -= (size_t) written;
+    }
+
+    return true;
+}
+#endif
+}
+
+FileRead readRegularFile (const juce::File& file, juce::int64 maxBytes)
+{
+    FileRead result;
+
+   #if JUCE_WINDOWS
+    if (! file.existsAsFile())
+        return result;
+
+    if (file.getSize() > maxBytes)
+    {
+        result.status = FileRead::tooLarge;
+        return result;
+    }
+
+    result.status = file.loadFileAsData (result.data) ? FileRead::read : FileRead::unreadable;
+    return result;
+   #else
+    // Non-blocking, so a FIFO without a writer does not hold the open; the type is checked on
+    // what was opened, so it cannot change in between.
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+
+    if (fd < 0)
+    {
+        result.status = errno == ENOENT || errno == ENOTDIR ? FileRead::missing : FileRead::unreadable;
+        return result;
+    }
+
+    struct stat info {};
+
+    if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode))
+        result.status = FileRead::notRegular;
+    else if (info.st_size > maxBytes)
+        result.status = FileRead::tooLarge;
+    else
+        result.status = FileRead::read;
+
+    if (result.status == FileRead::read)
+    {
+        juce::MemoryOutputStream bytes (result.data, false);
+        char buffer[65536];
+
+        for (;;)
+        {
+            const auto count = ::read (fd, buffer, sizeof (buffer));
+
+            if (count < 0 && errno == EINTR)
+                continue;
+
+            if (count < 0)
+            {
+                result.status = FileRead::unreadable;
+                break;
+            }
+
+            if (count == 0)
+                break;
+
+            if ((juce::int64) (bytes.getDataSize() + (size_t) count) > maxBytes)
+            {
+                result.status = FileRead::tooLarge;
+                break;
+            }
+
+            bytes.write (buffer, (size_t) count);
+        }
+    }
+
+    ::close (fd);
+
+    if (result.status != FileRead::read)
+        result.data.reset();
+
+    return result;
+   #endif
+}
+
+bool isTemporaryFileName (const juce::String& fileName)
+{
+    if (! fileName.startsWith (temporaryPrefix) || ! fileName.endsWith (temporarySuffix))
+        return false;
+
+    // ".tolvane-save-<pid>-<random>.tmp"
+    const auto middle = fileName.substring (temporaryPrefix.length(), fileName.length() - temporarySuffix.length());
+    const auto pid = middle.upToFirstOccurrenceOf ("-", false, false);
+    const auto random = middle.fromFirstOccurrenceOf ("-", false, false);
+    return pid.isNotEmpty() && pid.containsOnly ("0123456789") && random.isNotEmpty() && random.containsOnly ("0123456789abcdef");
+}
+
+bool replaceFileAtomically (const juce::File& target, const void* data, size_t size)
+{
+    const auto folder = target.getParentDirectory();
+
+   #if JUCE_WINDOWS
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    return temporary.getFile().replaceWithData (data, size) && temporary.overwriteTargetFileWithTemporary();
+   #else
+    removeStaleTemporaries (folder);
+
+    for (int attempt = 0; attempt < 8; ++attempt)
+    {
+        const auto name = temporaryPrefix + juce::String (::getpid()) + "-"
+                        + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()).paddedLeft ('0', 16)
+                        + temporarySuffix;
+        const auto temporary = folder.getChildFile (name).getFullPathName();
+
+        // New, never through a link, owner-only until it is in place (then as a new file would
+        // be), so no other program reads or swaps it half-written.
+        const int fd = ::open (temporary.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+
+        if (fd < 0)
+        {
+            if (errno == EEXIST)
+                continue;
+
+            return false;
+        }
+
+        const auto mask = ::umask (0);
+        ::umask (mask);
+
+        bool ok = writeAll (fd, data, size) && ::fsync (fd) == 0
+               && ::fchmod (fd, (S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH) & ~mask) == 0;
+        ok = ::close (fd) == 0 && ok;
+
+        // The rename replaces whatever stands at the target, a link included, without
+        // following it.
+        if (ok && ::rename (temporary.toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
+            return true;
+
+        ::unlink (temporary.toRawUTF8());
+        return false;
+    }
+
+    return false;
+   #endif
+}
+
+//==============================================================================
+AppendFile::~AppendFile()
+{
+   #if ! JUCE_WINDOWS
+    ::close (fd);
+   #endif
+}
+
+std::unique_ptr<AppendFile> AppendFile::open (const juce::File& file)
+{
+   #if JUCE_WINDOWS
+    juce::ignoreUnused (file);
+    return nullptr;
+   #else
+    const int fd = ::open (file.getFullPathName().toRawUTF8(),
+                           O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, S_IRUSR | S_IWUSR);
+
+    if (fd < 0)
+        return nullptr;
+
+    struct stat info {};
+
+    if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode))
+    {
+        ::close (fd);
+        return nullptr;
+    }
+
+    return std::unique_ptr<AppendFile> (new AppendFile (fd));
+   #endif
+}
+
+void AppendFile::keepTail (juce::int64 maxBytes)
+{
+   #if ! JUCE_WINDOWS
+    struct stat info {};
+
+    if (::fstat (fd, &info) != 0 || info.st_size <= maxBytes)
+        return;
+
+    // The last maxBytes from the first line start in them, as JUCE's file logger trims.
+    juce::HeapBlock<char> tail ((size_t) maxBytes);
+    const auto count = ::pread (fd, tail.get(), (size_t) maxBytes, info.st_size - maxBytes);
+
+    if (count <= 0)
+        return;
+
+    size_t start = 0;
+    while (start < (size_t) count && tail[start] != '\n' && tail[start] != '\r')
+        ++start;
+
+    if (::ftruncate (fd, 0) == 0 && start < (size_t) count)
+        writeAll (fd, tail.get() + start, (size_t) count - start);
+   #else
+    juce::ignoreUnused (maxBytes);
+   #endif
+}
+
+void AppendFile::append (const void* data, size_t size)
+{
+   #if ! JUCE_WINDOWS
+    writeAll (fd, data, size);
+   #else
+    juce::ignoreUnused (data, size);
+   #endif
+}
+}
