@@ -3,6 +3,7 @@
 // X display (run the benchmarks under xvfb-run).
 
 #include "BusyTrack.h"
+#include "LargeSong.h"
 
 #include "core/Pattern.h"
 #include "core/TrevantDocument.h"
@@ -147,40 +148,11 @@ constexpr int numPatterns = 16;
 constexpr int tracksPerPattern = 8;
 constexpr int beatsPerPattern = 16;   // 64 steps at 4 steps per beat
 
-// 16 patterns of 8 tracks, a note on every step and a chord tone on every fourth, every
-// pattern once in the song.
+// 16 patterns of 8 tracks of 64 steps, each pattern once in the song, saved as a song file.
 juce::File writeSong16x8x64 (const juce::File& folder)
 {
     TrevantDocument document;
-    while ((int) document.getPatterns().size() < numPatterns)
-        document.addNewPattern();
-
-    for (auto& pattern : document.getPatterns())
-    {
-        pattern->setNumBeats (beatsPerPattern);
-        while ((int) pattern->getTracks().size() < tracksPerPattern)
-            pattern->addNewTrack ({});
-
-        int t = 0;
-        for (auto& track : pattern->getTracks())
-        {
-            NoteData data;
-            data.durationTick = 120;
-            for (int step = 0; step < track->getNumSteps(); ++step)
-            {
-                data.velocity = 0.5f + 0.005f * (float) step;
-                track->setNoteWithoutUpdate (step, 36 + (t * 5 + step) % 36, data);
-                if (step % 4 == 0)
-                    track->setNoteWithoutUpdate (step, 72 + t, data);
-            }
-            track->updateSchedule (true);
-            ++t;
-        }
-    }
-
-    auto& song = document.getSong();
-    for (auto& pattern : document.getPatterns())
-        song.insertInstance (song.getNumInstances(), pattern);
+    LargeSong::build (document, numPatterns, tracksPerPattern, beatsPerPattern);
 
     const auto file = folder.getChildFile ("Large.sng");
     document.saveToFile (file, false);

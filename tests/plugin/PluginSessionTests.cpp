@@ -10,6 +10,7 @@
 #include "StateChunks.h"
 
 #include "core/TrevantDocument.h"
+#include "editors/PatternUpperBar.h"
 #include "editors/PianoRoll.h"
 #include "editors/TrackPanel.h"
 #include "support/TestWindow.h"
@@ -182,13 +183,28 @@ std::vector<TimedEvent> passOf (const std::vector<TimedEvent>& events, juce::int
     return found;
 }
 
-// Two pictures of the editor alike but for the 1 px white play cursor, which may stand elsewhere.
-int pixelsThatDiffer (const juce::Image& a, const juce::Image& b)
+// Where the pattern bar's auto-scroll toggle lies in the editor. Auto-scroll is the editor's view
+// state, not the song's: a press in a piano roll turns it off, a new instance starts with it on.
+juce::Rectangle<int> autoScrollToggleIn (juce::AudioProcessorEditor& editor)
+{
+    TrevantDocument twin (true);
+    TrevantMainComponent main (&twin);
+    main.setSize (editor.getWidth(), editor.getHeight());
+    main.resized();
+    auto& toggle = main.getPatternUpperBar().getAutoScrollToggle();
+    return main.getLocalArea (&toggle, toggle.getLocalBounds());
+}
+
+// Two pictures of the editor alike but for the 1 px white play cursor, which may stand elsewhere,
+// and the area left out.
+int pixelsThatDiffer (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> leftOut)
 {
     int differing = 0;
     for (int y = 0; y < a.getHeight(); ++y)
         for (int x = 0; x < a.getWidth(); ++x)
         {
+            if (leftOut.contains (x, y))
+                continue;
             const auto pa = a.getPixelAt (x, y), pb = b.getPixelAt (x, y);
             if (pa != pb && pa != juce::Colours::white && pb != juce::Colours::white)
                 ++differing;
@@ -277,7 +293,8 @@ TEST (PluginSession, NotesDrawnWhileTheHostPlaysAreHeardKeptAndRestoredWithNothi
     editor = openEditor (*second);
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getScreenBounds(), area);
-    EXPECT_EQ (pixelsThatDiffer (person.grab (area), firstPicture), 0) << "the restored editor shows another song";
+    EXPECT_EQ (pixelsThatDiffer (person.grab (area), firstPicture, autoScrollToggleIn (*editor)), 0)
+        << "the restored editor shows another song";
 
     {
         PlayingHost host (*second);
