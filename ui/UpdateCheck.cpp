@@ -132,7 +132,7 @@ juce::File getMakerFolder()
 
 juce::String readEndpointSetting (const juce::File& settingsFile)
 {
-    if (auto root = XmlText::parseFile (settingsFile))
+    if (auto root = XmlText::parseFile (settingsFile, TrevantDocument::maxSettingsBytes))
         if (auto* element = root->getChildByName ("UpdateCheck"))
         {
             const auto endpoint = element->getStringAttribute ("endpoint").trim();
@@ -226,7 +226,7 @@ bool readUpdateCache (const Settings& settings, const juce::String& productName,
         return false;
 
     const auto running = parseVersion (runningVersion);
-    auto root = XmlText::parseFile (settings.cacheFile);
+    auto root = XmlText::parseFile (settings.cacheFile, (juce::int64) settings.maxBytes);
 
     if (root == nullptr)
         return false;

@@ -1,3 +1,5 @@
+#include "support/WindowManagerAtoms.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 #include <juce_core/juce_core.h>
@@ -48,8 +50,7 @@ void internWindowManagerAtoms()
 
     if (open != nullptr && intern != nullptr)
         if ((keptDisplay = open (nullptr)) != nullptr)
-            for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                                "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
+            for (auto* name : windowManagerAtoms)
                 intern (keptDisplay, name, 0);
 }
 }

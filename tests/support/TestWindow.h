@@ -183,6 +183,55 @@ public:
         return true;
     }
 
+    // A mouse event on a component of any window on the desktop (a program's own windows, its
+    // dialogs), through that window's peer, gapMs after the program's previous mouse event.
+    static void mouseEventOn (juce::Component& target, juce::Point<float> local, juce::ModifierKeys mods,
+                              juce::int64 gapMs)
+    {
+        auto* top = target.getTopLevelComponent();
+        auto* topPeer = top->getPeer();
+        if (topPeer == nullptr)
+            return;
+
+        juce::ModifierKeys::currentModifiers = mods;
+        topPeer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                   top->getLocalPoint (&target, local), mods,
+                                   juce::MouseInputSource::defaultPressure,
+                                   juce::MouseInputSource::defaultOrientation, nextEventTime (gapMs));
+    }
+
+    // A key press through the peer of the target's window, delivered to the target: it takes the
+    // keyboard focus first when it does not have it. False when nothing used the key.
+    static bool keyTo (juce::Component& target, const juce::KeyPress& keyPress)
+    {
+        auto* topPeer = target.getPeer();
+        if (topPeer == nullptr)
+            return false;
+
+        if (! target.hasKeyboardFocus (true))
+        {
+            target.getTopLevelComponent()->toFront (true);
+            pumpUntil ([topPeer] { return topPeer->isFocused(); }, 2000);
+            target.grabKeyboardFocus();
+        }
+
+        juce::ModifierKeys::currentModifiers = keyPress.getModifiers();
+        const bool used = topPeer->handleKeyPress (keyPress);
+        juce::ModifierKeys::currentModifiers = {};
+        return used;
+    }
+
+    // This program's turn with the keyboard focus, held for the object's life, for windows a test
+    // did not make itself (a program's main window and its dialogs).
+    class FocusTurn
+    {
+    public:
+        FocusTurn() { focusLock (true); }
+        ~FocusTurn() { focusLock (false); }
+
+        JUCE_DECLARE_NON_COPYABLE (FocusTurn)
+    };
+
     // The first component of type T inside the windows on the desktop, waiting for one to appear.
     template <typename T>
     static T* findOnDesktop (int timeoutMs = 3000)
@@ -242,7 +291,8 @@ private:
             return false;
         }
 
-        if (count++ == 0)
+        // A child process that a test starts while it holds the turn shares that turn.
+        if (count++ == 0 && std::getenv ("TOLVANE_PARENT_HOLDS_FOCUS_TURN") == nullptr)
         {
             const char* display = std::getenv ("DISPLAY");
             const auto path = "/tmp/tolvane-test-focus-"

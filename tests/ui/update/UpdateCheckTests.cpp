@@ -205,7 +205,7 @@ TEST_F (UpdateCheckTest, OnlyAProductListWithStatus200IsCached)
 
         if (c.cached)
         {
-            auto root = XmlText::parseFile (settings.cacheFile);
+            auto root = XmlText::parseFile (settings.cacheFile, (juce::int64) settings.maxBytes);
             ASSERT_NE (root, nullptr);
             EXPECT_EQ (root->getStringAttribute ("downloadtime"), juce::String (now));
             EXPECT_NE (root->getChildByName ("Products"), nullptr);

@@ -1,0 +1,77 @@
+#include "ScreenUser.h"
+
+#include "support/TestWindow.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace
+{
+Display* x (void* d) { return static_cast<Display*> (d); }
+}
+
+ScreenUser::ScreenUser() : display (XOpenDisplay (nullptr)) {}
+
+ScreenUser::~ScreenUser()
+{
+    if (display != nullptr)
+        XCloseDisplay (x (display));
+}
+
+bool ScreenUser::ok() const
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    return display != nullptr && XTestQueryExtension (x (display), &event, &error, &major, &minor);
+}
+
+void ScreenUser::moveTo (juce::Point<int> p)
+{
+    XTestFakeMotionEvent (x (display), -1, p.x, p.y, CurrentTime);
+    XFlush (x (display));
+}
+
+void ScreenUser::button (bool down)
+{
+    XTestFakeButtonEvent (x (display), 1, down ? True : False, CurrentTime);
+    XFlush (x (display));
+}
+
+void ScreenUser::controlKey (bool down)
+{
+    XTestFakeKeyEvent (x (display), XKeysymToKeycode (x (display), XK_Control_L), down ? True : False, CurrentTime);
+    XFlush (x (display));
+}
+
+void ScreenUser::click (juce::Point<int> p, bool withControl)
+{
+    if (withControl)
+        controlKey (true);
+    moveTo (p);
+    TestWindow::pump (100);
+    button (true);
+    TestWindow::pump (60);
+    button (false);
+    TestWindow::pump (60);
+    if (withControl)
+        controlKey (false);
+    TestWindow::pump (60);
+}
+
+juce::Image ScreenUser::grab (juce::Rectangle<int> area) const
+{
+    juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
+    auto* d = x (display);
+    XSync (d, False);
+
+    if (auto* shot = XGetImage (d, DefaultRootWindow (d), area.getX(), area.getY(), (unsigned int) area.getWidth(),
+                                (unsigned int) area.getHeight(), AllPlanes, ZPixmap))
+    {
+        for (int yy = 0; yy < area.getHeight(); ++yy)
+            for (int xx = 0; xx < area.getWidth(); ++xx)
+                image.setPixelAt (xx, yy, juce::Colour ((juce::uint32) (XGetPixel (shot, xx, yy) | 0xff000000u)));
+        XDestroyImage (shot);
+    }
+    return image;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+// A person at the X server: mouse and keys through its XTEST extension, and what the screen
+// shows. For windows of another JUCE instance in this process, such as a plug-in's editor loaded
+// from its bundle: the host's components cannot reach them; the X server delivers to them as to
+// any window. (The X headers stay in the .cpp: their macros clash with the framework's names.)
+class ScreenUser
+{
+public:
+    ScreenUser();
+    ~ScreenUser();
+
+    // False without a display or without the extension.
+    bool ok() const;
+
+    void moveTo (juce::Point<int> screenPosition);
+    void button (bool down);
+    void controlKey (bool down);
+
+    // Moves there, presses and lets go, as a hand does, running the host's message loop between
+    // the steps so the plug-in's windows see each event.
+    void click (juce::Point<int> screenPosition, bool withControl = false);
+
+    // What the screen shows in that area.
+    juce::Image grab (juce::Rectangle<int> screenArea) const;
+
+private:
+    void* display = nullptr;
+};
