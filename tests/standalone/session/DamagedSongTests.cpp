@@ -101,7 +101,7 @@ TEST (OpeningADamagedSong, TellsAndKeepsTheOpenSong)
         auto* error = ProgramSession::findAlert ("Error");
         ASSERT_NE (error, nullptr);
         EXPECT_EQ (ProgramSession::messageOf (*error),
-                   file.getFullPathName() + " could not be read as a sequence. The open sequence is unchanged.");
+                   file.getFullPathName() + " could not be read as a sequence: it is not a sequence file. The open sequence is unchanged.");
         ASSERT_TRUE (ProgramSession::answer (*error, "OK"));
 
         EXPECT_EQ (songText (document), before);
