@@ -395,9 +395,26 @@ bool TrevantDocument::saveToFile (const juce::File& file, bool asBackup)
 }
 
 //==============================================================================
+CategorizedFileChooserSaver* TrevantDocument::getFileChooser()
+{
+    // Made on first use, on the message thread: a plug-in's document is built on the host's
+    // thread while the plug-in's own message thread already runs, and a view must not be
+    // touched from both.
+    if (fileChooser == nullptr)
+    {
+        fileChooser = std::make_unique<CategorizedFileChooserSaver> (this);
+        fileChooser->onSave = [this] (const juce::String& path) { saveSongFileAs (path); };
+        fileChooser->onLoad = [this] (const juce::String& path) { loadSongFile (path); };
+        fileChooser->onClose = [this] { closeFileDialog (FileDialogResult::discarded); };
+        fileChooser->onMoved = [this] (const juce::File& from, const juce::File& to) { songFileMoved (from, to); };
+    }
+
+    return fileChooser.get();
+}
+
 juce::Component* TrevantDocument::findDialogParent() const
 {
-    if (fileChooser->isShowing())
+    if (fileChooser != nullptr && fileChooser->isShowing())
         return fileChooser.get();
 
     return dialogParent.getComponent();
@@ -429,6 +446,8 @@ void TrevantDocument::showReadError (const juce::File& file, const juce::String&
 
 void TrevantDocument::showFileDialog (juce::Component* from, ChooserMode mode, std::function<void (int)> onClose)
 {
+    getFileChooser();
+
     // One dialog at a time holds the chooser.
     if (auto* open = fileChooser->findParentComponentOfClass<juce::DialogWindow>())
     {
@@ -469,6 +488,9 @@ void TrevantDocument::showFileDialog (juce::Component* from, ChooserMode mode, s
 
 void TrevantDocument::closeFileDialog (int result)
 {
+    if (fileChooser == nullptr)
+        return;
+
     if (auto* dialog = fileChooser->findParentComponentOfClass<juce::DialogWindow>())
         dialog->exitModalState (result);
 }
@@ -555,7 +577,7 @@ void TrevantDocument::loadSongFile (const juce::String& path)
              // Yes on a song without a file: the dialog stays open to name it.
              if (document->filePath.isEmpty())
              {
-                 document->fileChooser->selectRowByTitle (unnamedSongName);
+                 document->getFileChooser()->selectRowByTitle (unnamedSongName);
                  return;
              }
 

@@ -17,7 +17,11 @@ TrevantDocument::TrevantDocument (bool isHosted)
     SharedLog::acquire();
 
     lookAndFeel = std::make_unique<TrevantDefaultLaF>();
-    juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
+
+    // A plug-in's document is built on the host's thread while the plug-in's own message thread
+    // runs: the process-wide look is then set by the editor, on the message thread.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
 
     thruTargets.reserve (10);
     orphanNoteOffs.reserve (orphanNoteOffCapacity);
@@ -29,12 +33,6 @@ TrevantDocument::TrevantDocument (bool isHosted)
 
     song = std::make_unique<Song> (this);
     resetToNewSong();
-
-    fileChooser = std::make_unique<CategorizedFileChooserSaver> (this);
-    fileChooser->onSave = [this] (const juce::String& path) { saveSongFileAs (path); };
-    fileChooser->onLoad = [this] (const juce::String& path) { loadSongFile (path); };
-    fileChooser->onClose = [this] { closeFileDialog (FileDialogResult::discarded); };
-    fileChooser->onMoved = [this] (const juce::File& from, const juce::File& to) { songFileMoved (from, to); };
 
     chordGenerator = std::make_unique<DefaultTimingGenerator>();
     arpeggiatorGenerator = std::make_unique<DefaultTimingGenerator>();
@@ -49,13 +47,15 @@ TrevantDocument::~TrevantDocument()
 
     // Dialogs still open borrow the chooser and the look-and-feel: they go first.
     delete settingDialog.getComponent();
-    if (auto* dialog = fileChooser->findParentComponentOfClass<juce::DialogWindow>())
-        delete dialog;
+    if (fileChooser != nullptr)
+        if (auto* dialog = fileChooser->findParentComponentOfClass<juce::DialogWindow>())
+            delete dialog;
 
     arpeggiatorGenerator.reset();
     chordGenerator.reset();
 
-    if (&juce::LookAndFeel::getDefaultLookAndFeel() == lookAndFeel.get())
+    if (juce::MessageManager::existsAndIsCurrentThread()
+        && &juce::LookAndFeel::getDefaultLookAndFeel() == lookAndFeel.get())
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 
     {

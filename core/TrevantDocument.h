@@ -304,7 +304,7 @@ public:
     // The document's look-and-feel; views of this document draw with it.
     TrevantDefaultLaF& getLookAndFeel() const noexcept { return *lookAndFeel; }
     Waiter& getWaiter() noexcept { return waiter; }
-    CategorizedFileChooserSaver* getFileChooser() const noexcept { return fileChooser.get(); }
+    CategorizedFileChooserSaver* getFileChooser();   // message thread
 
     // Whether tracks build their schedules without the modifier chain: the document's switch,
     // or, while a song is being read, the switch of that song (its tracks are built before

@@ -10,8 +10,10 @@ TrevantPluginAudioProcessorEditor::TrevantPluginAudioProcessorEditor (TrevantPlu
 {
     auto& document = processor.getDocument();
 
-    // This instance's look, not whichever document last set the process default.
+    // This instance's look, not whichever document last set the process default; its dialogs
+    // (windows of their own) take the default, set here on the message thread.
     setLookAndFeel (&document.getLookAndFeel());
+    juce::LookAndFeel::setDefaultLookAndFeel (&document.getLookAndFeel());
 
     mainComponent = std::make_unique<TrevantMainComponent> (&document);
     addAndMakeVisible (*mainComponent);
@@ -28,6 +30,10 @@ TrevantPluginAudioProcessorEditor::~TrevantPluginAudioProcessorEditor()
 {
     mainComponent.reset();
     setLookAndFeel (nullptr);
+
+    // The document may go on another thread, where the default must not be touched.
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &processor.getDocument().getLookAndFeel())
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 void TrevantPluginAudioProcessorEditor::paint (juce::Graphics& g)
