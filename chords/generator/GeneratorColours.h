@@ -6,10 +6,12 @@
 namespace GeneratorColours
 {
     inline const juce::Colour background { 0xff1f1f1f };
-    inline const juce::Colour on { juce::Colours::green };                        // 0xff008000
-    inline const juce::Colour off { juce::Colours::green.darker (4.0f) };          // 0xff001900
-    inline const juce::Colour label { juce::Colours::green.darker (8.0f) };        // 0xff000e00
-    inline const juce::Colour labelText { juce::Colours::grey.brighter (0.4f) };   // 0xffa4a4a4
+    // Written as numbers, not from juce::Colours: those are statics of another file, which may
+    // not be set yet when these are.
+    inline const juce::Colour on { 0xff008000 };          // Colours::green
+    inline const juce::Colour off { 0xff001900 };         // green.darker (4.0f)
+    inline const juce::Colour label { 0xff000e00 };       // green.darker (8.0f)
+    inline const juce::Colour labelText { 0xffa4a4a4 };   // grey.brighter (0.4f)
 
     // Slots past the grid's length.
     inline juce::Colour halved (juce::Colour c) { return c.darker (1.0f); }
