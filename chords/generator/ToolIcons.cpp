@@ -1,5 +1,7 @@
 #include "chords/generator/ToolIcons.h"
 
+#include "editors/icons/EditorIcons.h"
+
 namespace
 {
     const juce::Colour iconFill { 0xffeeeeee };
@@ -7,19 +9,7 @@ namespace
 
     juce::Path polygon (std::initializer_list<juce::Point<float>> points)
     {
-        juce::Path path;
-        bool first = true;
-
-        for (auto p : points)
-        {
-            if (first)
-                path.startNewSubPath (p);
-            else
-                path.lineTo (p);
-
-            first = false;
-        }
-
+        auto path = EditorIcons::polyline (points);
         path.closeSubPath();
         return path;
     }

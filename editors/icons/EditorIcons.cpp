@@ -4,6 +4,8 @@
 
 namespace
 {
+using EditorIcons::polyline;
+
 constexpr float pi = juce::MathConstants<float>::pi;
 
 juce::MemoryBlock toPathData (const juce::Path& path)
@@ -21,22 +23,6 @@ juce::Path stroked (const juce::Path& line, float thickness,
     return outline;
 }
 
-juce::Path polyline (std::initializer_list<juce::Point<float>> points)
-{
-    juce::Path path;
-    bool first = true;
-
-    for (auto p : points)
-    {
-        if (first)
-            path.startNewSubPath (p);
-        else
-            path.lineTo (p);
-        first = false;
-    }
-
-    return path;
-}
 
 juce::Path triangle (juce::Point<float> a, juce::Point<float> b, juce::Point<float> c)
 {
@@ -191,4 +177,21 @@ const juce::MemoryBlock& EditorIcons::loop()            { static const auto data
 SVGButton makeIconButton (const juce::String& name, const juce::MemoryBlock& icon, juce::Colour iconColour)
 {
     return SVGButton (name, icon.getData(), (int) icon.getSize(), transparentColour, transparentColour, iconColour);
+}
+
+juce::Path EditorIcons::polyline (std::initializer_list<juce::Point<float>> points)
+{
+    juce::Path path;
+    bool first = true;
+
+    for (auto p : points)
+    {
+        if (first)
+            path.startNewSubPath (p);
+        else
+            path.lineTo (p);
+        first = false;
+    }
+
+    return path;
 }

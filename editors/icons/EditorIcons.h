@@ -8,6 +8,9 @@
 // data format (what Path::writePathToStream writes and Path::loadPathFromData reads).
 namespace EditorIcons
 {
+    // Straight lines through the points, in order (an open path).
+    juce::Path polyline (std::initializer_list<juce::Point<float>> points);
+
     // Track rows: the power symbol of the three modifier-group bypass toggles.
     const juce::MemoryBlock& bypass();
 
