@@ -227,8 +227,13 @@ TEST (PluginSession, NotesDrawnWhileTheHostPlaysAreHeardKeptAndRestoredWithNothi
     ASSERT_NE (editor, nullptr);
     const auto area = editor->getScreenBounds();
 
-    // The host plays; a beat later the person draws two notes into the kick track (Ctrl+click with
-    // the Select tool writes a note): D1 on the third step, B0 on the sixth.
+    // The person turns auto-scroll off, so that the roll stays where it is however long the host
+    // has played; the host plays; a beat later the person draws two notes into the kick track
+    // (Ctrl+click with the Select tool writes a note): D1 on the third step, B0 on the sixth.
+    const auto d1 = cellOnScreen (*editor, 2, 38), b0 = cellOnScreen (*editor, 5, 35);
+    person.click (editor->getScreenPosition() + autoScrollToggleIn (*editor).getCentre());
+    pump (100);
+
     std::vector<TimedEvent> firstEvents;
     juce::int64 drawnBy = 0;
     juce::Image firstPicture;
@@ -237,8 +242,8 @@ TEST (PluginSession, NotesDrawnWhileTheHostPlaysAreHeardKeptAndRestoredWithNothi
         ASSERT_TRUE (host.waitUntil (samplesPerBeat));
 
         ASSERT_EQ (editor->getScreenBounds(), area);
-        person.click (cellOnScreen (*editor, 2, 38), true);
-        person.click (cellOnScreen (*editor, 5, 35), true);
+        person.click (d1, true);
+        person.click (b0, true);
         drawnBy = host.position();
 
         // Heard in every pass from the next one on, at their samples.
