@@ -13,7 +13,7 @@
 namespace
 {
     constexpr int sideInset = 5;
-    constexpr int rowHeight = 20;
+    constexpr int generatorRowHeight = 20;
     constexpr int arrowWidth = 22;
     constexpr int gap = 5;
 
@@ -109,7 +109,7 @@ void GeneratorComponent::resized()
 
     const int halfWidth = area.getWidth() / 2;
 
-    auto arpeggioRow = area.removeFromTop (rowHeight);
+    auto arpeggioRow = area.removeFromTop (generatorRowHeight);
     arpeggioLabel.setBounds (arpeggioRow.withWidth (juce::jmin (halfWidth, arpeggioRow.getWidth())));
     arpeggioNext.setBounds (arpeggioRow.removeFromRight (arrowWidth));
     arpeggioPrevious.setBounds (arpeggioRow.removeFromRight (arrowWidth));
@@ -118,18 +118,18 @@ void GeneratorComponent::resized()
     arpeggioView->setBounds (area.removeFromTop (200));
     area.removeFromTop (gap);
 
-    auto durationRow = area.removeFromTop (rowHeight);
+    auto durationRow = area.removeFromTop (generatorRowHeight);
     durationLabel.setBounds (durationRow.withWidth (juce::jmin (halfWidth, durationRow.getWidth())));
     durationNext.setBounds (durationRow.removeFromRight (arrowWidth));
     durationPrevious.setBounds (durationRow.removeFromRight (arrowWidth));
 
     durationView->setBounds (area.removeFromTop (16));
     area.removeFromTop (gap);
-    weightsLabel.setBounds (area.removeFromTop (rowHeight));
+    weightsLabel.setBounds (area.removeFromTop (generatorRowHeight));
     area.removeFromTop (gap);
     weightsView->setBounds (area.removeFromTop (50));
     area.removeFromTop (gap);
-    unisonToggle.setBounds (area.removeFromTop (rowHeight));
+    unisonToggle.setBounds (area.removeFromTop (generatorRowHeight));
 }
 
 juce::PopupMenu GeneratorComponent::createInsertionMenu()

@@ -8,7 +8,7 @@
 
 namespace
 {
-    constexpr int highestNote = 127;
+    constexpr int highestMidiNote = 127;
     constexpr int rowsAboveCentre = 7;
     constexpr int rowsBelowCentre = 8;
 }
@@ -24,7 +24,7 @@ int TrevantDocument::getArpeggiatorCentreNote()
 
     int up = requested;
 
-    while (up <= highestNote && ! track->isInLockedScale (up))
+    while (up <= highestMidiNote && ! track->isInLockedScale (up))
         ++up;
 
     int down = requested;
@@ -32,7 +32,7 @@ int TrevantDocument::getArpeggiatorCentreNote()
     while (down >= 0 && ! track->isInLockedScale (down))
         --down;
 
-    if (up > highestNote)
+    if (up > highestMidiNote)
         return down >= 0 ? down : -1;
 
     if (down < 0)
@@ -51,7 +51,7 @@ std::vector<int> TrevantDocument::getArpeggiatorRowNotes()
 
     const int centre = arpeggiatorGenerator->fetchCentreNote();
 
-    if (centre < 0 || centre > highestNote)
+    if (centre < 0 || centre > highestMidiNote)
         return {};
 
     std::vector<int> rows { centre };
@@ -59,7 +59,7 @@ std::vector<int> TrevantDocument::getArpeggiatorRowNotes()
     // Rows past the MIDI range are kept as numbers; the generator drops the notes they give.
     for (int note = centre + 1, added = 0; added < rowsAboveCentre; ++note)
     {
-        if (note > highestNote || track->isInLockedScale (note))
+        if (note > highestMidiNote || track->isInLockedScale (note))
         {
             rows.push_back (note);
             ++added;

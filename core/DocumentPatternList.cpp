@@ -7,7 +7,7 @@
 
 namespace
 {
-const juce::String endMarker { "end" };
+const juce::String endOfPatterns { "end" };
 }
 
 //==============================================================================
@@ -118,7 +118,7 @@ std::pair<Pattern*, juce::String> TrevantDocument::duplicatePattern (const juce:
         const juce::ScopedLock lock (modelLock);
         const int sourceIndex = indexOfPattern (source->getUuid());
         following = sourceIndex + 1 < (int) patterns.size() ? patterns[(size_t) sourceIndex + 1]->getUuid()
-                                                            : endMarker;
+                                                            : endOfPatterns;
         patterns.insert (patterns.begin() + sourceIndex + 1, copy);
         setCurrentPattern (copy);
     }
@@ -148,7 +148,7 @@ juce::String TrevantDocument::removePattern (const juce::String& uuid, bool noti
     if (patterns.size() == 1)
         return {};
 
-    juce::String following = endMarker;
+    juce::String following = endOfPatterns;
     std::shared_ptr<Pattern> removed;
 
     {

@@ -8,7 +8,7 @@
 
 namespace
 {
-const juce::String endMarker { "end" };
+const juce::String endOfTracks { "end" };
 }
 
 Pattern::Pattern (TrevantDocument* doc, const juce::String& patternName, int beats)
@@ -56,7 +56,7 @@ int Pattern::indexOf (const Track* track) const noexcept
 
 juce::String Pattern::uuidAfter (int index) const
 {
-    return index + 1 < (int) tracks.size() ? tracks[(size_t) index + 1]->getUuid() : endMarker;
+    return index + 1 < (int) tracks.size() ? tracks[(size_t) index + 1]->getUuid() : endOfTracks;
 }
 
 void Pattern::insertAt (int index, std::shared_ptr<Track> track)
@@ -264,7 +264,7 @@ std::pair<juce::String, juce::String> Pattern::addNewTrack (const juce::String& 
     }
 
     markChangedAndNotify (DocInfoFlag::trackOrder);
-    return { newUuid, endMarker };
+    return { newUuid, endOfTracks };
 }
 
 std::pair<juce::String, juce::String> Pattern::insertTrackFromXml (const juce::XmlElement& element,
@@ -274,7 +274,7 @@ std::pair<juce::String, juce::String> Pattern::insertTrackFromXml (const juce::X
     auto track = std::make_shared<Track> (document, this, element);
     track->setNumBeats (numBeats);
     const auto newUuid = track->getUuid();
-    juce::String following = endMarker;
+    juce::String following = endOfTracks;
 
     {
         const juce::ScopedLock lock (modelLock);

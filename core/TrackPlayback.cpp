@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr float largestFloatBelowOne = 0.99999994f;
+constexpr float largestDrawBelowOne = 0.99999994f;
 }
 
 void Track::processBlock (const TrackBlockContext& context, ReservedEventQueue& queue)
@@ -306,7 +306,7 @@ void Track::emitScheduledNote (const ScheduledNote& entry, double start, double 
 
     if (entry.isFirstSubstep)
     {
-        const float r = juce::jmin (random.nextFloat(), largestFloatBelowOne);
+        const float r = juce::jmin (random.nextFloat(), largestDrawBelowOne);
         pass = entry.probability > r;
         probabilityDraws[serial] = pass ? 1 : 0;
     }

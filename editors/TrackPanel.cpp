@@ -20,7 +20,7 @@
 
 namespace
 {
-constexpr int rowHeight = 20;
+constexpr int panelRowHeight = 20;
 constexpr int stripWidth = 10;
 constexpr int leftColumnWidth = 120;
 constexpr int gripWidth = 4;
@@ -30,7 +30,7 @@ constexpr int buttonsPerColumn = 4;
 constexpr int withLanesMinimumHeight = TrackPanel::collapsedHeight + TrackPanel::detailViewHeight;
 
 const juce::Colour selectedColour { 0xff525252 };
-const juce::Colour lineColour { 0xff3d3d3d };
+const juce::Colour panelLineColour { 0xff3d3d3d };
 const juce::Colour buttonColour { 0xff333333 };
 const juce::Colour bypassIconColour { 0xff808080 };
 
@@ -53,11 +53,11 @@ struct RowColumn
 
     juce::Rectangle<int> take()
     {
-        if (bottom - y < rowHeight)
+        if (bottom - y < panelRowHeight)
             return {};
 
-        const juce::Rectangle<int> row (x + 1, y + 1, juce::jmax (0, width - 2), rowHeight - 2);
-        y += rowHeight;
+        const juce::Rectangle<int> row (x + 1, y + 1, juce::jmax (0, width - 2), panelRowHeight - 2);
+        y += panelRowHeight;
         return row;
     }
 };
@@ -247,7 +247,7 @@ void TrackPanel::resized()
     {
         left.take();
         muteSoloRec.setBounds (columnsX + 1, edgeHeight + 1, juce::jmax (0, juce::jmin (leftColumnWidth, rest) - 2),
-                               rowHeight - 2);
+                               panelRowHeight - 2);
     }
     else
     {
@@ -279,7 +279,7 @@ void TrackPanel::resized()
         auto& caption = *columnCaptions[(size_t) i];
         auto& column = columns[(size_t) i];
 
-        if (collapsed || column.bottom - column.y < rowHeight)
+        if (collapsed || column.bottom - column.y < panelRowHeight)
         {
             toggle.setBounds ({});
             caption.setBounds ({});
@@ -287,9 +287,9 @@ void TrackPanel::resized()
             continue;
         }
 
-        const int side = juce::jmax (0, juce::jmin (column.width - 2, rowHeight - 2));
-        toggle.setBounds (column.x + 1, column.y + 1, side, rowHeight - 2);
-        caption.setBounds (toggle.getRight(), column.y, juce::jmax (0, column.width - 2 - side), rowHeight - 2);
+        const int side = juce::jmax (0, juce::jmin (column.width - 2, panelRowHeight - 2));
+        toggle.setBounds (column.x + 1, column.y + 1, side, panelRowHeight - 2);
+        caption.setBounds (toggle.getRight(), column.y, juce::jmax (0, column.width - 2 - side), panelRowHeight - 2);
         column.take();
     }
 
@@ -336,7 +336,7 @@ void TrackPanel::paint (juce::Graphics& g)
     g.setColour (selected ? selectedColour : panelColour);
     g.fillRect (strip, 0, hw - strip, h);
 
-    g.setColour (lineColour);
+    g.setColour (panelLineColour);
     g.drawLine (0.0f, 0.0f, (float) w, 0.0f, 2.0f);
     g.drawLine (0.0f, (float) h, (float) w, (float) h, 1.0f);
 }

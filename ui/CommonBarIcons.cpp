@@ -5,16 +5,16 @@
 namespace
 {
 constexpr float box = 24.0f;
-constexpr float pi = juce::MathConstants<float>::pi;
+constexpr float halfTurn = juce::MathConstants<float>::pi;
 
-juce::MemoryBlock toPathData (const juce::Path& path)
+juce::MemoryBlock pathData (const juce::Path& path)
 {
     juce::MemoryOutputStream out;
     path.writePathToStream (out);
     return out.getMemoryBlock();
 }
 
-juce::Path stroked (const juce::Path& line, float thickness)
+juce::Path roundStroke (const juce::Path& line, float thickness)
 {
     juce::Path outline;
     juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
@@ -43,7 +43,7 @@ juce::Path makeGear()
         tooth.addArc (-bodyRadius, -bodyRadius, 2.0f * bodyRadius, 2.0f * bodyRadius,
                       std::asin (toothWidth / 2.0f / bodyRadius), -std::asin (toothWidth / 2.0f / bodyRadius));
         tooth.closeSubPath();
-        gear.addPath (tooth, juce::AffineTransform::rotation ((float) i * pi / 4.0f).translated (centre));
+        gear.addPath (tooth, juce::AffineTransform::rotation ((float) i * halfTurn / 4.0f).translated (centre));
     }
 
     gear.addEllipse (centre.x - holeRadius, centre.y - holeRadius, 2.0f * holeRadius, 2.0f * holeRadius);
@@ -60,7 +60,7 @@ juce::Path makeUndoArrow()
     arc.cubicTo (22.0f, 9.0f, 22.0f, 20.0f, 14.0f, 20.0f);
     arc.lineTo (9.0f, 20.0f);
 
-    auto arrow = stroked (arc, 2.2f);
+    auto arrow = roundStroke (arc, 2.2f);
     juce::Path head;
     head.addTriangle (2.5f, 9.0f, 8.5f, 4.0f, 8.5f, 14.0f);
     arrow.addPath (head);
@@ -81,14 +81,14 @@ juce::Path makePowerSymbol()
     const juce::Point<float> centre (box / 2.0f, box / 2.0f + 1.0f);
 
     juce::Path ring;
-    ring.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, pi / 5.0f, 2.0f * pi - pi / 5.0f, true);
+    ring.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, halfTurn / 5.0f, 2.0f * halfTurn - halfTurn / 5.0f, true);
 
     juce::Path bar;
     bar.startNewSubPath (centre.x, centre.y - radius - 2.5f);
     bar.lineTo (centre.x, centre.y - 1.5f);
 
-    auto symbol = stroked (ring, 2.2f);
-    symbol.addPath (stroked (bar, 2.2f));
+    auto symbol = roundStroke (ring, 2.2f);
+    symbol.addPath (roundStroke (bar, 2.2f));
     return symbol;
 }
 
@@ -98,14 +98,14 @@ juce::Path makeQuestionMark()
     const juce::Point<float> centre (box / 2.0f, box / 2.0f);
 
     juce::Path ring;
-    ring.addCentredArc (centre.x, centre.y, 10.0f, 10.0f, 0.0f, 0.0f, 2.0f * pi, true);
+    ring.addCentredArc (centre.x, centre.y, 10.0f, 10.0f, 0.0f, 0.0f, 2.0f * halfTurn, true);
 
     juce::Path hook;
-    hook.addCentredArc (centre.x, centre.y - 3.0f, 3.5f, 3.5f, 0.0f, -pi / 2.0f, pi * 0.75f, true);
+    hook.addCentredArc (centre.x, centre.y - 3.0f, 3.5f, 3.5f, 0.0f, -halfTurn / 2.0f, halfTurn * 0.75f, true);
     hook.lineTo (centre.x, centre.y + 2.5f);
 
-    auto mark = stroked (ring, 1.8f);
-    mark.addPath (stroked (hook, 2.2f));
+    auto mark = roundStroke (ring, 1.8f);
+    mark.addPath (roundStroke (hook, 2.2f));
     mark.addEllipse (centre.x - 1.4f, centre.y + 4.6f, 2.8f, 2.8f);
     return mark;
 }
@@ -115,31 +115,31 @@ namespace CommonBarIcons
 {
 const juce::MemoryBlock& configuration()
 {
-    static const auto data = toPathData (makeGear());
+    static const auto data = pathData (makeGear());
     return data;
 }
 
 const juce::MemoryBlock& undo()
 {
-    static const auto data = toPathData (makeUndoArrow());
+    static const auto data = pathData (makeUndoArrow());
     return data;
 }
 
 const juce::MemoryBlock& redo()
 {
-    static const auto data = toPathData (makeRedoArrow());
+    static const auto data = pathData (makeRedoArrow());
     return data;
 }
 
 const juce::MemoryBlock& engineSwitch()
 {
-    static const auto data = toPathData (makePowerSymbol());
+    static const auto data = pathData (makePowerSymbol());
     return data;
 }
 
 const juce::MemoryBlock& spotHelp()
 {
-    static const auto data = toPathData (makeQuestionMark());
+    static const auto data = pathData (makeQuestionMark());
     return data;
 }
 }

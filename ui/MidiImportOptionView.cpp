@@ -5,7 +5,7 @@
 namespace
 {
 constexpr int radioGroup = 128;
-constexpr int rowHeight = 20;
+constexpr int optionRowHeight = 20;
 constexpr int radioWidth = 170;
 constexpr int channelEditorWidth = 70;
 }
@@ -90,15 +90,15 @@ void MidiImportOptionView::resized()
     auto row = [&area] (int height) { return area.removeFromTop (juce::jmin (height, area.getHeight())); };
     auto gap = [&area] (int height) { area.removeFromTop (juce::jmin (height, area.getHeight())); };
 
-    ignoreToggle.setBounds (row (rowHeight));
+    ignoreToggle.setBounds (row (optionRowHeight));
     gap (4);
-    dissolveToggle.setBounds (row (rowHeight));
+    dissolveToggle.setBounds (row (optionRowHeight));
     gap (4);
-    assignmentLabel.setBounds (row (rowHeight));
+    assignmentLabel.setBounds (row (optionRowHeight));
 
     auto radioRow = [&] (juce::Button& radio, juce::Component& editor)
     {
-        auto r = row (rowHeight);
+        auto r = row (optionRowHeight);
         radio.setBounds (r.removeFromLeft (juce::jmin (width, radioWidth)));
         editor.setBounds (r.removeFromLeft (juce::jmax (0, juce::jmin (width - radioWidth, channelEditorWidth))));
     };
@@ -107,7 +107,7 @@ void MidiImportOptionView::resized()
     gap (1);
     radioRow (sequentialRadio, startChannelEditor);
     gap (1);
-    fileChannelRadio.setBounds (row (rowHeight));
+    fileChannelRadio.setBounds (row (optionRowHeight));
     gap (4);
 
     importButton.setBounds (area.removeFromLeft (width / 2));

@@ -33,7 +33,7 @@ constexpr int patternSelectorHeight = 50;
 constexpr int patternUpperBarHeight = 30;
 constexpr int rulerHeight = 20;
 constexpr int songViewHeight = 100;
-constexpr int scrollBarHeight = 10;
+constexpr int mainScrollBarHeight = 10;
 constexpr int timeIndicatorTop = 134;
 constexpr int leftColumnTop = 54;
 constexpr int updateCheckJob = 1;
@@ -205,11 +205,11 @@ void TrevantMainComponent::resized()
         songView->setBounds ({});
     }
 
-    scrollBar->setBounds (takeBottom (area, scrollBarHeight).withTrimmedLeft (hcol));
+    scrollBar->setBounds (takeBottom (area, mainScrollBarHeight).withTrimmedLeft (hcol));
     viewport->setBounds (area);
 
     const int indicatorTop = juce::jmin (h, timeIndicatorTop);
-    const int indicatorBottom = h - (songMode ? songViewHeight + scrollBarHeight : scrollBarHeight);
+    const int indicatorBottom = h - (songMode ? songViewHeight + mainScrollBarHeight : mainScrollBarHeight);
     timeIndicator->setBounds (0, indicatorTop, 1, juce::jmax (0, indicatorBottom - indicatorTop));
 
     getPatternView().fitToRows (viewport->getMaximumVisibleWidth());

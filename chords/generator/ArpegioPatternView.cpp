@@ -8,8 +8,8 @@
 namespace
 {
     constexpr int numSlots = ArpegioPattern::numSlots;
-    constexpr int numRows = ArpegioPattern::numRows;
-    constexpr int highestNote = 127;
+    constexpr int numPatternRows = ArpegioPattern::numRows;
+    constexpr int highestCentreNote = 127;
 
     juce::Rectangle<float> cellRect (float x, float y, float w, float h)
     {
@@ -35,7 +35,7 @@ float ArpegioPatternView::getSlotWidth() const noexcept
 
 float ArpegioPatternView::getRowHeight() const noexcept
 {
-    return (float) (getHeight() - juce::jmin (getHeight(), headerHeight)) / numRows;
+    return (float) (getHeight() - juce::jmin (getHeight(), headerHeight)) / numPatternRows;
 }
 
 float ArpegioPatternView::getHandleX() const noexcept
@@ -62,9 +62,9 @@ void ArpegioPatternView::paint (juce::Graphics& g)
     const auto rowNotes = generator.fetchRowNotes();
     const auto labelText = GeneratorColours::labelText;
 
-    for (int row = numRows - 1; row >= 0; --row)
+    for (int row = numPatternRows - 1; row >= 0; --row)
     {
-        const float y = (float) headerHeight + (float) (numRows - 1 - row) * rh;
+        const float y = (float) headerHeight + (float) (numPatternRows - 1 - row) * rh;
 
         if (! rowNotes.empty())
         {
@@ -159,13 +159,13 @@ void ArpegioPatternView::mouseUp (const juce::MouseEvent&)
 void ArpegioPatternView::toggleCellAt (const juce::MouseEvent& e, bool force)
 {
     // Truncated toward zero: up to one cell left of or above the area still maps to the edge.
-    const int row = numRows - 1 - (int) ((float) (e.y - headerHeight) / getRowHeight());
+    const int row = numPatternRows - 1 - (int) ((float) (e.y - headerHeight) / getRowHeight());
     const int slot = (int) ((float) (e.x - labelWidth) / getSlotWidth());
 
     if (row == lastRow && slot == lastSlot)
         return;
 
-    if (! juce::isPositiveAndBelow (row, numRows) || ! juce::isPositiveAndBelow (slot, numSlots))
+    if (! juce::isPositiveAndBelow (row, numPatternRows) || ! juce::isPositiveAndBelow (slot, numSlots))
         return;
 
     lastRow = row;
@@ -206,7 +206,7 @@ void ArpegioPatternView::mouseWheelMove (const juce::MouseEvent& e, const juce::
 
     // Moves the requested centre until the resolved note changes: the next note the track's
     // scale accepts. Nothing moves at the ends of the range.
-    if ((direction > 0 && saved > highestNote - 1) || (direction < 0 && saved < 1))
+    if ((direction > 0 && saved > highestCentreNote - 1) || (direction < 0 && saved < 1))
         return;
 
     while (true)
@@ -214,13 +214,13 @@ void ArpegioPatternView::mouseWheelMove (const juce::MouseEvent& e, const juce::
         generator.centreNote += direction;
         const int resolved = generator.fetchCentreNote();
 
-        if (juce::isPositiveAndNotGreaterThan (resolved, highestNote) && resolved != before)
+        if (juce::isPositiveAndNotGreaterThan (resolved, highestCentreNote) && resolved != before)
         {
             repaint();
             return;
         }
 
-        if ((direction > 0 && generator.centreNote > highestNote - 1) || (direction < 0 && generator.centreNote <= 0))
+        if ((direction > 0 && generator.centreNote > highestCentreNote - 1) || (direction < 0 && generator.centreNote <= 0))
         {
             generator.centreNote = saved;
             return;

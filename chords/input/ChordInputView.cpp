@@ -16,7 +16,7 @@ namespace
     constexpr int minimumChordColumnHeight = 370;
     constexpr int selectorRowHeight = 30;
     constexpr int buttonRowHeight = 40;
-    constexpr int numRows = 16;
+    constexpr int numChordRows = 16;
 }
 
 ChordInputView::ChordInputView (TrevantDocument& d)
@@ -239,12 +239,12 @@ std::vector<int> ChordInputView::getChordRowNotes()
     const int h = n / 2;
     const int span = (notes.back() - notes.front()) / 12 + 1;
     std::vector<int> rows;
-    rows.reserve (numRows);
+    rows.reserve (numChordRows);
 
     // Row 8 is the middle note; the rows below and above continue the chord by whole spans.
-    for (int k = 0; k < numRows; ++k)
+    for (int k = 0; k < numChordRows; ++k)
     {
-        const int index = k - numRows / 2 + h;
+        const int index = k - numChordRows / 2 + h;
         const int wrapped = ((index % n) + n) % n;
         const int octaves = (index - wrapped) / n;
         rows.push_back (notes[(size_t) wrapped] + 12 * span * octaves);

@@ -6,7 +6,7 @@
 
 namespace
 {
-    enum RadioGroups { rootGroup = 1, chordTypeGroup = 2, fifthGroup = 3 };
+    enum ChordRadioGroups { rootGroup = 1, chordTypeGroup = 2, fifthGroup = 3 };
 
     const char* const fifthNames[] { "-5", "+5" };
     const char* const tensionNames[] { "-9", "+9", "#11", "-13" };

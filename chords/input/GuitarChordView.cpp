@@ -7,7 +7,7 @@
 
 namespace
 {
-    enum RadioGroups { rootGroup = 1, suffixGroup = 2 };
+    enum GuitarRadioGroups { guitarRootGroup = 1, guitarSuffixGroup = 2 };
     constexpr int positionBlockHeight = 52;
 }
 
@@ -21,11 +21,11 @@ GuitarChordView::GuitarChordView (TrevantDocument& d)
     addLabel (*this, positionLabel, "Position");
 
     for (int i = 0; i < chordRootNames.size(); ++i)
-        addChordButton (rootButtons, chordRootNames[i], rootGroup, true, [this, i] { rootPressed (i); });
+        addChordButton (rootButtons, chordRootNames[i], guitarRootGroup, true, [this, i] { rootPressed (i); });
 
     const auto& suffixes = database.getSuffixes();
     for (int i = 0; i < suffixes.size(); ++i)
-        addChordButton (suffixButtons, suffixes[i], suffixGroup, true, [this, i] { suffixPressed (i); });
+        addChordButton (suffixButtons, suffixes[i], guitarSuffixGroup, true, [this, i] { suffixPressed (i); });
 
     positionButtons->onPress = [this] (int column, int) { positionPressed (column); };
     positionButtons->onRelease = [this] (int, int) { releaseAudition(); };

@@ -6,7 +6,7 @@
 
 namespace
 {
-constexpr int titleWidth = 50;
+constexpr int songTitleWidth = 50;
 }
 
 SongUpperBar::SongUpperBar (TrevantDocument& doc)
@@ -41,14 +41,14 @@ void SongUpperBar::paint (juce::Graphics& g)
     g.fillRect (0, h, w, 1);
 
     g.setColour (juce::Colours::white);
-    g.drawText ("Song", 0, 0, titleWidth, h, juce::Justification::centred, true);
+    g.drawText ("Song", 0, 0, songTitleWidth, h, juce::Justification::centred, true);
 }
 
 void SongUpperBar::resized()
 {
     const int w = getWidth();
     const int h = getHeight();
-    const int title = juce::jmin (w, titleWidth);
+    const int title = juce::jmin (w, songTitleWidth);
     const int side = juce::jmin (w - title, h);
 
     loopToggle.setBounds (title + 2, 2, juce::jmax (0, side - 4), juce::jmax (0, h - 4));
