@@ -299,6 +299,8 @@ void TrevantMainComponent::pasteNoteClipboard()
     if (clipboard.empty() || pattern == nullptr)
         return;
 
+    ModifierGesture::endAllOpenGestures();
+
     // The step under the play cursor; the audible position lies below 0 at the start.
     bool inCurrentPattern = false;
     const double position = document->getPositionInCurrentPattern (inCurrentPattern);

@@ -7,6 +7,7 @@
 #include "core/Track.h"
 #include "core/TrackActions.h"
 #include "core/TrevantDocument.h"
+#include "modifiers/editors/controls/ModifierGesture.h"
 #include "ui/MidiImport.h"
 #include "ui/MidiImportOptionView.h"
 #include "ui/NoteRangeSettingView.h"
@@ -125,6 +126,7 @@ void TrevantMainComponent::applyTrackColour()
     auto pattern = document->getCurrentPattern();
     auto colour = colourPicker.selector.getCurrentColour().withAlpha ((juce::uint8) 255);
     auto group = std::make_unique<ActionGroup>();
+    ModifierGesture::endAllOpenGestures();
 
     if (pattern != nullptr)
     {

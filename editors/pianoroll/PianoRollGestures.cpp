@@ -7,6 +7,7 @@
 #include "core/TrackActions.h"
 #include "core/TrevantDocument.h"
 #include "editors/pianoroll/ToolCursors.h"
+#include "modifiers/editors/controls/ModifierGesture.h"
 
 #include <cmath>
 
@@ -30,6 +31,9 @@ NoteData PianoRoll::makeDrawnNote (bool selected) const
 
 std::unique_ptr<NonRecoverableTrackContnetChangeAction> PianoRoll::startRecord() const
 {
+    // A modifier gesture still open is recorded first, so its undo step comes before this one.
+    ModifierGesture::endAllOpenGestures();
+
     auto record = std::make_unique<NonRecoverableTrackContnetChangeAction> (&document, pattern->getUuid());
     record->captureBefore (*track);
     return record;

@@ -3,6 +3,7 @@
 #include "core/Track.h"
 #include "core/TrevantDocument.h"
 #include "modifiers/editors/controls/ModifierGesture.h"
+#include "support/OpenKnobTurn.h"
 #include "support/SongBuilder.h"
 #include "support/TestWindow.h"
 
@@ -113,24 +114,4 @@ inline juce::File scratchFile (const juce::String& name)
 }
 
 inline juce::uint32 pixel (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getARGB(); }
-
-// A knob turned on a track's first modifier, its gesture still open (a drag not yet released).
-struct OpenKnobTurn
-{
-    explicit OpenKnobTurn (Track& track)
-    {
-        auto& modulator = *track.getModulators().getFirst();
-        const auto low = modulator.getIntensityMin(), high = modulator.getIntensityMax();
-        const auto start = modulator.getIntensity();
-        gesture.begin (modulator);
-        modulator.setIntensity (start > (low + high) / 2 ? low : high);
-        modulator.notifyValueChanging();
-        turned = modulator.getIntensity();
-    }
-
-    static double intensityOf (const Track& track) { return track.getModulators().getFirst()->getIntensity(); }
-
-    ModifierGesture gesture;
-    double turned = 0.0;
-};
 }

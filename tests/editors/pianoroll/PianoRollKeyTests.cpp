@@ -1,6 +1,7 @@
 #include "RollTestSupport.h"
 
 #include "core/SharedLog.h"
+#include "support/OpenKnobTurn.h"
 
 using namespace RollTest;
 
@@ -230,4 +231,29 @@ TEST (PianoRollKeys, LanesButtonShowsTheLanesAndMarksTheSong)
     h.roll->getLanesButton().setCellState (0, 0, 1, true);
     EXPECT_TRUE (h.track->showDetailView);
     EXPECT_TRUE (h.document.isModified());
+}
+
+// A knob's gesture still open when a key edits the roll: the turn is recorded first, so undoing
+// the edit keeps the turn and the next undo takes the turn back.
+TEST (PianoRollKeys, AModifierGestureStillOpenIsRecordedBeforeTheEdit)
+{
+    FocusedRoll h;
+    ASSERT_TRUE (h.focused);
+    h.track->setNote (3, 60, note (0.5f, 120, true), false);
+    const auto before = OpenKnobTurn::intensityOf (*h.track);
+    OpenKnobTurn turn (*h.track);
+
+    EXPECT_TRUE (h.key (juce::KeyPress (juce::KeyPress::deleteKey)));
+    EXPECT_FALSE (turn.gesture.isOpen());
+    ASSERT_EQ (h.undoCount(), 2);
+
+    auto& actions = h.document.getActionManager();
+    actions.undo();
+    TestWindow::pump (10);
+    EXPECT_TRUE (h.pattern->getTracks().front()->getNoteEvent (3, 60).present);
+    EXPECT_EQ (OpenKnobTurn::intensityOf (*h.pattern->getTracks().front()), turn.turned);
+
+    actions.undo();
+    TestWindow::pump (10);
+    EXPECT_EQ (OpenKnobTurn::intensityOf (*h.pattern->getTracks().front()), before);
 }

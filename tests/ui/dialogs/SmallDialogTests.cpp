@@ -3,6 +3,7 @@
 #include "core/MidiFileExport.h"
 #include "core/TrevantDocument.h"
 #include "core/platform/Platform.h"
+#include "support/OpenKnobTurn.h"
 #include "ui/MidiDnDComponent.h"
 #include "ui/SkeltonResizerComponent.h"
 #include "ui/TrevantMainComponent.h"
@@ -112,6 +113,34 @@ TEST_F (TrackColour, OKColoursTheSelectedTracksOpaqueAsOneUndoStep)
     EXPECT_EQ (document.getCurrentPattern()->getTracks()[1]->trackColour, before);
     EXPECT_FALSE (document.getActionManager().canUndo());
     document.removeDocInfoListener (&listener);
+}
+
+// A knob's gesture on the track still open when OK is pressed: the turn is recorded first, so
+// undoing the colour keeps the turn.
+TEST_F (TrackColour, AModifierGestureStillOpenIsRecordedBeforeTheColour)
+{
+    const auto before = second->trackColour;
+    const auto intensity = OpenKnobTurn::intensityOf (*second);
+    OpenKnobTurn turn (*second);
+
+    auto* dialog = open (before);
+    ASSERT_NE (dialog, nullptr);
+    auto& picker = main->getColourPicker();
+    picker.selector.setCurrentColour (juce::Colour (0xff123456));
+    ASSERT_TRUE (clickUntil (picker.okButton, dialogLeftModalState ("Select track color")));
+    EXPECT_FALSE (turn.gesture.isOpen());
+
+    auto& actions = document.getActionManager();
+    ASSERT_EQ (actions.getNumActions(), 2);
+    actions.undo();
+    TestWindow::pump (20);
+    auto restored = document.getCurrentPattern()->getTracks()[1];
+    EXPECT_EQ (restored->trackColour, before);
+    EXPECT_EQ (OpenKnobTurn::intensityOf (*restored), turn.turned);
+
+    actions.undo();
+    TestWindow::pump (20);
+    EXPECT_EQ (OpenKnobTurn::intensityOf (*document.getCurrentPattern()->getTracks()[1]), intensity);
 }
 
 TEST_F (TrackColour, NothingSelectedOrNothingChangedRecordsNothing)

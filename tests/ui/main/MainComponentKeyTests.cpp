@@ -4,6 +4,7 @@
 #include "editors/PlayControlButtons.h"
 #include "editors/UpperBar.h"
 #include "modifiers/editors/controls/ModulatorComponent.h"
+#include "support/OpenKnobTurn.h"
 #include "support/TestWindow.h"
 #include "ui/TrevantMainComponent.h"
 
@@ -257,4 +258,30 @@ TEST_F (MainComponentKeys, UndoFirstClosesAModifierGestureStillOpen)
     TestWindow::pump (700);
     EXPECT_EQ (document.getActionManager().getNumActions(), steps + 1);
     main->removeChildComponent (editor.get());
+}
+
+// A knob's gesture still open when Ctrl+V pastes: the turn is recorded first, so undoing the
+// paste keeps the turn.
+TEST_F (MainComponentKeys, PasteFirstRecordsAModifierGestureStillOpen)
+{
+    auto pattern = document.getCurrentPattern();
+    auto& track = *pattern->getTracks().front();
+    track.setSelected (true);
+    document.noteClipboard = { { 0, 64, noteData (0.5f) } };
+    const auto before = OpenKnobTurn::intensityOf (track);
+    const auto steps = document.getActionManager().getNumActions();
+    OpenKnobTurn turn (track);
+
+    ASSERT_TRUE (window->key (ctrlV));
+    EXPECT_FALSE (turn.gesture.isOpen());
+    ASSERT_EQ (document.getActionManager().getNumActions(), steps + 2);
+
+    EXPECT_TRUE (window->key (ctrlZ));
+    TestWindow::pump (20);
+    EXPECT_TRUE (notesOf (*pattern->getTracks().front()).empty());
+    EXPECT_EQ (OpenKnobTurn::intensityOf (*pattern->getTracks().front()), turn.turned);
+
+    EXPECT_TRUE (window->key (ctrlZ));
+    TestWindow::pump (20);
+    EXPECT_EQ (OpenKnobTurn::intensityOf (*pattern->getTracks().front()), before);
 }
