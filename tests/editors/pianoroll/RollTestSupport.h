@@ -14,8 +14,6 @@
 
 namespace RollTest
 {
-inline juce::uint32 argbAt (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getARGB(); }
-
 // Writes a picture of the view when TOLVANE_PICTURES names a folder, to look at by eye.
 inline void savePicture (juce::Component& component, const juce::String& name)
 {
