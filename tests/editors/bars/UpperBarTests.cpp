@@ -12,11 +12,6 @@ using juce::Rectangle;
 
 namespace
 {
-juce::Point<float> centreIn (juce::Component& top, juce::Component& c)
-{
-    return (c.getScreenBounds().getCentre() - top.getScreenPosition()).toFloat();
-}
-
 // Answers the alert on screen with the button of that text.
 void answer (const juce::String& button)
 {

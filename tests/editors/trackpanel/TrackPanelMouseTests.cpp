@@ -21,14 +21,6 @@ std::vector<bool> selectionOf (const Pattern& pattern)
     return selected;
 }
 
-juce::StringArray namesOf (const Pattern& pattern)
-{
-    juce::StringArray names;
-    for (auto& track : pattern.getTracks())
-        names.add (track->getName());
-    return names;
-}
-
 // A main window of 1000 x 800 showing a pattern of "Track1" .. "Track3", rows 108 px high.
 class TrackRows : public ::testing::Test
 {
