@@ -112,8 +112,6 @@ inline juce::File scratchFile (const juce::String& name)
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (name);
 }
 
-inline juce::uint32 pixel (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getARGB(); }
-
 // The centre of a component, in the coordinates of a window's content that holds it.
 inline juce::Point<float> centreIn (juce::Component& content, juce::Component& component)
 {
