@@ -15,6 +15,11 @@
 
 namespace BusyTrack
 {
+// A busy track's length (64 steps at 4 per beat), and its notes on every step in the schedule and
+// modifier benchmarks (the painted ones hold chords of four).
+inline constexpr int numBeats = 16;
+inline constexpr int notesPerStep = 8;
+
 template <typename Type>
 Type& modifier (Track& track, int index)
 {

@@ -17,18 +17,17 @@
 namespace
 {
 constexpr int viewWidth = 1920;
-constexpr int numRows = 16;
+constexpr int trackRows = 16;
 constexpr int rowsWithLanes = 4;
-constexpr int numBeats = 16;    // 64 steps at 4 per beat
 
 struct PatternEditor
 {
     PatternEditor()
     {
         auto pattern = document.getCurrentPattern();
-        pattern->setNumBeats (numBeats);
+        pattern->setNumBeats (BusyTrack::numBeats);
 
-        while ((int) pattern->getTracks().size() < numRows)
+        while ((int) pattern->getTracks().size() < trackRows)
             pattern->addNewTrack ({});
 
         int index = 0;

@@ -15,7 +15,7 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr double bpm = 120.0;
-constexpr int numTracks = 64;
+constexpr int busyTracks = 64;
 
 class SilentOutput final : public MidiOutputPort
 {
@@ -40,7 +40,7 @@ static void BM_EngineBlock (benchmark::State& state)
         auto pattern = document.getCurrentPattern();
         pattern->setNumBeats (16);
 
-        while ((int) pattern->getTracks().size() < numTracks)
+        while ((int) pattern->getTracks().size() < busyTracks)
             pattern->addNewTrack ({});
 
         for (auto& track : pattern->getTracks())

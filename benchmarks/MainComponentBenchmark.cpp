@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr int numTracks = 64;
+constexpr int patternTracks = 64;
 
 // Two patterns of 64 tracks with notes on every beat, shown in a 1920 x 1080 main component.
 struct Fixture
@@ -37,7 +37,7 @@ struct Fixture
 
     static void fill (Pattern& pattern)
     {
-        while ((int) pattern.getTracks().size() < numTracks)
+        while ((int) pattern.getTracks().size() < patternTracks)
             pattern.addNewTrack ({});
 
         NoteData data;

@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr int numTracks = 16;
+constexpr int fileTracks = 16;
 constexpr int ticksPerQuarterNote = 480;
 constexpr int patternBeats = 64;
 
@@ -21,7 +21,7 @@ juce::File writeLargeMidiFile (const juce::File& folder)
     juce::MidiFile midi;
     midi.setTicksPerQuarterNote (ticksPerQuarterNote);
 
-    for (int t = 0; t < numTracks; ++t)
+    for (int t = 0; t < fileTracks; ++t)
     {
         juce::MidiMessageSequence sequence;
         const int channel = t % 16 + 1;
@@ -58,7 +58,7 @@ static void BM_MidiImport1MB (benchmark::State& state)
         document->getCurrentPattern()->setNumBeats (patternBeats);
         state.ResumeTiming();
 
-        if (importMidiFiles (*document, { file }) != numTracks)
+        if (importMidiFiles (*document, { file }) != fileTracks)
             state.SkipWithError ("not every track was imported");
 
         state.PauseTiming();

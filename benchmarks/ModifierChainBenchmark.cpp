@@ -1,5 +1,7 @@
 // One schedule pass of a busy track through a chain with every modifier at work.
 
+#include "BusyTrack.h"
+
 #include "modifiers/ArbitralDrawModulator.h"
 #include "modifiers/GainAndAccentModulators.h"
 #include "modifiers/HumanizeModulators.h"
@@ -15,10 +17,8 @@
 
 namespace
 {
-    constexpr int numBeats = 16;
     constexpr int stepsPerBeat = 4;
-    constexpr int numSteps = numBeats * stepsPerBeat;
-    constexpr int notesPerStep = 8;
+    constexpr int numSteps = BusyTrack::numBeats * stepsPerBeat;
 
     struct Cell
     {
@@ -99,12 +99,12 @@ namespace
         return chain;
     }
 
-    std::vector<std::array<Cell, notesPerStep>> makeGrid()
+    std::vector<std::array<Cell, BusyTrack::notesPerStep>> makeGrid()
     {
-        std::vector<std::array<Cell, notesPerStep>> grid ((size_t) numSteps);
+        std::vector<std::array<Cell, BusyTrack::notesPerStep>> grid ((size_t) numSteps);
 
         for (int step = 0; step < numSteps; ++step)
-            for (int i = 0; i < notesPerStep; ++i)
+            for (int i = 0; i < BusyTrack::notesPerStep; ++i)
                 grid[(size_t) step][(size_t) i] = { 40 + i * 7 + step % 5,
                                                     0.4f + 0.05f * (float) i,
                                                     120 + 30 * ((step + i) % 8),
@@ -146,7 +146,7 @@ static void BM_ModifierChainPass (benchmark::State& state)
                     info.unmutedNotes.insert (cell.note);
             }
 
-            info.averageLength = lengthSum / notesPerStep;
+            info.averageLength = lengthSum / BusyTrack::notesPerStep;
 
             for (auto& cell : cells)
             {
@@ -171,7 +171,7 @@ static void BM_ModifierChainPass (benchmark::State& state)
         benchmark::DoNotOptimize (gated);
     }
 
-    state.SetItemsProcessed (state.iterations() * numSteps * notesPerStep);
+    state.SetItemsProcessed (state.iterations() * numSteps * BusyTrack::notesPerStep);
 }
 
 BENCHMARK (BM_ModifierChainPass)->Unit (benchmark::kMicrosecond);

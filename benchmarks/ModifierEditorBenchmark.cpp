@@ -12,9 +12,6 @@
 
 namespace
 {
-constexpr int numBeats = 16;
-constexpr int notesPerStep = 8;
-
 // A document whose current pattern holds the busy track, with the views a track panel keeps
 // listening to its modifiers: a button for each and an open editor.
 struct BusyDocument
@@ -22,10 +19,10 @@ struct BusyDocument
     BusyDocument()
     {
         auto pattern = document.getCurrentPattern();
-        track = std::make_shared<Track> (&document, pattern.get(), numBeats, "Busy", pattern->getMaxTrackNumbering() + 1);
+        track = std::make_shared<Track> (&document, pattern.get(), BusyTrack::numBeats, "Busy", pattern->getMaxTrackNumbering() + 1);
         pattern->appendTrack (track);
         BusyTrack::activateEveryModifier (*track);
-        BusyTrack::fill (*track, notesPerStep);
+        BusyTrack::fill (*track, BusyTrack::notesPerStep);
         track->updateSchedule (true);
 
         for (auto* m : track->getModulators())

@@ -16,12 +16,11 @@
 
 namespace
 {
-constexpr int numRows = 16;
+constexpr int numRolls = 16;
 constexpr int rollWidth = 1536;
 constexpr int rollHeight = 98;
 constexpr int laneHeight = 51;
 constexpr int rulerHeight = 20;
-constexpr int numBeats = 16;    // 64 steps at 4 per beat
 constexpr double frameSeconds = 1.0 / 60.0;
 
 // Runs the benchmark's loop and reports the share of a frame one iteration takes, in percent.
@@ -63,9 +62,9 @@ struct Editor
     Editor()
     {
         auto pattern = document.getCurrentPattern();
-        pattern->setNumBeats (numBeats);
+        pattern->setNumBeats (BusyTrack::numBeats);
 
-        while ((int) pattern->getTracks().size() < numRows)
+        while ((int) pattern->getTracks().size() < numRolls)
             pattern->addNewTrack ({});
 
         int seed = 0;
@@ -155,7 +154,7 @@ static void BM_PianoRollsFullRepaint (benchmark::State& state)
     auto& e = editor();
     e.setView ((float) state.range (0), state.range (1) / 100.0, state.range (2) != 0);
 
-    juce::Image image (juce::Image::ARGB, rollWidth, numRows * rollHeight, true);
+    juce::Image image (juce::Image::ARGB, rollWidth, numRolls * rollHeight, true);
     juce::Graphics g (image);
     const juce::Rectangle<int> everything (0, 0, rollWidth, rollHeight);
 
@@ -168,7 +167,7 @@ static void BM_CursorSpanRepaint (benchmark::State& state)
     auto& e = editor();
     e.setView ((float) state.range (0), state.range (1) / 100.0, state.range (2) != 0);
 
-    juce::Image image (juce::Image::ARGB, rollWidth, 3 * numRows * laneHeight, true);
+    juce::Image image (juce::Image::ARGB, rollWidth, 3 * numRolls * laneHeight, true);
     juce::Graphics g (image);
     const juce::Rectangle<int> span (700, 0, 8, 1000);
 

@@ -6,14 +6,11 @@
 
 namespace
 {
-constexpr int numBeats = 16;
-constexpr int notesPerStep = 8;
-
 std::unique_ptr<Track> makeBusyTrack()
 {
-    auto track = std::make_unique<Track> (nullptr, nullptr, numBeats, "Busy", 0);
+    auto track = std::make_unique<Track> (nullptr, nullptr, BusyTrack::numBeats, "Busy", 0);
     BusyTrack::activateEveryModifier (*track);
-    BusyTrack::fill (*track, notesPerStep);
+    BusyTrack::fill (*track, BusyTrack::notesPerStep);
     return track;
 }
 }
@@ -27,7 +24,7 @@ static void BM_TrackScheduleRebuild (benchmark::State& state)
         track->updateSchedule (true);
 
     state.counters["entries"] = track->getScheduleSize();
-    state.SetItemsProcessed (state.iterations() * track->getNumSteps() * notesPerStep);
+    state.SetItemsProcessed (state.iterations() * track->getNumSteps() * BusyTrack::notesPerStep);
 }
 
 // The refresh after a velocity edit: the chain again, entries patched in place.
@@ -39,7 +36,7 @@ static void BM_TrackScheduleRefresh (benchmark::State& state)
     for (auto _ : state)
         track->updateSchedule (false);
 
-    state.SetItemsProcessed (state.iterations() * track->getNumSteps() * notesPerStep);
+    state.SetItemsProcessed (state.iterations() * track->getNumSteps() * BusyTrack::notesPerStep);
 }
 
 BENCHMARK (BM_TrackScheduleRebuild)->Unit (benchmark::kMicrosecond);

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "chords/ArpegioPattern.h"
 #include "core/TrevantDocument.h"
 #include "support/FakeMidiOutput.h"
 #include "support/NoteBalance.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
 
 // A new song whose first track is selected, empty, and sends to a fake output; the play head at
 // beat 0 with no seek waiting.
@@ -55,4 +58,16 @@ inline juce::Point<float> pointIn (juce::Component& shown, juce::Component& chil
     if (at.x < 0)
         at = child.getLocalBounds().getCentre();
     return shown.getLocalPoint (&child, at).toFloat();
+}
+
+// The rows that sound in one slot of an arpeggio pattern, from the lowest.
+inline std::vector<int> rowsOn (const ArpegioPattern& p, int slot)
+{
+    std::vector<int> rows;
+
+    for (int r = 0; r < ArpegioPattern::numRows; ++r)
+        if (p.cells[(size_t) slot][(size_t) r] != 0)
+            rows.push_back (r);
+
+    return rows;
 }

@@ -1,23 +1,11 @@
+#include "ChordTestSupport.h"
+
 #include "chords/ArpegioPattern.h"
 #include "chords/DurationPattern.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-namespace
-{
-    std::vector<int> rowsOn (const ArpegioPattern& p, int slot)
-    {
-        std::vector<int> rows;
-
-        for (int r = 0; r < ArpegioPattern::numRows; ++r)
-            if (p.cells[(size_t) slot][(size_t) r] != 0)
-                rows.push_back (r);
-
-        return rows;
-    }
-}
 
 TEST (ArpegioPattern, StartsEmptyWithFullLength)
 {

@@ -1,3 +1,5 @@
+#include "ChordTestSupport.h"
+
 #include "chords/TimingPatternGenerator.h"
 
 #include <gtest/gtest.h>
@@ -24,17 +26,6 @@ namespace
 
         for (int r : rows)
             g.arpeggioPattern.cells[0][(size_t) r] = 127;
-    }
-
-    std::vector<int> rowsOn (const ArpegioPattern& p, int slot)
-    {
-        std::vector<int> rows;
-
-        for (int r = 0; r < ArpegioPattern::numRows; ++r)
-            if (p.cells[(size_t) slot][(size_t) r] != 0)
-                rows.push_back (r);
-
-        return rows;
     }
 
     const std::vector<int> sixteenRows { 50, 52, 53, 55, 57, 59, 60, 62, 64, 65, 67, 69, 71, 72, 74, 76 };

@@ -1,3 +1,5 @@
+#include "TrackTestSupport.h"
+
 #include "core/Globals.h"
 #include "core/TrevantDocument.h"
 
@@ -18,10 +20,7 @@ struct RecordingListener : DocInfoUpdateListener
     std::function<void()> onUpdate;
 };
 
-void pumpMessages (int ms = 30)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
+using TrackTest::pumpMessages;
 }
 
 TEST (Document, NewDocumentState)
@@ -76,7 +75,7 @@ TEST (Document, MarkChangedPostsOneNotification)
     EXPECT_TRUE (document.isModified());
     EXPECT_TRUE (listener.received.empty());   // asynchronous
 
-    pumpMessages();
+    pumpMessages (30);
     EXPECT_EQ (listener.received, std::vector<int> { DocInfoFlag::modifiedState });
     document.removeDocInfoListener (&listener);
 }
@@ -132,7 +131,7 @@ TEST (Document, AsyncNotificationsNeverReachADeletedDocument)
         document.notifyListeners (DocInfoFlag::refresh, true);
         document.markChanged();
     }
-    pumpMessages();
+    pumpMessages (30);
     EXPECT_TRUE (listener.received.empty());
 }
 

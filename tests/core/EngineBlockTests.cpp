@@ -1,3 +1,5 @@
+#include "TrackTestSupport.h"
+
 #include "core/EnginePosition.h"
 #include "core/Globals.h"
 #include "core/TrevantDocument.h"
@@ -10,7 +12,7 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
+using TrackTest::rate;
 constexpr int block = 4800;
 
 // A document at 120 bpm with a 4800-sample block; one beat is 24000 samples.

@@ -41,8 +41,6 @@ WindowType* findWindow()
     return nullptr;
 }
 
-juce::AlertWindow* findAlert() { return findWindow<juce::AlertWindow>(); }
-
 juce::DialogWindow* findDialog (const juce::String& title)
 {
     auto& desktop = juce::Desktop::getInstance();

@@ -1,3 +1,5 @@
+#include "TrackTestSupport.h"
+
 #include "core/Globals.h"
 #include "core/TrevantDocument.h"
 
@@ -7,7 +9,7 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
+using TrackTest::rate;
 
 // (bytes, sample position) of every event of a buffer, in order.
 using Events = std::vector<std::pair<std::vector<int>, int>>;

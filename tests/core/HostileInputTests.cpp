@@ -1,6 +1,8 @@
 // Files from strangers: odd or hostile input is read or refused quickly, in bounded memory,
 // and what is refused changes nothing.
 
+#include "TrackTestSupport.h"
+
 #include "core/SharedLog.h"
 #include "core/XmlText.h"
 #include "core/TrevantDocument.h"
@@ -22,7 +24,7 @@
 
 namespace
 {
-bool readText (TrevantDocument& document, const std::string& text)
+bool readBytes (TrevantDocument& document, const std::string& text)
 {
     juce::MemoryInputStream in (text.data(), text.size(), false);
     return document.readSong (in);
@@ -60,14 +62,7 @@ juce::File scratchFolder (const char* name)
     return folder;
 }
 
-void dismissAlerts()
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
-            alert->exitModalState (0);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
-}
+using TrackTest::dismissAlerts;
 }
 
 // Every kind of element, at 2 and 8 MB: each is read or refused, one that is refused leaves the
@@ -105,7 +100,7 @@ TEST (HostileInputs, EveryKindIsReadOrRefusedInTimeLinearInItsSize)
         int index = 0;
 
         if (! info.isSettings)
-            readText (document, HostileInputs::make (info.kind, large));   // touches the memory once
+            readBytes (document, HostileInputs::make (info.kind, large));   // touches the memory once
 
         for (const auto size : { small, large })
         {
@@ -126,7 +121,7 @@ TEST (HostileInputs, EveryKindIsReadOrRefusedInTimeLinearInItsSize)
 
             const auto before = SongBuilder::textOf (document);
             bool read = false;
-            secondsPerByte[index] = timeOf ([&] { read = readText (document, text); }) / (double) text.size();
+            secondsPerByte[index] = timeOf ([&] { read = readBytes (document, text); }) / (double) text.size();
 
             // What was read saves as quickly per byte: a song read is a song the user saves.
             if (read)
@@ -168,7 +163,7 @@ TEST (HostileInputs, ASongBeyondTheMemoryBudgetIsRefusedBeforeAnythingIsBuilt)
 
     {
         ScopedAllocationCounter counter;
-        read = readText (document, text);
+        read = readBytes (document, text);
         bytes = counter.bytes();
     }
 
@@ -185,7 +180,7 @@ TEST (HostileInputs, ASongBeyondTheMemoryBudgetIsRefusedBeforeAnythingIsBuilt)
     file.replaceWithData (text.data(), text.size());
     EXPECT_FALSE (document.loadFromFile (file));
     EXPECT_TRUE (document.getFilePath().isEmpty());
-    dismissAlerts();
+    dismissAlerts (30);
     folder.deleteRecursively();
 }
 
@@ -221,7 +216,7 @@ TEST (HostileInputs, OverflowingNumbersReadWithoutHarm)
         }
         else
         {
-            read = readText (document, song.toStdString());
+            read = readBytes (document, song.toStdString());
         }
 
         ASSERT_TRUE (read);
@@ -254,7 +249,7 @@ TEST (HostileInputs, TempiOutsideThePlayableRangeAreRefused)
     for (auto& [text, expected] : cases)
     {
         const auto song = std::string ("<Tolvane xmlver=\"1\" bpm=\"") + text + "\"><Patterns><Pattern numBeats=\"4\" uuid=\"p\"/></Patterns></Tolvane>";
-        ASSERT_TRUE (readText (document, song)) << text;
+        ASSERT_TRUE (readBytes (document, song)) << text;
         EXPECT_DOUBLE_EQ (document.bpm.load(), expected) << text;
         EXPECT_DOUBLE_EQ (PlayHead::sanitiseBpm (std::atof (text)), expected) << text;
     }
@@ -276,7 +271,7 @@ TEST (HostileInputs, ASongOfAnotherFormatVersionOpensNothing)
     const auto before = SongBuilder::textOf (document);
 
     EXPECT_FALSE (document.loadFromFile (other));
-    dismissAlerts();
+    dismissAlerts (30);
     EXPECT_EQ (document.getFilePath(), own.getFullPathName());
     EXPECT_EQ (SongBuilder::textOf (document), before);
     EXPECT_FALSE (document.isModified());
@@ -319,7 +314,7 @@ TEST (HostileInputs, FifosAndDevicesAreRefusedAtOnce)
         EXPECT_FALSE (document.isAcceptableFile (file));
         EXPECT_LT (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count(), 5.0);
         EXPECT_EQ (SongBuilder::textOf (document), before);
-        dismissAlerts();
+        dismissAlerts (30);
     }
 
     // The settings: a start-up that neither hangs nor fills memory; the FIFO is kept aside.
@@ -407,7 +402,7 @@ TEST (HostileInputs, ASaveKilledMidwayLeavesAWholeSongAndNothingListed)
     const auto target = folder.getChildFile ("song.sng");
 
     TrevantDocument document;
-    ASSERT_TRUE (readText (document, HostileInputs::make (HostileInputs::Kind::notes, 4000000)));
+    ASSERT_TRUE (readBytes (document, HostileInputs::make (HostileInputs::Kind::notes, 4000000)));
     ASSERT_TRUE (document.saveToFile (target, true));
     const auto listed = [&folder]
     {

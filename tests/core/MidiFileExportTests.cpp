@@ -1,3 +1,5 @@
+#include "TrackTestSupport.h"
+
 #include "core/MidiFileExport.h"
 #include "core/TrevantDocument.h"
 #include "core/platform/Platform.h"
@@ -133,13 +135,7 @@ FileEvent off (int tick, int channel, int note)
     return { tick, { (uint8_t) (0x80 | (channel - 1)), (uint8_t) note, 0 } };
 }
 
-NoteData noteData (float velocity, int durationTick)
-{
-    NoteData data;
-    data.velocity = velocity;
-    data.durationTick = durationTick;
-    return data;
-}
+using TrackTest::noteData;
 
 juce::File exportFolder()
 {

@@ -61,14 +61,6 @@ protected:
 
     TrevantDocument document;
 };
-
-juce::StringArray list (std::initializer_list<const char*> items)
-{
-    juce::StringArray result;
-    for (auto* item : items)
-        result.add (item);
-    return result;
-}
 }
 
 TEST_F (PatternList, ANewPatternIsNamedAfterTheCountAndHoldsAStarterTrack)

@@ -52,14 +52,6 @@ protected:
     TrevantDocument document;
     std::shared_ptr<Pattern> pattern;
 };
-
-juce::StringArray list (std::initializer_list<const char*> items)
-{
-    juce::StringArray result;
-    for (auto* item : items)
-        result.add (item);
-    return result;
-}
 }
 
 TEST_F (PatternOps, NewTracksAreNamedAndNumberedAfterTheHighestNumbering)

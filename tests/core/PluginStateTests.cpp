@@ -1,3 +1,5 @@
+#include "TrackTestSupport.h"
+
 #include "core/DeviceManager.h"
 #include "core/Globals.h"
 #include "core/TrevantDocument.h"
@@ -9,7 +11,7 @@
 
 namespace
 {
-struct RecordingListener : DocInfoUpdateListener
+struct ThreadRecordingListener : DocInfoUpdateListener
 {
     void docInfoUpdated (int flags) override
     {
@@ -46,10 +48,7 @@ juce::MemoryBlock makeChunk (const juce::String& path, bool modified, const juce
     return out.getMemoryBlock();
 }
 
-void pumpMessages (int ms = 30)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
+using TrackTest::pumpMessages;
 }
 
 TEST (PluginState, ChunkHoldsPathModifiedFlagAndSongUpToItsEnd)
@@ -80,13 +79,13 @@ TEST (PluginState, PathAndModifiedFlagAreWrittenAsTextAndOneByte)
     EXPECT_EQ (chunk[pathBytes + 1], 1);
     EXPECT_EQ (chunk[pathBytes + 2], '<');
     file.deleteFile();
-    pumpMessages();
+    pumpMessages (30);
 }
 
 TEST (PluginState, ARestoreWhoseSongDoesNotReadChangesNothing)
 {
     TrevantDocument document (true);
-    RecordingListener listener;
+    ThreadRecordingListener listener;
     document.addDocInfoListener (&listener);
     const auto patternBefore = document.getCurrentPattern();
     const auto songBefore = songTextOf (document);
@@ -120,7 +119,7 @@ TEST (PluginState, ARestoreWhoseSongDoesNotReadChangesNothing)
 TEST (PluginState, ARestoreFromAnotherThreadRefreshesTheViewsOnTheMessageThread)
 {
     TrevantDocument document (true);
-    RecordingListener listener;
+    ThreadRecordingListener listener;
     document.addDocInfoListener (&listener);
 
     const auto chunk = makeChunk ({}, false, "not a song");
@@ -132,7 +131,7 @@ TEST (PluginState, ARestoreFromAnotherThreadRefreshesTheViewsOnTheMessageThread)
     host.join();
 
     EXPECT_TRUE (listener.received.empty());
-    pumpMessages();
+    pumpMessages (30);
     EXPECT_EQ (listener.received, (std::vector<int> { DocInfoFlag::all }));
     EXPECT_EQ (listener.onMessageThread, (std::vector<bool> { true }));
     document.removeDocInfoListener (&listener);
@@ -142,10 +141,10 @@ TEST (PluginState, ARestoreFromAnotherThreadRefreshesTheViewsOnTheMessageThread)
 TEST (SongFile, ABackupWritesTheSongAndLeavesTheDocumentAlone)
 {
     TrevantDocument document (true);
-    RecordingListener listener;
+    ThreadRecordingListener listener;
     document.addDocInfoListener (&listener);
     document.markChanged();
-    pumpMessages();
+    pumpMessages (30);
     listener.received.clear();
 
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("backup-test");
@@ -167,10 +166,10 @@ TEST (SongFile, ABackupWritesTheSongAndLeavesTheDocumentAlone)
 TEST (SongFile, AnOrdinarySaveTakesThePathAndClearsTheModifiedFlag)
 {
     TrevantDocument document (true);
-    RecordingListener listener;
+    ThreadRecordingListener listener;
     document.addDocInfoListener (&listener);
     document.markChanged();
-    pumpMessages();
+    pumpMessages (30);
     listener.received.clear();
 
     const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("ordinary-save.sng");
@@ -188,7 +187,7 @@ TEST (SongFile, ASaveThatCannotBeWrittenFailsAndChangesNothing)
 {
     TrevantDocument document (true);
     document.markChanged();
-    pumpMessages();
+    pumpMessages (30);
 
     const auto file = juce::File ("/proc/no-such-folder/song.sng");
     EXPECT_FALSE (document.saveToFile (file, false));

@@ -1,3 +1,5 @@
+#include "TrackTestSupport.h"
+
 #include "core/EventSinks.h"
 #include "core/ReservedEvent.h"
 
@@ -5,8 +7,8 @@
 
 namespace
 {
-constexpr double bpm = 120.0;
-constexpr double rate = 48000.0;
+using TrackTest::bpm;
+using TrackTest::rate;
 
 // Time in beats of a sample offset at 120 bpm and 48 kHz.
 double at (int sample) { return sample / rate * (bpm / 60.0); }

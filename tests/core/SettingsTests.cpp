@@ -17,11 +17,6 @@ protected:
     static void write (const juce::String& text) { ASSERT_TRUE (file().replaceWithText (text)); }
     static std::unique_ptr<juce::XmlElement> read() { return XmlText::parseFile (file(), TrevantDocument::maxSettingsBytes); }
 };
-
-struct NoInput : juce::MidiInputCallback
-{
-    void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) override {}
-};
 }
 
 TEST_F (Settings, NoFileKeepsDefaultsAndTheDocumentWritesOne)

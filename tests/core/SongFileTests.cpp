@@ -34,24 +34,6 @@ juce::String songWith (const juce::String& rootAttributes, const juce::String& p
 }
 
 const juce::String onePattern { "<Pattern numBeats=\"4\" uuid=\"p\" name=\"P\"><Track uuid=\"t\" size=\"16\" subdiv=\"4\" name=\"T\"/></Pattern>" };
-
-void dismissAlerts()
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
-            alert->exitModalState (0);
-    pumpMessages (50);
-}
-
-juce::AlertWindow* findAlert()
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
-            return alert;
-    return nullptr;
-}
 }
 
 TEST (SongFile, ANewSongIsWrittenWithTheRootSettingsFirstAndTheSongLast)
@@ -320,12 +302,12 @@ TEST (SongFile, AFileThatDoesNotReadLeavesTheDocumentExactlyAsItWas)
         ASSERT_NE (alert, nullptr) << name;
         EXPECT_EQ (alert->getName(), "Error");
         EXPECT_TRUE (alert->getDescription().contains (file.getFullPathName()));
-        dismissAlerts();
+        dismissAlerts (50);
     }
 
     EXPECT_FALSE (document.loadFromFile (folder.getChildFile ("missing.sng")));
     EXPECT_EQ (SongBuilder::textOf (document), before);
-    dismissAlerts();
+    dismissAlerts (50);
     folder.deleteRecursively();
 }
 

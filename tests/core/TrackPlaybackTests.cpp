@@ -9,8 +9,6 @@ using namespace TrackTest;
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr double bpm = 120.0;              // one beat is 24000 samples
 constexpr double samplesPerBeat = rate * 60.0 / bpm;
 
 struct Played

@@ -3,12 +3,18 @@
 #include "core/TrevantDocument.h"
 
 #include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
 namespace TrackTest
 {
+// The sample rate and tempo the engine tests run at: one beat is 24000 samples.
+inline constexpr double rate = 48000.0;
+inline constexpr double bpm = 120.0;
+
 // Positions of the eleven modifiers in a track's chain.
 enum ChainIndex
 {
@@ -90,6 +96,35 @@ struct RecordingDocListener : public DocInfoUpdateListener
 inline void pumpMessages (int ms = 20)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+// The first alert window on the desktop, if one is open.
+inline juce::AlertWindow* findAlert()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
+            return alert;
+    return nullptr;
+}
+
+// Closes every alert window left open, then lets the message loop run for a while.
+inline void dismissAlerts (int pumpMs)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
+            alert->exitModalState (0);
+    pumpMessages (pumpMs);
+}
+
+// A string array of the items, in order.
+inline juce::StringArray list (std::initializer_list<const char*> items)
+{
+    juce::StringArray result;
+    for (auto* item : items)
+        result.add (item);
+    return result;
 }
 
 // A fresh, unmodified document; track is an empty track of 4 beats appended to its current

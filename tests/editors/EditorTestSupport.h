@@ -113,5 +113,18 @@ inline juce::File scratchFile (const juce::String& name)
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (name);
 }
 
-inline juce::uint32 pixel (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getARGB(); }
+// The centre of a component, in the coordinates of a window's content that holds it.
+inline juce::Point<float> centreIn (juce::Component& content, juce::Component& component)
+{
+    return (component.getScreenBounds().getCentre() - content.getScreenPosition()).toFloat();
+}
+
+// The names of a pattern's tracks, in order.
+inline juce::StringArray namesOf (const Pattern& pattern)
+{
+    juce::StringArray names;
+    for (auto& track : pattern.getTracks())
+        names.add (track->getName());
+    return names;
+}
 }

@@ -63,11 +63,6 @@ private:
     std::atomic<int> blocks { 0 };
     std::thread thread;
 };
-
-juce::Point<float> centreIn (juce::Component& main, juce::Component& c)
-{
-    return (c.getScreenBounds().getCentre() - main.getScreenPosition()).toFloat();
-}
 }
 
 TEST (EngineWhileEditing, LoopLengthAndReordersWhileBlocksRun)

@@ -14,7 +14,7 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
+using PluginHost::rate;
 
 struct BusSeen
 {
@@ -46,14 +46,6 @@ std::vector<BusSeen> busesOf (juce::AudioPluginInstance& plugin, Steinberg::Vst:
                                (int) info.channelCount });
     }
     return buses;
-}
-
-std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
-{
-    juce::String error;
-    auto plugin = PluginHost::load (rate, 512, error);
-    EXPECT_NE (plugin, nullptr) << error;
-    return plugin;
 }
 
 // The plug-in with a song of one record-armed track on channel 1 that plays nothing of its own,

@@ -12,11 +12,6 @@
 
 namespace
 {
-void pump (int ms = 50)
-{
-    TestWindow::pump (ms);
-}
-
 // The host's editor window for the plug-in, on the desktop as a host shows it.
 std::unique_ptr<juce::AudioProcessorEditor> openHostEditor (juce::AudioPluginInstance& plugin)
 {
@@ -27,7 +22,7 @@ std::unique_ptr<juce::AudioProcessorEditor> openHostEditor (juce::AudioPluginIns
     editor->setTopLeftPosition (40, 40);
     editor->addToDesktop (0);
     editor->setVisible (true);
-    pump (200);
+    TestWindow::pump (200);
     return editor;
 }
 
@@ -69,7 +64,7 @@ TEST (PluginEditor, ShowsTheMainComponentOnItsDocumentAndWritesItsSizeBack)
         EXPECT_EQ (main->getBounds(), juce::Rectangle<int> (0, 0, 1000, 700));
         EXPECT_EQ (document.mainWindowWidth, 1000);
         EXPECT_EQ (document.mainWindowHeight, 700);
-        pump();
+        TestWindow::pump (50);
         EXPECT_FALSE (document.isModified());
     }
 
@@ -147,7 +142,7 @@ TEST (PluginEditor, TheHostOpensItAtTheSongSizeAndReopensItAtTheLastSize)
         }));
         editor->removeFromDesktop();
     }
-    pump();
+    TestWindow::pump (50);
 
     // Resizing is kept with the song, and alone is no unsaved change.
     const auto chunk = componentStateOf (*plugin);
@@ -163,14 +158,14 @@ TEST (PluginEditor, TheHostOpensItAtTheSongSizeAndReopensItAtTheLastSize)
     EXPECT_EQ (reopened->getHeight(), 700);
     reopened->removeFromDesktop();
     reopened.reset();
-    pump();
+    TestWindow::pump (50);
 
     // A state from a project saved at another size opens the editor at that size.
     auto restoredSong = songOfPlugin (*plugin);
     restoredSong->setAttribute ("mainWindowWidth", 1200);
     restoredSong->setAttribute ("mainWindowHeight", 800);
     setComponentState (*plugin, makeChunk ("", false, restoredSong->toString()));
-    pump();
+    TestWindow::pump (50);
 
     auto restored = openHostEditor (*plugin);
     ASSERT_NE (restored, nullptr);

@@ -26,14 +26,12 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
+using PluginHost::rate;
 constexpr int blockSize = 512;
-constexpr juce::int64 samplesPerBeat = 24000;              // 120 bpm
+using PluginHost::samplesPerBeat;
 constexpr juce::int64 samplesPerPass = 8 * samplesPerBeat;   // the new song's pattern of 8 beats
 constexpr juce::int64 samplesPerStep = samplesPerBeat / 4;
 constexpr juce::int64 noteLength = samplesPerBeat / 8;      // 120 ticks of 960 per beat
-
-void pump (int ms) { TestWindow::pump (ms); }
 
 // A host playing the plug-in on its own audio thread, a block every 512 samples of real time.
 // The transport (sample time, quarter notes at 120 bpm) moves only while playing; every note
@@ -136,7 +134,7 @@ std::unique_ptr<juce::AudioProcessorEditor> openEditor (juce::AudioPluginInstanc
     editor->setAlwaysOnTop (true);
     editor->addToDesktop (0);
     editor->setVisible (true);
-    pump (600);   // the plug-in's window appears, lays itself out and paints
+    TestWindow::pump (600);   // the plug-in's window appears, lays itself out and paints
     return editor;
 }
 
@@ -144,7 +142,7 @@ void closeEditor (std::unique_ptr<juce::AudioProcessorEditor>& editor)
 {
     editor->removeFromDesktop();
     editor.reset();
-    pump (100);
+    TestWindow::pump (100);
 }
 
 // Where a cell of the first track's piano roll lies in the editor of a new song: the editor in
@@ -232,7 +230,7 @@ TEST (PluginSession, NotesDrawnWhileTheHostPlaysAreHeardKeptAndRestoredWithNothi
     // (Ctrl+click with the Select tool writes a note): D1 on the third step, B0 on the sixth.
     const auto d1 = cellOnScreen (*editor, 2, 38), b0 = cellOnScreen (*editor, 5, 35);
     person.click (editor->getScreenPosition() + autoScrollToggleIn (*editor).getCentre());
-    pump (100);
+    TestWindow::pump (100);
 
     std::vector<TimedEvent> firstEvents;
     juce::int64 drawnBy = 0;
@@ -313,7 +311,7 @@ TEST (PluginSession, NotesDrawnWhileTheHostPlaysAreHeardKeptAndRestoredWithNothi
         const auto cell = cellOnScreen (*editor, 10, 37);
         person.controlKey (true);
         person.moveTo (cell);
-        pump (100);
+        TestWindow::pump (100);
         person.button (true);
         host.waitBlocks (10);
         closeEditor (editor);

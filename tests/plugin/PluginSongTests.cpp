@@ -10,16 +10,8 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int samplesPerBeat = 24000;   // 120 bpm
-
-std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
-{
-    juce::String error;
-    auto plugin = PluginHost::load (rate, 512, error);
-    EXPECT_NE (plugin, nullptr) << error;
-    return plugin;
-}
+using PluginHost::rate;
+using PluginHost::samplesPerBeat;
 
 // Runs host blocks of blockSize samples up to total, with the host moving on after each;
 // returns every note message at its time from the start of the run.

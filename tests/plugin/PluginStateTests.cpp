@@ -16,14 +16,6 @@
 
 namespace
 {
-std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
-{
-    juce::String error;
-    auto plugin = PluginHost::load (48000.0, 512, error);
-    EXPECT_NE (plugin, nullptr) << error;
-    return plugin;
-}
-
 juce::File backupFolder()
 {
     return Platform::getUserDataFolder ("Tolvane").getChildFile ("backup");

@@ -5,6 +5,7 @@
 
 #include "core/FileDialogResult.h"
 #include "support/ProgramSession.h"
+#include "support/SongBuilder.h"
 #include "ui/CommonBar.h"
 #include "ui/widgets/SVGButton.h"
 
@@ -17,22 +18,6 @@
 
 namespace
 {
-juce::File userDataFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("LUMR AUDIO")
-        .getChildFile ("Tolvane")
-        .getChildFile ("userdata");
-}
-
-// The song as the program would write it now.
-juce::String songText (TrevantDocument& document)
-{
-    juce::MemoryOutputStream out;
-    document.writeSong (out);
-    return out.toString();
-}
-
 // An edit through the window: the common bar's engine switch is saved with the song.
 void switchTheEngine (ProgramSession& session)
 {
@@ -102,7 +87,7 @@ TEST (ClosingTheWindow, EveryAnswerToTheQuestionKeepsOrSavesTheSong)
 
         switchTheEngine (session);
         ASSERT_TRUE (session.document().isModified());
-        const auto changed = songText (session.document());
+        const auto changed = SongBuilder::textOf (session.document());
 
         session.closeWindow();
         auto* question = ProgramSession::findAlert ("Confirmation");
@@ -136,7 +121,7 @@ TEST (ClosingTheWindow, YesWithoutAFileOpensTheFileDialogAndEscapeThereKeepsTheS
 {
     ProgramSession session (FakeMidiSystem::create());
     switchTheEngine (session);
-    const auto changed = songText (session.document());
+    const auto changed = SongBuilder::textOf (session.document());
 
     session.closeWindow();
     auto* question = ProgramSession::findAlert ("Confirmation");
@@ -156,7 +141,7 @@ TEST (ClosingTheWindow, YesWithoutAFileOpensTheFileDialogAndEscapeThereKeepsTheS
     EXPECT_EQ (session.quitRequests(), 0);
     EXPECT_TRUE (session.window().isShowing());
     EXPECT_TRUE (session.document().isModified());
-    EXPECT_EQ (songText (session.document()), changed);
+    EXPECT_EQ (SongBuilder::textOf (session.document()), changed);
 
     // And the person can still go on: the next close asks again.
     session.closeWindow();
@@ -207,7 +192,7 @@ TEST (DroppingFiles, WhatIsNotAMidiFileIsRefusedAndChangesNothing)
     };
 
     ProgramSession session (FakeMidiSystem::create());
-    const auto before = songText (session.document());
+    const auto before = SongBuilder::textOf (session.document());
     const int windowsBefore = juce::Desktop::getInstance().getNumComponents();
 
     for (auto& files : cases)
@@ -217,7 +202,7 @@ TEST (DroppingFiles, WhatIsNotAMidiFileIsRefusedAndChangesNothing)
         EXPECT_EQ (ProgramSession::numAlerts(), 0);
         EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), windowsBefore);   // no dialog either
         EXPECT_FALSE (session.document().isModified());
-        EXPECT_EQ (songText (session.document()), before);
+        EXPECT_EQ (SongBuilder::textOf (session.document()), before);
     }
 
     folder.deleteRecursively();
@@ -410,7 +395,7 @@ TEST (SavingWhereItCannotBeWritten, Child)
 
     unwritable.happen (song);
     switchTheEngine (session);
-    const auto changed = songText (session.document());
+    const auto changed = SongBuilder::textOf (session.document());
 
     session.closeWindow();
     auto* question = ProgramSession::findAlert ("Confirmation");
@@ -425,7 +410,7 @@ TEST (SavingWhereItCannotBeWritten, Child)
     EXPECT_EQ (session.quitRequests(), 0);
     EXPECT_TRUE (session.document().isModified());
     EXPECT_EQ (session.document().getFilePath(), song.getFullPathName());
-    EXPECT_EQ (songText (session.document()), changed);
+    EXPECT_EQ (SongBuilder::textOf (session.document()), changed);
     EXPECT_EQ (song.loadFileAsString(), onDisk);
     auto names = namesIn (unwritable.folder);
     names.removeString ("filler");

@@ -175,3 +175,9 @@ private:
     std::map<juce::String, std::vector<SentBlock>> sentBlocks;
     std::map<juce::String, std::vector<juce::MidiMessage>> sentNow;
 };
+
+// The receiver of an input a test opens but does not listen to.
+struct NoInput : juce::MidiInputCallback
+{
+    void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) override {}
+};

@@ -292,3 +292,10 @@ private:
     TestWindow::FocusTurn turn;
     std::unique_ptr<SessionApplication> app;
 };
+
+// The folder where the program keeps the user's songs (under the test's home).
+inline juce::File userDataFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("LUMR AUDIO/Tolvane/userdata");
+}

@@ -333,3 +333,6 @@ private:
     juce::Component::SafePointer<juce::Component> focused;
     bool holdsFocusLock = false;
 };
+
+// A pixel of a snapshot as 0xAARRGGBB.
+inline juce::uint32 argbAt (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getARGB(); }

@@ -41,8 +41,6 @@ struct Recording : Base
 using Grid = Recording<ConitguousButton>;
 using Radio = Recording<ContiguousRadioButton>;
 
-juce::uint32 argbAt (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getARGB(); }
-
 // The rasteriser leaves a path's right and bottom edge a hair short of a pixel boundary.
 bool isFilledWith (const juce::Image& image, int x, int y, juce::uint32 argb)
 {

@@ -7,8 +7,6 @@
 
 namespace
 {
-juce::uint32 argbAt (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getARGB(); }
-
 // A text button drawn by its own look-and-feel in a real window.
 struct ButtonInWindow
 {

@@ -12,11 +12,6 @@ using juce::Rectangle;
 
 namespace
 {
-juce::Point<float> centreIn (juce::Component& top, juce::Component& c)
-{
-    return (c.getScreenBounds().getCentre() - top.getScreenPosition()).toFloat();
-}
-
 // Answers the alert on screen with the button of that text.
 void answer (const juce::String& button)
 {
@@ -231,14 +226,14 @@ TEST_F (UpperBarInWindow, PaintsTheTransportIcons)
     const auto t = bar.getTransport().getBounds();
     const int cell = t.getWidth() / 3;
 
-    EXPECT_EQ (pixel (image, t.getX() + cell / 2, t.getCentreY()), 0xff2db2d6u);        // lit Stop
-    EXPECT_EQ (pixel (image, t.getX() + cell + cell / 2, t.getCentreY()), 0xffd3d3d3u); // unlit Play
-    EXPECT_EQ (pixel (image, t.getX() + 2 * cell + cell / 2, t.getCentreY()), 0xffd3d3d3u);
+    EXPECT_EQ (argbAt (image, t.getX() + cell / 2, t.getCentreY()), 0xff2db2d6u);        // lit Stop
+    EXPECT_EQ (argbAt (image, t.getX() + cell + cell / 2, t.getCentreY()), 0xffd3d3d3u); // unlit Play
+    EXPECT_EQ (argbAt (image, t.getX() + 2 * cell + cell / 2, t.getCentreY()), 0xffd3d3d3u);
 
     click (bar.getTransport());   // the middle: Play
     image = TestWindow::snapshot (bar);
-    EXPECT_EQ (pixel (image, t.getX() + cell + cell / 2, t.getCentreY()), 0xff90ee90u);
-    EXPECT_EQ (pixel (image, t.getX() + cell / 2, t.getCentreY()), 0xffd3d3d3u);
+    EXPECT_EQ (argbAt (image, t.getX() + cell + cell / 2, t.getCentreY()), 0xff90ee90u);
+    EXPECT_EQ (argbAt (image, t.getX() + cell / 2, t.getCentreY()), 0xffd3d3d3u);
 }
 
 namespace

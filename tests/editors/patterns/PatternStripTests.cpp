@@ -249,25 +249,25 @@ TEST_F (PatternStrip, PaintsTheCurrentTileAndThePlus)
 {
     auto image = TestWindow::snapshot (strip);
 
-    EXPECT_EQ (pixel (image, 3, 40), 0xff454545u);    // current tile
-    EXPECT_EQ (pixel (image, 40, 0), 0xff6556d0u);    // its accent line
-    EXPECT_EQ (pixel (image, 40, 1), 0xff6556d0u);
-    EXPECT_EQ (pixel (image, 83, 40), 0xff333333u);   // another tile
-    EXPECT_EQ (pixel (image, 120, 0), 0xff1f1f1fu);
-    EXPECT_EQ (pixel (image, 500, 48), 0xff6556d0u);  // the strip's line
-    EXPECT_EQ (pixel (image, 500, 49), 0xff6556d0u);
-    EXPECT_EQ (pixel (image, 500, 47), 0xff1f1f1fu);
+    EXPECT_EQ (argbAt (image, 3, 40), 0xff454545u);    // current tile
+    EXPECT_EQ (argbAt (image, 40, 0), 0xff6556d0u);    // its accent line
+    EXPECT_EQ (argbAt (image, 40, 1), 0xff6556d0u);
+    EXPECT_EQ (argbAt (image, 83, 40), 0xff333333u);   // another tile
+    EXPECT_EQ (argbAt (image, 120, 0), 0xff1f1f1fu);
+    EXPECT_EQ (argbAt (image, 500, 48), 0xff6556d0u);  // the strip's line
+    EXPECT_EQ (argbAt (image, 500, 49), 0xff6556d0u);
+    EXPECT_EQ (argbAt (image, 500, 47), 0xff1f1f1fu);
 
     // "+" (inner 78 x 46: s 23, a 11, b 1): bars (29, 23, 22, 2) and (39, 13, 2, 22) in the tile.
-    EXPECT_EQ (pixel (image, 240 + 30, 23), 0xff3d3d3du);
-    EXPECT_EQ (pixel (image, 240 + 40, 14), 0xff3d3d3du);
-    EXPECT_EQ (pixel (image, 240 + 30, 30), 0xff1f1f1fu);
+    EXPECT_EQ (argbAt (image, 240 + 30, 23), 0xff3d3d3du);
+    EXPECT_EQ (argbAt (image, 240 + 40, 14), 0xff3d3d3du);
+    EXPECT_EQ (argbAt (image, 240 + 30, 30), 0xff1f1f1fu);
 
     window->move (strip.getAdditionTile().getBounds().getCentre().toFloat());
     image = TestWindow::snapshot (strip);
     EXPECT_TRUE (strip.getAdditionTile().isHovered());
-    EXPECT_EQ (pixel (image, 240 + 30, 23), 0xff4e4e4eu);
-    EXPECT_EQ (pixel (image, 240 + 30, 30), 0xff333333u);
+    EXPECT_EQ (argbAt (image, 240 + 30, 23), 0xff4e4e4eu);
+    EXPECT_EQ (argbAt (image, 240 + 30, 30), 0xff333333u);
 }
 
 TEST (PatternTileDrop, ATileDraggedOntoTheSongStripInsertsWhereItIsDropped)

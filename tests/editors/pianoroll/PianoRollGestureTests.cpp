@@ -23,10 +23,6 @@ Cells presentCells (const Track& track)
     return cells;
 }
 
-const juce::ModifierKeys shift (juce::ModifierKeys::shiftModifier);
-const juce::ModifierKeys ctrl (juce::ModifierKeys::ctrlModifier);
-const juce::ModifierKeys alt (juce::ModifierKeys::altModifier);
-
 struct Gesture
 {
     const char* name;

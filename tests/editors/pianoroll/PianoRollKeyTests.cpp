@@ -7,10 +7,6 @@ using namespace RollTest;
 
 namespace
 {
-const juce::ModifierKeys ctrl (juce::ModifierKeys::ctrlModifier);
-const juce::ModifierKeys shift (juce::ModifierKeys::shiftModifier);
-const juce::ModifierKeys alt (juce::ModifierKeys::altModifier);
-
 juce::KeyPress ctrlKey (char c) { return juce::KeyPress (c, ctrl, 0); }
 
 int countNotes (const Track& track)

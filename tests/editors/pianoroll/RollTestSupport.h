@@ -14,7 +14,10 @@
 
 namespace RollTest
 {
-inline juce::uint32 argbAt (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getARGB(); }
+// The keys held with the mouse or a key press.
+inline const juce::ModifierKeys ctrl (juce::ModifierKeys::ctrlModifier);
+inline const juce::ModifierKeys shift (juce::ModifierKeys::shiftModifier);
+inline const juce::ModifierKeys alt (juce::ModifierKeys::altModifier);
 
 // Writes a picture of the view when TOLVANE_PICTURES names a folder, to look at by eye.
 inline void savePicture (juce::Component& component, const juce::String& name)

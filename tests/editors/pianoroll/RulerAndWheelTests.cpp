@@ -10,8 +10,6 @@ using namespace RollTest;
 
 namespace
 {
-const juce::ModifierKeys ctrl (juce::ModifierKeys::ctrlModifier);
-const juce::ModifierKeys shift (juce::ModifierKeys::shiftModifier);
 const juce::ModifierKeys ctrlShift (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier);
 constexpr float notch = 50.0f / 256.0f;   // one wheel step as X11 reports it
 

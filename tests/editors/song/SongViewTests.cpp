@@ -311,18 +311,18 @@ TEST_F (SongPage, PaintsRulerBlocksAndSelection)
 {
     auto image = TestWindow::snapshot (strip());
 
-    EXPECT_EQ (pixel (image, 5, 5), 0xff1f1f1fu);           // ruler
-    EXPECT_EQ (pixel (image, 10, 17), 0xffffffffu);         // tick at beat 0, long (multiple of 8)
-    EXPECT_EQ (pixel (image, 10, 12), 0xffffffffu);
-    EXPECT_EQ (pixel (image, 20, 17), 0xffffffffu);         // tick at beat 1, short
-    EXPECT_EQ (pixel (image, 20, 12), 0xff1f1f1fu);
-    EXPECT_EQ (pixel (image, 50, 25), 0xff525252u);         // first block
-    EXPECT_EQ (pixel (image, 50, 20), 0xff3a3a3au);         // its outline: not selected
-    EXPECT_EQ (pixel (image, 129, 40), 0xff3a3a3au);        // the second block's right edge
-    EXPECT_EQ (pixel (image, 130, 40), 0xffffffffu);        // the third block, selected
-    EXPECT_EQ (pixel (image, 209, 40), 0xffffffffu);
-    EXPECT_EQ (pixel (image, 10, 40), 0xffffffffu);         // the song cursor at beat 0
-    EXPECT_EQ (pixel (image, 400, 40), 0xff292929u);        // song area after the last block
+    EXPECT_EQ (argbAt (image, 5, 5), 0xff1f1f1fu);           // ruler
+    EXPECT_EQ (argbAt (image, 10, 17), 0xffffffffu);         // tick at beat 0, long (multiple of 8)
+    EXPECT_EQ (argbAt (image, 10, 12), 0xffffffffu);
+    EXPECT_EQ (argbAt (image, 20, 17), 0xffffffffu);         // tick at beat 1, short
+    EXPECT_EQ (argbAt (image, 20, 12), 0xff1f1f1fu);
+    EXPECT_EQ (argbAt (image, 50, 25), 0xff525252u);         // first block
+    EXPECT_EQ (argbAt (image, 50, 20), 0xff3a3a3au);         // its outline: not selected
+    EXPECT_EQ (argbAt (image, 129, 40), 0xff3a3a3au);        // the second block's right edge
+    EXPECT_EQ (argbAt (image, 130, 40), 0xffffffffu);        // the third block, selected
+    EXPECT_EQ (argbAt (image, 209, 40), 0xffffffffu);
+    EXPECT_EQ (argbAt (image, 10, 40), 0xffffffffu);         // the song cursor at beat 0
+    EXPECT_EQ (argbAt (image, 400, 40), 0xff292929u);        // song area after the last block
 }
 
 TEST (SongPageEmpty, ShowsTheHintAndIgnoresClicks)
@@ -334,12 +334,12 @@ TEST (SongPageEmpty, ShowsTheHintAndIgnoresClicks)
     TestWindow window (view);
 
     auto image = TestWindow::snapshot (view.getStructureView());
-    EXPECT_EQ (pixel (image, 5, 30), 0xff1f1f1fu);   // left of x0 = 10
-    EXPECT_EQ (pixel (image, 15, 25), 0xff292929u);
+    EXPECT_EQ (argbAt (image, 5, 30), 0xff1f1f1fu);   // left of x0 = 10
+    EXPECT_EQ (argbAt (image, 15, 25), 0xff292929u);
 
     bool sawText = false;
     for (int x = 200; x < 700 && ! sawText; ++x)
-        sawText = pixel (image, x, 39) != 0xff292929u;
+        sawText = argbAt (image, x, 39) != 0xff292929u;
     EXPECT_TRUE (sawText);
 
     document.resetRequested.store (false);

@@ -6,11 +6,6 @@
 
 namespace
 {
-struct NoInput : juce::MidiInputCallback
-{
-    void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) override {}
-};
-
 struct Report
 {
     juce::String identifier;

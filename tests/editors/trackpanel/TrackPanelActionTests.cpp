@@ -13,19 +13,6 @@ using namespace EditorTest;
 
 namespace
 {
-struct NoInput : juce::MidiInputCallback
-{
-    void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) override {}
-};
-
-juce::StringArray namesOf (const Pattern& pattern)
-{
-    juce::StringArray names;
-    for (auto& track : pattern.getTracks())
-        names.add (track->getName());
-    return names;
-}
-
 void choose (IntegerValueComboBox& combo, const juce::String& text)
 {
     for (int i = 0; i < combo.getNumItems(); ++i)

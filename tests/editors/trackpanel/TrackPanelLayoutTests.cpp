@@ -14,11 +14,6 @@ using juce::Rectangle;
 
 namespace
 {
-struct NoInput : juce::MidiInputCallback
-{
-    void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) override {}
-};
-
 struct Expected
 {
     Rectangle<int> name, cells, output, channel, steps, velocityToggle, velocityCaption, genericToggle, roll, grip, edge;

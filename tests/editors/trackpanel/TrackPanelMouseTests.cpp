@@ -21,14 +21,6 @@ std::vector<bool> selectionOf (const Pattern& pattern)
     return selected;
 }
 
-juce::StringArray namesOf (const Pattern& pattern)
-{
-    juce::StringArray names;
-    for (auto& track : pattern.getTracks())
-        names.add (track->getName());
-    return names;
-}
-
 // A main window of 1000 x 800 showing a pattern of "Track1" .. "Track3", rows 108 px high.
 class TrackRows : public ::testing::Test
 {
@@ -204,12 +196,12 @@ TEST_F (TrackRows, PaintsTheSelectedHeaderAndTheColourStrip)
     auto selected = TestWindow::snapshot (row (1));
     auto other = TestWindow::snapshot (row (0));
     // Right of the modifier columns' buttons: the header's own background.
-    EXPECT_EQ (pixel (selected, 60, 23), 0xff525252u);    // header, between the name and the cells
-    EXPECT_EQ (pixel (other, 60, 23), 0xff212121u);
-    EXPECT_EQ (pixel (selected, 381 - 8, 95), 0xff525252u);
-    EXPECT_EQ (pixel (other, 381 - 8, 95), 0xff212121u);
-    EXPECT_EQ (pixel (other, 5, 50), 0xff2080c0u);
-    EXPECT_EQ (pixel (other, 100, 0), 0xff3d3d3du);
+    EXPECT_EQ (argbAt (selected, 60, 23), 0xff525252u);    // header, between the name and the cells
+    EXPECT_EQ (argbAt (other, 60, 23), 0xff212121u);
+    EXPECT_EQ (argbAt (selected, 381 - 8, 95), 0xff525252u);
+    EXPECT_EQ (argbAt (other, 381 - 8, 95), 0xff212121u);
+    EXPECT_EQ (argbAt (other, 5, 50), 0xff2080c0u);
+    EXPECT_EQ (argbAt (other, 100, 0), 0xff3d3d3du);
 }
 
 TEST_F (TrackRows, AModifierButtonOpensItsWindowInTheMainWindow)

@@ -58,8 +58,6 @@ protected:
     std::unique_ptr<TestWindow> window;
 };
 
-juce::uint32 argbAt (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getARGB(); }
-
 // Whether a white text pixel lies inside the rectangle.
 bool hasWhiteIn (const juce::Image& image, juce::Rectangle<int> area)
 {

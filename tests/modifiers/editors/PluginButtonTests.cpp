@@ -47,8 +47,6 @@ protected:
 
 using PluginButtons = ButtonFixture;
 
-juce::uint32 argbAt (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getARGB(); }
-
 // The colour of the brightest pixel around a point (the LED's one-pixel stroke is anti-aliased).
 juce::Colour brightestAround (const juce::Image& image, int cx, int cy)
 {

@@ -4,6 +4,7 @@
 // another program's XML, garbage) are not offered.
 
 #include "support/ProgramSession.h"
+#include "support/SongBuilder.h"
 
 #include "editors/UpperBar.h"
 #include "ui/CategorizedFileChooserSaver.h"
@@ -14,19 +15,6 @@
 
 namespace
 {
-juce::File userDataFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("LUMR AUDIO/Tolvane/userdata");
-}
-
-juce::String songText (TrevantDocument& document)
-{
-    juce::MemoryOutputStream out;
-    document.writeSong (out);
-    return out.toString();
-}
-
 CategorizedFileChooserSaver* chooserIn (juce::Component& parent)
 {
     if (auto* c = dynamic_cast<CategorizedFileChooserSaver*> (&parent))
@@ -46,7 +34,7 @@ TEST (OpeningADamagedSong, TellsAndKeepsTheOpenSong)
     juce::String whole;
     {
         ProgramSession donor (FakeMidiSystem::create());
-        whole = songText (donor.document());
+        whole = SongBuilder::textOf (donor.document());
     }
 
     struct Damage
@@ -74,7 +62,7 @@ TEST (OpeningADamagedSong, TellsAndKeepsTheOpenSong)
     auto& document = session.document();
     // An unsaved edit through the window, with its undo step.
     ProgramSession::click (session.mainComponent().getCommonBar().getBypassButton());
-    const auto before = songText (document);
+    const auto before = SongBuilder::textOf (document);
     const bool modifiedBefore = document.isModified();
     const int undoSteps = document.getActionManager().getNumActions();
 
@@ -104,7 +92,7 @@ TEST (OpeningADamagedSong, TellsAndKeepsTheOpenSong)
                    file.getFullPathName() + " could not be read as a sequence: it is not a sequence file. The open sequence is unchanged.");
         ASSERT_TRUE (ProgramSession::answer (*error, "OK"));
 
-        EXPECT_EQ (songText (document), before);
+        EXPECT_EQ (SongBuilder::textOf (document), before);
         EXPECT_EQ (document.isModified(), modifiedBefore);
         EXPECT_EQ (document.getFilePath(), juce::String());
         EXPECT_EQ (document.getActionManager().getNumActions(), undoSteps);
@@ -136,5 +124,5 @@ TEST (OpeningADamagedSong, TellsAndKeepsTheOpenSong)
     }
 
     EXPECT_TRUE (session.window().isShowing());
-    EXPECT_EQ (songText (document), before);
+    EXPECT_EQ (SongBuilder::textOf (document), before);
 }

@@ -8,6 +8,7 @@
 
 #include "support/HandDerivedSong.h"
 #include "support/ProgramSession.h"
+#include "support/SongBuilder.h"
 #include "support/SessionSteps.h"
 
 #include "core/Pattern.h"
@@ -35,19 +36,6 @@ namespace
 {
 using HandDerivedSong::MidiEvent;
 using namespace SessionSteps;
-
-juce::File userDataFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("LUMR AUDIO/Tolvane/userdata");
-}
-
-juce::String songText (TrevantDocument& document)
-{
-    juce::MemoryOutputStream out;
-    document.writeSong (out);
-    return out.toString();
-}
 
 // The first line where two song texts differ, to read the difference.
 ::testing::AssertionResult sameText (const juce::String& got, const juce::String& wanted)
@@ -273,7 +261,7 @@ TEST (FirstSong, MadeThroughTheWindowsSavedExportedUndoneAndFoundAgain)
     typeInto (*tempoLabel.getCurrentTextEditor(), juce::String (tempo));
     EXPECT_EQ (tempoLabel.getText(), "132.00 bpm");
 
-    const auto finished = songText (document);
+    const auto finished = SongBuilder::textOf (document);
     EXPECT_TRUE (sameText (finished, expectedText (finished, finishedSong())));
 
     // Every edit undone, one by one, back to the new song, then redone. The tempo, the view mode
@@ -294,16 +282,16 @@ TEST (FirstSong, MadeThroughTheWindowsSavedExportedUndoneAndFoundAgain)
         {
             ASSERT_EQ (document.getActionManager().getCursor(), i);
             ProgramSession::key (main, ctrl ('z'));
-            const auto now = songText (document);
+            const auto now = SongBuilder::textOf (document);
             EXPECT_FALSE (seen.contains (now)) << "undo " << 11 - i << " changed nothing or went back too far";
             seen.add (now);
         }
-        const auto undone = songText (document);
+        const auto undone = SongBuilder::textOf (document);
         EXPECT_TRUE (sameText (undone, expectedText (undone, untouched)));
 
         for (int i = 0; i < 10; ++i)
             ProgramSession::key (main, ctrl ('y'));
-        EXPECT_TRUE (sameText (songText (document), finished));
+        EXPECT_TRUE (sameText (SongBuilder::textOf (document), finished));
     }
 
     // Saved under a name through the "File" dialog.
@@ -349,7 +337,7 @@ TEST (FirstSong, MadeThroughTheWindowsSavedExportedUndoneAndFoundAgain)
         kick.selected = true;
         pattern.tracks.push_back (kick);
         fresh.patterns.push_back (pattern);
-        const auto text = songText (session.document());
+        const auto text = SongBuilder::textOf (session.document());
         EXPECT_TRUE (sameText (text, expectedText (text, fresh)));
     }
     chooser = openFileDialog (session);
@@ -361,7 +349,7 @@ TEST (FirstSong, MadeThroughTheWindowsSavedExportedUndoneAndFoundAgain)
     TestWindow::pump (200);
 
     // Every edit, as the windows show it.
-    EXPECT_TRUE (sameText (songText (session.document()), onDisk));
+    EXPECT_TRUE (sameText (SongBuilder::textOf (session.document()), onDisk));
     EXPECT_EQ (again.getUpperBar().getTempoLabel().getText(), "132.00 bpm");
     EXPECT_EQ (again.getUpperBar().getViewSwitch().getSelectedIndex(), 1);
     EXPECT_EQ (again.getPatternSelector().getTiles().size(), 2u);

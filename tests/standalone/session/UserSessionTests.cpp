@@ -9,12 +9,6 @@
 
 namespace
 {
-juce::File userDataFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("LUMR AUDIO/Tolvane/userdata");
-}
-
 // The song on disk against the hand-derived text, with the file's own random identifiers.
 void expectSongFile (const juce::File& file, const HandDerivedSong::Song& expected)
 {

@@ -13,11 +13,6 @@ namespace
 {
 using B = SmfBuilder;
 
-void pump (int ms = 30)
-{
-    TestWindow::pump (ms);
-}
-
 juce::AlertWindow* findAlert()
 {
     return TestWindow::findOnDesktop<juce::AlertWindow> (0);
@@ -57,7 +52,7 @@ protected:
         folder = juce::File::createTempFile ("midi-import");
         folder.createDirectory();
         document.resetToNewSong();
-        pump();
+        TestWindow::pump (30);
     }
 
     void TearDown() override
@@ -65,7 +60,7 @@ protected:
         while (auto* alert = findAlert())
         {
             alert->exitModalState (0);
-            pump();
+            TestWindow::pump (30);
         }
         folder.deleteRecursively();
     }
@@ -250,7 +245,7 @@ TEST_F (MidiImportTest, FilesThatCannotBeReadAreSkipped)
     {
         SCOPED_TRACE (c.what);
         document.resetToNewSong();
-        pump();
+        TestWindow::pump (30);
         ASSERT_FALSE (document.isModified());
 
         EXPECT_FALSE (MidiImport::readFile (c.file).has_value());

@@ -3,6 +3,7 @@
 #include "core/TrevantDocument.h"
 #include "editors/PianoRoll.h"
 #include "editors/TrackPanel.h"
+#include "support/TestWindow.h"
 #include "ui/InsertIndicator.h"
 #include "ui/PatternViewComponent.h"
 #include "ui/TrevantMainComponent.h"
@@ -11,11 +12,6 @@
 
 namespace
 {
-void pump (int ms = 30)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
-
 std::vector<TrackPanel*> rowsOf (const PatternViewComponent& view)
 {
     std::vector<TrackPanel*> rows;
@@ -63,7 +59,7 @@ protected:
         pattern->addNewTrack ("Two");
         pattern->addNewTrack ("Three");
         view = std::make_unique<PatternViewComponent> (&document);
-        pump();
+        TestWindow::pump (30);
     }
 
     // A track the view has not been told about.
@@ -188,7 +184,7 @@ TEST (PatternViewInMainComponent, APatternWithoutTracksHasNoRowsAndAnEmptyScroll
 {
     TrevantDocument document;
     TrevantMainComponent main (&document);
-    pump();
+    TestWindow::pump (30);
 
     auto& view = main.getPatternView();
     ASSERT_EQ (view.getNumTrackPanels(), 1);
@@ -196,7 +192,7 @@ TEST (PatternViewInMainComponent, APatternWithoutTracksHasNoRowsAndAnEmptyScroll
 
     auto* empty = document.addNewPattern();
     empty->removeTrack (empty->getTracks().front()->getUuid());
-    pump();
+    TestWindow::pump (30);
 
     EXPECT_EQ (view.getNumTrackPanels(), 0);
     EXPECT_EQ (view.getHeight(), 0);
@@ -212,7 +208,7 @@ TEST (PatternViewInMainComponent, RowsFillTheViewportsVisibleWidth)
         document.getCurrentPattern()->addNewTrack ("T" + juce::String (i));
 
     TrevantMainComponent main (&document);
-    pump();
+    TestWindow::pump (30);
 
     auto& view = main.getPatternView();
     ASSERT_EQ (view.getNumTrackPanels(), 7);
