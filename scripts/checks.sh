@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # The robustness checks that CI runs after the tests:
-#   address   - AddressSanitizer + UndefinedBehaviorSanitizer over the tests of the model, files,
-#               engine, chords, standalone program and plug-in
+#   address   - AddressSanitizer + UndefinedBehaviorSanitizer over every test
 #   fuzz      - each libFuzzer harness for a bounded time (needs the address build)
 #   thread    - ThreadSanitizer over the tests where threads meet
 #   realtime  - RealtimeSanitizer over the engine and plug-in block paths
@@ -52,14 +51,9 @@ for check in "${checks[@]}"; do
   echo "=== $check"
   case "$check" in
     address)
-      # The model, files, engine, chords, standalone program and plug-in: the code that reads
-      # what others wrote and runs the blocks. The views' tests run in the normal build.
-      files="$(cd "$root/tests" && { find core standalone plugin realtime chords -name '*.cpp';
-                                      find modifiers -maxdepth 1 -name '*.cpp'; } | sort -u)"
-      targets="$(test_targets "$files") $(cd "$root/fuzz" && ls *Fuzzer.cpp | sed 's/\.cpp$//' | paste -sd' ')"
-      BUILD_TARGETS="$targets" sanitizer_build address 14 -DTOLVANE_BUILD_FUZZERS=ON \
-                    -DTOLVANE_TEST_FILES="$(echo "$files" | paste -sd';')"
-      run_ctest "$root/build-address" -E '_NOT_BUILT$'
+      # Every test program and the fuzzers; benchmarks stay out.
+      BUILD_TARGETS="" sanitizer_build address 14 -DTOLVANE_BUILD_FUZZERS=ON -DTOLVANE_TEST_FILES=
+      run_ctest "$root/build-address"
       ;;
     fuzz)
       for fuzzer in "$root"/build-address/fuzz/*Fuzzer; do

@@ -118,7 +118,12 @@ TEST (ReadmeShortcuts, EveryBindingHasItsRow)
     for (int c = '0'; c <= '9'; ++c)
         codes.add (c);
 
-    for (auto& [where, context] : contexts)
+    for (auto& entry : contexts)
+    {
+        // A named copy: lambdas capture no structured bindings before C++20.
+        const auto& where = entry.first;
+        const auto context = entry.second;
+
         for (int code : codes)
             for (int mods = 0; mods < 8; ++mods)
             {
@@ -135,4 +140,5 @@ TEST (ReadmeShortcuts, EveryBindingHasItsRow)
                 });
                 EXPECT_TRUE (documented) << where << ": " << key.getTextDescription();
             }
+    }
 }

@@ -14,7 +14,6 @@ struct RecordingListener : DocInfoUpdateListener
     std::vector<int> received;
 };
 
-using UpdateCheck = decltype (TrevantMainComponent::updateCheck);
 }
 
 //==============================================================================
