@@ -531,7 +531,8 @@ void TrevantDocument::saveSongFileAs (const juce::String& path)
         }
     };
 
-    const bool overwritesAnother = filePath.isNotEmpty() && path != filePath && file.existsAsFile();
+    // A song without a file asks too: the file there is another song all the same.
+    const bool overwritesAnother = path != filePath && file.existsAsFile();
 
     if (! overwritesAnother)
     {

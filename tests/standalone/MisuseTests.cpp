@@ -4,8 +4,11 @@
 // and keys go through its windows' peers.
 
 #include "core/FileDialogResult.h"
+#include "editors/UpperBar.h"
 #include "support/ProgramSession.h"
+#include "support/SessionSteps.h"
 #include "support/SongBuilder.h"
+#include "ui/CategorizedFileChooserSaver.h"
 #include "ui/CommonBar.h"
 #include "ui/widgets/SVGButton.h"
 
@@ -166,6 +169,86 @@ TEST (ClosingTheWindow, EscapeOnTheQuestionGoesBackToTheProgram)
     EXPECT_EQ (ProgramSession::numAlerts(), 0);
     EXPECT_EQ (session.quitRequests(), 0);
     EXPECT_TRUE (session.document().isModified());
+}
+
+//==============================================================================
+// A song saved from the "File" dialog under the name of another song: the other song stays
+// unless the person says to replace it, whether the open song has a file yet or not.
+TEST (SavingOverAnotherSong, AsksFirstAndCancelKeepsBothSongs)
+{
+    struct Case
+    {
+        const char* what;
+        bool songHasAFile;
+        bool fromQuit;   // the dialog the quit question's Yes opens, else the upper bar's
+        const char* button;
+    };
+
+    const Case cases[] {
+        { "an unnamed song, Cancel", false, false, "Cancel" },
+        { "an unnamed song, OK", false, false, "OK" },
+        { "an unnamed song on quit, Cancel", false, true, "Cancel" },
+        { "an unnamed song on quit, OK", false, true, "OK" },
+        { "a song with its own file, Cancel", true, false, "Cancel" },
+    };
+
+    const juce::String overwriteQuestion { "You are about to overwrite a file that is different from the currently opened one. Continue ?" };
+    const juce::String preciousText { "<?xml version=\"1.0\"?><Tolvane xmlver=\"1\" memo=\"precious\"/>" };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ProgramSession session (FakeMidiSystem::create());
+        auto& document = session.document();
+        const auto precious = userDataFolder().getChildFile ("precious.sng");
+        userDataFolder().createDirectory();
+        ASSERT_TRUE (precious.replaceWithText (preciousText));
+        const auto ownFile = c.songHasAFile ? saveSongOf (session, "mine.sng") : juce::File();
+
+        switchTheEngine (session);
+        ASSERT_TRUE (document.isModified());
+        const auto changed = SongBuilder::textOf (document);
+
+        if (c.fromQuit)
+        {
+            session.closeWindow();
+            auto* quitQuestion = ProgramSession::findAlert ("Confirmation");
+            ASSERT_NE (quitQuestion, nullptr);
+            ASSERT_TRUE (ProgramSession::answer (*quitQuestion, "Yes"));
+        }
+        else
+        {
+            ProgramSession::click (session.mainComponent().getUpperBar().getOpenSaveButton());
+        }
+
+        ASSERT_NE (ProgramSession::findDialog ("File"), nullptr);
+        auto* chooser = document.getFileChooser();
+        SessionSteps::typeInto (chooser->getNameField(), "precious");
+        ProgramSession::click (chooser->getSaveButton());
+
+        // The question a named song gets, before anything is written.
+        auto* question = ProgramSession::findAlert();
+        ASSERT_NE (question, nullptr) << "saved without asking";
+        EXPECT_EQ (question->getName(), "");
+        EXPECT_EQ (ProgramSession::messageOf (*question), overwriteQuestion);
+        EXPECT_NE (ProgramSession::buttonOf (*question, "OK"), nullptr);
+        EXPECT_NE (ProgramSession::buttonOf (*question, "Cancel"), nullptr);
+        EXPECT_EQ (precious.loadFileAsString(), preciousText);
+
+        ASSERT_TRUE (ProgramSession::answer (*question, c.button));
+        ASSERT_TRUE (TestWindow::pumpUntil ([] { return ProgramSession::findDialog ("File", 0) == nullptr; }));
+
+        const bool replaces = juce::String (c.button) == "OK";
+        EXPECT_EQ (SongBuilder::textOf (document), changed);
+        EXPECT_EQ (document.isModified(), ! replaces);
+        EXPECT_EQ (precious.loadFileAsString(), replaces ? changed : preciousText);
+        EXPECT_EQ (document.getFilePath(), replaces ? precious.getFullPathName() : ownFile.getFullPathName());
+        EXPECT_EQ (session.quitRequests(), c.fromQuit && replaces ? 1 : 0);
+        EXPECT_TRUE (session.window().isShowing());
+
+        session.end();
+        userDataFolder().deleteRecursively();
+    }
 }
 
 //==============================================================================
