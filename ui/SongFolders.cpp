@@ -103,6 +103,13 @@ void askForText (juce::Component* over, const juce::String& title, const juce::S
 {
     auto* window = makeQuestion (over, title, message);
     window->addTextEditor (fieldName, initialText);
+
+    // The buttons come first in the window's focus order, so the first of them would take the
+    // keyboard when the window opens, or when a window manager gives it the focus later; the
+    // field goes before them.
+    for (auto* child : window->getChildren())
+        child->setExplicitFocusOrder (dynamic_cast<juce::TextEditor*> (child) != nullptr ? 1 : 2);
+
     juce::Component::SafePointer<juce::Component> target (over);
 
     // The callback runs before the window is deleted, so the field can still be read.

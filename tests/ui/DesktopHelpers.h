@@ -192,6 +192,34 @@ namespace DesktopHelpers
         return false;
     }
 
+    // The question on screen with that title, its window in front with the keyboard focus as a
+    // window manager hands it over; null when there is none.
+    inline juce::AlertWindow* focusedQuestion (const juce::String& title)
+    {
+        auto* alert = TestWindow::findOnDesktop<juce::AlertWindow>();
+        if (alert == nullptr || alert->getName() != title)
+            return nullptr;
+
+        focusWindowOf (*alert);
+        return alert;
+    }
+
+    // Keys typed on the question's window, through its peer, to whatever has the focus there,
+    // then Return; true when the question closed.
+    inline bool typeAndReturn (juce::AlertWindow& alert, const juce::String& text)
+    {
+        const juce::Component::SafePointer<juce::AlertWindow> safe (&alert);
+
+        for (auto c : text)
+            if (safe != nullptr)
+                safe->getPeer()->handleKeyPress (juce::KeyPress (c, {}, c));
+
+        if (safe != nullptr)
+            safe->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+
+        return TestWindow::pumpUntil ([safe] { return safe == nullptr || ! safe->isCurrentlyModal(); });
+    }
+
     // The message on screen as "title: text", dismissed; empty when there is none.
     inline juce::String takeMessage (int timeoutMs = 1000)
     {

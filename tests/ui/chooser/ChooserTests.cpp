@@ -312,6 +312,24 @@ TEST_F (Chooser, RenameThroughTheRowMenu)
     EXPECT_FALSE (userData.getParentDirectory().getChildFile ("escaped.sng").exists());
 }
 
+// The question takes the keyboard when it opens: what is typed replaces the title, Return renames.
+TEST_F (Chooser, TheRenameQuestionTakesTheKeys)
+{
+    show();
+    ASSERT_TRUE (chooseForRow (rowOf ("beta"), 2));
+    auto* question = focusedQuestion ("Rename");
+    ASSERT_NE (question, nullptr);
+    auto* field = question->getTextEditor ("File name");
+    ASSERT_NE (field, nullptr);
+    EXPECT_TRUE (field->hasKeyboardFocus (false));
+
+    ASSERT_TRUE (typeAndReturn (*question, "gamma"));
+    TestWindow::pump (50);
+    EXPECT_TRUE (userData.getChildFile ("gamma.sng").existsAsFile());
+    EXPECT_FALSE (userData.getChildFile ("beta.sng").exists());
+    EXPECT_GE (rowOf ("gamma"), 0);
+}
+
 TEST_F (Chooser, ARenameThatFailsLeavesTheRow)
 {
     show();

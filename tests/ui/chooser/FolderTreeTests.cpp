@@ -142,6 +142,41 @@ TEST_F (FolderTree, AddDirectoryThroughTheMenu)
     EXPECT_FALSE (juce::File ("/tmp/tolvane-escaped").exists());
 }
 
+// The folder questions with a field take the keyboard when they open; Return answers OK.
+TEST_F (FolderTree, TheNameQuestionsTakeTheKeys)
+{
+    struct Case
+    {
+        const char* title;
+        int entry;
+        const char* typed;
+        const char* madeFolder;
+        const char* goneFolder;
+    };
+
+    const Case cases[] = {
+        { "Add directory", 1, "Loops", "Beats/Loops", nullptr },
+        { "Rename", 3, "Grooves", "Grooves", "Beats" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.title);
+        ASSERT_TRUE (chooseForItem (*item (beats), c.entry));
+        auto* question = focusedQuestion (c.title);
+        ASSERT_NE (question, nullptr);
+        auto* field = question->getTextEditor ("Directory name");
+        ASSERT_NE (field, nullptr);
+        EXPECT_TRUE (field->hasKeyboardFocus (false));
+
+        ASSERT_TRUE (typeAndReturn (*question, c.typed));
+        TestWindow::pump (50);
+        EXPECT_TRUE (userData.getChildFile (c.madeFolder).isDirectory());
+        if (c.goneFolder != nullptr)
+            EXPECT_FALSE (userData.getChildFile (c.goneFolder).exists());
+    }
+}
+
 TEST_F (FolderTree, RemoveDirectoryThroughTheMenuSelectsTheParent)
 {
     auto* old = item (beats.getChildFile ("Old"));
