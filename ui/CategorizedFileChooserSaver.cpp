@@ -201,7 +201,18 @@ void CategorizedFileChooserSaver::refreshRows()
     else
         table.deselectAllRows();
 
+    showSelectedTitle();
     table.repaint();
+}
+
+void CategorizedFileChooserSaver::showSelectedTitle()
+{
+    // Selecting the row that is selected already tells the model nothing, so the field is set
+    // here too: it would keep whatever was typed before.
+    const int row = table.getSelectedRow();
+
+    if (juce::isPositiveAndBelow (row, (int) rows.size()))
+        nameField.setText (rows[(size_t) row].title, true);
 }
 
 void CategorizedFileChooserSaver::folderMoved (const juce::File& from, const juce::File& to)
@@ -233,6 +244,7 @@ void CategorizedFileChooserSaver::selectRowByTitle (const juce::String& title)
         {
             table.selectRow ((int) i, false, true);
             table.scrollToEnsureRowIsOnscreen ((int) i);
+            showSelectedTitle();
             return;
         }
     }
@@ -304,7 +316,13 @@ void CategorizedFileChooserSaver::loadClicked()
         return;
     }
 
-    if (Platform::isPlainFile (target) && onLoad != nullptr)
+    if (! Platform::isPlainFile (target))
+    {
+        SongFolders::tell (this, "Load", "There is no song named " + nameField.getText() + " in this folder.");
+        return;
+    }
+
+    if (onLoad != nullptr)
         onLoad (target.getFullPathName());
 }
 
@@ -350,6 +368,7 @@ void CategorizedFileChooserSaver::renameFile (const juce::String& path, const ju
         rows[(size_t) row].path = renamed.getFullPathName();
     }
 
+    showSelectedTitle();
     table.repaint();
 }
 
@@ -458,6 +477,8 @@ void CategorizedFileChooserSaver::cellClicked (int rowNumber, int, const juce::M
 
 void CategorizedFileChooserSaver::sortOrderChanged (int newSortColumnId, bool isForwards)
 {
+    const auto selected = getSelectedFile();
+
     if (newSortColumnId == titleColumn)
         std::stable_sort (rows.begin(), rows.end(), [isForwards] (const SongFileEntry& a, const SongFileEntry& b)
         {
@@ -469,6 +490,12 @@ void CategorizedFileChooserSaver::sortOrderChanged (int newSortColumnId, bool is
         {
             return isForwards ? a.lastModified < b.lastModified : a.lastModified > b.lastModified;
         });
+
+    // The highlight stays on its song, whose title the name field shows, wherever it moved.
+    const int row = findRow (selected.getFullPathName());
+
+    if (row >= 0 && row != table.getSelectedRow())
+        table.selectRow (row, true, true);
 }
 
 void CategorizedFileChooserSaver::selectedRowsChanged (int lastRowSelected)

@@ -56,12 +56,14 @@ public:
     void setCurrentFolder (const juce::String& folder);
     const juce::String& getCurrentFolder() const noexcept { return currentFolder; }
 
-    // Lists the current folder again, keeping the selection by title.
+    // Lists the current folder again, keeping the selected song selected and its title in the
+    // name field.
     void refreshRows();
 
     // Shows the file's folder, when the tree has it, and selects its row.
     void selectFile (const juce::File& file);
-    // Selects the first row with that title; when there is none the name field shows the title.
+    // Selects the first row with that title; the name field shows the title whether a row has it
+    // or not.
     void selectRowByTitle (const juce::String& title);
 
     // The file of the selected row; an empty File when no row is selected.
@@ -107,6 +109,7 @@ public:
 private:
     bool isInBackup() const;
     void applySaveRule();
+    void showSelectedTitle();
     void saveClicked();
     void loadClicked();
     void showRowMenu (int rowNumber);

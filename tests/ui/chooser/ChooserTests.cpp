@@ -143,14 +143,26 @@ TEST_F (Chooser, HeaderClicksSortByTitleWithCapitalsFirstAndByDate)
         TestWindow::pump (50);
     };
 
+    // The highlighted song stays highlighted, with its title in the name field, wherever it moves.
+    TestWindow::clickComponent (chooser->getTable(), chooser->getTable().getRowPosition (rowOf ("beta"), true).getCentre());
+    auto expectBetaHighlighted = [&]
+    {
+        EXPECT_EQ (chooser->getSelectedFile(), userData.getChildFile ("beta.sng"));
+        EXPECT_EQ (chooser->getNameFieldText(), "beta");
+    };
+    expectBetaHighlighted();
+
     clickHeader (1);
     EXPECT_EQ (header.getSortColumnId(), 1);
     EXPECT_FALSE (header.isSortedForwards());
     EXPECT_EQ (titlesOf (*chooser), juce::StringArray ({ "beta", "alpha", "Zeta" }));
+    expectBetaHighlighted();
     clickHeader (2);
     EXPECT_EQ (titlesOf (*chooser), juce::StringArray ({ "Zeta", "beta", "alpha" }));   // oldest first
+    expectBetaHighlighted();
     clickHeader (2);
     EXPECT_EQ (titlesOf (*chooser), juce::StringArray ({ "alpha", "beta", "Zeta" }));
+    expectBetaHighlighted();
 
     // A folder change lists in the file system's order until the header sorts again.
     chooser->setCurrentFolder (beats.getFullPathName());
@@ -215,19 +227,110 @@ TEST_F (Chooser, HostileNamesWriteNothingOutsideTheUserData)
     EXPECT_EQ (saved, juce::StringArray ({ userData.getChildFile (" my.song v2 .sng").getFullPathName() }));
 }
 
-TEST_F (Chooser, LoadTakesOnlyASongFileThatIsThere)
+TEST_F (Chooser, LoadTakesOnlyASongFileThatIsThereAndSaysWhenThereIsNone)
 {
     show();
     for (auto name : { "missing", "x", "link", "Beats" })
     {
+        SCOPED_TRACE (name);
         setName (name);
         clickButton (chooser->getLoadButton());
+        const auto message = takeMessage();
+        EXPECT_TRUE (message.startsWith ("Load: ")) << message;
+        EXPECT_TRUE (message.endsWith (juce::String ("There is no song named ") + name + " in this folder.")) << message;
     }
     EXPECT_TRUE (loaded.isEmpty());
 
     setName ("alpha");
     clickButton (chooser->getLoadButton());
     EXPECT_EQ (loaded, juce::StringArray ({ userData.getChildFile ("alpha.sng").getFullPathName() }));
+}
+
+//==============================================================================
+// The document's "File" dialog: the name field shows the highlighted row's title whenever the
+// dialog opens, whatever was typed there before it was closed.
+TEST_F (Chooser, TheNameFieldShowsTheHighlightedSongWhenTheDialogOpens)
+{
+    struct Case
+    {
+        const char* what;
+        const char* songFile;   // the open song's file; none: an unnamed song
+        bool unnamedRow;        // a song titled "Unnamed" is listed
+        const char* shown;
+        bool highlighted;
+    };
+
+    // Songs listed in another order than their titles', so the header's first sort moves rows.
+    const auto many = userData.getChildFile ("Many");
+    many.createDirectory();
+    for (auto title : { "m5", "m2", "m9", "m1", "m7", "m3", "m8", "m4", "m6" })
+        song (title, many);
+
+    const Case cases[] = {
+        { "a song with a file", "alpha", false, "alpha", true },
+        { "a song alone in its folder", "Beats/kick", false, "kick", true },
+        { "a song among many", "Many/m7", false, "m7", true },
+        { "an unnamed song, a row of that title", nullptr, true, "Unnamed", true },
+        { "an unnamed song, no row of that title", nullptr, false, "Unnamed", false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TrevantDocument owner;
+        if (c.songFile != nullptr)
+            ASSERT_TRUE (owner.saveToFile (userData.getChildFile (juce::String (c.songFile) + ".sng"), false));
+        if (c.unnamedRow)
+            song ("Unnamed");
+
+        auto* ownChooser = owner.getFileChooser();
+        auto& field = ownChooser->getNameField();
+
+        for (int showing = 0; showing < 2; ++showing)
+        {
+            SCOPED_TRACE (showing == 0 ? "first showing" : "after foo was typed");
+            owner.showFileDialog (nullptr, CategorizedFileChooserSaver::loadOrSave, {});
+            auto* dialog = findDialog ("File");
+            ASSERT_NE (dialog, nullptr);
+            TestWindow::pump (100);   // the header sorts the rows once, after it was made
+            EXPECT_EQ (field.getText(), c.shown);
+            EXPECT_EQ (ownChooser->getSelectedFile().getFileNameWithoutExtension(), c.highlighted ? c.shown : "");
+
+            // Typed, then the dialog closed with its close button.
+            TestWindow::keyTo (field, juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 'a'));
+            for (auto ch : juce::String ("foo"))
+                TestWindow::keyTo (field, juce::KeyPress (ch, {}, ch));
+            EXPECT_EQ (field.getText(), "foo");
+            ASSERT_TRUE (DesktopHelpers::clickButton (*dialog->getCloseButton()));
+            ASSERT_TRUE (TestWindow::pumpUntil ([] { return findDialog ("File", 0) == nullptr; }));
+        }
+
+        userData.getChildFile ("Unnamed.sng").deleteFile();
+    }
+}
+
+// A rename of the highlighted row shows the new title in the name field, so Save and Load name it.
+TEST_F (Chooser, TheNameFieldFollowsARenameOfTheHighlightedRow)
+{
+    TrevantDocument owner;
+    ASSERT_TRUE (owner.saveToFile (userData.getChildFile ("alpha.sng"), false));
+    auto* ownChooser = owner.getFileChooser();
+    owner.showFileDialog (nullptr, CategorizedFileChooserSaver::loadOrSave, {});
+    ASSERT_NE (findDialog ("File"), nullptr);
+    ASSERT_EQ (ownChooser->getNameFieldText(), "alpha");
+
+    auto& table = ownChooser->getTable();
+    const int row = titlesOf (*ownChooser).indexOf ("alpha");
+    ASSERT_TRUE (rightClickAndChoose (table, table.getRowPosition (row, true).getCentre(), 2));
+    ASSERT_TRUE (answer ("Rename", "first", "OK"));
+    TestWindow::pump (50);
+
+    EXPECT_TRUE (userData.getChildFile ("first.sng").existsAsFile());
+    EXPECT_EQ (ownChooser->getSelectedFile(), userData.getChildFile ("first.sng"));
+    EXPECT_EQ (ownChooser->getNameFieldText(), "first");
+
+    owner.closeFileDialog();
+    TestWindow::pumpUntil ([] { return findDialog ("File", 0) == nullptr; });
 }
 
 TEST_F (Chooser, SelectFileShowsItsFolderOnlyInsideTheTree)
