@@ -202,8 +202,8 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (con
     const auto* patternsXml = XmlText::findChildIgnoringCase (*root, "Patterns");
     const auto* songXml = firstChildElement (XmlText::findChildIgnoringCase (*root, "Songs"));
 
-    // The grid is dense (128 cells a step), so a small file can ask for a great deal of
-    // memory: what the new model needs is added up before any of it is built.
+    // A small file can still ask for a great deal of memory (tracks, steps, notes): what the
+    // new model needs is added up before any of it is built.
     const auto needed = bytesToRead (patternsXml, songXml);
 
     if (needed > songMemoryBudget)

@@ -219,9 +219,52 @@ bool Track::updateFlashState (juce::int64 nowMs)
 }
 
 //==============================================================================
+NoteEvent* Track::storedCell (int step, int note) noexcept
+{
+    if (! juce::isPositiveAndBelow (step, (int) noteGrid.size()))
+        return nullptr;
+
+    auto& cells = noteGrid[(size_t) step];
+    const auto found = cells.find (note);
+    return found != cells.end() ? &found->second : nullptr;
+}
+
+const NoteEvent* Track::storedCell (int step, int note) const noexcept
+{
+    return const_cast<Track*> (this)->storedCell (step, note);
+}
+
+const NoteEvent& Track::getNoteEvent (int step, int note) const noexcept
+{
+    static const NoteEvent emptyCell;
+    const auto* cell = storedCell (step, note);
+    return cell != nullptr ? *cell : emptyCell;
+}
+
+NoteEvent* Track::findNoteEvent (int step, int note) noexcept
+{
+    return storedCell (step, note);
+}
+
+size_t Track::getNumStoredCells() const noexcept
+{
+    size_t count = 0;
+
+    for (auto& cells : noteGrid)
+        count += cells.size();
+
+    return count;
+}
+
+void Track::dropCellIfEmpty (int step, int note)
+{
+    if (const auto* cell = storedCell (step, note); cell != nullptr && ! cell->present && ! cell->selected)
+        noteGrid[(size_t) step].erase (note);
+}
+
 void Track::writeCell (int step, int note, const NoteData& data)
 {
-    auto& cell = noteGrid[(size_t) step][(size_t) note];
+    auto& cell = noteGrid[(size_t) step][note];
     static_cast<NoteData&> (cell) = data;
     cell.present = true;
     cell.modulatedVelocity = 1.0f;
@@ -239,13 +282,16 @@ void Track::writeCell (int step, int note, const NoteData& data)
 
 bool Track::clearCell (int step, int note)
 {
-    auto& cell = noteGrid[(size_t) step][(size_t) note];
+    auto* cell = storedCell (step, note);
 
-    if (! cell.present)
+    if (cell == nullptr || ! cell->present)
         return false;
 
-    cell.present = false;
-    cell.entryCount = 0;
+    // The rest of the cell is kept while a selection flag stays on it (deleting the selection
+    // again still reports it); otherwise nothing of it is left to keep.
+    cell->present = false;
+    cell->entryCount = 0;
+    dropCellIfEmpty (step, note);
     stepNotes[(size_t) step].erase (note);
     relistUsedNote (note);
     return true;
@@ -260,18 +306,15 @@ void Track::relistUsedNote (int note)
 void Track::relistAllNotes()
 {
     usedNotes.clear();
-    const auto range = (uint64_t) noteRange.load();
-    const auto start = juce::jmax (0, (int) (uint32_t) (range & 0xffffffffu));
-    const auto end = juce::jmin (numNotes - 1, (int) (uint32_t) (range >> 32));
 
     for (size_t s = 0; s < noteGrid.size(); ++s)
     {
         auto& set = stepNotes[s];
         set.clear();
 
-        for (int note = start; note <= end; ++note)
+        for (auto& [note, cell] : noteGrid[s])
         {
-            if (noteGrid[s][(size_t) note].present)
+            if (cell.present && isInNoteRange (note))
             {
                 set.insert (note);
                 usedNotes.insert (note);

@@ -50,7 +50,8 @@ struct TrackBlockContext
     double lastRenderedPosition = 0.0;
 };
 
-// One MIDI voice of a pattern: a step grid of 128 note cells per step, the chain of eleven note
+// One MIDI voice of a pattern: a step grid of 128 note cells per step (stored only where they
+// hold something, so a long grid costs what its notes cost), the chain of eleven note
 // modifiers, the schedule the chain makes of the grid, the output and the track's settings.
 //
 // Threads: everything runs on the message thread except processBlock (engine thread, modelLock
@@ -93,8 +94,14 @@ public:
     TrevantDocument* getDocument() const noexcept { return document; }
     int getNumbering() const noexcept { return numbering; }
 
-    NoteEvent& getNoteEvent (int step, int note) noexcept { return noteGrid[(size_t) step][(size_t) note]; }
-    const NoteEvent& getNoteEvent (int step, int note) const noexcept { return noteGrid[(size_t) step][(size_t) note]; }
+    // The cell (step, note). Only cells that hold a note, or a selection flag left on a removed
+    // note, are stored; any other reads as an empty cell, and reading never stores one.
+    const NoteEvent& getNoteEvent (int step, int note) const noexcept;
+    // The stored cell to change in place; null when the cell holds nothing. The cell stays
+    // where it is while other cells come and go, until its own note is removed.
+    NoteEvent* findNoteEvent (int step, int note) noexcept;
+    // How many cells are stored, over all steps.
+    size_t getNumStoredCells() const noexcept;
     const NoteNumberSet& getStepNotes (int step) const noexcept { return stepNotes[(size_t) step]; }
     const NoteNumberSet& getUsedNotes() const noexcept { return usedNotes; }
     const std::vector<NoteNumberSet>& getAllStepNotes() const noexcept { return stepNotes; }
@@ -327,7 +334,9 @@ public:
 private:
     friend class Pattern;
 
-    using StepCells = std::array<NoteEvent, numNotes>;
+    // The stored cells of one step by note number. A step holds few of its 128 cells, and a
+    // node keeps its place while other cells are stored or dropped.
+    using StepCells = std::map<int, NoteEvent>;
     using EntryRefs = std::vector<ScheduledNoteSet::iterator>;
 
     struct RecordSlot
@@ -352,9 +361,16 @@ private:
     void resizeGrid (int steps);
     void markDocumentChanged();
 
+    // The stored cell, or null (no bounds test beyond the step's own).
+    NoteEvent* storedCell (int step, int note) noexcept;
+    const NoteEvent* storedCell (int step, int note) const noexcept;
+    // A cell with no note and no selection flag has nothing to keep: it is dropped.
+    void dropCellIfEmpty (int step, int note);
+
     // The cell written, listed when inside the range; no rebuild, no modified mark.
     void writeCell (int step, int note, const NoteData& data);
     // The cell cleared and unlisted; no rebuild, no modified mark. False when it was empty.
+    // A selection flag stays on the cleared cell.
     bool clearCell (int step, int note);
     void relistUsedNote (int note);
     void relistAllNotes();

@@ -150,9 +150,10 @@ bool Track::clearSteps (int firstStep, int count)
 
         for (int note : set)
         {
-            auto& cell = noteGrid[(size_t) s][(size_t) note];
+            auto& cell = noteGrid[(size_t) s].at (note);
             cell.present = false;
             cell.entryCount = 0;
+            dropCellIfEmpty (s, note);
             cleared = true;
         }
 
@@ -184,11 +185,11 @@ void Track::setVelocityOfPitch (int note, float velocity)
 
     for (auto& cells : noteGrid)
     {
-        auto& cell = cells[(size_t) note];
+        const auto found = cells.find (note);
 
-        if (cell.present)
+        if (found != cells.end() && found->second.present)
         {
-            cell.velocity = velocity;
+            found->second.velocity = velocity;
             changed = true;
         }
     }
@@ -206,7 +207,7 @@ void Track::setVelocityOfAllNotes (float velocity)
 
     for (auto& cells : noteGrid)
     {
-        for (auto& cell : cells)
+        for (auto& [note, cell] : cells)
         {
             if (cell.present)
             {
@@ -228,11 +229,12 @@ void Track::setNoteProbability (int step, int note, float probability)
     if (! isCell (step, note, getNumSteps()))
         return;
 
-    auto& cell = noteGrid[(size_t) step][(size_t) note];
+    auto* stored = storedCell (step, note);
 
-    if (! cell.present)
+    if (stored == nullptr || ! stored->present)
         return;
 
+    auto& cell = *stored;
     cell.probability = probability;
 
     if (hasLiveEntries (cell))
@@ -252,11 +254,12 @@ void Track::setSubNoteVelocityOffset (int step, int note, int index, float delta
     if (! isCell (step, note, getNumSteps()) || ! juce::isPositiveAndBelow (index, NoteData::maxSubNotes))
         return;
 
-    auto& cell = noteGrid[(size_t) step][(size_t) note];
+    auto* stored = storedCell (step, note);
 
-    if (! cell.present)
+    if (stored == nullptr || ! stored->present)
         return;
 
+    auto& cell = *stored;
     cell.deltaVelRelAdditive[index] = delta;
 
     if (hasLiveEntries (cell) && index < cell.substepDiv && index < cell.entryCount)
@@ -273,7 +276,12 @@ void Track::setSubstepCount (int step, int note, int count)
     if (! isCell (step, note, getNumSteps()) || count < 1 || count > NoteData::maxSubNotes)
         return;
 
-    auto& cell = noteGrid[(size_t) step][(size_t) note];
+    auto* stored = storedCell (step, note);
+
+    if (stored == nullptr)
+        return;
+
+    auto& cell = *stored;
 
     if (! cell.present || cell.muted || cell.gated || count == cell.substepDiv)
         return;
@@ -340,8 +348,7 @@ void Track::cycleSubstepCount (int step, int note)
     if (! isCell (step, note, getNumSteps()))
         return;
 
-    const auto& cell = noteGrid[(size_t) step][(size_t) note];
-    setSubstepCount (step, note, cell.substepDiv % NoteData::maxSubNotes + 1);
+    setSubstepCount (step, note, getNoteEvent (step, note).substepDiv % NoteData::maxSubNotes + 1);
 }
 
 //==============================================================================
@@ -350,10 +357,8 @@ void Track::selectNote (int step, int note)
     if (! isCell (step, note, getNumSteps()))
         return;
 
-    auto& cell = noteGrid[(size_t) step][(size_t) note];
-
-    if (cell.present)
-        cell.selected = true;
+    if (auto* cell = storedCell (step, note); cell != nullptr && cell->present)
+        cell->selected = true;
 }
 
 void Track::selectNotesEvery (int interval, int offset, int note)
@@ -366,25 +371,29 @@ void Track::selectNotesEvery (int interval, int offset, int note)
         if (((int64_t) interval * 10000 + s - offset) % interval != 0)
             continue;
 
-        auto& cell = noteGrid[(size_t) s][(size_t) note];
-
-        if (cell.present)
-            cell.selected = true;
+        if (auto* cell = storedCell (s, note); cell != nullptr && cell->present)
+            cell->selected = true;
     }
 }
 
 void Track::clearNoteSelection()
 {
+    // Removed notes kept only for their flag go with it.
     for (auto& cells : noteGrid)
-        for (auto& cell : cells)
-            cell.selected = false;
+    {
+        for (auto it = cells.begin(); it != cells.end();)
+        {
+            it->second.selected = false;
+            it = it->second.present ? std::next (it) : cells.erase (it);
+        }
+    }
 }
 
 void Track::invertNoteSelection()
 {
     for (size_t s = 0; s < noteGrid.size(); ++s)
         for (int note : stepNotes[s])
-            noteGrid[s][(size_t) note].selected = ! noteGrid[s][(size_t) note].selected;
+            noteGrid[s].at (note).selected = ! noteGrid[s].at (note).selected;
 }
 
 bool Track::isNoteSelected (int step, int note) const
@@ -392,7 +401,7 @@ bool Track::isNoteSelected (int step, int note) const
     if (! isCell (step, note, getNumSteps()))
         return false;
 
-    const auto& cell = noteGrid[(size_t) step][(size_t) note];
+    const auto& cell = getNoteEvent (step, note);
     return cell.present && cell.selected;
 }
 
@@ -407,8 +416,8 @@ void Track::forEachSelectedNote (const std::function<void (int, int, NoteEvent&)
         const auto set = stepNotes[s];
 
         for (int note : set)
-            if (noteGrid[s][(size_t) note].selected)
-                function ((int) s, note, noteGrid[s][(size_t) note]);
+            if (auto* cell = storedCell ((int) s, note); cell != nullptr && cell->selected)
+                function ((int) s, note, *cell);
     }
 }
 
@@ -422,13 +431,13 @@ bool Track::deleteSelectedNotes()
 
     for (size_t s = 0; s < noteGrid.size(); ++s)
     {
-        for (auto& cell : noteGrid[s])
+        for (auto& [note, cell] : noteGrid[s])
             flagged = flagged || cell.selected;
 
         const auto set = stepNotes[s];
 
         for (int note : set)
-            if (noteGrid[s][(size_t) note].selected)
+            if (noteGrid[s].at (note).selected)
                 removed = clearCell ((int) s, note) || removed;
     }
 
@@ -450,7 +459,7 @@ bool Track::toggleMuteOfSelectedNotes()
     {
         for (int note : stepNotes[s])
         {
-            const auto& cell = noteGrid[s][(size_t) note];
+            const auto& cell = noteGrid[s].at (note);
 
             if (cell.selected)
                 ++(cell.muted ? mutedCount : unmutedCount);
@@ -464,7 +473,7 @@ bool Track::toggleMuteOfSelectedNotes()
     {
         for (int note : stepNotes[s])
         {
-            auto& cell = noteGrid[s][(size_t) note];
+            auto& cell = noteGrid[s].at (note);
 
             if (cell.selected && cell.muted != mute)
             {
@@ -493,7 +502,7 @@ bool Track::combineSelectedNotes()
     {
         for (int note : stepNotes[(size_t) s])
         {
-            if (! noteGrid[(size_t) s][(size_t) note].selected)
+            if (! noteGrid[(size_t) s].at (note).selected)
                 continue;
 
             if (first[(size_t) note] < 0)
@@ -514,13 +523,13 @@ bool Track::combineSelectedNotes()
         if (from < 0 || from >= to)
             continue;
 
-        auto data = noteGrid[(size_t) from][(size_t) note].getData();
-        const double ticks = (to - from) / perBeat * ticksPerBeat + noteGrid[(size_t) to][(size_t) note].durationTick;
+        auto data = noteGrid[(size_t) from].at (note).getData();
+        const double ticks = (to - from) / perBeat * ticksPerBeat + noteGrid[(size_t) to].at (note).durationTick;
         data.durationTick = (int) juce::jlimit (-2.0e9, 2.0e9, ticks);
 
         // The note's number is inside the range, so every present cell of it is listed.
         for (int s = 0; s < getNumSteps(); ++s)
-            if (noteGrid[(size_t) s][(size_t) note].selected)
+            if (getNoteEvent (s, note).selected)
                 clearCell (s, note);
 
         writeCell (from, note, data);
@@ -549,7 +558,7 @@ void Track::beginNoteDrag (bool resize, int anchorNote)
     {
         for (int note : stepNotes[(size_t) s])
         {
-            const auto& cell = noteGrid[(size_t) s][(size_t) note];
+            const auto& cell = noteGrid[(size_t) s].at (note);
 
             if (cell.selected)
                 dragNotes[s * numNotes + note] = { s, note, cell.getData() };
@@ -565,7 +574,12 @@ bool Track::dragSelectedNotes (float deltaSteps, float deltaNotes, bool snap)
     {
         for (auto& [key, dragged] : dragNotes)
         {
-            auto& cell = noteGrid[(size_t) dragged.originStep][(size_t) dragged.originNote];
+            auto* origin = storedCell (dragged.originStep, dragged.originNote);
+
+            if (origin == nullptr)
+                continue;
+
+            auto& cell = *origin;
             const float ticks = (float) dragged.data.durationTick + deltaSteps / (float) perBeat * (float) ticksPerBeat;
             int d = juce::jmax (1, (int) juce::jlimit (-2.0e9f, 2.0e9f, ticks));
             cell.durationTick = d;
@@ -619,7 +633,7 @@ NoteEvent* Track::findDragOrigin (int step, int note)
     if (found == dragNotes.end())
         return nullptr;
 
-    return &noteGrid[(size_t) found->second.originStep][(size_t) found->second.originNote];
+    return storedCell (found->second.originStep, found->second.originNote);
 }
 
 bool Track::commitNoteDrag (bool keepOriginals)
@@ -631,7 +645,8 @@ bool Track::commitNoteDrag (bool keepOriginals)
     {
         for (auto& [key, dragged] : dragNotes)
         {
-            const auto data = noteGrid[(size_t) dragged.originStep][(size_t) dragged.originNote].getData();
+            const auto* origin = storedCell (dragged.originStep, dragged.originNote);
+            const auto data = origin != nullptr ? origin->getData() : dragged.data;
             changed = changed || data.durationTick != dragged.data.durationTick;
             writeCell (dragged.originStep, dragged.originNote, data);
             written = true;
@@ -689,7 +704,7 @@ bool Track::repeatSelectedNotes()
     {
         for (int note : stepNotes[(size_t) s])
         {
-            const auto& cell = noteGrid[(size_t) s][(size_t) note];
+            const auto& cell = noteGrid[(size_t) s].at (note);
 
             if (! cell.selected)
                 continue;
@@ -724,7 +739,7 @@ void Track::nudgeSelectedNotes (int deltaSteps, int deltaNotes, bool keepOrigina
 
     for (int s = 0; s < getNumSteps() && anchor < 0; ++s)
         for (int note : stepNotes[(size_t) s])
-            if (noteGrid[(size_t) s][(size_t) note].selected)
+            if (noteGrid[(size_t) s].at (note).selected)
             {
                 anchor = note;
                 break;

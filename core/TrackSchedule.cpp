@@ -121,7 +121,7 @@ void Track::fillModulatorMetaInfo (int step, ModulatorMetaInfo& meta) const
 
     for (int note : set)
     {
-        const auto& cell = cells[(size_t) note];
+        const auto& cell = cells.at (note);
         totalBeats += cell.durationTick / (double) ticksPerBeat;
 
         if (! cell.muted)
@@ -160,14 +160,17 @@ void Track::updateSchedule (bool rebuild)
 
     for (int s = 0; s < steps; ++s)
     {
+        const auto& listed = stepNotes[(size_t) s];
+
+        if (listed.isEmpty())
+            continue;
+
         fillModulatorMetaInfo (s, meta);
-        auto& cells = noteGrid[(size_t) s];
 
-        for (int n : stepNotes[(size_t) s])
+        // The stored cells in note order, those the range hides passed over.
+        for (auto& [n, cell] : noteGrid[(size_t) s])
         {
-            auto& cell = cells[(size_t) n];
-
-            if (cell.muted)
+            if (cell.muted || ! listed.contains (n))
                 continue;
 
             ModulatorChainResult result;

@@ -31,19 +31,12 @@ void Track::setNumBeats (int beats)
             const auto source = stepNotes[(size_t) (i - m)];
 
             for (int note : source)
-                writeCell (i, note, noteGrid[(size_t) (i - m)][(size_t) note].getData());
+                writeCell (i, note, noteGrid[(size_t) (i - m)].at (note).getData());
         }
     }
     else
     {
-        for (int s = n; s < m; ++s)
-        {
-            for (int note : stepNotes[(size_t) s])
-                noteGrid[(size_t) s][(size_t) note].present = false;
-
-            stepNotes[(size_t) s].clear();
-        }
-
+        // The cut steps go with every cell they store.
         resizeGrid (n);
 
         const auto used = usedNotes;
@@ -83,10 +76,8 @@ void Track::setSubdivision (int stepsPerBeat)
     {
         const int target = (int) std::round ((double) i / old * stepsPerBeat) % n;
 
-        for (int note = 0; note < numNotes; ++note)
+        for (auto& [note, cell] : oldGrid[(size_t) i])
         {
-            const auto& cell = oldGrid[(size_t) i][(size_t) note];
-
             if (cell.present)
             {
                 writeCell (target, note, cell.getData());
@@ -125,7 +116,7 @@ std::unique_ptr<Track> Track::extractPitchToNewTrack (int note)
 
     for (int s = 0; s < getNumSteps(); ++s)
     {
-        const auto& cell = noteGrid[(size_t) s][(size_t) note];
+        const auto& cell = getNoteEvent (s, note);
 
         if (! cell.present || s >= copy->getNumSteps())
             continue;

@@ -73,9 +73,10 @@ std::unique_ptr<juce::XmlElement> Track::createXml (bool withoutNotes) const
         // children each time, which made a snapshot of a busy track take tenths of a second.
         for (size_t s = noteGrid.size(); s-- > 0;)
         {
-            for (int n = numNotes; --n >= 0;)
+            for (auto stored = noteGrid[s].rbegin(); stored != noteGrid[s].rend(); ++stored)
             {
-                const auto& cell = noteGrid[s][(size_t) n];
+                const int n = stored->first;
+                const auto& cell = stored->second;
 
                 if (! cell.present)
                     continue;
@@ -127,11 +128,13 @@ int Track::stepsToRead (const juce::XmlElement& element, int patternBeats)
 
 size_t Track::bytesToRead (const juce::XmlElement& element, int patternBeats)
 {
-    // The track with its record queue and the eleven modifiers of its chain; a step is 128
-    // cells and a set; a note is listed once and makes up to seven schedule entries; a modifier
-    // of the file may bring a random table of its own.
+    // The track with its record queue and the eleven modifiers of its chain; a step is an
+    // empty map of cells and a set; a note is a stored cell (a map node and the allocator's
+    // share), listed once, and makes up to seven schedule entries; a modifier of the file may
+    // bring a random table of its own.
     constexpr size_t modulatorBytes = 1024, randomTableBytes = 4096 * sizeof (float) + 64;
-    constexpr size_t noteBytes = 64, entryBytes = sizeof (ScheduledNote) + 48 + sizeof (ScheduledNoteSet::iterator);
+    constexpr size_t noteBytes = sizeof (StepCells::value_type) + 64;
+    constexpr size_t entryBytes = sizeof (ScheduledNote) + 48 + sizeof (ScheduledNoteSet::iterator);
 
     size_t bytes = sizeof (Track) + (size_t) recordQueueSize * sizeof (RecordedNote)
                  + (size_t) getModulatorChainTypeNames().size() * modulatorBytes

@@ -147,12 +147,13 @@ TEST (HostileInputs, EveryKindIsReadOrRefusedInTimeLinearInItsSize)
     }
 }
 
-// A few hundred bytes may ask for a grid of terabytes: the song is refused before any of it is
-// built, with what it would need, and the document stays as it was.
+// A small file may ask for more model than a song may have (here 5000 tracks of the longest
+// grid, 170 KB of text): the song is refused before any of it is built, with what it would
+// need, and the document stays as it was.
 TEST (HostileInputs, ASongBeyondTheMemoryBudgetIsRefusedBeforeAnythingIsBuilt)
 {
     std::string text = "<Tolvane xmlver=\"1\"><Patterns><Pattern numBeats=\"1024\" uuid=\"p\">";
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < 5000; ++i)
         text += "<Track size=\"10240\" subdiv=\"10\"/>";
     text += "</Pattern></Patterns></Tolvane>";
 
@@ -170,7 +171,7 @@ TEST (HostileInputs, ASongBeyondTheMemoryBudgetIsRefusedBeforeAnythingIsBuilt)
     EXPECT_FALSE (read);
     EXPECT_EQ (SongBuilder::textOf (document), before);
 
-    // The text and its tree, and no grid: one track's grid alone is over 100 MB.
+    // The text and its tree, and no track: their grids alone are over 3 GB.
     if (ScopedAllocationCounter::isAvailable())
         EXPECT_LT (bytes, (std::size_t) 16 << 20);
 
@@ -182,6 +183,60 @@ TEST (HostileInputs, ASongBeyondTheMemoryBudgetIsRefusedBeforeAnythingIsBuilt)
     EXPECT_TRUE (document.getFilePath().isEmpty());
     dismissAlerts (30);
     folder.deleteRecursively();
+}
+
+// Long grids cost what their notes cost, not 128 cells a step: sixteen tracks of the longest
+// grid (a file of about 700 bytes) open from disk in a few megabytes, and thirty-two, which a
+// grid of every cell could not have held within the budget, open too. The one note of the file
+// stays where it was, and the song reads back as it saves.
+TEST (HostileInputs, LongGridsCostTheirNotesNotTheirSteps)
+{
+    for (const int numTracks : { 16, 32 })
+    {
+        SCOPED_TRACE (numTracks);
+
+        std::string text = "<Tolvane xmlver=\"1\"><Patterns><Pattern numBeats=\"1024\" uuid=\"p\">";
+        for (int i = 1; i < numTracks; ++i)
+            text += "<Track size=\"10240\" subdiv=\"10\"/>";
+        text += "<Track size=\"10240\" subdiv=\"10\"><Notes><Note Index=\"10239\" NoteNo=\"60\" DurationTick=\"120\""
+                " Velocity=\"0.5\"/></Notes></Track></Pattern></Patterns></Tolvane>";
+
+        const auto folder = scratchFolder ("long-grids");
+        const auto file = folder.getChildFile ("long.sng");
+        file.replaceWithData (text.data(), text.size());
+
+        TrevantDocument document;
+        bool loaded = false;
+        std::size_t bytes = 0;
+
+        {
+            ScopedAllocationCounter counter;
+            loaded = document.loadFromFile (file);
+            bytes = counter.bytes();
+        }
+
+        if (! loaded)
+            dismissAlerts (30);
+
+        folder.deleteRecursively();
+        ASSERT_TRUE (loaded);
+
+        if (ScopedAllocationCounter::isAvailable())
+            EXPECT_LT (bytes, (std::size_t) 64 << 20);
+
+        const auto& tracks = document.getCurrentPattern()->getTracks();
+        ASSERT_EQ (tracks.size(), (size_t) numTracks);
+        const auto& last = *tracks.back();
+        EXPECT_EQ (last.getNumSteps(), 10240);
+        EXPECT_TRUE (last.getNoteEvent (10239, 60).present);
+        EXPECT_EQ (last.getNumStoredCells(), 1u);
+        EXPECT_EQ (last.getScheduleSize(), 1);
+        EXPECT_EQ (tracks.front()->getNumStoredCells(), 0u);
+
+        const auto saved = SongBuilder::textOf (document);
+        ASSERT_TRUE (readBytes (document, saved.toStdString()));
+        EXPECT_EQ (SongBuilder::textOf (document), saved);
+    }
 }
 
 // Numbers that overflow JUCE's readers (signed overflow: undefined behaviour, caught by the

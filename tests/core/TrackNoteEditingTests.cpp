@@ -48,7 +48,7 @@ TEST_F (NoteEditing, RemovingTheLastNoteOfAPitchDropsItFromTheUsedNotes)
 {
     track->setNote (0, 36, noteData(), false);
     track->setNote (4, 36, noteData(), false);
-    track->getNoteEvent (4, 36).selected = true;
+    track->findNoteEvent (4, 36)->selected = true;
 
     track->removeNote (0, 36, false);
     EXPECT_EQ (usedNotesOf (*track), (std::vector<int> { 36 }));
@@ -61,6 +61,52 @@ TEST_F (NoteEditing, RemovingTheLastNoteOfAPitchDropsItFromTheUsedNotes)
     EXPECT_TRUE (track->getNoteEvent (4, 36).selected);     // the rest of the cell stays
 
     track->removeNote (4, 36, true);    // already empty: nothing
+}
+
+// A cell is stored while it holds a note, or the selection flag a removed note keeps; reading
+// and edits of empty cells store nothing, and a stored cell stays put while others come and go.
+TEST_F (NoteEditing, CellsAreStoredOnlyWhileTheyHoldSomething)
+{
+    const Track& reader = *track;
+
+    for (int s = 0; s < track->getNumSteps(); ++s)
+    {
+        for (int n = 0; n < Track::numNotes; ++n)
+        {
+            EXPECT_FALSE (reader.getNoteEvent (s, n).present);
+            EXPECT_EQ (track->findNoteEvent (s, n), nullptr);
+            EXPECT_FALSE (track->isNoteSelected (s, n));
+            EXPECT_EQ (track->getNumScheduleEntries (s, n), 0);
+        }
+    }
+
+    track->selectNote (0, 60);
+    track->setNoteProbability (0, 60, 0.5f);
+    track->setSubNoteVelocityOffset (0, 60, 0, 0.5f);
+    track->cycleSubstepCount (0, 60);
+    track->setVelocityOfAllNotes (0.5f);
+    EXPECT_EQ (track->getNumStoredCells(), 0u);
+
+    track->setNote (0, 60, noteData(), false);
+    const auto* first = track->findNoteEvent (0, 60);
+    for (int s = 1; s < track->getNumSteps(); ++s)
+        track->setNoteWithoutUpdate (s, 60, noteData());
+    track->setNumBeats (16);
+    EXPECT_EQ (track->findNoteEvent (0, 60), first);
+
+    track->clearSteps (2, track->getNumSteps() - 2);
+    EXPECT_EQ (track->getNumStoredCells(), 2u);
+    track->selectNote (1, 60);
+
+    track->removeNote (0, 60, false);       // nothing of it left to keep
+    track->removeNote (1, 60, false);       // its flag stays
+    EXPECT_EQ (track->getNumStoredCells(), 1u);
+    EXPECT_TRUE (track->getNoteEvent (1, 60).selected);
+    EXPECT_FLOAT_EQ (track->getNoteEvent (1, 60).velocity, 0.5f);
+
+    track->clearNoteSelection();
+    EXPECT_EQ (track->getNumStoredCells(), 0u);
+    EXPECT_FALSE (track->deleteSelectedNotes());
 }
 
 TEST_F (NoteEditing, ChordsFillsAndPitchRemovals)
@@ -157,7 +203,7 @@ TEST_F (NoteEditing, SubstepCountsRemakeTheNotesEntries)
 
     for (auto& c : cases)
     {
-        track->getNoteEvent (1, 60).ssDivMethod = c.byNoteLength;
+        track->findNoteEvent (1, 60)->ssDivMethod = c.byNoteLength;
         track->setSubstepCount (1, 60, c.count);
 
         const auto entries = track->getScheduleCopy();
@@ -175,7 +221,7 @@ TEST_F (NoteEditing, SubstepCountsRemakeTheNotesEntries)
     EXPECT_EQ (track->getNoteEvent (1, 60).substepDiv, 4);
     track->cycleSubstepCount (1, 60);
     EXPECT_EQ (track->getNoteEvent (1, 60).substepDiv, 5);
-    track->getNoteEvent (1, 60).substepDiv = 7;
+    track->findNoteEvent (1, 60)->substepDiv = 7;
     track->cycleSubstepCount (1, 60);
     EXPECT_EQ (track->getNoteEvent (1, 60).substepDiv, 1);
 

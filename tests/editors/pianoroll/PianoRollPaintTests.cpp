@@ -47,7 +47,7 @@ struct PaintHarness : RollHarness
     NoteEvent& put (int step, int noteNo, const NoteData& data)
     {
         track->setNote (step, noteNo, data, false);
-        return track->getNoteEvent (step, noteNo);
+        return *track->findNoteEvent (step, noteNo);
     }
 };
 }
@@ -75,7 +75,7 @@ TEST (PianoRollPaint, NotesInStepView)
     h.put (6, 60, note (0.5f));
     h.put (2, 62, note (0.5f, 120, true));
     h.put (8, 60, divided);
-    h.track->getNoteEvent (6, 60).gated = true;   // as if the chain had silenced it
+    h.track->findNoteEvent (6, 60)->gated = true;   // as if the chain had silenced it
 
     const auto image = h.snapshot();
     savePicture (*h.roll, "roll-step-view");
@@ -95,6 +95,9 @@ TEST (PianoRollPaint, NotesInStepView)
     // Four sub-steps, each framed: white at the left edge of every quarter.
     for (int j = 0; j < 4; ++j)
         EXPECT_EQ (argbAt (image, (int) std::ceil (geometry.stepToX (8 + j / 4.0)) + 1, (int) h.cell (8, 60).y), 0xffffffffu) << j;
+
+    // Reading every cell in sight to paint it stores none.
+    EXPECT_EQ (h.track->getNumStoredCells(), 5u);
 }
 
 TEST (PianoRollPaint, ShortenedAndLengthenedBarsInPianoRollView)
@@ -105,8 +108,8 @@ TEST (PianoRollPaint, ShortenedAndLengthenedBarsInPianoRollView)
     h.put (1, 60, note (0.5f, 960));
     h.put (1, 64, note (0.5f, 480));
     // As if the chain had halved the one and doubled the other.
-    h.track->getNoteEvent (1, 60).modulatedDuration = 480;
-    h.track->getNoteEvent (1, 64).modulatedDuration = 960;
+    h.track->findNoteEvent (1, 60)->modulatedDuration = 480;
+    h.track->findNoteEvent (1, 64)->modulatedDuration = 960;
 
     const auto image = h.snapshot();
     savePicture (*h.roll, "roll-piano-roll-view");
@@ -276,7 +279,7 @@ TEST (PianoRollPaint, SubStepsInPianoRollViewDrawAnOutlineAndTheirParts)
     h.put (1, 60, divided);                                   // parts divide the step
     divided.ssDivMethod = true;
     h.put (1, 64, divided);                                   // parts divide the note
-    h.track->getNoteEvent (1, 64).modulatedDuration = 480;    // the chain halved it
+    h.track->findNoteEvent (1, 64)->modulatedDuration = 480;    // the chain halved it
 
     const auto image = h.snapshot();
     savePicture (*h.roll, "roll-sub-steps");
