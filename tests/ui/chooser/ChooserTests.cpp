@@ -459,10 +459,16 @@ TEST_F (Chooser, DeleteThroughTheRowMenu)
     ASSERT_EQ (moves.size(), 1u);
     EXPECT_EQ (moves[0].second, juce::File());
 
-    // Dismissing the menu does nothing.
-    rightClickRow (rowOf ("alpha"));
-    ASSERT_NE (findMenu(), nullptr);
-    findMenu()->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+    // Dismissing the menu does nothing. Another test's window taking the keyboard focus closes
+    // a popup menu at once: the click is made again then.
+    juce::Component* menu = nullptr;
+    for (int attempt = 0; attempt < 3 && menu == nullptr; ++attempt)
+    {
+        rightClickRow (rowOf ("alpha"));
+        menu = findMenu (1500);
+    }
+    ASSERT_NE (menu, nullptr);
+    menu->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
     TestWindow::pump (50);
     EXPECT_TRUE (userData.getChildFile ("alpha.sng").exists());
 }
