@@ -215,6 +215,10 @@ void TrevantMainComponent::resized()
     getPatternView().fitToRows (viewport->getMaximumVisibleWidth());
     updateScrollRange();
     timeIndicator->toFront (false);
+
+    // The left column's width may have changed: what the children no longer cover shows this
+    // component's own background again.
+    repaint();
 }
 
 //==============================================================================
@@ -229,7 +233,10 @@ void TrevantMainComponent::docInfoUpdated (int flags)
     if ((flags & DocInfoFlag::viewMode) != 0)
         resized();
 
-    if ((flags & DocInfoFlag::trackSelection) != 0)
+    // The ruler draws the current pattern's length (also without tracks, when no row's scroll
+    // change repaints it) and the subdivisions of the selected tracks.
+    if ((flags & (DocInfoFlag::trackSelection | DocInfoFlag::trackOrder | DocInfoFlag::currentPattern
+                  | DocInfoFlag::patternProperties)) != 0)
         rulerView->repaint();
 
     if ((flags & DocInfoFlag::compactModifierControls) != 0)
