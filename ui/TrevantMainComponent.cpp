@@ -221,6 +221,27 @@ void TrevantMainComponent::resized()
     repaint();
 }
 
+void TrevantMainComponent::bringTrackRowsIntoView (int first, int last)
+{
+    auto& view = getPatternView();
+    auto* firstRow = view.getTrackPanel (first);
+    auto* lastRow = view.getTrackPanel (last);
+
+    if (firstRow == nullptr || lastRow == nullptr)
+        return;
+
+    const int top = firstRow->getY();
+    const int bottom = lastRow->getBottom();
+    const auto position = viewport->getViewPosition();
+    const int visible = viewport->getViewHeight();
+
+    if (top >= position.y && bottom <= position.y + visible)
+        return;
+
+    const bool fits = bottom - top <= visible;
+    viewport->setViewPosition (position.x, fits && top >= position.y ? bottom - visible : top);
+}
+
 //==============================================================================
 void TrevantMainComponent::docInfoUpdated (int flags)
 {
