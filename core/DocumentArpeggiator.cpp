@@ -136,6 +136,7 @@ void TrevantDocument::putGeneratedSequence (DefaultTimingGenerator& generator, d
     data.probability = 1.0f;
 
     int step = start;
+    int lowestWritten = Track::numNotes, highestWritten = -1;
 
     for (int written = 1;; ++written)
     {
@@ -151,7 +152,11 @@ void TrevantDocument::putGeneratedSequence (DefaultTimingGenerator& generator, d
 
             // Octave copies are in the list already.
             for (int note : generated.notes)
+            {
                 track->setNoteWithoutUpdate (step, note, data);
+                lowestWritten = juce::jmin (lowestWritten, note);
+                highestWritten = juce::jmax (highestWritten, note);
+            }
         }
 
         step = (step + 1) % numSteps;
@@ -170,5 +175,7 @@ void TrevantDocument::putGeneratedSequence (DefaultTimingGenerator& generator, d
     if (action->isChanged())
         actionManager.perform (std::move (action));
 
+    // The run may lie far from the rows in view: the roll brings it into sight.
+    track->setNotesToShow (lowestWritten, highestWritten);
     track->notifyInfoListeners (TrackInfoFlag::layout);
 }

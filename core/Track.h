@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class TrevantDocument;
@@ -146,6 +147,12 @@ public:
     void removeInfoListener (TrackInfoUpdateListener* listener);
     void clearInfoListeners();
     void notifyInfoListeners (int flags);
+
+    // The notes a tool has just written (a chord, a generated run), lowest and highest, for the
+    // views to bring into sight at the next layout notice (flag 8) instead of centring the rows.
+    // Taking them clears them; a range with nothing in it asks the views to stay where they are.
+    void setNotesToShow (int lowest, int highest) noexcept { notesToShow = std::pair { lowest, highest }; }
+    std::optional<std::pair<int, int>> takeNotesToShow() noexcept { return std::exchange (notesToShow, std::nullopt); }
 
     //==============================================================================
     // Schedule and modifier chain.
@@ -455,6 +462,7 @@ private:
     Pattern* pattern = nullptr;
 
     juce::int64 flashDurationMs = defaultFlashDurationMs;
+    std::optional<std::pair<int, int>> notesToShow;
     bool laneFlashActive = false;
     juce::int64 laneFlashStartMs = 0;
     int flashedLane = 0;

@@ -18,6 +18,10 @@ namespace
 // The rows place their rolls 1 px right of the header column, where the ruler starts.
 constexpr int defaultRollOffset = 1;
 constexpr int defaultSubdivision = 4;
+// Space kept clear between two beat numbers, so that each reads as one.
+constexpr float labelGap = 8.0f;
+constexpr int labelTop = 2;
+constexpr int labelHeight = 10;
 }
 
 CommonRulerView::CommonRulerView (TrevantDocument& doc)
@@ -150,12 +154,60 @@ void CommonRulerView::paint (juce::Graphics& g)
             const bool isBeat = i % s == 0;
             const int x = ticks.gridLineX (i) + offset;
             g.drawVerticalLine (x, (float) (height - (isBeat ? 6 : 3)), (float) height);
-
-            if (isBeat)
-                g.drawText (juce::String (i / s + 1), juce::Rectangle<int> ((int) (ticks.stepToX (i) + (float) offset - 5.0f), 2, 10, 10),
-                            juce::Justification::centred, true);
         }
     }
+
+    // The numbers once, over the ticks of every subdivision.
+    for (const auto& label : getBeatLabels (g.getCurrentFont(), clip.getX(), clip.getRight()))
+        g.drawText (label.text, label.box, juce::Justification::centred, false);
+}
+
+std::vector<CommonRulerView::BeatLabel> CommonRulerView::getBeatLabels (const juce::Font& font, int left, int right) const
+{
+    std::vector<BeatLabel> labels;
+    auto pattern = document.getCurrentPattern();
+    const float beatWidth = document.zoom * 4.0f;
+
+    if (pattern == nullptr || pattern->getNumBeats() <= 0 || ! (beatWidth > 0.0f))
+        return labels;
+
+    const int beats = pattern->getNumBeats();
+    const int offset = getRollOffset();
+
+    // The widest number has the most digits; zeros stand for the widest digits.
+    const auto digits = juce::String (beats).length();
+    const float widest = juce::jmax (font.getStringWidthFloat (juce::String (beats)),
+                                     font.getStringWidthFloat (juce::String::repeatedString ("0", digits)));
+
+    int every = 1;
+    while ((float) every * beatWidth < widest + labelGap && every < beats)
+        every *= 2;
+
+    // Beats whose numbers reach into the span from just outside it count too, so that a repaint
+    // of part of the ruler draws every number it crosses whole.
+    const auto beatAt = [this, offset] (float x) { return (double) document.convertPosition (x - (float) offset, true); };
+    const double from = std::floor (beatAt ((float) left - widest));
+    const double to = std::ceil (beatAt ((float) right + widest));
+
+    if (! std::isfinite (from) || ! std::isfinite (to))
+        return labels;
+
+    int first = (int) juce::jlimit (0.0, (double) (beats - 1), from);
+    const int last = (int) juce::jlimit (0.0, (double) (beats - 1), to);
+    first = (first + every - 1) / every * every;
+
+    for (int beat = first; beat <= last; beat += every)
+    {
+        const auto text = juce::String (beat + 1);
+        const int width = (int) std::ceil (font.getStringWidthFloat (text)) + 2;
+        const float centre = document.convertPosition ((float) beat, false) + (float) offset;
+        const juce::Rectangle<int> box (juce::roundToInt (centre - (float) width / 2.0f), labelTop, width, labelHeight);
+
+        if (box.getRight() > left && box.getX() < right)
+            labels.push_back ({ beat, text, box });
+    }
+
+    return labels;
 }
 
 void CommonRulerView::mouseDown (const juce::MouseEvent& e)

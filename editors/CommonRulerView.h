@@ -35,6 +35,19 @@ public:
     // ruler and rolls place beats alike, measured from their own left edges.
     int getRollOffset() const;
 
+    // A beat number and where it is written: a box as wide as its digits, centred on its beat.
+    struct BeatLabel
+    {
+        int beat = 0;
+        juce::String text;
+        juce::Rectangle<int> box;
+    };
+
+    // The beat numbers whose boxes meet the span [left, right) of the ruler, written in the
+    // font. Where beats lie closer than the widest number needs, only every 2nd, 4th, ... beat
+    // is numbered, so that numbers never overlap and never need cutting.
+    std::vector<BeatLabel> getBeatLabels (const juce::Font& font, int left, int right) const;
+
 private:
     PianoRoll* findTopPianoRoll() const;
 

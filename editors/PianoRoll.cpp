@@ -196,13 +196,54 @@ void PianoRoll::centreVertically()
 
     const auto v = (float) (((rows - 1) - centreRow) * h - halfView + h / 2.0f);
     verticalScroll = juce::jlimit (0.0f, juce::jmax (0.0f, (float) rows * h - (float) getHeight()), v);
+    scrollPlaced = scrollPlaced || getHeight() > 0;
     repaint();
+}
+
+void PianoRoll::bringNotesIntoView (int lowest, int highest)
+{
+    int lowRow = -1, highRow = -1;
+
+    for (int note = juce::jmax (0, lowest); note <= juce::jmin (Track::numNotes - 1, highest); ++note)
+    {
+        const int row = noteNumberToRow (note);
+
+        if (row < 0)
+            continue;
+
+        lowRow = lowRow < 0 ? row : juce::jmin (lowRow, row);
+        highRow = juce::jmax (highRow, row);
+    }
+
+    if (highRow < 0)
+        return;
+
+    const float h = getRowHeight();
+
+    if (getRowTop (highRow) >= 0.0f && getRowTop (lowRow) + h <= (float) getHeight())
+        return;
+
+    const double middleRow = (lowRow + highRow) / 2.0;
+    setVerticalScroll ((float) (((getNumRows() - 1) - middleRow) * h - getHeight() / 2.0 + h / 2.0));
+    scrollPlaced = true;
+}
+
+void PianoRoll::keepScrollOf (const PianoRoll& previous)
+{
+    verticalScroll = previous.verticalScroll;
+    scrollPlaced = previous.scrollPlaced;
 }
 
 //==============================================================================
 void PianoRoll::resized()
 {
-    centreVertically();
+    // Centred when the roll first gets its size; after that a resize (another row height, the
+    // header's width, the window) keeps the rows where the person left them.
+    if (scrollPlaced)
+        setVerticalScroll (verticalScroll);
+    else
+        centreVertically();
+
     layoutCornerControls();
 }
 

@@ -74,6 +74,14 @@ public:
     // Centres the rows on the mean row of the notes, or on the document's centre note.
     void centreVertically();
 
+    // Scrolls the rows so that the notes lowest .. highest are in view, centred on them when
+    // they were not; nothing when they are in view already or have no rows.
+    void bringNotesIntoView (int lowest, int highest);
+
+    // Takes the vertical scroll of the roll that showed the same track before it was replaced
+    // (an undo, a redo, an edit that rebuilds the track), so the rows stay where they were.
+    void keepScrollOf (const PianoRoll& previous);
+
     //==============================================================================
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -204,6 +212,8 @@ private:
 
     float noteInset = 1.0f;
     float verticalScroll = 1280.0f;
+    // The rows were centred once (or given a scroll): later resizes keep the scroll.
+    bool scrollPlaced = false;
     bool rubberBandActive = false;
     bool keyPreviewActive = false;
     int hoveredRow = -1;

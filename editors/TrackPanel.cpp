@@ -361,7 +361,14 @@ void TrackPanel::trackInfoUpdated (int flags)
         pianoRoll->repaint();
 
     if ((flags & TrackInfoFlag::layout) != 0)
-        pianoRoll->centreVertically();
+    {
+        // Notes a tool just wrote are brought into sight; otherwise (a new note range) the rows
+        // are centred again.
+        if (const auto written = track->takeNotesToShow())
+            pianoRoll->bringNotesIntoView (written->first, written->second);
+        else
+            pianoRoll->centreVertically();
+    }
 }
 
 void TrackPanel::updateDetailView()

@@ -2,6 +2,7 @@
 
 #include "core/Pattern.h"
 #include "core/TrevantDocument.h"
+#include "editors/PianoRoll.h"
 #include "editors/TrackPanel.h"
 #include "ui/InsertIndicator.h"
 #include "ui/TrevantMainComponent.h"
@@ -55,6 +56,17 @@ void PatternViewComponent::rebuildTrackPanels()
             }
 
             auto row = std::make_unique<TrackPanel> (*document, pattern, track);
+
+            // A track replaced by a new object (an undo, a redo) keeps its roll's scroll.
+            auto replaced = std::find_if (trackPanels.begin(), trackPanels.end(), [&track] (const auto& old)
+            {
+                return old != nullptr && old->getTrack()->getPattern() == track->getPattern()
+                       && old->getTrack()->getUuid() == track->getUuid();
+            });
+
+            if (replaced != trackPanels.end())
+                row->getPianoRoll().keepScrollOf ((*replaced)->getPianoRoll());
+
             row->setBounds (0, 0, 100, track->trackHeight);
 
             if (track->showDetailView)

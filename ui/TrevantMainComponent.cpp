@@ -215,6 +215,31 @@ void TrevantMainComponent::resized()
     getPatternView().fitToRows (viewport->getMaximumVisibleWidth());
     updateScrollRange();
     timeIndicator->toFront (false);
+
+    // The left column's width may have changed: what the children no longer cover shows this
+    // component's own background again.
+    repaint();
+}
+
+void TrevantMainComponent::bringTrackRowsIntoView (int first, int last)
+{
+    auto& view = getPatternView();
+    auto* firstRow = view.getTrackPanel (first);
+    auto* lastRow = view.getTrackPanel (last);
+
+    if (firstRow == nullptr || lastRow == nullptr)
+        return;
+
+    const int top = firstRow->getY();
+    const int bottom = lastRow->getBottom();
+    const auto position = viewport->getViewPosition();
+    const int visible = viewport->getViewHeight();
+
+    if (top >= position.y && bottom <= position.y + visible)
+        return;
+
+    const bool fits = bottom - top <= visible;
+    viewport->setViewPosition (position.x, fits && top >= position.y ? bottom - visible : top);
 }
 
 //==============================================================================
@@ -229,7 +254,10 @@ void TrevantMainComponent::docInfoUpdated (int flags)
     if ((flags & DocInfoFlag::viewMode) != 0)
         resized();
 
-    if ((flags & DocInfoFlag::trackSelection) != 0)
+    // The ruler draws the current pattern's length (also without tracks, when no row's scroll
+    // change repaints it) and the subdivisions of the selected tracks.
+    if ((flags & (DocInfoFlag::trackSelection | DocInfoFlag::trackOrder | DocInfoFlag::currentPattern
+                  | DocInfoFlag::patternProperties)) != 0)
         rulerView->repaint();
 
     if ((flags & DocInfoFlag::compactModifierControls) != 0)

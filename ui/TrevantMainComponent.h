@@ -68,6 +68,10 @@ public:
     // pattern view after it rebuilds its rows.
     void updateScrollRange();
 
+    // Scrolls the track rows vertically so that rows first .. last are in view (as many as fit,
+    // from the first); nothing when they are in view already.
+    void bringTrackRowsIntoView (int first, int last);
+
     // The chord window, centred and in front.
     void showChordWindow();
 

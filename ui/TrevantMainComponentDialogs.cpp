@@ -67,8 +67,14 @@ void TrevantMainComponent::showMidiImportDialog (const juce::Array<juce::File>& 
     juce::ModalComponentManager::getInstance()->attachCallback (dialog, juce::ModalCallbackFunction::create (
         [safe, files] (int result)
         {
-            if (result != 0 && safe != nullptr)
-                importMidiFiles (*safe->getDocument(), files);
+            if (result == 0 || safe == nullptr)
+                return;
+
+            // The new tracks come last: their rows are brought into sight.
+            if (const int added = importMidiFiles (*safe->getDocument(), files); added > 0)
+                if (auto pattern = safe->getDocument()->getCurrentPattern())
+                    safe->bringTrackRowsIntoView ((int) pattern->getTracks().size() - added,
+                                                  (int) pattern->getTracks().size() - 1);
         }));
 }
 

@@ -5,6 +5,8 @@
 #include "core/TrackActions.h"
 #include "core/TrevantDocument.h"
 
+#include <algorithm>
+
 ChordStepWriter::ChordStepWriter (TrevantDocument& d) : document (d) {}
 
 std::optional<ChordStepWriter::Target> ChordStepWriter::findTarget() const
@@ -83,6 +85,12 @@ void ChordStepWriter::writeChord (const Target& target, int step, const std::vec
 
     if (action->isChanged())
         document.getActionManager().perform (std::move (action));
+
+    // The chord may lie far from the rows in view: the roll brings it into sight.
+    if (notes.empty())
+        track.setNotesToShow (Track::numNotes, -1);
+    else
+        track.setNotesToShow (*std::min_element (notes.begin(), notes.end()), *std::max_element (notes.begin(), notes.end()));
 
     track.notifyInfoListeners (TrackInfoFlag::layout);
 }

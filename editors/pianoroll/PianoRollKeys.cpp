@@ -13,7 +13,14 @@ bool PianoRoll::keyPressed (const juce::KeyPress& key)
 {
     juce::Logger::writeToLog (key.getTextDescription() + ",");
 
-    switch (ShortcueKeyManager::getInstance().getCommandForKey (key, ShortcutContext::pianoRoll))
+    const int command = ShortcueKeyManager::getInstance().getCommandForKey (key, ShortcutContext::pianoRoll);
+
+    // While notes are moved or resized the grid and the picture differ: a command now would
+    // record a state never on screen. Taken and refused, as the arrows are.
+    if (command != -1 && isDragInProgress())
+        return true;
+
+    switch (command)
     {
         case ShortcutCommand::copy:             copySelection(); return true;
         case ShortcutCommand::cut:              cutSelection(); return true;

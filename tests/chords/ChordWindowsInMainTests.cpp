@@ -5,8 +5,11 @@
 #include "chords/GeneratorWindow.h"
 #include "chords/input/ChordInputView.h"
 #include "chords/input/GuitarChordView.h"
+#include "editors/PianoRoll.h"
+#include "editors/TrackPanel.h"
 #include "ChordTestSupport.h"
 #include "support/TestWindow.h"
+#include "ui/PatternViewComponent.h"
 #include "ui/TrevantMainComponent.h"
 #include "ui/widgets/TextButtons.h"
 
@@ -125,4 +128,59 @@ TEST_F (MainWindows, PicturesForALookByEye)
     TestWindow::pump (100);
     save (arpeggiator, "arpeggiator-window");
     save (*main, "both-windows-in-main");
+}
+
+// A chord or a generated run written far from the rows in view is brought into sight; written
+// where the rows already show it, the roll stays where it is.
+TEST_F (MainWindows, PutChordAndPutSequenceBringTheWrittenNotesIntoView)
+{
+    // Low notes only, so the rows centre far below the chord; rows tall enough for a chord.
+    for (int step : { 4, 8, 12 })
+        track->setNote (step, 36, NoteData { 0.5f, 120 }, false);
+    track->trackHeight = 300;
+
+    TestWindow window (*main);
+    TestWindow::pump (100);
+    auto& roll = main->getPatternView().getTrackPanel (0)->getPianoRoll();
+
+    const auto inView = [&roll] (int noteNo)
+    {
+        const int row = roll.noteNumberToRow (noteNo);
+        return row >= 0 && roll.getRowTop (row) >= 0.0f && roll.getRowTop (row) + roll.getRowHeight() <= (float) roll.getHeight();
+    };
+    ASSERT_TRUE (inView (36));
+
+    main->showChordWindow();
+    auto& panel = main->getChordWindow().getChordInputView();
+    const auto putChord = [&]
+    {
+        window.press (inMain (panel.getPutChordButton()));
+        window.release (inMain (panel.getPutChordButton()));
+        TestWindow::pump (50);
+    };
+
+    putChord();
+    const auto chord = notesAt (0);
+    ASSERT_FALSE (chord.empty());
+    for (int noteNo : chord)
+        EXPECT_TRUE (inView (noteNo)) << noteNo;
+
+    // The next chord, in view already: the rows stay.
+    const float scroll = roll.getVerticalScroll();
+    putChord();
+    EXPECT_EQ (notesAt (1), chord);
+    EXPECT_EQ (roll.getVerticalScroll(), scroll);
+    main->getChordWindow().closeButtonPressed();
+
+    // The arpeggiator's run, with the rows scrolled to the bottom.
+    roll.setVerticalScroll (roll.getMaxVerticalScroll());
+    ASSERT_FALSE (inView (63));
+    auto& arpeggiator = main->getGeneratorWindow();
+    arpeggiator.setTopLeftPosition (20, 20);
+    arpeggiator.setVisible (true);
+    window.click (inMain (arpeggiator.getGeneratorComponent().getPutSequenceButton().mainButton));
+    TestWindow::pump (50);
+
+    ASSERT_TRUE (currentTrack().getNoteEvent (0, 63).present);
+    EXPECT_TRUE (inView (63));
 }

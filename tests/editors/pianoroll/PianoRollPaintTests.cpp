@@ -333,9 +333,12 @@ TEST (PianoRollPaint, AnEmptyTrackCentresOnTheCentreNote)
     PaintHarness h;
     h.track->setNoteRange (48, 72);
     h.document.centreNoteNo = 60;
-    h.roll->setSize (420, 98);   // a resize centres
 
-    const float rowMiddle = h.roll->getRowTop (h.roll->noteNumberToRow (60)) + h.roll->getRowHeight() / 2.0f;
+    // A roll opened on the track centres when it first gets its size.
+    PianoRoll opened (h.document, h.pattern, h.track);
+    opened.setSize (420, 98);
+
+    const float rowMiddle = opened.getRowTop (opened.noteNumberToRow (60)) + opened.getRowHeight() / 2.0f;
     EXPECT_NEAR (rowMiddle, 49.0f, 0.01f);
 }
 

@@ -274,3 +274,72 @@ TEST (PianoRollTimer, FlashesEndOnTheRollsClock)
     h.roll->timerCallback();
     EXPECT_FALSE (h.track->isLaneFlashActive());
 }
+
+// Every beat number is written whole, apart from its neighbours, at every zoom: the ink of each
+// number is as wide as its digits and centred on its beat, the ellipsis of a cut number never
+// shows, and no two numbers run into each other.
+TEST (CommonRuler, BeatNumbersAreWholeAndApartAtEveryZoom)
+{
+    for (const float zoom : { 2.0f, 3.0f, 5.0f, 8.0f, 20.0f, 60.0f, 200.0f })
+    {
+        SCOPED_TRACE (zoom);
+        TrevantDocument document;
+        document.getCurrentPattern()->setNumBeats (128);
+        document.zoom = zoom;
+        // Beats from 98 on at the left edge: numbers of three digits, and of two before them.
+        document.horizontalScroll = 4.0f * zoom * 96.0f;
+
+        CommonRulerView ruler (document);
+        ruler.setSize (900, 20);
+        TestWindow window (ruler);
+        const auto image = TestWindow::snapshot (ruler);
+        if (zoom == 2.0f || zoom == 20.0f)
+            savePicture (ruler, "ruler-zoom-" + juce::String ((int) zoom));
+
+        // Columns with ink above the ticks (which start 6 px above the bottom).
+        std::vector<bool> ink ((size_t) image.getWidth(), false);
+        for (int x = 0; x < image.getWidth(); ++x)
+            for (int y = 0; y < 14; ++y)
+                ink[(size_t) x] = ink[(size_t) x] || image.getPixelAt (x, y).getBrightness() > 0.5f;
+
+        // Runs of ink; a gap of 5 dark columns or more ends a number (digits sit closer).
+        std::vector<juce::Range<int>> numbers;
+        for (int x = 0, dark = 0; x < image.getWidth(); ++x)
+        {
+            if (! ink[(size_t) x])
+            {
+                ++dark;
+                continue;
+            }
+            if (numbers.empty() || dark >= 5)
+                numbers.push_back ({ x, x + 1 });
+            else
+                numbers.back().setEnd (x + 1);
+            dark = 0;
+        }
+
+        ASSERT_GE (numbers.size(), 2u);
+        const juce::Font font;
+        int checked = 0;
+
+        for (const auto& run : numbers)
+        {
+            // Numbers cut by the ruler's edges are not judged.
+            if (run.getStart() <= 1 || run.getEnd() >= image.getWidth() - 1)
+                continue;
+
+            const float middle = (float) (run.getStart() + run.getEnd()) / 2.0f;
+            const int beat = juce::roundToInt (document.convertPosition (middle - (float) ruler.getRollOffset(), true));
+            const auto text = juce::String (beat + 1);
+            const float beatX = document.convertPosition ((float) beat, false) + (float) ruler.getRollOffset();
+            const float textWidth = font.getStringWidthFloat (text);
+
+            EXPECT_NEAR (middle, beatX, 2.5f) << text;
+            EXPECT_GE ((float) run.getLength(), textWidth - 4.0f) << text;
+            EXPECT_LE ((float) run.getLength(), textWidth + 2.0f) << text;
+            ++checked;
+        }
+
+        EXPECT_GE (checked, 1);
+    }
+}

@@ -2,7 +2,9 @@
 #include "SmfBuilder.h"
 
 #include "core/TrevantDocument.h"
+#include "editors/TrackPanel.h"
 #include "ui/MidiImportOptionView.h"
+#include "ui/PatternViewComponent.h"
 #include "ui/TrevantMainComponent.h"
 
 #include <gtest/gtest.h>
@@ -150,4 +152,31 @@ TEST_F (ImportDialog, DroppedFilesOpenTheDialogAndItClosesWithTheWindow)
     TestWindow::pump (30);
     EXPECT_TRUE (dialogGone());
     EXPECT_EQ (numTracks(), 1u);
+}
+
+// The new tracks come after the rows in view: the rows scroll to show them.
+TEST_F (ImportDialog, TheImportedTracksAreInView)
+{
+
+    document.dissolveByChannelOnImport = false;   // the file's two tracks make two tracks
+    auto pattern = document.getCurrentPattern();
+    for (int i = 0; i < 4; ++i)
+        pattern->addNewTrack ({});
+    TestWindow::pump (50);
+    auto& viewport = main->getViewport();
+    ASSERT_EQ (viewport.getViewPositionY(), 0);
+
+    auto* view = open();
+    ASSERT_NE (view, nullptr);
+    ASSERT_TRUE (clickUntil (view->importButton, dialogLeftModalState ("MIDI file import option")));
+    ASSERT_TRUE (TestWindow::pumpUntil (dialogGone, 5000));
+    ASSERT_EQ (numTracks(), 7u);
+    TestWindow::pump (50);
+
+    auto& rows = main->getPatternView();
+    ASSERT_EQ (rows.getNumTrackPanels(), 7);
+    const auto shown = juce::Range<int> (viewport.getViewPositionY(), viewport.getViewPositionY() + viewport.getViewHeight());
+    const juce::Range<int> imported (rows.getTrackPanel (5)->getY(), rows.getTrackPanel (6)->getBottom());
+    EXPECT_TRUE (shown.contains (imported))
+        << shown.getStart() << ".." << shown.getEnd() << " rows " << imported.getStart() << ".." << imported.getEnd();
 }

@@ -1,0 +1,85 @@
+#include "RollTestSupport.h"
+
+#include "editors/TrackPanel.h"
+#include "ui/PatternViewComponent.h"
+#include "ui/SkeltonResizerComponent.h"
+#include "ui/TrevantMainComponent.h"
+
+using namespace RollTest;
+
+namespace
+{
+struct ScrolledRollWindow
+{
+    ScrolledRollWindow()
+    {
+        main = std::make_unique<TrevantMainComponent> (&document);
+        main->updateCheck = [] (const juce::String&, const juce::String&, juce::String&) { return false; };
+        main->setSize (1000, 500);
+        window = std::make_unique<TestWindow> (*main);
+        TestWindow::pump (100);
+    }
+
+    ~ScrolledRollWindow()
+    {
+        window.reset();
+        main.reset();
+    }
+
+    PianoRoll& roll() const { return main->getPatternView().getTrackPanel (0)->getPianoRoll(); }
+    juce::Point<float> inRoll (juce::Point<float> local) const { return main->getLocalPoint (&roll(), local); }
+
+    TrevantDocument document;
+    std::unique_ptr<TrevantMainComponent> main;
+    std::unique_ptr<TestWindow> window;
+};
+}
+
+// Undo and redo put a rebuilt track in place; its row keeps the rows where the person had
+// scrolled them, as do the layout changes that only resize the roll.
+TEST (PianoRollScroll, UndoRedoAndRelayoutKeepTheRowsWhereTheyWere)
+{
+    ScrolledRollWindow w;
+    const float centred = w.roll().getVerticalScroll();
+
+    // Five wheel notches up, through the window: the rows move away from the centred place.
+    const auto middle = w.inRoll ({ 200.0f, 40.0f });
+    w.window->move (middle);
+    for (int i = 0; i < 5; ++i)
+        w.window->wheel (middle, 50.0f / 256.0f);
+    const float scrolled = w.roll().getVerticalScroll();
+    ASSERT_GT (std::abs (scrolled - centred), 50.0f);
+
+    // A note drawn with the pencil, then undone and done again with the keys.
+    w.document.editTool = PianoRoll::editTool;
+    w.window->click (w.inRoll ({ 150.0f, 30.0f }));
+    ASSERT_EQ (w.document.getActionManager().getNumActions(), 1);
+    ASSERT_TRUE (w.window->focus (w.roll()));
+
+    struct Step
+    {
+        const char* name;
+        std::function<void()> perform;
+    };
+
+    const Step steps[] {
+        { "undo", [&w] { w.window->key (juce::KeyPress ('z', ctrl, 0)); } },
+        { "redo", [&w] { w.window->key (juce::KeyPress ('y', ctrl, 0)); } },
+        { "narrow header", [&w] { auto& grip = w.main->getPatternView().getTrackPanel (0)->getHeaderGrip();
+                                  w.window->doubleClick (w.main->getLocalPoint (&grip, grip.getLocalBounds().getCentre()).toFloat()); } },
+        { "taller window", [&w] { w.main->setSize (1100, 560); } },
+    };
+
+    const auto* trackBefore = w.document.getCurrentPattern()->getTracks().front().get();
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        step.perform();
+        TestWindow::pump (50);
+        EXPECT_FLOAT_EQ (w.roll().getVerticalScroll(), scrolled);
+    }
+
+    EXPECT_NE (w.document.getCurrentPattern()->getTracks().front().get(), trackBefore);
+    EXPECT_TRUE (w.document.shrinkModCtrl);
+}
