@@ -44,7 +44,7 @@ test_targets() {
 
 run_ctest() {
   local dir="$1"; shift
-  (cd "$dir" && xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --output-on-failure -j "$jobs" "$@")
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" "$@")
 }
 
 for check in "${checks[@]}"; do

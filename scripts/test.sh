@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine when needed, builds everything and runs every test
-# (GUI tests under Xvfb).
+# (GUI tests under Xvfb, a screen each).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -8,4 +8,4 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 configure -DTOLVANE_BUILD_TESTS=ON -DTOLVANE_BUILD_BENCHMARKS=ON -DTOLVANE_BUILD_PLUGIN=ON
 cmake --build "$build" -j "$jobs"
 cd "$build"
-xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --output-on-failure -j "$jobs" "$@"
+ctest --output-on-failure -j "$jobs" "$@"

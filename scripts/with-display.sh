@@ -1,25 +1,13 @@
 #!/usr/bin/env bash
-# Runs a test program with a display:
-#   with-display.sh STATE program [arguments...]
-# the one set in DISPLAY; else the virtual screen the test run started (its number in STATE,
-# see virtual-display.sh); else a private one just for this program. So a bare `ctest` in the
-# build folder works like scripts/test.sh. CTest starts every test program through this script.
+# Runs a test program on a virtual screen (Xvfb) of its own:
+#   with-display.sh program [arguments...]
+# Tests that run at the same time never share a screen, so no other test's window comes over
+# theirs, takes their keyboard focus or closes their menus, and a person's desktop stays out of
+# it. CTest starts every test program through this script.
 set -euo pipefail
-state="$1"; shift
-
-if [ -n "${DISPLAY:-}" ]; then
-  exec "$@"
-fi
-
-if [ -f "$state" ]; then
-  read -r number pid < "$state" || true
-  if kill -0 "${pid:-0}" 2> /dev/null; then
-    DISPLAY=":$number" exec "$@"
-  fi
-fi
 
 if ! command -v xvfb-run > /dev/null; then
-  echo "$(basename "$1"): the tests need a display: set DISPLAY, or install xvfb (scripts/setup.sh) to get a virtual one" >&2
+  echo "$(basename "$1"): the tests need a virtual screen: install xvfb (scripts/setup.sh)" >&2
   exit 1
 fi
 
