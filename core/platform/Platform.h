@@ -61,6 +61,10 @@ namespace Platform
     // left by a process that no longer runs (a save killed midway) are removed first.
     bool replaceFileAtomically (const juce::File& target, const void* data, size_t size);
 
+    // The path with every link followed and no "." or ".." left: an empty File when some part
+    // of it is missing or the links loop.
+    juce::File resolvedPath (const juce::File& file);
+
     // Whether a file of that name in a folder is one of replaceFileAtomically's temporaries.
     bool isTemporaryFileName (const juce::String& fileName);
 

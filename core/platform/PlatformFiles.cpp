@@ -7,6 +7,7 @@
 
 #if ! JUCE_WINDOWS
  #include <cerrno>
+ #include <cstdlib>
  #include <csignal>
  #include <fcntl.h>
  #include <sys/stat.h>
@@ -159,6 +160,16 @@ FileRead readRegularFile (const juce::File& file, juce::int64 maxBytes)
 FileRead readRegularFileStart (const juce::File& file, juce::int64 maxBytes)
 {
     return readRegular (file, maxBytes, true);
+}
+
+juce::File resolvedPath (const juce::File& file)
+{
+   #if JUCE_WINDOWS
+    return file.exists() ? file : juce::File();
+   #else
+    std::unique_ptr<char, decltype (&std::free)> resolved (::realpath (file.getFullPathName().toRawUTF8(), nullptr), &std::free);
+    return resolved != nullptr ? juce::File (juce::CharPointer_UTF8 (resolved.get())) : juce::File();
+   #endif
 }
 
 bool isTemporaryFileName (const juce::String& fileName)

@@ -387,6 +387,48 @@ TEST_F (FileCommands, OpeningAChangedSongAsksFirst)
     }
 }
 
+// A host's project naming a file outside the song folders, marked modified: neither New nor
+// opening another song, answered Yes, writes to that file; the song counts as never saved.
+TEST_F (FileCommands, YesAfterARestoreNamingAFileOutsideTheSongFoldersWritesNothingThere)
+{
+    const auto victim = folder.getChildFile ("victim.txt");
+    ASSERT_TRUE (victim.replaceWithText ("precious"));
+
+    for (const bool opensAnother : { false, true })
+    {
+        SCOPED_TRACE (opensAnother ? "open" : "new");
+        juce::MemoryOutputStream chunk;
+        chunk.writeString (victim.getFullPathName());
+        chunk.writeBool (true);
+        chunk << SongBuilder::textOf (document);
+        juce::MemoryInputStream in (chunk.getData(), chunk.getDataSize(), false);
+        ASSERT_TRUE (document.readPluginState (in));
+        pump();
+        ASSERT_TRUE (document.isModified());
+        EXPECT_TRUE (document.getFilePath().isEmpty());
+
+        if (opensAnother)
+        {
+            document.showFileDialog (nullptr, 0, {});
+            document.loadSongFile (other.getFullPathName());
+        }
+        else
+        {
+            document.newFile (nullptr);
+        }
+
+        answer (saveQuestion, "Yes");
+        pump (250);
+
+        // The song is named in the dialog first, as any song without a file.
+        EXPECT_NE (findDialog ("File"), nullptr);
+        EXPECT_EQ (victim.loadFileAsString(), "precious");
+        EXPECT_TRUE (document.isModified());
+        document.closeFileDialog();
+        pump();
+    }
+}
+
 TEST_F (FileCommands, YesWhoseSaveFailsOpensNothing)
 {
     document.showFileDialog (nullptr, 0, {});

@@ -2,6 +2,7 @@
 #include "PluginHost.h"
 #include "StateChunks.h"
 
+#include "core/platform/Platform.h"
 #include "support/SongBuilder.h"
 
 #include <gtest/gtest.h>
@@ -50,9 +51,13 @@ TEST (PluginSong, AStateRestoredIntoAnotherInstanceIsTheSameState)
     SongBuilder::buildRichSong (source);
     const auto song = SongBuilder::textOf (source);
 
+    // A song file of the plug-in's own song folders, so the path is kept.
+    const auto path = Platform::getProgramDataFolder().getChildFile ("userdata/rich.sng").getFullPathName();
+    Platform::getProgramDataFolder().getChildFile ("userdata").createDirectory();
+
     auto first = loadPlugin();
     ASSERT_NE (first, nullptr);
-    setComponentState (*first, makeChunk ("/songs/rich.sng", true, song));
+    setComponentState (*first, makeChunk (path, true, song));
     const auto chunkA = componentStateOf (*first);
     EXPECT_EQ (songOfChunk (chunkA), song);
 
@@ -63,7 +68,7 @@ TEST (PluginSong, AStateRestoredIntoAnotherInstanceIsTheSameState)
 
     EXPECT_EQ (songOfChunk (chunkB), song);
     EXPECT_EQ (chunkB, chunkA);
-    EXPECT_EQ (juce::String::fromUTF8 (static_cast<const char*> (chunkB.getData())), "/songs/rich.sng");
+    EXPECT_EQ (juce::String::fromUTF8 (static_cast<const char*> (chunkB.getData())), path);
 }
 
 TEST (PluginSong, ARestoredSongPlaysItsNotesAtTheirSamplesWhileTheHostPlays)
