@@ -27,8 +27,10 @@ void readChecked (const juce::XmlElement& element, const char* name, T& target, 
         value = element.getBoolAttribute (name, target);
     else if constexpr (std::is_same_v<T, int>)
         value = XmlText::getInt (element, name, target);
+    else if constexpr (std::is_same_v<T, float>)
+        value = XmlText::getFloat (element, name, target);
     else
-        value = (T) XmlText::getDouble (element, name, (double) target);
+        value = XmlText::getDouble (element, name, target);
 
     if (isValid (value))
         target = value;

@@ -290,6 +290,48 @@ TEST (HostileInputs, OverflowingNumbersReadWithoutHarm)
     EXPECT_EQ (withSettings.fixedChannelOnImport, 1);
 }
 
+// A float field given a number it cannot hold ("1e39", beyond a float though not a double) or
+// one that is not finite reads as missing; what is read is written back as a number that reads
+// back to itself, so a song saved and opened again is the same song.
+TEST (HostileInputs, NumbersBeyondTheirFloatFieldReadAsMissingAndReadBackTheSame)
+{
+    struct Case { juce::String noteAttributes, subNoteAttributes; float velocity, probability, offset; };
+    const Case cases[] = {
+        { R"(Velocity="1e39")", "", 0.0f, 1.0f, 0.0f },
+        { R"(Velocity="-1e39")", "", 0.0f, 1.0f, 0.0f },
+        { R"(Velocity="nan")", "", 0.0f, 1.0f, 0.0f },
+        { R"(Velocity="0.5" Probability="1e39")", "", 0.5f, 1.0f, 0.0f },
+        { R"(Velocity="0.5" Probability="-inf")", "", 0.5f, 1.0f, 0.0f },
+        { R"(Velocity="0.5")", R"(DeltaVelRelAdditive="1e39")", 0.5f, 1.0f, 0.0f },
+        { R"(Velocity="0.5")", R"(DeltaVelRelAdditive="-1e39")", 0.5f, 1.0f, 0.0f },
+        { R"(Velocity="0.5")", R"(DeltaVelRelAdditive="inf")", 0.5f, 1.0f, 0.0f },
+        { R"(Velocity="3.4028234663852886e38" Probability="-0.25")", R"(DeltaVelRelAdditive="1e-50")",
+          std::numeric_limits<float>::max(), -0.25f, 0.0f },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto song = "<Tolvane xmlver=\"1\"><Patterns><Pattern uuid=\"p\"><Track size=\"16\" subdiv=\"4\"><Notes>"
+                          "<Note Index=\"0\" NoteNo=\"60\" DurationTick=\"120\" SubstepDiv=\"1\" " + c.noteAttributes + ">"
+                          "<SubNote " + c.subNoteAttributes + "/></Note></Notes></Track></Pattern></Patterns></Tolvane>";
+        SCOPED_TRACE (c.noteAttributes + " " + c.subNoteAttributes);
+
+        TrevantDocument document (true);
+        ASSERT_TRUE (readBytes (document, song.toStdString()));
+        const auto& note = document.getCurrentPattern()->getTracks().front()->getNoteEvent (0, 60);
+        EXPECT_TRUE (note.present);
+        EXPECT_EQ (note.velocity, c.velocity);
+        EXPECT_EQ (note.probability, c.probability);
+        EXPECT_EQ (note.deltaVelRelAdditive[0], c.offset);
+
+        const auto written = SongBuilder::textOf (document);
+        EXPECT_FALSE (written.containsIgnoreCase ("inf"));
+        EXPECT_FALSE (written.containsIgnoreCase ("nan"));
+        ASSERT_TRUE (readBytes (document, written.toStdString()));
+        EXPECT_EQ (SongBuilder::textOf (document), written);
+    }
+}
+
 // A tempo outside 1..999 bpm counts as a missing one, from a song, a state or a host alike;
 // the bounds themselves play.
 TEST (HostileInputs, TempiOutsideThePlayableRangeAreRefused)

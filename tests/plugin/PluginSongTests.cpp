@@ -115,6 +115,39 @@ TEST (PluginSong, ARestoredSongPlaysItsNotesAtTheirSamplesWhileTheHostPlays)
     }
 }
 
+// A note-on of velocity 0 is a note-off to every receiver: a note of velocity 0, one whose
+// velocity is not a number or does not fit its field (both read as missing, 0) sounds at the
+// softest velocity, 1, and ends with its note-off.
+TEST (PluginSong, ANoteOfVelocityZeroOrUnreadableSoundsAtTheSoftestVelocity)
+{
+    juce::String notes;
+    const char* velocities[] = { "0", "nan", "1e39", "-0.5", "0.001" };
+    for (int i = 0; i < 5; ++i)
+        notes << "<Note Index=\"" << i * 2 << "\" NoteNo=\"" << 60 + i << "\" DurationTick=\"120\" Velocity=\""
+              << velocities[i] << "\" SubstepDiv=\"1\"/>";
+
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    setComponentState (*plugin, makeChunk ({}, false, songWithNotes (notes)));
+
+    FakePlayHead host;
+    host.playing = true;
+    plugin->setPlayHead (&host);
+    plugin->prepareToPlay (rate, 512);
+    const auto out = play (*plugin, host, 4 * samplesPerBeat);
+    plugin->releaseResources();
+    plugin->setPlayHead (nullptr);
+
+    std::vector<TimedEvent> expected;
+    for (int i = 0; i < 5; ++i)
+    {
+        const juce::int64 start = i * samplesPerBeat / 2;
+        expected.push_back ({ { 0x90, 60 + i, 1 }, start });
+        expected.push_back ({ { 0x80, 60 + i, 0 }, start + samplesPerBeat / 8 });
+    }
+    EXPECT_EQ (out, expected);
+}
+
 TEST (PluginSong, ARestoreWhileNotesSoundLeavesNothingHanging)
 {
     auto plugin = loadPlugin();
