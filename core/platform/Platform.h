@@ -65,6 +65,11 @@ namespace Platform
     // of it is missing or the links loop.
     juce::File resolvedPath (const juce::File& file);
 
+    // Renames what stands at `from` (whatever it is, a link not followed) to `to` in one step,
+    // replacing what stands there; false when it cannot. (FolderEntries.h has the rename that
+    // never replaces.)
+    bool renameReplacing (const juce::File& from, const juce::File& to);
+
     // Whether a file of that name in a folder is one of replaceFileAtomically's temporaries.
     bool isTemporaryFileName (const juce::String& fileName);
 

@@ -9,6 +9,7 @@
  #include <cerrno>
  #include <cstdlib>
  #include <csignal>
+ #include <cstdio>
  #include <fcntl.h>
  #include <sys/stat.h>
  #include <unistd.h>
@@ -169,6 +170,15 @@ juce::File resolvedPath (const juce::File& file)
    #else
     std::unique_ptr<char, decltype (&std::free)> resolved (::realpath (file.getFullPathName().toRawUTF8(), nullptr), &std::free);
     return resolved != nullptr ? juce::File (juce::CharPointer_UTF8 (resolved.get())) : juce::File();
+   #endif
+}
+
+bool renameReplacing (const juce::File& from, const juce::File& to)
+{
+   #if JUCE_WINDOWS
+    return from.moveFileTo (to);
+   #else
+    return std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
    #endif
 }
 

@@ -468,6 +468,48 @@ TEST (HostileInputs, ASettingsFileThatDoesNotReadIsKept)
     TrevantDocument::getBadSettingsFile().deleteFile();
 }
 
+// Each settings file that does not read is kept under a name of its own: a later one never
+// replaces an earlier one, so the first can still be recovered. Past the bound the newest takes
+// the last name, and the earlier ones stay.
+TEST (HostileInputs, EverySettingsFileThatDoesNotReadIsKeptBesideTheEarlierOnes)
+{
+    const auto settings = TrevantDocument::getSettingsFile();
+    const int bound = TrevantDocument::maxBadSettingsFiles;
+    const auto corrupt = [] (int n) { return "<Tolvane xmlver=\"2\"><Parameter centreNoteNo=\"" + juce::String (n) + "\""; };
+
+    for (int n = 1; n <= bound; ++n)
+        TrevantDocument::getBadSettingsFile (n).deleteFile();
+
+    EXPECT_EQ (TrevantDocument::getBadSettingsFile (1).getFileName(), "ApplicationSetting.bad.xml");
+    EXPECT_EQ (TrevantDocument::getBadSettingsFile (2).getFileName(), "ApplicationSetting.bad-2.xml");
+    EXPECT_EQ (TrevantDocument::getBadSettingsFile (bound).getFileName(), "ApplicationSetting.bad-" + juce::String (bound) + ".xml");
+
+    for (int start = 1; start <= bound + 2; ++start)
+    {
+        SCOPED_TRACE (start);
+        settings.replaceWithText (corrupt (start));
+        {
+            TrevantDocument document;
+            EXPECT_EQ (document.centreNoteNo, 36);
+        }
+
+        const int kept = juce::jmin (start, bound);
+        EXPECT_TRUE (SharedLog::getLogFile().loadFileAsString().contains (
+            "it is kept as " + TrevantDocument::getBadSettingsFile (kept).getFileName()));
+
+        for (int n = 1; n < kept; ++n)
+            EXPECT_EQ (TrevantDocument::getBadSettingsFile (n).loadFileAsString(), corrupt (n)) << n;
+
+        EXPECT_EQ (TrevantDocument::getBadSettingsFile (kept).loadFileAsString(), corrupt (start));
+        EXPECT_FALSE (TrevantDocument::getBadSettingsFile (kept + 1).exists());
+        EXPECT_NE (XmlText::parseFile (settings, TrevantDocument::maxSettingsBytes), nullptr);
+    }
+
+    settings.deleteFile();
+    for (int n = 1; n <= bound; ++n)
+        TrevantDocument::getBadSettingsFile (n).deleteFile();
+}
+
 // The log is never written through a link: a link at its place does not make the program
 // append to the file it names.
 TEST (HostileInputs, TheLogIsNotWrittenThroughALink)
