@@ -3,14 +3,52 @@
 #include "core/TrevantDocument.h"
 
 #include "core/Globals.h"
+#include "core/platform/Platform.h"
 
 namespace
 {
-// A path from a project made elsewhere (another system's drive letters, a relative name) would
-// make a later Save write somewhere unexpected: such a song counts as never saved.
+bool isWithinFolder (const juce::File& resolved, const juce::File& folder)
+{
+    const auto root = Platform::resolvedPath (folder);
+    return root != juce::File() && (resolved == root || resolved.isAChildOf (root));
+}
+
+// The path of a host's project comes from anywhere, and a later Save writes to it: it is kept
+// only when it names a song file in the program's own song folders (userdata, and the
+// plug-in's backups), with its links followed. Anything else (a path from another system, a
+// relative name, "..", a link leading out, a file that is no song) makes the song unnamed.
 juce::String usablePath (const juce::String& path)
 {
-    return path.isEmpty() || juce::File::isAbsolutePath (path) ? path : juce::String();
+    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+        return {};
+
+    for (const auto& part : juce::StringArray::fromTokens (path, "/\\", {}))
+        if (part == "." || part == "..")
+            return {};
+
+    const juce::File file (path);
+    const auto name = file.getFileName();
+
+    if (! name.endsWith (songFileExtension) || name.length() <= songFileExtension.length())
+        return {};
+
+    // What stands at the path (a link included) must lie inside too, not only its folder.
+    const bool standsThere = file.exists() || file.isSymbolicLink();
+    auto resolved = Platform::resolvedPath (standsThere ? file : file.getParentDirectory());
+
+    if (resolved == juce::File() || (standsThere && ! resolved.existsAsFile()))
+        return {};
+
+    if (! standsThere)
+        resolved = resolved.getChildFile (name);
+
+    const auto data = Platform::getProgramDataFolder();
+
+    for (const auto& folderName : { userDataFolderName, backupFolderName })
+        if (isWithinFolder (resolved, data.getChildFile (folderName)))
+            return path;
+
+    return {};
 }
 }
 

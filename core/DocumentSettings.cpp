@@ -4,6 +4,7 @@
 
 #include "core/DeviceManager.h"
 #include "core/XmlText.h"
+#include "core/platform/FolderEntries.h"
 #include "core/platform/Platform.h"
 
 #include <cmath>
@@ -13,7 +14,6 @@
 namespace
 {
 constexpr const char* settingsFileName = "ApplicationSetting.xml";
-constexpr const char* badSettingsFileName = "ApplicationSetting.bad.xml";
 
 // Values from the file are taken only when they make sense; otherwise the current one stays.
 template <typename T, typename Valid>
@@ -27,8 +27,10 @@ void readChecked (const juce::XmlElement& element, const char* name, T& target, 
         value = element.getBoolAttribute (name, target);
     else if constexpr (std::is_same_v<T, int>)
         value = XmlText::getInt (element, name, target);
+    else if constexpr (std::is_same_v<T, float>)
+        value = XmlText::getFloat (element, name, target);
     else
-        value = (T) XmlText::getDouble (element, name, (double) target);
+        value = XmlText::getDouble (element, name, target);
 
     if (isValid (value))
         target = value;
@@ -68,9 +70,10 @@ juce::File TrevantDocument::getSettingsFile()
     return Platform::getProgramDataFolder().getChildFile (settingsFileName);
 }
 
-juce::File TrevantDocument::getBadSettingsFile()
+juce::File TrevantDocument::getBadSettingsFile (int number)
 {
-    return Platform::getProgramDataFolder().getChildFile (badSettingsFileName);
+    return Platform::getProgramDataFolder().getChildFile (number <= 1 ? juce::String ("ApplicationSetting.bad.xml")
+                                                                      : "ApplicationSetting.bad-" + juce::String (number) + ".xml");
 }
 
 void TrevantDocument::readSettings()
@@ -86,13 +89,20 @@ void TrevantDocument::readSettings()
     if (root == nullptr)
     {
         // The user's values are not lost to the defaults written at the end: the file that
-        // does not read stays, under another name. Renamed, not read or copied: it may be
-        // anything (a FIFO, a link to a device).
-        const auto bad = getBadSettingsFile();
-        const bool kept = std::rename (file.getFullPathName().toRawUTF8(), bad.getFullPathName().toRawUTF8()) == 0;
+        // does not read stays, under another name that no earlier one holds. Renamed, not
+        // read or copied: it may be anything (a FIFO, a link to a device).
+        juce::File bad;
+
+        for (int number = 1; number < maxBadSettingsFiles && bad == juce::File(); ++number)
+            if (Platform::renameWithoutReplacing (file, getBadSettingsFile (number)).wasOk())
+                bad = getBadSettingsFile (number);
+
+        if (bad == juce::File() && Platform::renameReplacing (file, getBadSettingsFile (maxBadSettingsFiles)))
+            bad = getBadSettingsFile (maxBadSettingsFiles);
+
         juce::Logger::writeToLog (juce::String (settingsFileName) + " could not be read"
-                                  + (kept ? "; it is kept as " + juce::String (badSettingsFileName) + " and the defaults are used"
-                                          : " and could not be kept aside; the defaults are used"));
+                                  + (bad != juce::File() ? "; it is kept as " + bad.getFileName() + " and the defaults are used"
+                                                         : " and could not be kept aside; the defaults are used"));
         return;
     }
 

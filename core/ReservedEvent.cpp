@@ -20,8 +20,8 @@ juce::uint8 velocityToByte (float velocity) noexcept
 {
     const float scaled = std::nearbyint (velocity * 127.0f);
 
-    if (! (scaled > 0.0f))     // also catches NaN
-        return 0;
+    if (! (scaled > 1.0f))     // also catches NaN
+        return 1;
 
     return (juce::uint8) juce::jmin (127.0f, scaled);
 }

@@ -26,8 +26,9 @@ struct ReservedEvent
 // not fit an int are clamped, so a bad tempo never makes an undefined conversion.
 int sampleOffsetOf (double timeInBeats, double bpm, double sampleRate) noexcept;
 
-// Velocity 0..1 as a MIDI data byte: velocity x 127 in single precision, halves to even,
-// clamped to 0..127.
+// A note-on's velocity 0..1 as a MIDI data byte: velocity x 127 in single precision, halves
+// to even, clamped to 1..127. Never 0, which every receiver takes as a note-off: a note of
+// velocity 0 (or NaN) sounds at the softest velocity, and its note-off still follows.
 juce::uint8 velocityToByte (float velocity) noexcept;
 
 // The three bytes of an event: note-on 0x90|c, note&0x7F, velocity byte; note-off 0x80|c,

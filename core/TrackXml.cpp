@@ -19,11 +19,6 @@
 
 namespace
 {
-double finiteOr (double value, double fallback) noexcept
-{
-    return std::isfinite (value) ? value : fallback;
-}
-
 int intInRange (const juce::XmlElement& element, const char* name, int fallback, int low, int high)
 {
     const int value = XmlText::getInt (element, name, fallback);
@@ -183,7 +178,7 @@ Track::Track (TrevantDocument* doc, Pattern* owner, const juce::XmlElement& elem
         midiOutChannel.store (0);
     trackHeight = XmlText::getInt (element, "trackHeight", 108);
     stepView = element.getStringAttribute ("viewType", "step") == "step";
-    verticalZoom = finiteOr (XmlText::getDouble (element, "verticalZoom", 1.0), 1.0);
+    verticalZoom = XmlText::getDouble (element, "verticalZoom", 1.0);
     showDetailView = element.getBoolAttribute ("showDetailView", false);
 
     // Kept as read, whatever its value: it only picks the default colour (any value picks one
@@ -260,18 +255,18 @@ Track::Track (TrevantDocument* doc, Pattern* owner, const juce::XmlElement& elem
 
             NoteData data;
             data.durationTick = atoiOf (*noteXml, "DurationTick", 0);
-            data.velocity = (float) finiteOr (XmlText::getDouble (*noteXml, "Velocity", 0.0), 0.0);
+            data.velocity = XmlText::getFloat (*noteXml, "Velocity", 0.0f);
 
             const int subNotes = atoiOf (*noteXml, "SubstepDiv", 1);
             data.substepDiv = subNotes >= 1 && subNotes <= NoteData::maxSubNotes ? subNotes : 1;
             data.ssDivMethod = atoiOf (*noteXml, "ssDivMethod", 0) == 1;
             data.selected = noteXml->getBoolAttribute ("selected", false);
             data.muted = noteXml->getBoolAttribute ("muted", false);
-            data.probability = (float) finiteOr (XmlText::getDouble (*noteXml, "Probability", 1.0), 1.0);
+            data.probability = XmlText::getFloat (*noteXml, "Probability", 1.0f);
 
             for (int i = 0; i < data.substepDiv; ++i)
                 if (auto* subNote = noteXml->getChildElement (i))
-                    data.deltaVelRelAdditive[i] = (float) finiteOr (XmlText::getDouble (*subNote, "DeltaVelRelAdditive", 0.0), 0.0);
+                    data.deltaVelRelAdditive[i] = XmlText::getFloat (*subNote, "DeltaVelRelAdditive", 0.0f);
 
             writeCell (step, note, data);
         }

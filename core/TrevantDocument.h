@@ -286,12 +286,15 @@ public:
 
     //==============================================================================
     // Settings file "ApplicationSetting.xml". One that exists but does not read (not XML, not a
-    // regular file, larger than maxSettingsBytes) is kept as "ApplicationSetting.bad.xml" and
-    // the log says so; the defaults stay and are written at the end.
+    // regular file, larger than maxSettingsBytes) is kept aside and the log says so; the
+    // defaults stay and are written at the end. Kept files are never replaced, so the first
+    // stays to be recovered: "ApplicationSetting.bad.xml", then ".bad-2.xml" up to
+    // ".bad-<maxBadSettingsFiles>.xml", the last of which the newest replaces once all are taken.
     void readSettings();
     void writeSettings();
     static juce::File getSettingsFile();
-    static juce::File getBadSettingsFile();
+    static constexpr int maxBadSettingsFiles = 10;
+    static juce::File getBadSettingsFile (int number = 1);
     static constexpr juce::int64 maxSettingsBytes = (juce::int64) 16 << 20;
 
     //==============================================================================

@@ -4,6 +4,9 @@
 #include "core/XmlReader.h"
 #include "core/platform/Platform.h"
 
+#include <cmath>
+#include <limits>
+
 namespace XmlText
 {
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
@@ -112,7 +115,19 @@ double getDouble (const juce::XmlElement& element, juce::StringRef name, double 
     if (text == nullptr)
         return defaultValue;
 
-    return StrictNumbers::parseDouble (text->toRawUTF8(), text->getNumBytesAsUTF8());
+    const auto value = StrictNumbers::parseDouble (text->toRawUTF8(), text->getNumBytesAsUTF8());
+    return std::isfinite (value) ? value : defaultValue;
+}
+
+float getFloat (const juce::XmlElement& element, juce::StringRef name, float defaultValue)
+{
+    // Below the midpoint between the largest float and the next power of two a value rounds to a
+    // finite float: the largest one is written with fewer digits, which read a little above it.
+    constexpr double firstRoundingToInfinity = 0x1.ffffffp127;
+    static_assert (firstRoundingToInfinity > (double) std::numeric_limits<float>::max());
+
+    const auto value = getDouble (element, name, (double) defaultValue);
+    return std::abs (value) < firstRoundingToInfinity ? (float) value : defaultValue;
 }
 
 juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, const juce::String& name)

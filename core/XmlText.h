@@ -36,10 +36,13 @@ namespace XmlText
     juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, const juce::String& name);
 
     // Number attributes through our own strict reader (StrictNumbers), never JUCE's: the
-    // default when the attribute is missing. An integer outside the int range reads as missing;
-    // a real number beyond the range of a double reads as an infinity.
+    // default when the attribute is missing, and when its number does not fit the field: an
+    // integer outside the int range, a real number that is not finite ("nan", "inf", beyond a
+    // double) or, for a float, beyond the range of a float. So what is read is written back as
+    // the same number, never as "inf".
     int getInt (const juce::XmlElement& element, juce::StringRef name, int defaultValue);
     double getDouble (const juce::XmlElement& element, juce::StringRef name, double defaultValue);
+    float getFloat (const juce::XmlElement& element, juce::StringRef name, float defaultValue);
 
     // Children added at the end of an element in one go when it goes (or on link()): JUCE's
     // addChildElement walks every sibling first, so a writer of many children would take

@@ -58,8 +58,19 @@ namespace Platform
     // owner-only, never through a link), flushed to the disk, then moved over the target in
     // one step; the old file stays when anything fails. The temporary name starts with a dot
     // and does not end in the target's extension, so no file list shows it; temporary files
-    // left by a process that no longer runs (a save killed midway) are removed first.
+    // left by a process that no longer runs (a save killed midway) are removed first. A file
+    // the person may not write (no write bit for them, for root the owner's) is not replaced;
+    // one they may keeps its permission bits.
     bool replaceFileAtomically (const juce::File& target, const void* data, size_t size);
+
+    // The path with every link followed and no "." or ".." left: an empty File when some part
+    // of it is missing or the links loop.
+    juce::File resolvedPath (const juce::File& file);
+
+    // Renames what stands at `from` (whatever it is, a link not followed) to `to` in one step,
+    // replacing what stands there; false when it cannot. (FolderEntries.h has the rename that
+    // never replaces.)
+    bool renameReplacing (const juce::File& from, const juce::File& to);
 
     // Whether a file of that name in a folder is one of replaceFileAtomically's temporaries.
     bool isTemporaryFileName (const juce::String& fileName);

@@ -7,7 +7,9 @@
 
 #if ! JUCE_WINDOWS
  #include <cerrno>
+ #include <cstdlib>
  #include <csignal>
+ #include <cstdio>
  #include <fcntl.h>
  #include <sys/stat.h>
  #include <unistd.h>
@@ -44,6 +46,36 @@ void removeStaleTemporaries (const juce::File& folder)
         if (! processExists (pid.value_or (0)))
             ::unlink (entry.getFile().getFullPathName().toRawUTF8());
     }
+}
+
+bool isInGroup (gid_t group)
+{
+    if (group == ::getegid())
+        return true;
+
+    gid_t groups[256];
+    const int count = ::getgroups (256, groups);
+
+    for (int i = 0; i < count; ++i)
+        if (groups[i] == group)
+            return true;
+
+    return false;
+}
+
+// Decided on the file's own permission bits, the owner's for root too: root passes every
+// permission check, and a file its owner made read-only must still not be replaced.
+bool personMayWrite (const struct stat& info)
+{
+    const auto user = ::geteuid();
+
+    if (user == 0 || user == info.st_uid)
+        return (info.st_mode & S_IWUSR) != 0;
+
+    if (isInGroup (info.st_gid))
+        return (info.st_mode & S_IWGRP) != 0;
+
+    return (info.st_mode & S_IWOTH) != 0;
 }
 
 bool writeAll (int fd, const void* data, size_t size)
@@ -161,6 +193,25 @@ FileRead readRegularFileStart (const juce::File& file, juce::int64 maxBytes)
     return readRegular (file, maxBytes, true);
 }
 
+juce::File resolvedPath (const juce::File& file)
+{
+   #if JUCE_WINDOWS
+    return file.exists() ? file : juce::File();
+   #else
+    std::unique_ptr<char, decltype (&std::free)> resolved (::realpath (file.getFullPathName().toRawUTF8(), nullptr), &std::free);
+    return resolved != nullptr ? juce::File (juce::CharPointer_UTF8 (resolved.get())) : juce::File();
+   #endif
+}
+
+bool renameReplacing (const juce::File& from, const juce::File& to)
+{
+   #if JUCE_WINDOWS
+    return from.moveFileTo (to);
+   #else
+    return std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
+   #endif
+}
+
 bool isTemporaryFileName (const juce::String& fileName)
 {
     if (! fileName.startsWith (temporaryPrefix) || ! fileName.endsWith (temporarySuffix))
@@ -181,6 +232,25 @@ bool replaceFileAtomically (const juce::File& target, const void* data, size_t s
     juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
     return temporary.getFile().replaceWithData (data, size) && temporary.overwriteTargetFileWithTemporary();
    #else
+    // A file the person may not write is not replaced; one they may keeps its permissions. (A
+    // link at the target is replaced by the file, as a new file would be.)
+    mode_t mode = 0;
+    struct stat existing {};
+
+    if (::lstat (target.getFullPathName().toRawUTF8(), &existing) == 0 && S_ISREG (existing.st_mode))
+    {
+        if (! personMayWrite (existing))
+            return false;
+
+        mode = existing.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO);
+    }
+    else
+    {
+        const auto mask = ::umask (0);
+        ::umask (mask);
+        mode = (S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH) & ~mask;
+    }
+
     removeStaleTemporaries (folder);
 
     for (int attempt = 0; attempt < 8; ++attempt)
@@ -202,11 +272,7 @@ bool replaceFileAtomically (const juce::File& target, const void* data, size_t s
             return false;
         }
 
-        const auto mask = ::umask (0);
-        ::umask (mask);
-
-        bool ok = writeAll (fd, data, size) && ::fsync (fd) == 0
-               && ::fchmod (fd, (S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH) & ~mask) == 0;
+        bool ok = writeAll (fd, data, size) && ::fsync (fd) == 0 && ::fchmod (fd, mode) == 0;
         ok = ::close (fd) == 0 && ok;
 
         // The rename replaces whatever stands at the target, a link included, without

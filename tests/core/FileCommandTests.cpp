@@ -7,6 +7,7 @@
 #include "ui/SettingView.h"
 
 #include <atomic>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace TrackTest;
@@ -188,6 +189,53 @@ TEST_F (FileCommands, AFailedSaveKeepsTheOldFileTheFlagAndThePath)
     EXPECT_FALSE (document.saveToFile (folder.getChildFile ("new.sng"), false));
     EXPECT_EQ (document.getFilePath(), current.getFullPathName());
     EXPECT_FALSE (folder.getChildFile ("new.sng").exists());
+}
+
+// A song file the person may not write (no write bit for them; for root, none for the owner)
+// is not replaced: the save fails as in a folder that cannot be written. One they may write
+// keeps its permissions.
+TEST_F (FileCommands, ASaveKeepsTheFilesPermissionsAndLeavesAReadOnlyFileAlone)
+{
+    struct Case { mode_t mode; bool written; };
+    const Case cases[] = { { 0644, true }, { 0600, true }, { 0640, true }, { 0666, true }, { 0200, true },
+                           { 0444, false }, { 0400, false }, { 0066, false }, { 0000, false } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String::toHexString ((int) c.mode));
+        ASSERT_TRUE (document.saveToFile (current, false));
+        ASSERT_EQ (::chmod (current.getFullPathName().toRawUTF8(), c.mode), 0);
+        const auto before = current.loadFileAsString();
+        document.getCurrentPattern()->setName ("Edited " + juce::String ((int) c.mode));
+
+        EXPECT_EQ (document.saveToFile (current, false), c.written);
+        EXPECT_EQ (document.isModified(), ! c.written);
+        EXPECT_EQ (document.getFilePath(), current.getFullPathName());
+
+        struct stat info {};
+        ASSERT_EQ (::stat (current.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_mode & 07777, c.mode);
+        ASSERT_EQ (::chmod (current.getFullPathName().toRawUTF8(), 0644), 0);
+        EXPECT_EQ (current.loadFileAsString() == before, ! c.written);
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*").size(), 2);   // no temporary left
+    }
+
+    // Saved under that name from the dialog: the error a folder that cannot be written gets,
+    // and the dialog stays for another name.
+    ASSERT_EQ (::chmod (current.getFullPathName().toRawUTF8(), 0444), 0);
+    const auto before = current.loadFileAsString();
+    document.showFileDialog (nullptr, 0, {});
+    document.getFileChooser()->onSave (current.getFullPathName());
+    ASSERT_TRUE (pumpUntil ([] { return findAlert() != nullptr; }));
+    EXPECT_EQ (findAlert()->getName(), "Error");
+    EXPECT_EQ (findAlert()->getDescription(),
+               "Error. The sequence could not be saved to " + current.getFullPathName() + ". It is still open.");
+    press (*findAlert(), "OK");
+    EXPECT_NE (findDialog ("File"), nullptr);
+    EXPECT_TRUE (document.isModified());
+    EXPECT_EQ (current.loadFileAsString(), before);
+    document.closeFileDialog();
+    pump();
 }
 
 TEST_F (FileCommands, SavingALongerSongThenAShorterOneLeavesNoTail)
@@ -382,6 +430,48 @@ TEST_F (FileCommands, OpeningAChangedSongAsksFirst)
         if (! c.withPath && juce::String (c.button) == "Yes")
             EXPECT_EQ (document.getFileChooser()->getNameFieldText(), unnamedSongName);
 
+        document.closeFileDialog();
+        pump();
+    }
+}
+
+// A host's project naming a file outside the song folders, marked modified: neither New nor
+// opening another song, answered Yes, writes to that file; the song counts as never saved.
+TEST_F (FileCommands, YesAfterARestoreNamingAFileOutsideTheSongFoldersWritesNothingThere)
+{
+    const auto victim = folder.getChildFile ("victim.txt");
+    ASSERT_TRUE (victim.replaceWithText ("precious"));
+
+    for (const bool opensAnother : { false, true })
+    {
+        SCOPED_TRACE (opensAnother ? "open" : "new");
+        juce::MemoryOutputStream chunk;
+        chunk.writeString (victim.getFullPathName());
+        chunk.writeBool (true);
+        chunk << SongBuilder::textOf (document);
+        juce::MemoryInputStream in (chunk.getData(), chunk.getDataSize(), false);
+        ASSERT_TRUE (document.readPluginState (in));
+        pump();
+        ASSERT_TRUE (document.isModified());
+        EXPECT_TRUE (document.getFilePath().isEmpty());
+
+        if (opensAnother)
+        {
+            document.showFileDialog (nullptr, 0, {});
+            document.loadSongFile (other.getFullPathName());
+        }
+        else
+        {
+            document.newFile (nullptr);
+        }
+
+        answer (saveQuestion, "Yes");
+        pump (250);
+
+        // The song is named in the dialog first, as any song without a file.
+        EXPECT_NE (findDialog ("File"), nullptr);
+        EXPECT_EQ (victim.loadFileAsString(), "precious");
+        EXPECT_TRUE (document.isModified());
         document.closeFileDialog();
         pump();
     }

@@ -290,6 +290,48 @@ TEST (HostileInputs, OverflowingNumbersReadWithoutHarm)
     EXPECT_EQ (withSettings.fixedChannelOnImport, 1);
 }
 
+// A float field given a number it cannot hold ("1e39", beyond a float though not a double) or
+// one that is not finite reads as missing; what is read is written back as a number that reads
+// back to itself, so a song saved and opened again is the same song.
+TEST (HostileInputs, NumbersBeyondTheirFloatFieldReadAsMissingAndReadBackTheSame)
+{
+    struct Case { juce::String noteAttributes, subNoteAttributes; float velocity, probability, offset; };
+    const Case cases[] = {
+        { R"(Velocity="1e39")", "", 0.0f, 1.0f, 0.0f },
+        { R"(Velocity="-1e39")", "", 0.0f, 1.0f, 0.0f },
+        { R"(Velocity="nan")", "", 0.0f, 1.0f, 0.0f },
+        { R"(Velocity="0.5" Probability="1e39")", "", 0.5f, 1.0f, 0.0f },
+        { R"(Velocity="0.5" Probability="-inf")", "", 0.5f, 1.0f, 0.0f },
+        { R"(Velocity="0.5")", R"(DeltaVelRelAdditive="1e39")", 0.5f, 1.0f, 0.0f },
+        { R"(Velocity="0.5")", R"(DeltaVelRelAdditive="-1e39")", 0.5f, 1.0f, 0.0f },
+        { R"(Velocity="0.5")", R"(DeltaVelRelAdditive="inf")", 0.5f, 1.0f, 0.0f },
+        { R"(Velocity="3.4028234663852886e38" Probability="-0.25")", R"(DeltaVelRelAdditive="1e-50")",
+          std::numeric_limits<float>::max(), -0.25f, 0.0f },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto song = "<Tolvane xmlver=\"1\"><Patterns><Pattern uuid=\"p\"><Track size=\"16\" subdiv=\"4\"><Notes>"
+                          "<Note Index=\"0\" NoteNo=\"60\" DurationTick=\"120\" SubstepDiv=\"1\" " + c.noteAttributes + ">"
+                          "<SubNote " + c.subNoteAttributes + "/></Note></Notes></Track></Pattern></Patterns></Tolvane>";
+        SCOPED_TRACE (c.noteAttributes + " " + c.subNoteAttributes);
+
+        TrevantDocument document (true);
+        ASSERT_TRUE (readBytes (document, song.toStdString()));
+        const auto& note = document.getCurrentPattern()->getTracks().front()->getNoteEvent (0, 60);
+        EXPECT_TRUE (note.present);
+        EXPECT_EQ (note.velocity, c.velocity);
+        EXPECT_EQ (note.probability, c.probability);
+        EXPECT_EQ (note.deltaVelRelAdditive[0], c.offset);
+
+        const auto written = SongBuilder::textOf (document);
+        EXPECT_FALSE (written.containsIgnoreCase ("inf"));
+        EXPECT_FALSE (written.containsIgnoreCase ("nan"));
+        ASSERT_TRUE (readBytes (document, written.toStdString()));
+        EXPECT_EQ (SongBuilder::textOf (document), written);
+    }
+}
+
 // A tempo outside 1..999 bpm counts as a missing one, from a song, a state or a host alike;
 // the bounds themselves play.
 TEST (HostileInputs, TempiOutsideThePlayableRangeAreRefused)
@@ -424,6 +466,48 @@ TEST (HostileInputs, ASettingsFileThatDoesNotReadIsKept)
 
     settings.deleteFile();
     TrevantDocument::getBadSettingsFile().deleteFile();
+}
+
+// Each settings file that does not read is kept under a name of its own: a later one never
+// replaces an earlier one, so the first can still be recovered. Past the bound the newest takes
+// the last name, and the earlier ones stay.
+TEST (HostileInputs, EverySettingsFileThatDoesNotReadIsKeptBesideTheEarlierOnes)
+{
+    const auto settings = TrevantDocument::getSettingsFile();
+    const int bound = TrevantDocument::maxBadSettingsFiles;
+    const auto corrupt = [] (int n) { return "<Tolvane xmlver=\"2\"><Parameter centreNoteNo=\"" + juce::String (n) + "\""; };
+
+    for (int n = 1; n <= bound; ++n)
+        TrevantDocument::getBadSettingsFile (n).deleteFile();
+
+    EXPECT_EQ (TrevantDocument::getBadSettingsFile (1).getFileName(), "ApplicationSetting.bad.xml");
+    EXPECT_EQ (TrevantDocument::getBadSettingsFile (2).getFileName(), "ApplicationSetting.bad-2.xml");
+    EXPECT_EQ (TrevantDocument::getBadSettingsFile (bound).getFileName(), "ApplicationSetting.bad-" + juce::String (bound) + ".xml");
+
+    for (int start = 1; start <= bound + 2; ++start)
+    {
+        SCOPED_TRACE (start);
+        settings.replaceWithText (corrupt (start));
+        {
+            TrevantDocument document;
+            EXPECT_EQ (document.centreNoteNo, 36);
+        }
+
+        const int kept = juce::jmin (start, bound);
+        EXPECT_TRUE (SharedLog::getLogFile().loadFileAsString().contains (
+            "it is kept as " + TrevantDocument::getBadSettingsFile (kept).getFileName()));
+
+        for (int n = 1; n < kept; ++n)
+            EXPECT_EQ (TrevantDocument::getBadSettingsFile (n).loadFileAsString(), corrupt (n)) << n;
+
+        EXPECT_EQ (TrevantDocument::getBadSettingsFile (kept).loadFileAsString(), corrupt (start));
+        EXPECT_FALSE (TrevantDocument::getBadSettingsFile (kept + 1).exists());
+        EXPECT_NE (XmlText::parseFile (settings, TrevantDocument::maxSettingsBytes), nullptr);
+    }
+
+    settings.deleteFile();
+    for (int n = 1; n <= bound; ++n)
+        TrevantDocument::getBadSettingsFile (n).deleteFile();
 }
 
 // The log is never written through a link: a link at its place does not make the program

@@ -451,7 +451,7 @@ TEST_F (MidiFileExportTest, VelocityAndChannelBytes)
 
     const std::vector<Case> cases {
         { 1.0f, 1, 0x90, 127 },
-        { 0.0f, 1, 0x90, 0 },
+        { 0.0f, 1, 0x90, 1 },       // a note-on of velocity 0 would read as a note-off
         { 0.5f, 16, 0x9f, 64 },     // 63.5: halves to even
         { 0.3f, 10, 0x99, 38 },     // 38.1
         { 0.7f, 0, 0x90, 89 },      // channel 0 clamps to the first nibble

@@ -3,6 +3,7 @@
 #include "core/DeviceManager.h"
 #include "core/Globals.h"
 #include "core/TrevantDocument.h"
+#include "core/platform/Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,67 @@ TEST (PluginState, ARestoreFromAnotherThreadRefreshesTheViewsOnTheMessageThread)
     EXPECT_EQ (listener.received, (std::vector<int> { DocInfoFlag::all }));
     EXPECT_EQ (listener.onMessageThread, (std::vector<bool> { true }));
     document.removeDocInfoListener (&listener);
+}
+
+// A project can name any path; a later Save writes to the path kept. Only a song file inside the
+// program's own song folders is kept, with links followed; anything else makes the song unnamed.
+TEST (PluginState, ARestoredPathIsKeptOnlyForASongFileInsideTheSongFolders)
+{
+    const auto data = Platform::getProgramDataFolder();
+    const auto userData = data.getChildFile (userDataFolderName);
+    const auto backups = data.getChildFile (backupFolderName);
+    const auto outside = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                             .getChildFile ("tolvane-outside-" + juce::String (juce::Random::getSystemRandom().nextInt64()));
+    ASSERT_TRUE (userData.getChildFile ("Drums").createDirectory());
+    ASSERT_TRUE (backups.createDirectory());
+    ASSERT_TRUE (outside.createDirectory());
+    ASSERT_TRUE (userData.getChildFile ("Groove.sng").replaceWithText ("<Tolvane/>"));
+    ASSERT_TRUE (userData.getChildFile ("notes.txt").replaceWithText ("text"));
+    ASSERT_TRUE (outside.getChildFile ("victim.sng").replaceWithText ("precious"));
+    ASSERT_TRUE (outside.getChildFile ("victim.sng").createSymbolicLink (userData.getChildFile ("Link.sng"), true));
+    ASSERT_TRUE (outside.createSymbolicLink (userData.getChildFile ("Away"), true));
+    ASSERT_TRUE (userData.getChildFile ("Groove.sng").createSymbolicLink (userData.getChildFile ("Alias.sng"), true));
+
+    const auto in = [] (const juce::File& folder, const juce::String& rest) { return folder.getFullPathName() + "/" + rest; };
+
+    const std::pair<juce::String, bool> cases[] = {
+        { in (userData, "Groove.sng"), true },
+        { in (userData, "Drums/New.sng"), true },              // not saved there yet
+        { in (userData, "Alias.sng"), true },                  // a link to a song inside
+        { in (backups, "20250401T093005.250+0900.sng"), true },
+        { in (outside, "victim.txt"), false },
+        { in (outside, "victim.sng"), false },
+        { in (userData, "notes.txt"), false },
+        { in (userData, ".sng"), false },
+        { in (userData, "Missing/New.sng"), false },
+        { in (userData, "../Groove.sng"), false },
+        { in (userData, "Drums/../Groove.sng"), false },
+        { in (userData, "./Groove.sng"), false },
+        { in (userData, "Link.sng"), false },                  // a link leading out
+        { in (userData, "Away/victim.sng"), false },           // a folder link leading out
+        { in (userData, "Away/New.sng"), false },
+        { userData.getFullPathName(), false },
+        { "Groove.sng", false },
+        { "userdata/Groove.sng", false },
+        { "C:\\Songs\\Groove.sng", false },
+    };
+
+    for (auto& [path, kept] : cases)
+    {
+        SCOPED_TRACE (path);
+        TrevantDocument document (true);
+        const auto chunk = makeChunk (path, true, songTextOf (document));
+        juce::MemoryInputStream stream (chunk, false);
+        ASSERT_TRUE (document.readPluginState (stream));
+
+        EXPECT_EQ (document.getFilePath(), kept ? path : juce::String());
+        EXPECT_TRUE (document.isModified());
+    }
+
+    EXPECT_EQ (outside.getChildFile ("victim.sng").loadFileAsString(), "precious");
+    userData.deleteRecursively();
+    outside.deleteRecursively();
+    pumpMessages (30);
 }
 
 //==============================================================================

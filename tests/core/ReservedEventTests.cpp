@@ -32,11 +32,15 @@ std::vector<ReservedEvent> contents (ReservedEventQueue& queue)
 }
 }
 
-TEST (ReservedEvent, VelocityByteRoundsHalvesToEvenAndClamps)
+// A note-on never carries velocity 0, which receivers take as a note-off.
+TEST (ReservedEvent, VelocityByteRoundsHalvesToEvenAndClampsToOneAt127)
 {
     const std::pair<float, int> cases[] = { { 0.5f, 64 }, { 0.7f, 89 }, { 1.0f, 127 }, { 1.5f, 127 },
-                                            { 0.0f, 0 }, { -0.1f, 0 }, { 90.0f / 127.0f, 90 },
-                                            { std::numeric_limits<float>::quiet_NaN(), 0 } };
+                                            { 0.0f, 1 }, { -0.1f, 1 }, { 90.0f / 127.0f, 90 },
+                                            { 0.5f / 127.0f, 1 }, { 1.0f / 127.0f, 1 }, { 2.0f / 127.0f, 2 },
+                                            { std::numeric_limits<float>::quiet_NaN(), 1 },
+                                            { -std::numeric_limits<float>::infinity(), 1 },
+                                            { std::numeric_limits<float>::infinity(), 127 } };
     for (auto [velocity, byte] : cases)
         EXPECT_EQ ((int) velocityToByte (velocity), byte) << velocity;
 }

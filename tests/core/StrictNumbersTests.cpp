@@ -85,3 +85,33 @@ TEST (StrictNumbers, WhatTheWriterWritesReadsBackToTheSameText)
     missing.setAttribute ("x", "99999999999");
     EXPECT_EQ (XmlText::getInt (missing, "x", -3), -3);
 }
+
+// A number that does not fit its field reads as a missing one, so it is written back as the
+// default, never as "inf".
+TEST (StrictNumbers, RealNumbersThatDoNotFitTheirFieldReadAsMissing)
+{
+    const double floatMax = (double) std::numeric_limits<float>::max();
+    struct Case { const char* text; double asDouble; float asFloat; };
+    const Case cases[] = {
+        { "nan", 2.5, 0.25f }, { "-NaN", 2.5, 0.25f }, { "inf", 2.5, 0.25f }, { "-Infinity", 2.5, 0.25f },
+        { "1e400", 2.5, 0.25f }, { "-1e400", 2.5, 0.25f },
+        { "1e39", 1e39, 0.25f }, { "-1e39", -1e39, 0.25f }, { "3.5e38", 3.5e38, 0.25f },
+        { "3.4028234663852886e38", floatMax, std::numeric_limits<float>::max() },
+        { "-3.4028234663852886e38", -floatMax, -std::numeric_limits<float>::max() },
+        { "3.402823466385289e38", 3.402823466385289e38, std::numeric_limits<float>::max() },   // as written
+        { "3.4028235677973366e38", 3.4028235677973366e38, 0.25f },   // halfway to the next power of two
+        { "1e-50", 1e-50, 0.0f }, { "0.5", 0.5, 0.5f },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        juce::XmlElement element ("e");
+        element.setAttribute ("v", c.text);
+        EXPECT_EQ (XmlText::getDouble (element, "v", 2.5), c.asDouble);
+        EXPECT_EQ (XmlText::getFloat (element, "v", 0.25f), c.asFloat);
+    }
+
+    juce::XmlElement missing ("e");
+    EXPECT_EQ (XmlText::getFloat (missing, "v", 0.25f), 0.25f);
+}

@@ -12,6 +12,7 @@
 #include "core/TrevantDocument.h"
 #include "editors/PatternUpperBar.h"
 #include "editors/PianoRoll.h"
+#include "editors/UpperBar.h"
 #include "editors/TrackPanel.h"
 #include "support/TestWindow.h"
 #include "ui/PatternViewComponent.h"
@@ -193,6 +194,17 @@ juce::Rectangle<int> autoScrollToggleIn (juce::AudioProcessorEditor& editor)
     return main.getLocalArea (&toggle, toggle.getLocalBounds());
 }
 
+// Where the upper bar's New button lies in the editor.
+juce::Rectangle<int> newButtonIn (juce::AudioProcessorEditor& editor)
+{
+    TrevantDocument twin (true);
+    TrevantMainComponent main (&twin);
+    main.setSize (editor.getWidth(), editor.getHeight());
+    main.resized();
+    auto& button = main.getUpperBar().getNewButton();
+    return main.getLocalArea (&button, button.getLocalBounds());
+}
+
 // Two pictures of the editor alike but for the 1 px white play cursor, which may stand elsewhere,
 // and the area left out.
 int pixelsThatDiffer (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> leftOut)
@@ -333,4 +345,58 @@ TEST (PluginSession, NotesDrawnWhileTheHostPlaysAreHeardKeptAndRestoredWithNothi
             << "the press sounded nothing (a note sounded by hand has velocity 0.7)";
         EXPECT_EQ (countHangingNotes (events), 0);
     }
+}
+
+// A project whose state names a file outside the song folders, marked modified: the person
+// presses New and answers Yes. The song counts as never saved, so the file dialog asks for a
+// name; the file named is not written.
+TEST (PluginSession, YesToNewAfterARestoreNamingAFileOutsideTheSongFoldersWritesNothingThere)
+{
+    ScreenUser person;
+    ASSERT_TRUE (person.ok()) << "needs an X server with the XTEST extension";
+    const TestWindow::FocusTurn turn;
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("tolvane-victim-" + juce::String (juce::Random::getSystemRandom().nextInt64()));
+    ASSERT_TRUE (folder.createDirectory());
+    const auto victim = folder.getChildFile ("victim.txt");
+    ASSERT_TRUE (victim.replaceWithText ("precious"));
+
+    juce::String error;
+    auto plugin = PluginHost::load (rate, blockSize, error);
+    ASSERT_NE (plugin, nullptr) << error;
+    setComponentState (*plugin, makeChunk (victim.getFullPathName(), true, silentSong()));
+
+    // Kept in the project as a modified song without a file.
+    auto chunk = componentStateOf (*plugin);
+    ASSERT_GT (chunk.getSize(), 2u);
+    EXPECT_EQ (chunk[0], 0);
+    EXPECT_EQ (chunk[1], 1);
+
+    auto editor = openEditor (*plugin);
+    ASSERT_NE (editor, nullptr);
+    const auto area = editor->getScreenBounds();
+    const auto before = person.grab (area);
+
+    person.click (editor->getScreenPosition() + newButtonIn (*editor).getCentre());
+    TestWindow::pump (300);
+    const auto asked = person.grab (area);
+    EXPECT_GT (pixelsThatDiffer (asked, before, {}), 1000) << "no question came up";
+
+    person.typeKey ("y");   // "Yes"
+    TestWindow::pump (600);
+    EXPECT_GT (pixelsThatDiffer (person.grab (area), asked, {}), 1000) << "no file dialog came up";
+    EXPECT_EQ (victim.loadFileAsString(), "precious");
+
+    // The dialog closed without a name keeps the song as it was.
+    person.typeKey ("Escape");
+    TestWindow::pump (300);
+    EXPECT_EQ (victim.loadFileAsString(), "precious");
+    chunk = componentStateOf (*plugin);
+    EXPECT_EQ (chunk[0], 0);
+    EXPECT_EQ (chunk[1], 1);
+
+    closeEditor (editor);
+    plugin.reset();
+    folder.deleteRecursively();
 }

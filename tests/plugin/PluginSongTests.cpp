@@ -2,6 +2,7 @@
 #include "PluginHost.h"
 #include "StateChunks.h"
 
+#include "core/platform/Platform.h"
 #include "support/SongBuilder.h"
 
 #include <gtest/gtest.h>
@@ -50,9 +51,13 @@ TEST (PluginSong, AStateRestoredIntoAnotherInstanceIsTheSameState)
     SongBuilder::buildRichSong (source);
     const auto song = SongBuilder::textOf (source);
 
+    // A song file of the plug-in's own song folders, so the path is kept.
+    const auto path = Platform::getProgramDataFolder().getChildFile ("userdata/rich.sng").getFullPathName();
+    Platform::getProgramDataFolder().getChildFile ("userdata").createDirectory();
+
     auto first = loadPlugin();
     ASSERT_NE (first, nullptr);
-    setComponentState (*first, makeChunk ("/songs/rich.sng", true, song));
+    setComponentState (*first, makeChunk (path, true, song));
     const auto chunkA = componentStateOf (*first);
     EXPECT_EQ (songOfChunk (chunkA), song);
 
@@ -63,7 +68,7 @@ TEST (PluginSong, AStateRestoredIntoAnotherInstanceIsTheSameState)
 
     EXPECT_EQ (songOfChunk (chunkB), song);
     EXPECT_EQ (chunkB, chunkA);
-    EXPECT_EQ (juce::String::fromUTF8 (static_cast<const char*> (chunkB.getData())), "/songs/rich.sng");
+    EXPECT_EQ (juce::String::fromUTF8 (static_cast<const char*> (chunkB.getData())), path);
 }
 
 TEST (PluginSong, ARestoredSongPlaysItsNotesAtTheirSamplesWhileTheHostPlays)
@@ -108,6 +113,39 @@ TEST (PluginSong, ARestoredSongPlaysItsNotesAtTheirSamplesWhileTheHostPlays)
         plugin->releaseResources();
         plugin->setPlayHead (nullptr);
     }
+}
+
+// A note-on of velocity 0 is a note-off to every receiver: a note of velocity 0, one whose
+// velocity is not a number or does not fit its field (both read as missing, 0) sounds at the
+// softest velocity, 1, and ends with its note-off.
+TEST (PluginSong, ANoteOfVelocityZeroOrUnreadableSoundsAtTheSoftestVelocity)
+{
+    juce::String notes;
+    const char* velocities[] = { "0", "nan", "1e39", "-0.5", "0.001" };
+    for (int i = 0; i < 5; ++i)
+        notes << "<Note Index=\"" << i * 2 << "\" NoteNo=\"" << 60 + i << "\" DurationTick=\"120\" Velocity=\""
+              << velocities[i] << "\" SubstepDiv=\"1\"/>";
+
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    setComponentState (*plugin, makeChunk ({}, false, songWithNotes (notes)));
+
+    FakePlayHead host;
+    host.playing = true;
+    plugin->setPlayHead (&host);
+    plugin->prepareToPlay (rate, 512);
+    const auto out = play (*plugin, host, 4 * samplesPerBeat);
+    plugin->releaseResources();
+    plugin->setPlayHead (nullptr);
+
+    std::vector<TimedEvent> expected;
+    for (int i = 0; i < 5; ++i)
+    {
+        const juce::int64 start = i * samplesPerBeat / 2;
+        expected.push_back ({ { 0x90, 60 + i, 1 }, start });
+        expected.push_back ({ { 0x80, 60 + i, 0 }, start + samplesPerBeat / 8 });
+    }
+    EXPECT_EQ (out, expected);
 }
 
 TEST (PluginSong, ARestoreWhileNotesSoundLeavesNothingHanging)

@@ -95,6 +95,41 @@ TEST (PluginStateBundle, ARestoreWhoseSongDoesNotReadChangesNothing)
     }
 }
 
+// A later Save writes to the path a restore keeps: one outside the plug-in's song folders is not
+// kept, whatever the project says.
+TEST (PluginStateBundle, ARestoredPathOutsideTheSongFoldersIsNotKept)
+{
+    const auto userData = Platform::getProgramDataFolder().getChildFile ("userdata");
+    ASSERT_TRUE (userData.createDirectory());
+    const auto outside = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                             .getChildFile ("tolvane-outside-" + juce::String (juce::Random::getSystemRandom().nextInt64()));
+    ASSERT_TRUE (outside.createDirectory());
+    ASSERT_TRUE (outside.createSymbolicLink (userData.getChildFile ("Away"), true));
+
+    const std::pair<juce::String, bool> cases[] = {
+        { outside.getChildFile ("victim.txt").getFullPathName(), false },
+        { outside.getChildFile ("victim.sng").getFullPathName(), false },
+        { userData.getFullPathName() + "/Away/victim.sng", false },
+        { userData.getFullPathName() + "/../victim.sng", false },
+        { userData.getChildFile ("Song.sng").getFullPathName(), true },
+    };
+
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    for (auto& [path, kept] : cases)
+    {
+        SCOPED_TRACE (path);
+        setComponentState (*plugin, makeChunk (path, true, silentSong()));
+        const auto chunk = componentStateOf (*plugin);
+        ASSERT_GT (chunk.getSize(), 2u);
+        EXPECT_EQ (juce::String::fromUTF8 (static_cast<const char*> (chunk.getData())), kept ? path : juce::String());
+    }
+
+    userData.getChildFile ("Away").deleteFile();
+    outside.deleteRecursively();
+}
+
 TEST (PluginStateBundle, EverySaveLeavesADatedBackupAndTheFolderKeepsTheNewest100)
 {
     // Hosts ask for the state while loading too; each request leaves a backup.

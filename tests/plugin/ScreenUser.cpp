@@ -44,6 +44,17 @@ void ScreenUser::controlKey (bool down)
     XFlush (x (display));
 }
 
+void ScreenUser::typeKey (const char* keyName)
+{
+    const auto code = XKeysymToKeycode (x (display), XStringToKeysym (keyName));
+    XTestFakeKeyEvent (x (display), code, True, CurrentTime);
+    XFlush (x (display));
+    TestWindow::pump (60);
+    XTestFakeKeyEvent (x (display), code, False, CurrentTime);
+    XFlush (x (display));
+    TestWindow::pump (60);
+}
+
 void ScreenUser::click (juce::Point<int> p, bool withControl)
 {
     if (withControl)

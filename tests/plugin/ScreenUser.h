@@ -19,6 +19,10 @@ public:
     void button (bool down);
     void controlKey (bool down);
 
+    // Presses and lets go one key, named as X names it ("y", "Escape"), running the host's
+    // message loop after it.
+    void typeKey (const char* keyName);
+
     // Moves there, presses and lets go, as a hand does, running the host's message loop between
     // the steps so the plug-in's windows see each event.
     void click (juce::Point<int> screenPosition, bool withControl = false);

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -355,11 +356,12 @@ void fill (const juce::File& folder, juce::int64 room)
         ASSERT_EQ (::truncate (filler.getFullPathName().toRawUTF8(), (off_t) juce::jmax ((juce::int64) 0, filler.getSize() - room)), 0);
 }
 
-enum class Mishap { noRoom, littleRoom, readOnly };
+enum class Mishap { noRoom, littleRoom, readOnly, readOnlySong };
 
 Mishap mishapNamed (const juce::String& name)
 {
-    return name == "noroom" ? Mishap::noRoom : name == "littleroom" ? Mishap::littleRoom : Mishap::readOnly;
+    return name == "noroom" ? Mishap::noRoom : name == "littleroom" ? Mishap::littleRoom
+         : name == "readonlysong" ? Mishap::readOnlySong : Mishap::readOnly;
 }
 
 // Makes the song's folder unwritable after the song was saved in it, and writable again.
@@ -384,6 +386,14 @@ struct UnwritableFolder
     void happen (const juce::File& song)
     {
         ASSERT_GT (song.getSize(), littleRoom);
+
+        // The song alone made read-only (0444), in a folder that can be written: its permission
+        // bits say no, to root as well.
+        if (mishap == Mishap::readOnlySong)
+        {
+            ASSERT_EQ (::chmod (song.getFullPathName().toRawUTF8(), 0444), 0);
+            return;
+        }
 
         if (mishap == Mishap::readOnly)
         {
@@ -415,7 +425,9 @@ struct UnwritableFolder
 
     void undo (const juce::File& song)
     {
-        if (mishap == Mishap::readOnly)
+        if (mishap == Mishap::readOnlySong)
+            ::chmod (song.getFullPathName().toRawUTF8(), 0644);
+        else if (mishap == Mishap::readOnly)
         {
             if (mounts)
                 ::mount ("tolvane-test", folder.getFullPathName().toRawUTF8(), "tmpfs", MS_REMOUNT, nullptr);
@@ -449,6 +461,11 @@ TEST (SavingWhereItCannotBeWritten, ADiskWithRoomForPartOfTheSongKeepsTheSongOpe
 TEST (SavingWhereItCannotBeWritten, AReadOnlyFolderKeepsTheSongOpenAndTheOldFileWhole)
 {
     runUnwritableCase ("readonly");
+}
+
+TEST (SavingWhereItCannotBeWritten, AReadOnlySongKeepsTheSongOpenAndTheOldFileWhole)
+{
+    runUnwritableCase ("readonlysong");
 }
 
 // The case itself, in the child process the tests above start.
