@@ -319,6 +319,87 @@ bool TrevantMainComponent::keyPressed (const juce::KeyPress& key)
     }
 }
 
+void TrevantMainComponent::focusGained (FocusChangeType)
+{
+    keyboardFocusMoved();
+}
+
+void TrevantMainComponent::focusOfChildComponentChanged (FocusChangeType)
+{
+    keyboardFocusMoved();
+}
+
+void TrevantMainComponent::keyboardFocusMoved()
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    if (focused == nullptr)
+    {
+        // A text editor that closes (a name or tempo edit ended with Return or Escape) gives the
+        // keyboard away as it goes, and the framework leaves it with nobody: the window's keys
+        // would do nothing until the next click. Once it has gone, the keys go back.
+        if (! keysBackPending)
+        {
+            keysBackPending = true;
+            juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<TrevantMainComponent> (this)]
+                                             {
+                                                 if (safe != nullptr)
+                                                     safe->giveKeysBackAfterEditorClosed();
+                                             });
+        }
+        return;
+    }
+
+    if (focused != this && ! isParentOf (focused))
+        return;
+
+    keyHolder = focused;
+    keyHolderParent = focused->getParentComponent();
+    returnKeysToOpenEditor();
+}
+
+// When the window gets the keyboard focus back, the framework gives it to the component that held
+// it when the window lost it, even when an editor opened since took it (a name edit opened from a
+// menu, whose window had the focus meanwhile). Keys would then bypass the open editor and reach
+// the shortcuts.
+void TrevantMainComponent::returnKeysToOpenEditor()
+{
+    auto* label = dynamic_cast<juce::Label*> (juce::Component::getCurrentlyModalComponent());
+
+    if (label == nullptr || ! isParentOf (label))
+        return;
+
+    auto* editor = label->getCurrentTextEditor();
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    if (editor != nullptr && focused != nullptr && focused != editor && ! editor->isParentOf (focused))
+        editor->grabKeyboardFocus();
+}
+
+void TrevantMainComponent::giveKeysBackAfterEditorClosed()
+{
+    keysBackPending = false;
+    auto* peer = getPeer();
+
+    // Nobody has it because the window itself lost it (another window took it): the window gets it
+    // back from the system.
+    if (juce::Component::getCurrentlyFocusedComponent() != nullptr || peer == nullptr || ! peer->isFocused()
+        || ! isShowing() || isCurrentlyBlockedByAnotherModalComponent())
+        return;
+
+    // The closest component around the one that had it, as when a focused child is removed: the
+    // tempo label, the knob of a modifier window, or this component.
+    juce::Component* from = keyHolder.getComponent();
+
+    if (from == nullptr || ! from->isShowing())
+        from = keyHolderParent.getComponent();
+
+    if (from == nullptr || ! from->isShowing() || (from != this && ! isParentOf (from)))
+        from = this;
+
+    from->grabKeyboardFocus();
+}
+
 void TrevantMainComponent::pasteNoteClipboard()
 {
     const auto& clipboard = document->noteClipboard;

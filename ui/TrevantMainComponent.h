@@ -55,6 +55,8 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
+    void focusGained (FocusChangeType cause) override;
+    void focusOfChildComponentChanged (FocusChangeType cause) override;
 
     void docInfoUpdated (int flags) override;
     void handleAsyncUpdate() override;
@@ -112,6 +114,12 @@ public:
     ColorPicker& getColourPicker() noexcept { return colourPicker; }
 
 private:
+    // The keyboard inside this component: remembered where it is, given back to an open in-place
+    // editor that lost it, and to the nearest component that takes keys when it went nowhere.
+    void keyboardFocusMoved();
+    void returnKeysToOpenEditor();
+    void giveKeysBackAfterEditorClosed();
+
     void updateTitle();
     void pasteNoteClipboard();
     void showUpdateButton (const juce::String& downloadPage);
@@ -132,6 +140,9 @@ private:
     std::unique_ptr<GeneratorWindow> generatorWindow;
     // The update check running for this window; deleting it stops its download.
     std::unique_ptr<UpdateCheck::BackgroundCheck> runningUpdateCheck;
+    // The component inside that held the keyboard last, and its parent at that time.
+    juce::Component::SafePointer<juce::Component> keyHolder, keyHolderParent;
+    bool keysBackPending = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrevantMainComponent)
 };

@@ -12,6 +12,16 @@ const juce::Colour tileColour { defaultBackgroundColour.brighter (0.1f) };      
 const juce::Colour currentTileColour { tileColour.brighter (0.1f) };              // 0xff454545
 }
 
+void PatternNameLabel::textEditorFocusLost (juce::TextEditor& editor)
+{
+    // Nobody in the program has the keyboard: the window lost it, and gets it back later.
+    if (juce::Component::getCurrentlyFocusedComponent() == nullptr)
+        return;
+
+    juce::Label::textEditorFocusLost (editor);
+}
+
+//==============================================================================
 PatternThumbnail::PatternThumbnail (TrevantDocument& doc, std::shared_ptr<Pattern> p)
     : document (doc), pattern (std::move (p))
 {

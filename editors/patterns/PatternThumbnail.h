@@ -9,6 +9,15 @@
 class TrevantDocument;
 class Pattern;
 
+// A tile's name, edited in place. The edit ends with Return, Escape or a click elsewhere, not when
+// the window loses the keyboard for a while (another program's window, the window manager's
+// activation after a menu): the editor is still there, with what was typed, when it comes back.
+class PatternNameLabel : public juce::Label
+{
+protected:
+    void textEditorFocusLost (juce::TextEditor& editor) override;
+};
+
 // One pattern's tile in the pattern strip. A click makes its pattern current; every press also
 // starts a drag of the pattern's uuid, which the song strip takes; Ctrl-dragging moves the
 // pattern along the list, one place per 80 px, as one undo step; the right button's menu
@@ -49,7 +58,7 @@ private:
     void nameChanged();
 
     TrevantDocument& document;
-    juce::Label nameLabel;
+    PatternNameLabel nameLabel;
     int dragIndex = 0;   // the pattern's index at the press; -1 after a drag
     std::shared_ptr<Pattern> pattern;
 

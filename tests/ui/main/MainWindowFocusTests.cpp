@@ -1,0 +1,207 @@
+#include "core/Pattern.h"
+#include "core/TrevantDocument.h"
+#include "editors/PatternSelectorComponent.h"
+#include "editors/PatternUpperBar.h"
+#include "editors/PlayControlButtons.h"
+#include "editors/UpperBar.h"
+#include "editors/patterns/PatternThumbnail.h"
+#include "support/TestWindow.h"
+#include "ui/DesktopHelpers.h"
+#include "ui/TrevantMainComponent.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const juce::KeyPress returnKey (juce::KeyPress::returnKey);
+const juce::KeyPress escapeKey (juce::KeyPress::escapeKey);
+const juce::KeyPress spaceKey (juce::KeyPress::spaceKey, {}, ' ');
+
+// The main component in a real window. Keys go in through the window's peer as the X server
+// sends them: to whatever holds the keyboard focus then, nothing arranged before each key.
+class MainWindowFocus : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        main = std::make_unique<TrevantMainComponent> (&document);
+        window = std::make_unique<TestWindow> (*main);
+        TestWindow::pump (50);
+        ASSERT_TRUE (window->focus (*main));
+    }
+
+    void TearDown() override
+    {
+        DesktopHelpers::closeAll();
+        window.reset();
+        main.reset();
+    }
+
+    bool type (const juce::KeyPress& press)
+    {
+        juce::ModifierKeys::currentModifiers = press.getModifiers();
+        const bool used = window->peer().handleKeyPress (press);
+        juce::ModifierKeys::currentModifiers = {};
+        TestWindow::pump (10);
+        return used;
+    }
+
+    void type (const juce::String& text)
+    {
+        for (auto c : text)
+            type (juce::KeyPress (c, {}, c));
+    }
+
+    // A click as the X server makes it: the press brings the pressed window to the front with
+    // the keyboard focus (the X11 peer does so on every button press), then press and release.
+    static void clickAsX (juce::Component& target)
+    {
+        target.getTopLevelComponent()->getPeer()->toFront (true);
+        TestWindow::pump (50);
+        TestWindow::clickComponent (target);
+    }
+
+    // The tile's menu, its "Rename" clicked with the mouse; the window lost the keyboard focus to
+    // the menu's window meanwhile.
+    void renameFromTheMenu (int tileIndex)
+    {
+        auto& t = tile (tileIndex);
+        DesktopHelpers::rightClick (t, t.getLocalBounds().getCentre());
+        auto* menu = DesktopHelpers::findMenu();
+        ASSERT_NE (menu, nullptr);
+        ASSERT_EQ (menu->getNumChildComponents(), 3);
+        clickAsX (*menu->getChildComponent (2));
+        TestWindow::pumpUntil ([&t] { return t.getNameLabel().isBeingEdited(); }, 1000);
+        ASSERT_TRUE (t.getNameLabel().isBeingEdited());
+    }
+
+    // The window gets the keyboard focus back from the X server: with a window manager, at some
+    // moment after the editor asked for it.
+    void windowRegainsFocus()
+    {
+        window->peer().toFront (true);
+        TestWindow::pump (100);
+        window->peer().handleFocusGain();
+        TestWindow::pump (20);
+    }
+
+    bool playing() const { return document.playing.load() != TransportState::stopped; }
+
+    PatternThumbnail& tile (int i) { return *main->getPatternSelector().getTiles()[(size_t) i]; }
+
+    TrevantDocument document;
+    std::unique_ptr<TrevantMainComponent> main;
+    std::unique_ptr<TestWindow> window;
+};
+}
+
+TEST_F (MainWindowFocus, RenameFromTheTileMenuTakesTheKeysUntilReturn)
+{
+    renameFromTheMenu (0);
+    windowRegainsFocus();
+
+    type ("Verse A");
+    EXPECT_FALSE (playing()) << "a typed space reached the transport";
+    type (returnKey);
+
+    EXPECT_EQ (document.getPatterns()[0]->getName(), "Verse A");
+    EXPECT_FALSE (tile (0).getNameLabel().isBeingEdited());
+
+    // Then the main window's keys work again.
+    type (spaceKey);
+    EXPECT_TRUE (playing());
+}
+
+TEST_F (MainWindowFocus, EscapeEndsTheRenameAndKeepsTheName)
+{
+    renameFromTheMenu (0);
+    windowRegainsFocus();
+
+    type ("Chorus");
+    type (escapeKey);
+    EXPECT_EQ (document.getPatterns()[0]->getName(), "Pattern1");
+    EXPECT_FALSE (tile (0).getNameLabel().isBeingEdited());
+    EXPECT_FALSE (playing());
+
+    type (spaceKey);
+    EXPECT_TRUE (playing());
+}
+
+TEST_F (MainWindowFocus, TheRenameOutlastsAnotherWindowTakingTheFocusForAWhile)
+{
+    renameFromTheMenu (0);
+    windowRegainsFocus();
+    type ("Bri");
+
+    // Another program's window comes up with the keyboard focus (the window's peer is told the
+    // focus went out), stays a while and goes.
+    TestWindow::pump (200);
+    window->peer().handleFocusLoss();
+    TestWindow::pump (300);
+    EXPECT_TRUE (tile (0).getNameLabel().isBeingEdited());
+
+    windowRegainsFocus();
+    ASSERT_TRUE (tile (0).getNameLabel().isBeingEdited());
+    type ("dge");
+    type (returnKey);
+    EXPECT_EQ (document.getPatterns()[0]->getName(), "Bridge");
+    EXPECT_FALSE (playing());
+}
+
+//==============================================================================
+namespace
+{
+// A text field of the bars: how to find it, what to type into it, and what a commit leaves.
+struct BarField
+{
+    const char* name;
+    std::function<juce::Component& (TrevantMainComponent&)> find;
+    juce::String typed;
+    std::function<juce::String (TrevantDocument&)> value;
+    juce::String committed;   // after Return; Escape keeps what was there
+};
+
+juce::Label& editingLabelOf (juce::Component& field)
+{
+    if (auto* label = dynamic_cast<juce::Label*> (&field))
+        return *label;
+    return *TestWindow::findIn<juce::Label> (field);
+}
+
+const BarField barFields[] = {
+    { "tempo", [] (TrevantMainComponent& m) -> juce::Component& { return m.getUpperBar().getTempoLabel(); }, "120",
+      [] (TrevantDocument& d) { return juce::String (d.bpm.load(), 2); }, "120.00" },
+    { "pattern length", [] (TrevantMainComponent& m) -> juce::Component& { return m.getPatternUpperBar().getLengthCombo(); },
+      "16", [] (TrevantDocument& d) { return juce::String (d.getCurrentPattern()->getNumBeats()); }, "16" },
+};
+}
+
+TEST_F (MainWindowFocus, AfterReturnOrEscapeInABarFieldTheWindowKeysWorkAgain)
+{
+    for (const auto& field : barFields)
+    {
+        for (const auto& ending : { returnKey, escapeKey })
+        {
+            SCOPED_TRACE (juce::String (field.name) + (ending == returnKey ? " with Return" : " with Escape"));
+            auto& component = field.find (*main);
+            auto& label = editingLabelOf (component);
+            const auto before = field.value (document);
+
+            const auto at = main->getLocalPoint (&label, label.getLocalBounds().getCentre()).toFloat();
+            window->click (at);
+            TestWindow::pumpUntil ([&label] { return label.isBeingEdited(); }, 1000);
+            ASSERT_TRUE (label.isBeingEdited());
+
+            type (field.typed);   // over the shown text, which the editor opens selected
+            type (ending);
+            EXPECT_FALSE (label.isBeingEdited());
+            EXPECT_EQ (field.value (document), ending == returnKey ? field.committed : before);
+            EXPECT_FALSE (playing());
+
+            type (spaceKey);
+            EXPECT_TRUE (playing()) << "Space did not reach the window";
+            type (spaceKey);
+            EXPECT_FALSE (playing());
+        }
+    }
+}
