@@ -69,6 +69,9 @@ UpperBar::UpperBar (TrevantDocument& doc)
 
     tempoLabel.onValueChange = [this] (double bpm) { tempoChanged (bpm); };
     shiftEditor.onValueChange = [this] (double beats) { shiftChanged (beats); };
+    // Return or Escape ends the entry: the window's keys (undo, the host's) work again, as after
+    // the tempo.
+    shiftEditor.onReturnKey = shiftEditor.onEscapeKey = [this] { shiftEditor.giveAwayKeyboardFocus(); };
     transport->onStateChange = [this] (int state, int column, int) { transportClicked (state, column); };
     newButton.onClick = [this] { newFile(); };
     openSaveButton.onClick = [this] { openSaveClicked(); };

@@ -1,4 +1,5 @@
 #include "core/Pattern.h"
+#include "core/PatternListCommands.h"
 #include "core/TrevantDocument.h"
 #include "editors/PatternSelectorComponent.h"
 #include "editors/PatternUpperBar.h"
@@ -22,6 +23,8 @@ const juce::KeyPress spaceKey (juce::KeyPress::spaceKey, {}, ' ');
 class MainWindowFocus : public ::testing::Test
 {
 protected:
+    explicit MainWindowFocus (bool hosted = false) : document (hosted) {}
+
     void SetUp() override
     {
         main = std::make_unique<TrevantMainComponent> (&document);
@@ -203,5 +206,44 @@ TEST_F (MainWindowFocus, AfterReturnOrEscapeInABarFieldTheWindowKeysWorkAgain)
             type (spaceKey);
             EXPECT_FALSE (playing());
         }
+    }
+}
+
+namespace
+{
+class HostedMainWindowFocus : public MainWindowFocus
+{
+protected:
+    HostedMainWindowFocus() : MainWindowFocus (true) {}
+};
+}
+
+// The plug-in's bar has the shift in beats, a text field.
+TEST_F (HostedMainWindowFocus, AfterReturnOrEscapeInTheShiftFieldTheWindowKeysWorkAgain)
+{
+    const juce::KeyPress ctrlZ ('z', juce::ModifierKeys::ctrlModifier, 0);
+    auto& shift = main->getUpperBar().getShiftEditor();
+    ASSERT_FALSE (shift.getBounds().isEmpty());
+
+    for (const auto& ending : { returnKey, escapeKey })
+    {
+        SCOPED_TRACE (ending == returnKey ? "Return" : "Escape");
+        const auto patterns = document.getPatterns().size();
+        PatternListCommands::addPattern (document);
+        TestWindow::pump (20);
+
+        window->click (main->getLocalPoint (&shift, shift.getLocalBounds().getCentre()).toFloat());
+        ASSERT_TRUE (shift.hasKeyboardFocus (false));
+        shift.selectAll();
+        type ("2");
+        type (ending);
+        EXPECT_FALSE (shift.hasKeyboardFocus (true));
+        EXPECT_EQ (shift.getText(), ending == returnKey ? "2.0 beats" : "0.0 beats");
+
+        // Undo reaches the window (in the field it would undo the typing).
+        type (ctrlZ);
+        EXPECT_EQ (document.getPatterns().size(), patterns);
+        document.shiftPpq.store (0.0);
+        shift.setValue (0.0, false);
     }
 }
