@@ -9,6 +9,8 @@ InfoView::InfoView (TrevantDocument& doc)
     editor.setTextToShowWhenEmpty ("<Free description>", juce::Colour (0xff808080));
     editor.setText (document.memo, false);
     editor.onTextChange = [this] { memoChanged(); };
+    // Escape goes on to the dialog, which closes; the memo is already kept as it is typed.
+    editor.setEscapeAndReturnKeysConsumed (false);
 
     addAndMakeVisible (label);
     addAndMakeVisible (editor);

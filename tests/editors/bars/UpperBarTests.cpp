@@ -351,6 +351,37 @@ TEST_F (UpperBarCommands, InformationEditsTheMemoWithoutAnUndoStep)
     pump (50);
 }
 
+TEST_F (UpperBarCommands, EscapeClosesTheInformationDialogFromAnywhereInside)
+{
+    // Where the keyboard is when Escape comes: in the memo, after typing, or on the dialog itself
+    // (a click on its label or background).
+    const std::function<juce::Component& (InfoView&)> places[] = {
+        [] (InfoView& v) -> juce::Component& { return v.getEditor(); },
+        [] (InfoView& v) -> juce::Component& { return *v.findParentComponentOfClass<juce::DialogWindow>(); },
+    };
+
+    for (const auto& place : places)
+    {
+        window->click (centreIn (main, bar().getInformationButton()));
+        auto* view = TestWindow::findOnDesktop<InfoView>();
+        ASSERT_NE (view, nullptr);
+        const juce::Component::SafePointer<juce::DialogWindow> dialog (view->findParentComponentOfClass<juce::DialogWindow>());
+
+        TestWindow::keyTo (view->getEditor(), juce::KeyPress ('x', {}, 'x'));
+        auto& target = place (*view);
+        target.grabKeyboardFocus();
+        ASSERT_TRUE (target.hasKeyboardFocus (false));
+        EXPECT_TRUE (TestWindow::keyTo (target, juce::KeyPress (juce::KeyPress::escapeKey)));
+        TestWindow::pumpUntil ([&dialog] { return dialog == nullptr; }, 1000);
+        EXPECT_EQ (dialog, nullptr) << "Escape did not close the dialog";
+        EXPECT_TRUE (document.memo.endsWith ("x"));   // what was typed stays
+
+        if (dialog != nullptr)
+            dialog->exitModalState (0);
+        pump (50);
+    }
+}
+
 TEST_F (UpperBarCommands, ViewSwitchShowsTheSongPageWithoutMarkingTheSong)
 {
     auto& views = bar().getViewSwitch();
