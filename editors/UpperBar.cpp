@@ -71,7 +71,11 @@ UpperBar::UpperBar (TrevantDocument& doc)
     shiftEditor.onValueChange = [this] (double beats) { shiftChanged (beats); };
     // Return or Escape ends the entry: the window's keys (undo, the host's) work again, as after
     // the tempo.
-    shiftEditor.onReturnKey = shiftEditor.onEscapeKey = [this] { shiftEditor.giveAwayKeyboardFocus(); };
+    shiftEditor.onReturnKey = shiftEditor.onEscapeKey = [this]
+    {
+        if (auto* main = findParentComponentOfClass<TrevantMainComponent>())
+            main->grabKeyboardFocus();
+    };
     transport->onStateChange = [this] (int state, int column, int) { transportClicked (state, column); };
     newButton.onClick = [this] { newFile(); };
     openSaveButton.onClick = [this] { openSaveClicked(); };

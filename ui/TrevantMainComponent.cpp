@@ -120,6 +120,7 @@ TrevantMainComponent::TrevantMainComponent (TrevantDocument* doc)
     setSize (document->mainWindowWidth, document->mainWindowHeight);
 
     document->addDocInfoListener (this);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 
     chordWindow = std::make_unique<ChordInputWindow> (*document, &getLookAndFeel(), "Chord");
     addChildComponent (*chordWindow);
@@ -141,6 +142,7 @@ TrevantMainComponent::~TrevantMainComponent()
     generatorWindow.reset();
     setLookAndFeel (nullptr);
     document->removeDocInfoListener (this);
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     document->closeOpenGestures = nullptr;
 
     // The piano rolls make these on first use; the next piano roll makes them again.
@@ -329,6 +331,11 @@ void TrevantMainComponent::focusOfChildComponentChanged (FocusChangeType)
     keyboardFocusMoved();
 }
 
+void TrevantMainComponent::globalFocusChanged (juce::Component*)
+{
+    keyboardFocusMoved();
+}
+
 void TrevantMainComponent::keyboardFocusMoved()
 {
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
@@ -387,11 +394,12 @@ void TrevantMainComponent::giveKeysBackAfterEditorClosed()
         || ! isShowing() || isCurrentlyBlockedByAnotherModalComponent())
         return;
 
-    // The closest component around the one that had it, as when a focused child is removed: the
-    // tempo label, the knob of a modifier window, or this component.
+    // The one that had it, when it can still take it; else the closest component around it, as
+    // when a focused child is removed: the tempo label, the knob of a modifier window, or this
+    // component.
     juce::Component* from = keyHolder.getComponent();
 
-    if (from == nullptr || ! from->isShowing())
+    if (from == nullptr || ! from->isShowing() || ! from->isEnabled() || ! from->getWantsKeyboardFocus())
         from = keyHolderParent.getComponent();
 
     if (from == nullptr || ! from->isShowing() || (from != this && ! isParentOf (from)))

@@ -38,7 +38,8 @@ class TrevantMainComponent : public juce::Component,
                              public juce::AsyncUpdater,
                              public juce::ScrollBar::Listener,
                              public juce::DragAndDropContainer,
-                             public juce::FileDragAndDropTarget
+                             public juce::FileDragAndDropTarget,
+                             private juce::FocusChangeListener
 {
 public:
     static constexpr const char* componentName = "TrevantMainComponent";
@@ -116,6 +117,9 @@ public:
 private:
     // The keyboard inside this component: remembered where it is, given back to an open in-place
     // editor that lost it, and to the nearest component that takes keys when it went nowhere.
+    // A component is told only when the focus enters or leaves it and its children; the desktop's
+    // report (a moment later) covers the moves between them.
+    void globalFocusChanged (juce::Component* focused) override;
     void keyboardFocusMoved();
     void returnKeysToOpenEditor();
     void giveKeysBackAfterEditorClosed();
