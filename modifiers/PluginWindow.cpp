@@ -22,10 +22,12 @@ PluginWindow::PluginWindow (juce::Component* editor, juce::OwnedArray<juce::Comp
         setContentOwned (editor, true);
 
     windowList.add (this);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 PluginWindow::~PluginWindow()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     setLookAndFeel (nullptr);
     clearContentComponent();
 }
@@ -64,10 +66,25 @@ void PluginWindow::resized()
 void PluginWindow::focusOfChildComponentChanged (FocusChangeType cause)
 {
     juce::DocumentWindow::focusOfChildComponentChanged (cause);
+    hideUnlessFocusedInside (juce::Component::getCurrentlyFocusedComponent());
+}
 
-    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+// The focus may leave through nobody and only then land outside (a click into the piano roll
+// after another program had the keyboard): the window is not told of that second move itself.
+void PluginWindow::globalFocusChanged (juce::Component* focused)
+{
+    hideUnlessFocusedInside (focused);
+}
 
-    if (! isPinned() && focused != this && ! isParentOf (focused) && isVisible())
+void PluginWindow::hideUnlessFocusedInside (juce::Component* focused)
+{
+    // Nobody holds the keyboard on the way through many edits inside: a combo box or menu's
+    // window is open, a typed value's editor closes, an undo disables the focused control, or
+    // another program's window has it for a while. Only a component outside takes the window away.
+    if (focused == nullptr || isPinned() || ! isVisible())
+        return;
+
+    if (focused != this && ! isParentOf (focused))
         setVisible (false);
 }
 

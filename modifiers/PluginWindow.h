@@ -12,7 +12,8 @@
 // only a close button and a "Pin" toggle: it hides when the keyboard focus moves to a component
 // outside it unless pinned, and closing hides it and takes the pin off. It is never deleted on
 // close; it joins the window list it is given, whose owner (the track panel) deletes it.
-class PluginWindow : public juce::DocumentWindow
+class PluginWindow : public juce::DocumentWindow,
+                     private juce::FocusChangeListener
 {
 public:
     // The editor becomes the owned content and the window fits around it; title: the modifier's
@@ -37,6 +38,9 @@ public:
     void activeWindowStatusChanged() override;
 
 private:
+    void globalFocusChanged (juce::Component* focused) override;
+    void hideUnlessFocusedInside (juce::Component* focused);
+
     SVGButton pinButton;
     std::unique_ptr<PluginWindowLaF> windowLookAndFeel;
 

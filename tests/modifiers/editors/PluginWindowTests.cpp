@@ -1,8 +1,15 @@
 #include "EditorTestSupport.h"
 
+#include "editors/PianoRoll.h"
+#include "editors/TrackPanel.h"
+#include "modifiers/PluginButton.h"
 #include "modifiers/PluginWindow.h"
 #include "modifiers/editors/GainAndAccentEditors.h"
+#include "modifiers/editors/TransformationEditors.h"
+#include "modifiers/editors/cycle/CycleEditor.h"
 #include "modifiers/editors/window/PluginWindowLaF.h"
+#include "ui/PatternViewComponent.h"
+#include "ui/TrevantMainComponent.h"
 
 using namespace EditorTest;
 
@@ -191,4 +198,216 @@ TEST_F (PluginWindows, EditsInsideTheWindowKeepItOpen)
     EXPECT_GT (modulatorAt (gain).getIntensity(), 0.0);
     EXPECT_EQ (records(), 1);
     windowList.clear();
+}
+
+//==============================================================================
+namespace
+{
+// The main window with its first track row: the row's modifier windows open from their buttons,
+// and everything goes in through the window's peer.
+class ModifierWindowInMain : public ::testing::Test
+{
+public:   // the table's edits below work through it
+    void SetUp() override
+    {
+        main = std::make_unique<TrevantMainComponent> (&document);
+        window = std::make_unique<TestWindow> (*main);
+        TestWindow::pump (50);
+        ASSERT_TRUE (window->focus (*main));
+    }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        TestWindow::pump (50);
+        window.reset();
+        main.reset();
+    }
+
+    TrackPanel& row() { return *main->getPatternView().getTrackPanel (0); }
+
+    PluginWindow* shownWindow()
+    {
+        for (auto* child : main->getChildren())
+            if (auto* w = dynamic_cast<PluginWindow*> (child); w != nullptr && w->isVisible())
+                return w;
+        return nullptr;
+    }
+
+    // Clicks the row's modifier buttons until the window showing an editor of that type is open;
+    // each other window is closed with its close button, as it opens over the buttons.
+    template <typename Editor>
+    std::pair<PluginWindow*, Editor*> open()
+    {
+        for (auto& button : row().getModifierButtons())
+        {
+            window->click (centreIn (*main, *button));
+            TestWindow::pump (50);
+
+            if (auto* w = shownWindow())
+            {
+                if (auto* editor = TestWindow::findIn<Editor> (*w))
+                    return { w, editor };
+
+                window->click (centreIn (*main, *w->getCloseButton()));
+            }
+        }
+
+        ADD_FAILURE() << "no such modifier window";
+        return { nullptr, nullptr };
+    }
+
+    bool type (const juce::KeyPress& press)
+    {
+        juce::ModifierKeys::currentModifiers = press.getModifiers();
+        const bool used = window->peer().handleKeyPress (press);
+        juce::ModifierKeys::currentModifiers = {};
+        TestWindow::pump (20);
+        return used;
+    }
+
+    // A click as the X server makes it: the press brings the pressed window (a popup menu's) to the
+    // front with the keyboard focus, which leaves the main window meanwhile.
+    static void clickAsX (juce::Component& target)
+    {
+        target.getTopLevelComponent()->getPeer()->toFront (true);
+        TestWindow::pump (50);
+        TestWindow::clickComponent (target);
+        TestWindow::pump (200);
+    }
+
+    static juce::Component* openMenu()
+    {
+        juce::Component* menu = nullptr;
+        TestWindow::pumpUntil ([&menu]
+                               {
+                                   auto& desktop = juce::Desktop::getInstance();
+                                   for (int i = 0; i < desktop.getNumComponents(); ++i)
+                                       if (desktop.getComponent (i)->getName() == "menu" && desktop.getComponent (i)->isVisible())
+                                           menu = desktop.getComponent (i);
+                                   return menu != nullptr;
+                               },
+                               2000);
+        return menu;
+    }
+
+    // Opens a combo box's list with a click and picks the entry with the mouse.
+    void pick (juce::ComboBox& box, int entry)
+    {
+        window->click (centreIn (*main, box));
+        auto* menu = openMenu();
+        ASSERT_NE (menu, nullptr);
+        ASSERT_GT (menu->getNumChildComponents(), entry);
+        clickAsX (*menu->getChildComponent (entry));
+    }
+
+    TrevantDocument document;
+    std::unique_ptr<TrevantMainComponent> main;
+    std::unique_ptr<TestWindow> window;
+};
+}
+
+TEST_F (ModifierWindowInMain, EditsInsideKeepItOpenAndAClickOutsideStillHidesIt)
+{
+    using TimingEditor = LargeFluctuationTiming::LargeFluctuationEditor;
+    using VelocityEditor = LargeFluctuationVelocity::LargeFluctuationVelocityEditor;
+    using CycleEditor = ArbitralDrawModulator::ModComp;
+
+    struct Edit
+    {
+        const char* name;
+        std::function<void (ModifierWindowInMain&)> make;
+    };
+
+    const Edit edits[] = {
+        { "a pick in Snap", [] (ModifierWindowInMain& t)
+          {
+              auto [w, editor] = t.open<TimingEditor>();
+              ASSERT_NE (editor, nullptr);
+              const int before = editor->getSnapBox().getSelectedItemIndex();
+              t.pick (editor->getSnapBox(), before == 0 ? 1 : 0);
+              EXPECT_NE (editor->getSnapBox().getSelectedItemIndex(), before);
+          } },
+        { "a pick in Type", [] (ModifierWindowInMain& t)
+          {
+              auto [w, editor] = t.open<TimingEditor>();
+              ASSERT_NE (editor, nullptr);
+              t.pick (editor->getTypeBox(), 4);
+              EXPECT_EQ (editor->getTypeBox().getText(), "TRIANGLE");
+          } },
+        { "a knob value typed and Return", [] (ModifierWindowInMain& t)
+          {
+              auto [w, editor] = t.open<TimingEditor>();
+              ASSERT_NE (editor, nullptr);
+              auto& knob = editor->getIntensityKnob().getSlider();
+              auto* box = TestWindow::findIn<juce::Label> (knob);
+              ASSERT_NE (box, nullptr);
+              t.window->doubleClick (centreIn (*t.main, *box));
+              if (! box->isBeingEdited())
+                  t.window->click (centreIn (*t.main, *box));
+              ASSERT_TRUE (box->isBeingEdited());
+              box->getCurrentTextEditor()->selectAll();
+              for (auto c : juce::String ("40"))
+                  t.type (juce::KeyPress (c, {}, c));
+              t.type (juce::KeyPress (juce::KeyPress::returnKey));
+              TestWindow::pump (100);
+              EXPECT_EQ (knob.getValue(), 40.0);
+          } },
+        { "the cycle menu's Clear", [] (ModifierWindowInMain& t)
+          {
+              auto [w, cycle] = t.open<CycleEditor>();
+              ASSERT_NE (cycle, nullptr);
+              const auto at = centreIn (*t.main, *cycle);
+              t.window->rightClick (at);
+              auto* menu = openMenu();
+              ASSERT_NE (menu, nullptr);
+              clickAsX (*menu->getChildComponent (0));
+          } },
+        { "an undo that disables the focused slider", [] (ModifierWindowInMain& t)
+          {
+              auto [w, editor] = t.open<VelocityEditor>();
+              ASSERT_NE (editor, nullptr);
+              t.pick (editor->getTypeBox(), 5);
+              auto& duty = editor->getDutyRatioSlider();
+              ASSERT_TRUE (duty.isEnabled());
+              t.window->click (centreIn (*t.main, duty));   // moves it too: a step of its own
+              ASSERT_TRUE (duty.hasKeyboardFocus (true));
+              TestWindow::pump (750);                         // the slider's gesture ends
+              t.type (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
+              EXPECT_TRUE (duty.isEnabled());
+              t.type (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
+              EXPECT_FALSE (duty.isEnabled());
+          } },
+        { "another program's window taking the keyboard for a while", [] (ModifierWindowInMain& t)
+          {
+              auto [w, editor] = t.open<TimingEditor>();
+              ASSERT_NE (editor, nullptr);
+              t.window->peer().handleFocusLoss();
+              TestWindow::pump (200);
+              t.window->peer().handleFocusGain();
+              TestWindow::pump (100);
+          } },
+    };
+
+    for (const auto& edit : edits)
+    {
+        SCOPED_TRACE (edit.name);
+        edit.make (*this);
+        TestWindow::pump (200);
+
+        auto* shown = shownWindow();
+        EXPECT_NE (shown, nullptr) << "the window hid";
+        if (shown == nullptr)
+            continue;
+
+        // The keyboard left with nobody, then a click into the piano roll: that hides it.
+        window->peer().handleFocusLoss();
+        TestWindow::pump (50);
+        auto& roll = row().getPianoRoll();
+        const auto rollArea = main->getLocalArea (&roll, roll.getLocalBounds());
+        window->click ({ (float) rollArea.getRight() - 20.0f, (float) rollArea.getCentreY() });
+        TestWindow::pump (100);
+        EXPECT_FALSE (shown->isVisible());
+        document.getActionManager().clear();
+    }
 }
