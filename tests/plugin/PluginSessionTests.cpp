@@ -378,14 +378,22 @@ TEST (PluginSession, YesToNewAfterARestoreNamingAFileOutsideTheSongFoldersWrites
     const auto area = editor->getScreenBounds();
     const auto before = person.grab (area);
 
+    // What the screen shows once it differs from a picture (a slow machine takes its time).
+    const auto changedFrom = [&] (const juce::Image& picture)
+    {
+        juce::Image now;
+        TestWindow::pumpUntil ([&] { now = person.grab (area); return pixelsThatDiffer (now, picture, {}) > 1000; }, 10000);
+        return now;
+    };
+
     person.click (editor->getScreenPosition() + newButtonIn (*editor).getCentre());
+    ASSERT_GT (pixelsThatDiffer (changedFrom (before), before, {}), 1000) << "no question came up";
     TestWindow::pump (300);
     const auto asked = person.grab (area);
-    EXPECT_GT (pixelsThatDiffer (asked, before, {}), 1000) << "no question came up";
 
     person.typeKey ("y");   // "Yes"
-    TestWindow::pump (600);
-    EXPECT_GT (pixelsThatDiffer (person.grab (area), asked, {}), 1000) << "no file dialog came up";
+    EXPECT_GT (pixelsThatDiffer (changedFrom (asked), asked, {}), 1000) << "no file dialog came up";
+    TestWindow::pump (300);
     EXPECT_EQ (victim.loadFileAsString(), "precious");
 
     // The dialog closed without a name keeps the song as it was.
