@@ -64,7 +64,6 @@ protected:
 
     TrevantDocument document;
 };
-}
 
 //==============================================================================
 TEST_F (ArpeggiatorTest, CentreAndRowNotesFollowTheScaleLock)
@@ -407,4 +406,5 @@ TEST_F (ArpeggiatorTest, SeededRunsWriteWhatTheGeneratorGives)
         EXPECT_EQ (notesByStep (track()), expected);
         EXPECT_GT (written, numSteps / 3);
     }
+}
 }

@@ -71,7 +71,6 @@ juce::StringArray identifiersOf (const DeviceManager::DeviceList& list)
         ids.add (entry->deviceInfo.identifier);
     return ids;
 }
-}
 
 //==============================================================================
 TEST_F (DeviceManagerTest, ListsDevicesInTheSystemsOrderAndRefreshesOnlyOnChange)
@@ -472,4 +471,5 @@ TEST_F (DeviceManagerTest, TracksReadFromXmlPlayToTheDeviceTheyName)
     EXPECT_EQ (orphan.getMidiOutID(), "out-gone");
 
     document.deviceManager = nullptr;
+}
 }

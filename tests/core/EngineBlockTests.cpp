@@ -68,7 +68,6 @@ protected:
 };
 
 using Emitted = std::vector<std::tuple<bool, int, int>>;
-}
 
 TEST_F (EngineBlock, EmitsDueEventsAndKeepsLaterOnesForTheNextBlock)
 {
@@ -348,6 +347,7 @@ TEST_F (EngineBlock, NonFiniteTempoPlaysAtTheDefaultTempo)
         EXPECT_EQ (emitted(), (Emitted { { true, 60, 200 } }));
     }
 }
+}
 
 //==============================================================================
 namespace
@@ -364,7 +364,6 @@ protected:
         return t;
     }
 };
-}
 
 TEST_F (Thru, SendsOncePerOutputAndChannel)
 {
@@ -444,4 +443,5 @@ TEST (Song, PositionLookupOnAnEmptySongRaises)
 {
     Song song;
     EXPECT_THROW (song.getInstanceAt (0.0), std::runtime_error);
+}
 }

@@ -173,7 +173,6 @@ protected:
     juce::String otherText;
     bool locked = false;
 };
-}
 
 //==============================================================================
 TEST_F (FileCommands, AFailedSaveKeepsTheOldFileTheFlagAndThePath)
@@ -715,4 +714,5 @@ TEST_F (FileCommands, TheHoldWordTellsWhetherTheEngineHolds)
     EXPECT_EQ (document.holdWord.load(), 0x101);
     EXPECT_TRUE (document.isEngineHeld());
     document.holdWord.store (0);
+}
 }

@@ -76,7 +76,6 @@ juce::MidiBuffer hostInput (std::initializer_list<std::pair<juce::MidiMessage, i
         buffer.addEvent (message, position);
     return buffer;
 }
-}
 
 //==============================================================================
 TEST_F (HostBlock, ThruCopiesHostMidiOncePerArmedChannelOfTheCurrentPattern)
@@ -289,4 +288,5 @@ TEST_F (HostBlock, BypassedBlocksReleaseWaitingNotesAndPassHostMidi)
     EXPECT_EQ (eventsOf (midi), (Events { { { 0x80, 60, 0 }, 0 }, { { 0x80, 61, 0 }, 0 }, { { 0x92, 70, 1 }, 5 } }));
     EXPECT_TRUE (document.reservedEvents.empty());
     EXPECT_EQ (document.holdWord.load(), 0x101);
+}
 }

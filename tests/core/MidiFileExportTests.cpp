@@ -196,7 +196,6 @@ protected:
     TrevantDocument document;
     std::shared_ptr<Track> track;
 };
-}
 
 //==============================================================================
 TEST_F (MidiFileExportTest, SmallPatternMatchesTheHandWrittenFile)
@@ -556,4 +555,5 @@ TEST_F (MidiFileExportTest, AFailedWriteKeepsThePreviousFile)
     }
 
     folder.deleteRecursively();
+}
 }

@@ -61,7 +61,6 @@ protected:
 
     TrevantDocument document;
 };
-}
 
 TEST_F (PatternList, ANewPatternIsNamedAfterTheCountAndHoldsAStarterTrack)
 {
@@ -435,4 +434,5 @@ TEST_F (PatternList, APatternLeavingTheModelTakesItsQueuedEventsAlong)
     queue (true, 62);
     document.removePattern (b->getUuid(), false);
     EXPECT_TRUE (document.reservedEvents.empty());
+}
 }

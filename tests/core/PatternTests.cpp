@@ -52,7 +52,6 @@ protected:
     TrevantDocument document;
     std::shared_ptr<Pattern> pattern;
 };
-}
 
 TEST_F (PatternOps, NewTracksAreNamedAndNumberedAfterTheHighestNumbering)
 {
@@ -640,4 +639,5 @@ TEST_F (PatternOps, EveryUndoAndRedoMarksASavedSongModified)
     }
 
     folder.deleteRecursively();
+}
 }

@@ -17,7 +17,6 @@ protected:
     static void write (const juce::String& text) { ASSERT_TRUE (file().replaceWithText (text)); }
     static std::unique_ptr<juce::XmlElement> read() { return XmlText::parseFile (file(), TrevantDocument::maxSettingsBytes); }
 };
-}
 
 TEST_F (Settings, NoFileKeepsDefaultsAndTheDocumentWritesOne)
 {
@@ -184,4 +183,5 @@ TEST (Log, ALargeLogIsCutWhenTheNextDocumentOpensIt)
     EXPECT_LT (log.getSize(), 1048576 + 4096);
     EXPECT_GT (log.getSize(), 1000000);
     EXPECT_TRUE (log.loadFileAsString().contains ("Welcome to Tolvane log"));
+}
 }

@@ -40,7 +40,6 @@ struct CountingSongListener : SongInfoUpdateListener
     void songInfoUpdated() override { ++calls; }
     int calls = 0;
 };
-}
 
 TEST_F (SongTest, StartsFollowThePatternLengths)
 {
@@ -297,4 +296,5 @@ TEST_F (SongTest, LoopSwitchesWhileTheEngineRuns)
     done.store (true);
     engine.join();
     EXPECT_FALSE (song().loop);
+}
 }

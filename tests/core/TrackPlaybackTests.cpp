@@ -98,7 +98,6 @@ protected:
 using TrackPlayback = PlaybackFixture;
 
 int64_t samplesOf (double beats) { return (int64_t) std::llround (beats * samplesPerBeat); }
-}
 
 TEST_F (TrackPlayback, NotesComeOutAtTheirSamplesAndLoop)
 {
@@ -338,6 +337,7 @@ TEST (TrackLogText, TheNegativeOffsetLineAndNoteNames)
     formatNegativeOffsetLine (line, sizeof (line), 0, 1234567.0, 0, 0, 0);
     EXPECT_STREQ (line, "Invalid schedling negative : Scheduled at offset 0/1.23457e+06/0/0/note : C-2");
 }
+}
 
 //==============================================================================
 namespace
@@ -367,7 +367,6 @@ protected:
 
     RecordingTrackListener listener;
 };
-}
 
 TEST_F (Recording, StandaloneSubtractsTheOutputLatency)
 {
@@ -416,6 +415,7 @@ TEST (RecordingHosted, ThePlugInSubtractsNothing)
     ASSERT_TRUE (track->getNoteEvent (8, 50).present);
     EXPECT_EQ (track->getNoteEvent (8, 50).durationTick, 240);     // a quarter beat
 }
+}
 
 namespace
 {
@@ -427,7 +427,6 @@ struct RecordCase
     std::vector<std::pair<int, juce::MidiMessage>> messages;
     int step, note, ticks;      // step -1: nothing written
 };
-}
 
 TEST (RecordingRules, TableOfCases)
 {
@@ -573,4 +572,5 @@ TEST_F (Recording, RecordingWhileTheMessageThreadEditsTheSameTrack)
         recorded += n < 70 ? 1 : 0;
 
     EXPECT_GT (recorded, 0);
+}
 }
