@@ -34,7 +34,6 @@ struct TwoTracks : ::testing::Test
     std::shared_ptr<Pattern> pattern;
     std::shared_ptr<Track> first, second;
 };
-}
 
 TEST_F (TwoTracks, TheReleaseStopsTheTrackThatSounded)
 {
@@ -105,4 +104,5 @@ TEST_F (TwoTracks, ReplacingTheSongWhileHeldReleases)
     audition.stop();
 
     EXPECT_TRUE (balanceOf (outputA).isSilent()) << balanceOf (outputA).describe();
+}
 }

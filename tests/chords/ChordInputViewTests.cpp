@@ -24,7 +24,6 @@ struct ChordPanel : ::testing::Test, SelectedTrack
 
     ChordInputView panel { document };
 };
-}
 
 TEST_F (ChordPanel, SizesFollowTheChordEditor)
 {
@@ -333,6 +332,7 @@ TEST_F (ChordPanel, TheGeneratorsHooksGoWithThePanel)
     EXPECT_TRUE (generator.fetchRowNotes().empty());
     EXPECT_EQ (generator.fetchCentreNote(), -1);
 }
+}
 
 namespace
 {
@@ -350,7 +350,6 @@ struct ChordWindowFixture : ChordPanel
     juce::Component host;
     ChordInputWindow window { document, &juce::LookAndFeel::getDefaultLookAndFeel(), "Chord" };
 };
-}
 
 TEST_F (ChordWindowFixture, TheWindowFitsThePanelAndHidesOnClose)
 {
@@ -421,4 +420,5 @@ TEST_F (ChordPanel, ASongReplacedWhileHeldLeavesNothingSounding)
     document.resetToNewSong();
     window.release (centreOf (chords.getRootButton (5)));
     EXPECT_TRUE (balance().isSilent()) << balance().describe();
+}
 }

@@ -18,7 +18,6 @@ struct WriterFixture : ::testing::Test
     TrevantDocument document;
     ChordStepWriter writer { document };
 };
-}
 
 TEST_F (WriterFixture, TheStepUnderAPositionRoundsHalvesAwayFromZeroAndWraps)
 {
@@ -99,4 +98,5 @@ TEST_F (WriterFixture, ATrackThatLeftTheModelIsNoTarget)
     document.getCurrentPattern()->removeTrack (track->getUuid());
     EXPECT_FALSE (writer.isInModel (*target));
     EXPECT_FALSE (writer.findTarget().has_value());
+}
 }

@@ -32,7 +32,6 @@ struct MainWindows : ::testing::Test, SelectedTrack
 
     std::unique_ptr<TrevantMainComponent> main;
 };
-}
 
 TEST_F (MainWindows, ChordWindowWritesIntoTheSelectedTrack)
 {
@@ -183,4 +182,5 @@ TEST_F (MainWindows, PutChordAndPutSequenceBringTheWrittenNotesIntoView)
 
     ASSERT_TRUE (currentTrack().getNoteEvent (0, 63).present);
     EXPECT_TRUE (inView (63));
+}
 }

@@ -43,7 +43,6 @@ struct DefaultView : ::testing::Test, SelectedTrack
     DefaultChordView view { document };
     int chordChanges = 0;
 };
-}
 
 TEST_F (DefaultView, StartsAtCMajorWithTheDefaultsLit)
 {
@@ -198,4 +197,5 @@ TEST_F (DefaultView, ChordButtonsTakeNoKeyboardFocus)
         EXPECT_FALSE (view.getChordTypeButton (i).getWantsKeyboardFocus());
     EXPECT_FALSE (view.getFifthButton (0).getWantsKeyboardFocus());
     EXPECT_FALSE (view.getTensionButton (0).getWantsKeyboardFocus());
+}
 }

@@ -48,7 +48,6 @@ void choose (const juce::PopupMenu& menu, const juce::String& text)
         if (it.getItem().text == text && it.getItem().action)
             it.getItem().action();
 }
-}
 
 TEST_F (GeneratorPanel, LayoutAtItsOwnSize)
 {
@@ -222,4 +221,5 @@ TEST (GeneratorWindow, ArpeggiatorWindowFitsItsPanelAndHidesOnClose)
     window.closeButtonPressed();
     EXPECT_FALSE (window.isVisible());
     EXPECT_EQ (parent.getNumChildComponents(), 1);
+}
 }

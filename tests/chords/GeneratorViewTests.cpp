@@ -33,7 +33,6 @@ struct GridFixture : ::testing::Test
     DefaultTimingGenerator generator;
     ArpegioPatternView view { generator };
 };
-}
 
 TEST_F (GridFixture, AClickTogglesOneCellAndADragPaintsARow)
 {
@@ -228,4 +227,5 @@ TEST (DurationPatternView, BarsLieSideBySide)
     EXPECT_EQ (image.getPixelAt (25, 8), GeneratorColours::on);
     EXPECT_EQ (image.getPixelAt (35, 8), GeneratorColours::background);
     EXPECT_EQ (image.getPixelAt (55, 8), GeneratorColours::background);
+}
 }

@@ -56,7 +56,6 @@ struct GuitarView : ::testing::Test, SelectedTrack
     int chordChanges = 0;
     const GuitarChordDatabase& db = GuitarChordDatabase::getInstance();
 };
-}
 
 TEST_F (GuitarView, StartsAtCMajorPositionOne)
 {
@@ -195,4 +194,5 @@ TEST_F (GuitarView, SnapshotShowsTheLitButtons)
     const auto unlit = image.getPixelAt (view.getRootButton (0).getX() + 3, view.getRootButton (0).getY() + 3);
     EXPECT_NE (lit, unlit);
     EXPECT_EQ (image.getPixelAt (1, 1), defaultBackgroundColour);
+}
 }
