@@ -35,7 +35,6 @@ protected:
             GTEST_SKIP() << "TOLVANE_PICTURES_DIR not set";
     }
 };
-}
 
 TEST_F (Gallery, SongPage)
 {
@@ -118,4 +117,5 @@ TEST_F (Gallery, MainWindow)
     document.notifyListeners (DocInfoFlag::viewMode, false);
     EditorTest::pump (300);
     save (main, "main-window-song");
+}
 }

@@ -60,7 +60,6 @@ protected:
     PatternUpperBar bar { document };
     std::unique_ptr<TestWindow> window;
 };
-}
 
 TEST_F (PatternBar, LaysOutAlongTheHeaderColumn)
 {
@@ -306,4 +305,5 @@ TEST (PatternBarInMainComponent, ChordButtonShowsTheChordWindow)
     EXPECT_FALSE (main.getChordWindow().isVisible());
     window.click ((bar.getChordButton().getScreenBounds().getCentre() - main.getScreenPosition()).toFloat());
     EXPECT_TRUE (main.getChordWindow().isVisible());
+}
 }

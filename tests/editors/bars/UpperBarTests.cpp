@@ -41,7 +41,6 @@ struct BarLayout
     Rectangle<int> newButton, openSave, import, information, transport, tempo, dragArea, bypassAll,
         farLeftNudge, farRightNudge, shift, viewSwitch;
 };
-}
 
 TEST (UpperBarLayout, StandaloneAndHosted)
 {
@@ -116,6 +115,7 @@ TEST (UpperBarTitle, FileNameWithoutExtensionAndAStarForChanges)
     pump();
     EXPECT_EQ (bar.getOpenSaveButton().getButtonText(), "title.take*");
 }
+}
 
 namespace
 {
@@ -136,7 +136,6 @@ protected:
     UpperBar bar { document };
     std::unique_ptr<TestWindow> window;
 };
-}
 
 TEST_F (UpperBarInWindow, NudgesSetThePendingJump)
 {
@@ -235,6 +234,7 @@ TEST_F (UpperBarInWindow, PaintsTheTransportIcons)
     EXPECT_EQ (argbAt (image, t.getX() + cell + cell / 2, t.getCentreY()), 0xff90ee90u);
     EXPECT_EQ (argbAt (image, t.getX() + cell / 2, t.getCentreY()), 0xffd3d3d3u);
 }
+}
 
 namespace
 {
@@ -270,7 +270,6 @@ protected:
     std::unique_ptr<TestWindow> window;
     juce::File file;
 };
-}
 
 TEST_F (UpperBarCommands, NewNeverDropsAnUnsavedSongUnasked)
 {
@@ -397,4 +396,5 @@ TEST_F (UpperBarCommands, ViewSwitchShowsTheSongPageWithoutMarkingTheSong)
     document.patternMode.store (true);
     document.notifyListeners (DocInfoFlag::viewMode, false);
     EXPECT_EQ (views.getSelectedIndex(), 0);
+}
 }

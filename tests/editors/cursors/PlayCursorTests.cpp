@@ -33,7 +33,6 @@ protected:
     juce::Component parent;
     TimeIndicator cursor { document, [this] { return now; } };
 };
-}
 
 TEST_F (PatternCursor, StandsOnThePianoRollsGrid)
 {
@@ -167,4 +166,5 @@ TEST (SongCursor, MovesOverTheStrip)
     cursor.update();
     EXPECT_EQ (cursor.getX(), 10 + 18 * 10);
     EXPECT_TRUE (cursor.isVisible());
+}
 }

@@ -43,7 +43,6 @@ protected:
     PatternSelectorComponent strip { document };
     std::unique_ptr<TestWindow> window;
 };
-}
 
 TEST_F (PatternStrip, LaysTilesOutIn80PxSlotsThatShrinkWhenFull)
 {
@@ -307,4 +306,5 @@ TEST (PatternTileDrop, ATileDraggedOntoTheSongStripInsertsWhereItIsDropped)
         });
         EXPECT_FALSE (strip.getInsertIndicator().isVisible());
     }
+}
 }

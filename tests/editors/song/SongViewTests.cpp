@@ -49,7 +49,6 @@ protected:
     SongView view { document };
     std::unique_ptr<TestWindow> window;
 };
-}
 
 TEST_F (SongPage, LaysOutStripAndScrollBar)
 {
@@ -347,4 +346,5 @@ TEST (SongPageEmpty, ShowsTheHintAndIgnoresClicks)
     window.click (45, 70);
     EXPECT_FALSE (document.resetRequested.load());
     EXPECT_EQ (document.getActionManager().getNumActions(), 0);
+}
 }

@@ -32,7 +32,6 @@ protected:
     std::unique_ptr<MidiOutDeviceComboBox> combo;
     std::vector<Report> reports;
 };
-}
 
 TEST_F (OutputCombo, ListsNamedDevicesUnderTheirListPositions)
 {
@@ -100,4 +99,5 @@ TEST_F (OutputCombo, LeavesTheDeviceManagerWhenDeleted)
     system->plugOutput ("D", "d");
     manager.updateDeviceList (false);   // would call a deleted listener
     SUCCEED();
+}
 }

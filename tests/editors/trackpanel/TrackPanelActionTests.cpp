@@ -77,7 +77,6 @@ protected:
     std::unique_ptr<TrevantMainComponent> mainComponent;
     std::unique_ptr<TestWindow> window;
 };
-}
 
 TEST_F (TrackRowEdits, MenuHasItsFiveItems)
 {
@@ -297,4 +296,5 @@ TEST (TrackRowHosted, HasNoOutputCombo)
     auto pattern = document.getCurrentPattern();
     TrackPanel panel (document, pattern, pattern->getTracks().front());
     EXPECT_EQ (panel.getOutputCombo(), nullptr);
+}
 }

@@ -32,7 +32,6 @@ void PrintTo (const LayoutCase& c, std::ostream* os) { *os << c.name; }
 class TrackPanelLayout : public ::testing::TestWithParam<LayoutCase> {};
 
 const Rectangle<int> none;
-}
 
 TEST_P (TrackPanelLayout, PlacesEveryControlInItsRow)
 {
@@ -201,4 +200,5 @@ TEST (TrackPanelModifiers, OneButtonAndWindowPerModifierInThreeColumns)
     panel.setSize (1000, 28);
     for (auto& button : buttons)
         EXPECT_TRUE (button->getBounds().isEmpty());
+}
 }

@@ -56,7 +56,6 @@ protected:
     TrevantMainComponent main { &document };
     std::unique_ptr<TestWindow> window;
 };
-}
 
 TEST_F (TrackRows, ClicksSelectAloneWithCtrlAddAndWithShiftARange)
 {
@@ -257,4 +256,5 @@ TEST (TrackRowsInTheMainWindow, RollsScrollThroughTheWindowsScrollBarFromTheStar
     EXPECT_FLOAT_EQ (document.zoom, 24.0f);
     EXPECT_GT (document.horizontalScroll, 0.0f);
     EXPECT_NEAR (document.convertPosition (220.0f, true), beatBefore, 1.0e-3f);
+}
 }
