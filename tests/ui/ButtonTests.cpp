@@ -56,7 +56,6 @@ struct SvgFixture : ::testing::Test
     juce::MemoryBlock icon_ = squareIcon();
     int paintedOver = 0;
 };
-}
 
 TEST_F (SvgFixture, BackgroundIsFilledUnlessExactlyZero)
 {
@@ -194,4 +193,5 @@ TEST (TextButtonWithMenu, LayoutAndArrow)
     EXPECT_EQ (image.getPixelAt (7, 8).getAlpha(), 0);
     EXPECT_EQ (image.getPixelAt (7, 16).getAlpha(), 0);
     button.setLookAndFeel (nullptr);
+}
 }

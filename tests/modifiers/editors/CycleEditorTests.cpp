@@ -67,7 +67,6 @@ bool hasWhiteIn (const juce::Image& image, juce::Rectangle<int> area)
                 return true;
     return false;
 }
-}
 
 TEST_F (CycleEditing, ThreeEqualSectionsOrOneExpanded)
 {
@@ -378,4 +377,5 @@ TEST_F (CycleEditing, ALongCurveDrawsItsStepsAsOneGrid)
         EXPECT_EQ (argbAt (image, x, g.centre - 10), 0xff404040u) << x;
     EXPECT_EQ (argbAt (image, 300, g.centre - 10), 0xff202020u);   // the grid dimmed past the loop end
     EXPECT_EQ (argbAt (image, 300, 5), 0xff404040u);                // the strip is not dimmed
+}
 }

@@ -312,7 +312,6 @@ struct CaseName
 {
     std::string operator() (const ::testing::TestParamInfo<ControlCase>& info) const { return info.param.name; }
 };
-}
 
 TEST_P (GestureTable, OneGestureIsOneUndoStepAndNoChangeRecordsNothing)
 {
@@ -349,3 +348,4 @@ TEST_P (GestureTable, OneGestureIsOneUndoStepAndNoChangeRecordsNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryControl, GestureTable, ::testing::ValuesIn (cases), CaseName());
+}

@@ -27,7 +27,6 @@ protected:
         window.drag (centre.translated (0.0f, -distance));
     }
 };
-}
 
 TEST_F (Lifetimes, AnEditorDeletedMidDragRecordsItsGestureFirst)
 {
@@ -273,4 +272,5 @@ TEST_F (Lifetimes, ACanvasMenuOutlivedByItsEditorDoesNothing)
 
     EXPECT_EQ (xmlOf (cycle), before);
     EXPECT_EQ (records(), 0);
+}
 }

@@ -57,7 +57,6 @@ juce::Colour brightestAround (const juce::Image& image, int cx, int cy)
                 best = image.getPixelAt (x, y);
     return best;
 }
-}
 
 TEST_F (PluginButtons, ABarShowsTheIntensityAndItsSign)
 {
@@ -244,4 +243,5 @@ TEST_F (PluginButtons, ADeletedModifierLeavesTheButtonInert)
     }
     holder.move (50.0f, 10.0f);
     TestWindow::snapshot (button);
+}
 }

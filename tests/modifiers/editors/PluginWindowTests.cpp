@@ -43,7 +43,6 @@ protected:
 
     juce::OwnedArray<juce::Component> windowList;
 };
-}
 
 TEST_F (PluginWindows, TheWindowFitsItsEditorAndJoinsTheList)
 {
@@ -199,6 +198,7 @@ TEST_F (PluginWindows, EditsInsideTheWindowKeepItOpen)
     EXPECT_EQ (records(), 1);
     windowList.clear();
 }
+}
 
 //==============================================================================
 namespace
@@ -305,7 +305,6 @@ public:   // the table's edits below work through it
     std::unique_ptr<TrevantMainComponent> main;
     std::unique_ptr<TestWindow> window;
 };
-}
 
 TEST_F (ModifierWindowInMain, EditsInsideKeepItOpenAndAClickOutsideStillHidesIt)
 {
@@ -410,4 +409,5 @@ TEST_F (ModifierWindowInMain, EditsInsideKeepItOpenAndAClickOutsideStillHidesIt)
         EXPECT_FALSE (shown->isVisible());
         document.getActionManager().clear();
     }
+}
 }

@@ -70,7 +70,6 @@ protected:
     juce::StringArray saved, loaded;
     std::vector<std::pair<juce::File, juce::File>> moves;
 };
-}
 
 //==============================================================================
 TEST_F (Chooser, ListsOnlyPlainSongFilesAndFollowsNoLink)
@@ -546,4 +545,5 @@ TEST (SongNames, OneCheckForEveryTypedName)
     EXPECT_EQ (SongFolders::childNamed (folder, "x.sng", problem), folder.getChildFile ("x.sng"));
     EXPECT_EQ (SongFolders::childNamed (folder, "../x.sng", problem), juce::File());
     EXPECT_TRUE (problem.isNotEmpty());
+}
 }

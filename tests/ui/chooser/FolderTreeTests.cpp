@@ -47,7 +47,6 @@ protected:
     std::unique_ptr<TestWindow> window;
     std::vector<std::pair<juce::File, juce::File>> moves;
 };
-}
 
 //==============================================================================
 TEST_F (FolderTree, TheBackupFolderShowsAfterFiveSmallBsTypedInTheTree)
@@ -290,4 +289,5 @@ TEST_F (FolderTree, TheDocumentFollowsASongWhoseFolderIsRenamedOrRemoved)
     ownView.findItemForFolder (userData.getChildFile ("Drums/Old").getFullPathName(), &ownView.getRoot())->removeThisDirectory();
     EXPECT_EQ (owner.getFilePath(), "");
     EXPECT_TRUE (owner.isModified());
+}
 }

@@ -46,7 +46,6 @@ protected:
     std::shared_ptr<Track> track;
     juce::int64 now = 1000000;
 };
-}
 
 TEST_F (NoteRange, ALowerNoteAboveTheUpperOneMeetsIt)
 {
@@ -172,4 +171,5 @@ TEST_F (NoteRange, TheMainComponentGoingClosesTheDialogAndKeepsTheBurst)
     EXPECT_EQ (range(), std::make_pair (0, 90));
     EXPECT_EQ (document.getActionManager().getNumActions(), 1);
     EXPECT_TRUE (document.isModified());
+}
 }

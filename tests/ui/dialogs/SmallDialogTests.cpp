@@ -78,7 +78,6 @@ protected:
     std::unique_ptr<TrevantMainComponent> main;
     std::unique_ptr<TestWindow> window;
 };
-}
 
 //==============================================================================
 TEST_F (TrackColour, OKColoursTheSelectedTracksOpaqueAsOneUndoStep)
@@ -277,4 +276,5 @@ TEST (MidiDragArea, APressWritesTheFileAndADragOffersItsEscapedAddress)
     EXPECT_TRUE (hasWhite (image));
     EXPECT_EQ (image.getPixelAt (12, 2), juce::Colours::white);
     EXPECT_EQ (image.getPixelAt (2, 12), juce::Colours::white);
+}
 }

@@ -97,7 +97,6 @@ protected:
     std::unique_ptr<TrevantMainComponent> main;
     std::unique_ptr<TestWindow> window;
 };
-}
 
 TEST_F (ImportDialog, ImportClickedImportsWithTheOptionsSetInTheDialog)
 {
@@ -179,4 +178,5 @@ TEST_F (ImportDialog, TheImportedTracksAreInView)
     const juce::Range<int> imported (rows.getTrackPanel (5)->getY(), rows.getTrackPanel (6)->getBottom());
     EXPECT_TRUE (shown.contains (imported))
         << shown.getStart() << ".." << shown.getEnd() << " rows " << imported.getStart() << ".." << imported.getEnd();
+}
 }

@@ -79,7 +79,6 @@ protected:
     juce::File folder;
     TrevantDocument document;
 };
-}
 
 //==============================================================================
 TEST_F (MidiImportTest, AFormatOneFileBecomesOneTrackOrOneTrackPerChannel)
@@ -335,4 +334,5 @@ TEST_F (MidiImportTest, NewTracksTellTheirListenersSettingsAndLayout)
     ASSERT_EQ (importMidiFiles (document, { file }), 1);
     EXPECT_NE (listener.all & DocInfoFlag::trackOrder, 0);
     document.removeDocInfoListener (&listener);
+}
 }

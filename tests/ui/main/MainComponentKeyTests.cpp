@@ -69,7 +69,6 @@ class HostedMainComponentKeys : public MainComponentKeys
 protected:
     HostedMainComponentKeys() : MainComponentKeys (true) {}
 };
-}
 
 //==============================================================================
 TEST_F (MainComponentKeys, SpacePlaysWhenStoppedAndStopsWhenPlaying)
@@ -284,4 +283,5 @@ TEST_F (MainComponentKeys, PasteFirstRecordsAModifierGestureStillOpen)
     EXPECT_TRUE (window->key (ctrlZ));
     TestWindow::pump (20);
     EXPECT_EQ (OpenKnobTurn::intensityOf (*pattern->getTracks().front()), before);
+}
 }

@@ -43,7 +43,6 @@ struct LayoutCase
 void PrintTo (const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 class MainComponentLayout : public ::testing::TestWithParam<LayoutCase> {};
-}
 
 TEST_P (MainComponentLayout, PlacesEveryChild)
 {
@@ -107,3 +106,4 @@ INSTANTIATE_TEST_SUITE_P (
     {
         return juce::String (info.param.name).retainCharacters ("abcdefghijklmnopqrstuvwxyz0123456789").toStdString();
     });
+}

@@ -72,7 +72,6 @@ protected:
     std::shared_ptr<Pattern> pattern;
     std::unique_ptr<PatternViewComponent> view;
 };
-}
 
 TEST_F (PatternView, BuildsOneRowPerTrackAfterConstructionAndIsAsHighAsTheRows)
 {
@@ -216,4 +215,5 @@ TEST (PatternViewInMainComponent, RowsFillTheViewportsVisibleWidth)
     EXPECT_TRUE (main.getViewport().getVerticalScrollBar().isVisible());
     EXPECT_EQ (view.getWidth(), main.getViewport().getMaximumVisibleWidth());
     EXPECT_LT (view.getWidth(), main.getWidth());
+}
 }

@@ -24,7 +24,6 @@ void typeInto (TestWindow& window, juce::TextEditor& field, const juce::String& 
     window.key (juce::KeyPress (juce::KeyPress::returnKey));
     TestWindow::pump (20);
 }
-}
 
 //==============================================================================
 TEST (SettingPages, TheStandaloneProgramShowsGeneralAndMidiInputThePlugInOnlyGeneral)
@@ -203,4 +202,5 @@ TEST_F (MidiInputPage, RowsShowTheInputNamesWithTheSelectionShaded)
     const auto background = view->getLookAndFeel().findColour (juce::ListBox::backgroundColourId);
     EXPECT_EQ (image.getPixelAt (row1.getRight() - 10, row1.getCentreY()), text.interpolatedWith (background, 0.5f));
     EXPECT_EQ (image.getPixelAt (row0.getRight() - 10, row0.getCentreY()), background);
+}
 }

@@ -64,7 +64,6 @@ protected:
     Settings settings;
     juce::int64 now = startOfTest;
 };
-}
 
 //==============================================================================
 TEST (UpdateVersions, ReadFromLeadingDigitsAndCompareNumerically)
@@ -502,4 +501,5 @@ TEST_F (WindowUpdateCheckTest, AWindowClosedDuringItsCheckGoesAtOnce)
     }
 
     EXPECT_FALSE (cache.exists());
+}
 }
