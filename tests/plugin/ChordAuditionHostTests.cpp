@@ -40,7 +40,6 @@ struct HostedChordPanel : ::testing::Test
     ChordInputView panel { run.document() };
     NoteBalance balance;
 };
-}
 
 TEST_F (HostedChordPanel, EveryHeldButtonIsReleasedInTheHostBlock)
 {
@@ -148,4 +147,5 @@ TEST_F (HostedChordPanel, ATrackThatGoesOrASongReplacedWhileHeldLeavesNothingSou
     window.release (centreOf (panel.getListenButton()));
     blocks();
     EXPECT_TRUE (balance.isSilent()) << balance.describe();
+}
 }

@@ -68,7 +68,6 @@ protected:
             GTEST_SKIP() << "TOLVANE_SCREENSHOT_DIR names the folder for the pictures";
     }
 };
-}
 
 // A new song, as the program opens.
 TEST_F (Pictures, MainWindow)
@@ -131,4 +130,5 @@ TEST_F (Pictures, SongView)
     }
     TestWindow::pump (300);
     writePicture (session.screenGrab(), "song-view.png");
+}
 }

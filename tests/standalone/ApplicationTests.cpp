@@ -128,7 +128,6 @@ protected:
     std::shared_ptr<FakeMidiSystem> system = FakeMidiSystem::create();
     std::unique_ptr<TestApplication> app;
 };
-}
 
 //==============================================================================
 TEST_F (ApplicationTest, NamesItself)
@@ -416,4 +415,5 @@ TEST_F (ApplicationTest, TheRealFileDialogQuitsOnDiscardAndNotWhenClosed)
         EXPECT_EQ (app->quitRequests, discard ? 1 : 0);
         EXPECT_TRUE (document->isModified());
     }
+}
 }

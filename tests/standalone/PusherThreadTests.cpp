@@ -118,7 +118,6 @@ protected:
     CapturingOutput output;
     PusherThreadEx clock { engine, playHead, [this] { return now.load(); }, [] (int) {} };
 };
-}
 
 //==============================================================================
 TEST_F (ClockTest, RunsEachBlockWhenItsStartHasComeAndStampsIt200msLater)
@@ -383,4 +382,5 @@ TEST (ClockThread, RunsUntilAskedToStopWithoutBeingKilled)
 
     // 25 ms of fake time per wake-up: a block every fourth one.
     EXPECT_GE (engine.blocks.size(), 10u);
+}
 }
