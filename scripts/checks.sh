@@ -52,7 +52,8 @@ for check in "${checks[@]}"; do
   case "$check" in
     address)
       # Every test program and the fuzzers; benchmarks stay out.
-      BUILD_TARGETS="" sanitizer_build address 14 -DTOLVANE_BUILD_FUZZERS=ON -DTOLVANE_TEST_FILES=
+      BUILD_TARGETS="" sanitizer_build address 14 -DTOLVANE_BUILD_FUZZERS=ON -DTOLVANE_TEST_FILES= \
+                                               -DTOLVANE_WERROR="$werror"
       run_ctest "$root/build-address"
       ;;
     fuzz)
@@ -75,11 +76,15 @@ for check in "${checks[@]}"; do
                | sed 's|^\./||' | sort -u)"
       suites="$(cd "$root/tests" && echo "$files" | xargs grep -ohE '^\s*TEST(_F|_P)?\s*\(\s*\w+' \
                 | sed -E 's/.*\(\s*//' | sort -u | paste -sd'|')"
-      BUILD_TARGETS="$(test_targets "$files")" sanitizer_build thread 14 -DTOLVANE_TEST_FILES="$(echo "$files" | paste -sd';')"
+      BUILD_TARGETS="$(test_targets "$files")" sanitizer_build thread 14 -DTOLVANE_TEST_FILES="$(echo "$files" | paste -sd';')" \
+                                                                 -DTOLVANE_WERROR="$werror"
       run_ctest "$root/build-thread" -R "(^|/)($suites)\\."
       ;;
     realtime)
-      BUILD_TARGETS=tolvane_realtime_tests sanitizer_build realtime 22 -DTOLVANE_BUILD_APP=OFF -DTOLVANE_BUILD_PLUGIN=OFF
+      # Warnings stay warnings here: clang 22 flags the deprecated std::get_temporary_buffer that
+      # Debian 12's standard library (GCC 12) calls inside std::stable_sort, which is not our code.
+      BUILD_TARGETS=tolvane_realtime_tests sanitizer_build realtime 22 -DTOLVANE_BUILD_APP=OFF -DTOLVANE_BUILD_PLUGIN=OFF \
+                                                                       -DTOLVANE_WERROR=OFF
       run_ctest "$root/build-realtime" -L realtime
       ;;
     *) echo "unknown check: $check"; exit 2 ;;
