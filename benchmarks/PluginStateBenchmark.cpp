@@ -15,6 +15,7 @@
 #include <thread>
 
 #include <sys/resource.h>
+#include <time.h>
 
 namespace
 {
@@ -25,9 +26,11 @@ constexpr double blockMs = hostBlock / rate * 1000.0;
 // The durations of host blocks: the longest, and how many took more than a tenth of the block.
 // A block that gave up its processor of its own accord waited for something (a lock, a page the
 // kernel had to map); one that was made to give it up was preempted by another thread or program.
+// The longest block's processor time tells whether it ran long or stood still (a virtual
+// machine's processor taken by its host shows as neither a wait nor a preemption).
 struct BlockTimes
 {
-    double longestMs = 0.0, longestWaitingMs = 0.0, longestUnpreemptedMs = 0.0;
+    double longestMs = 0.0, longestCpuMs = 0.0, longestWaitingMs = 0.0, longestUnpreemptedMs = 0.0;
     int64_t count = 0, overTenPercent = 0, waited = 0, preempted = 0;
     long longestWaits = 0, longestPreemptions = 0;
 
@@ -35,10 +38,13 @@ struct BlockTimes
     void time (Block&& block)
     {
         rusage before {}, after {};
+        timespec cpuBefore {}, cpuAfter {};
         getrusage (RUSAGE_THREAD, &before);
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &cpuBefore);
         const auto start = std::chrono::steady_clock::now();
         block();
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &cpuAfter);
         getrusage (RUSAGE_THREAD, &after);
 
         const long waits = after.ru_nvcsw - before.ru_nvcsw;
@@ -47,6 +53,8 @@ struct BlockTimes
         if (took.count() > longestMs)
         {
             longestMs = took.count();
+            longestCpuMs = (double) (cpuAfter.tv_sec - cpuBefore.tv_sec) * 1.0e3
+                         + (double) (cpuAfter.tv_nsec - cpuBefore.tv_nsec) / 1.0e6;
             longestWaits = waits;
             longestPreemptions = preemptions;
         }
@@ -70,6 +78,7 @@ struct BlockTimes
         state.counters["blocks"] = (double) count;
         state.counters["longestBlockMs"] = longestMs;
         state.counters["longestShareOfBlockPercent"] = longestMs / blockMs * 100.0;
+        state.counters["longestBlockCpuMs"] = longestCpuMs;
         state.counters["blocksOver10Percent"] = (double) overTenPercent;
         state.counters["blocksThatWaited"] = (double) waited;
         state.counters["blocksPreempted"] = (double) preempted;
