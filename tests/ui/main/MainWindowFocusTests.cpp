@@ -96,7 +96,6 @@ protected:
     std::unique_ptr<TrevantMainComponent> main;
     std::unique_ptr<TestWindow> window;
 };
-}
 
 TEST_F (MainWindowFocus, RenameFromTheTileMenuTakesTheKeysUntilReturn)
 {
@@ -150,6 +149,7 @@ TEST_F (MainWindowFocus, TheRenameOutlastsAnotherWindowTakingTheFocusForAWhile)
     EXPECT_EQ (document.getPatterns()[0]->getName(), "Bridge");
     EXPECT_FALSE (playing());
 }
+}
 
 //==============================================================================
 namespace
@@ -177,7 +177,6 @@ const BarField barFields[] = {
     { "pattern length", [] (TrevantMainComponent& m) -> juce::Component& { return m.getPatternUpperBar().getLengthCombo(); },
       "16", [] (TrevantDocument& d) { return juce::String (d.getCurrentPattern()->getNumBeats()); }, "16" },
 };
-}
 
 TEST_F (MainWindowFocus, AfterReturnOrEscapeInABarFieldTheWindowKeysWorkAgain)
 {
@@ -208,6 +207,7 @@ TEST_F (MainWindowFocus, AfterReturnOrEscapeInABarFieldTheWindowKeysWorkAgain)
         }
     }
 }
+}
 
 namespace
 {
@@ -216,7 +216,6 @@ class HostedMainWindowFocus : public MainWindowFocus
 protected:
     HostedMainWindowFocus() : MainWindowFocus (true) {}
 };
-}
 
 // The plug-in's bar has the shift in beats, a text field.
 TEST_F (HostedMainWindowFocus, AfterReturnOrEscapeInTheShiftFieldTheWindowKeysWorkAgain)
@@ -246,4 +245,5 @@ TEST_F (HostedMainWindowFocus, AfterReturnOrEscapeInTheShiftFieldTheWindowKeysWo
         document.shiftPpq.store (0.0);
         shift.setValue (0.0, false);
     }
+}
 }
