@@ -45,7 +45,8 @@ public:
 // Root names of the chord views, in button order: naturals, flats, sharps.
 extern const juce::StringArray chordRootNames;
 
-// The piano roll's tool cursors, made on first use and released by the main component.
+// The piano roll's tool cursors, made on first use and released when JUCE's GUI shuts down
+// (ToolCursors::ensureCreated).
 extern std::unique_ptr<juce::MouseCursor> editToolCursor;
 extern std::unique_ptr<juce::MouseCursor> eraseToolCursor;
 

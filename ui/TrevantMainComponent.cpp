@@ -145,10 +145,6 @@ TrevantMainComponent::~TrevantMainComponent()
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     document->closeOpenGestures = nullptr;
 
-    // The piano rolls make these on first use; the next piano roll makes them again.
-    editToolCursor.reset();
-    eraseToolCursor.reset();
-
     chordWindow.reset();
     timeIndicator.reset();
     scrollBar.reset();

@@ -108,6 +108,35 @@ juce::MouseCursor makeCopyCursor()
     return juce::MouseCursor (makeCopyImage(), 1, 1);
 }
 
+namespace
+{
+// A cursor is a resource of the X display it was made on, and that display closes when JUCE's
+// GUI shuts down (a plug-in host unloading its last instance, a program starting JUCE again).
+// The cursors go just before: JUCE deletes these objects in the reverse order of their making,
+// and this one is made after the cursors, so after the windowing system they were made on.
+class ToolCursorRelease : public juce::DeletedAtShutdown
+{
+public:
+    ~ToolCursorRelease() override
+    {
+        editToolCursor.reset();
+        eraseToolCursor.reset();
+        current = nullptr;
+    }
+
+    static void ensureScheduled()
+    {
+        if (current == nullptr)
+            current = new ToolCursorRelease();
+    }
+
+private:
+    ToolCursorRelease() = default;
+
+    static inline ToolCursorRelease* current = nullptr;
+};
+}
+
 void ensureCreated()
 {
     if (editToolCursor == nullptr)
@@ -115,6 +144,8 @@ void ensureCreated()
 
     if (eraseToolCursor == nullptr)
         eraseToolCursor = std::make_unique<juce::MouseCursor> (makeEraserImage(), 12, 23);
+
+    ToolCursorRelease::ensureScheduled();
 }
 
 juce::MouseCursor forTool (int tool, const juce::Component& view)

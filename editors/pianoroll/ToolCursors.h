@@ -16,8 +16,9 @@ juce::Image makeEraserImage();
 juce::Image makeCopyImage();
 juce::MouseCursor makeCopyCursor();
 
-// Makes the process-wide editToolCursor and eraseToolCursor when they are missing (the main
-// component releases them).
+// Makes the process-wide editToolCursor and eraseToolCursor when they are missing. Every view
+// of every window shares them; they are released when JUCE's GUI shuts down, with the display
+// they were made on.
 void ensureCreated();
 
 // The cursor of an edit tool (0 Select, 1 Edit, 2 Erase) for a view: Select takes the parent's.

@@ -180,17 +180,20 @@ TEST (MainComponent, ShowsTheChordWindowCentredAndInFront)
     EXPECT_EQ (main.getChildren().getLast(), &chord);
 }
 
-TEST (MainComponent, DestructionReleasesTheToolCursorsAndTheListener)
+// The tool cursors are shared with the rolls of other windows: they go with the GUI, not with
+// one window.
+TEST (MainComponent, DestructionReleasesTheListenerAndLeavesTheSharedToolCursors)
 {
     TrevantDocument document;
     const int listeners = document.getNumDocInfoListeners();
+    auto pencil = std::make_unique<juce::MouseCursor> (juce::MouseCursor::CrosshairCursor);
+    const auto* shared = pencil.get();
+    std::swap (editToolCursor, pencil);
     {
         TrevantMainComponent main (&document);
-        editToolCursor = std::make_unique<juce::MouseCursor> (juce::MouseCursor::CrosshairCursor);
-        eraseToolCursor = std::make_unique<juce::MouseCursor> (juce::MouseCursor::CrosshairCursor);
         EXPECT_GT (document.getNumDocInfoListeners(), listeners);
     }
-    EXPECT_EQ (editToolCursor, nullptr);
-    EXPECT_EQ (eraseToolCursor, nullptr);
+    EXPECT_EQ (editToolCursor.get(), shared);
     EXPECT_EQ (document.getNumDocInfoListeners(), listeners);
+    std::swap (editToolCursor, pencil);
 }
