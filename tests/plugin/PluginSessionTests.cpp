@@ -4,6 +4,7 @@
 // keeps brings a second instance to the same picture and the same MIDI; closing and reopening the
 // editor while playing, even in the middle of a press that sounds a note, leaves nothing hanging.
 
+#include "EditorOnScreen.h"
 #include "FakeHost.h"
 #include "PluginHost.h"
 #include "ScreenUser.h"
@@ -144,23 +145,6 @@ void closeEditor (std::unique_ptr<juce::AudioProcessorEditor>& editor)
     editor->removeFromDesktop();
     editor.reset();
     TestWindow::pump (100);
-}
-
-// Where a cell of the first track's piano roll lies in the editor of a new song: the editor in
-// the bundle lays itself out with the same code as this twin.
-juce::Point<int> cellOnScreen (juce::AudioProcessorEditor& editor, int step, int noteNo)
-{
-    TrevantDocument twin (true);
-    TrevantMainComponent main (&twin);
-    main.setSize (editor.getWidth(), editor.getHeight());
-    main.handleUpdateNowIfNeeded();
-    main.getPatternView().handleUpdateNowIfNeeded();
-    main.resized();
-
-    auto& roll = main.getPatternView().getTrackPanel (0)->getPianoRoll();
-    const float x = (float) PianoRoll::keyboardWidth + ((float) step + 0.5f) * roll.getStepWidth() - twin.horizontalScroll;
-    const float y = roll.getRowTop (roll.noteNumberToRow (noteNo)) + roll.getRowHeight() / 2.0f;
-    return editor.getScreenPosition() + main.getLocalPoint (&roll, juce::Point<float> (x, y)).roundToInt();
 }
 
 std::vector<TimedEvent> ofNote (const std::vector<TimedEvent>& events, int noteNo)

@@ -1,0 +1,26 @@
+# JUCE 7.0.5's VST3 wrapper on Linux forgets a host's run loop for every open editor when one
+# editor closes: its set of run loops is a multiset, and closing a view erases every entry of
+# that loop, not one. Hosts hand all views the same loop, so once a plug-in instance's editor
+# goes, the editors of the other instances of the bundle get no more X events, timers or
+# messages: they never paint again and ignore the mouse. The wrapper is compiled here from a
+# copy that erases one entry. A JUCE without the fault is compiled as it is.
+set(tolvane_wrapper_dir "${JUCE_MODULES_DIR}/juce_audio_plugin_client")
+file(READ "${tolvane_wrapper_dir}/VST3/juce_VST3_Wrapper.cpp" tolvane_wrapper_text)
+set(tolvane_wrapper_fault "hostRunLoops.erase (runLoop);")
+
+string(FIND "${tolvane_wrapper_text}" "${tolvane_wrapper_fault}" tolvane_wrapper_fault_at)
+if(NOT tolvane_wrapper_fault_at EQUAL -1)
+    string(REPLACE "${tolvane_wrapper_fault}"
+        "{ const auto one = hostRunLoops.find (runLoop); if (one != hostRunLoops.end()) hostRunLoops.erase (one); }"
+        tolvane_wrapper_text "${tolvane_wrapper_text}")
+    # The copy lives elsewhere: its own includes are made absolute.
+    string(REPLACE "#include \"../utility/" "#include \"${tolvane_wrapper_dir}/utility/"
+        tolvane_wrapper_text "${tolvane_wrapper_text}")
+
+    set(tolvane_wrapper_copy "${CMAKE_BINARY_DIR}/vst3_wrapper/juce_VST3_Wrapper.cpp")
+    file(CONFIGURE OUTPUT "${tolvane_wrapper_copy}" CONTENT "${tolvane_wrapper_text}" @ONLY)
+
+    get_target_property(tolvane_wrapper_sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
+    list(TRANSFORM tolvane_wrapper_sources REPLACE ".*/juce_audio_plugin_client_VST3\\.cpp$" "${tolvane_wrapper_copy}")
+    set_target_properties(juce_audio_plugin_client_VST3 PROPERTIES INTERFACE_SOURCES "${tolvane_wrapper_sources}")
+endif()
