@@ -2,7 +2,9 @@
 
 #include "core/DeviceManager.h"
 #include "core/FileDialogResult.h"
+#include "core/SharedLog.h"
 #include "core/TrevantDocument.h"
+#include "core/platform/FatalErrorLog.h"
 #include "standalone/JuceMidiDevices.h"
 #include "standalone/PusherThreadEx.h"
 #include "ui/TrevantMainComponent.h"
@@ -63,6 +65,9 @@ void Application::initialise (const juce::String&)
 
     document = std::make_unique<TrevantDocument> (false);
 
+    // An end by a fault leaves a line in the log the document has just opened.
+    FatalErrorLog::install (SharedLog::getLogFile());
+
     clockThread = std::make_unique<PusherThreadEx> (*document, *document);
     document->prepareToPlay (PusherThreadEx::sampleRate, PusherThreadEx::blockLength);
 
@@ -76,6 +81,7 @@ void Application::initialise (const juce::String&)
     clockThread->startThread (juce::Thread::Priority::high);
 
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), *this, *document);
+    FatalErrorLog::watchDisplayConnection();
 }
 
 void Application::shutdown()
