@@ -1,3 +1,15 @@
+#include "core/platform/Platform.h"
 #include "standalone/Application.h"
 
-START_JUCE_APPLICATION (Application)
+JUCE_CREATE_APPLICATION_DEFINE (Application)
+
+// JUCE's entry point, after the window-manager protocols are known to the display: JUCE reads
+// them once, when it opens its connection, and a window without them is killed, not closed, by
+// a window manager.
+extern "C" int main (int argc, char* argv[])
+{
+    Platform::announceWindowManagerProtocols();
+
+    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    return juce::JUCEApplicationBase::main (argc, (const char**) argv);
+}

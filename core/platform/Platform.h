@@ -95,6 +95,20 @@ namespace Platform
         int fd;
     };
 
+    // The X atoms of the window-manager protocols. JUCE only looks them up, never creates them:
+    // on an X server where no window manager has made them yet (one started after the program,
+    // a virtual screen) its windows get no WM_PROTOCOLS. A window manager that comes later
+    // cannot ask such a window to close and drops the program's display connection instead,
+    // which ends the process at once: no question about unsaved changes, no settings written.
+    inline constexpr const char* windowManagerAtoms[] = { "WM_PROTOCOLS",        "WM_TAKE_FOCUS",   "WM_DELETE_WINDOW",
+                                                          "_NET_WM_PING",        "WM_CHANGE_STATE", "WM_STATE",
+                                                          "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",   "_NET_WM_STATE_HIDDEN" };
+
+    // Makes those atoms on the display, before JUCE opens its connection, on a connection kept
+    // for the process's life (a server whose last client leaves forgets its atoms). For the
+    // standalone program; does nothing without a display.
+    void announceWindowManagerProtocols();
+
     // Processor hint inside spin loops.
     void pauseProcessor() noexcept;
 
