@@ -5,9 +5,26 @@
 #include "ui/TrevantDefaultLaF.h"
 #include "ui/TrevantMainComponent.h"
 
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+// The editors open in this process, the last opened last (message thread only). The process has
+// one default look-and-feel for the windows of every instance's dialogs; it is the look of an
+// editor that is open.
+std::vector<TrevantPluginAudioProcessorEditor*>& openEditors()
+{
+    static std::vector<TrevantPluginAudioProcessorEditor*> editors;
+    return editors;
+}
+}
+
 TrevantPluginAudioProcessorEditor::TrevantPluginAudioProcessorEditor (TrevantPluginAudioProcessor& p)
     : AudioProcessorEditor (p), processor (p)
 {
+    openEditors().push_back (this);
+
     auto& document = processor.getDocument();
 
     // This instance's look, not whichever document last set the process default; its dialogs
@@ -31,9 +48,14 @@ TrevantPluginAudioProcessorEditor::~TrevantPluginAudioProcessorEditor()
     mainComponent.reset();
     setLookAndFeel (nullptr);
 
-    // The document may go on another thread, where the default must not be touched.
+    auto& editors = openEditors();
+    editors.erase (std::remove (editors.begin(), editors.end(), this), editors.end());
+
+    // The document may go on another thread, where the default must not be touched: while it
+    // is this instance's look, it becomes that of the editor opened last of those still open.
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &processor.getDocument().getLookAndFeel())
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        juce::LookAndFeel::setDefaultLookAndFeel (editors.empty() ? nullptr
+                                                                  : &editors.back()->processor.getDocument().getLookAndFeel());
 }
 
 void TrevantPluginAudioProcessorEditor::paint (juce::Graphics& g)

@@ -120,6 +120,27 @@ TEST (PluginEditor, EachInstanceDrawsWithItsOwnLookAndFeel)
     EXPECT_EQ (snapshot.getPixelAt (10, 595).getARGB(), 0xff212121u);
 }
 
+// The windows of an instance's dialogs take the process's default look: one instance's editor
+// closing leaves it to the look of an editor still open, never to the framework's own.
+TEST (PluginEditor, ClosingOneEditorLeavesTheDefaultLookToAnOpenOne)
+{
+    TrevantPluginAudioProcessor first, second, third;
+    std::unique_ptr<juce::AudioProcessorEditor> firstEditor (first.createEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> secondEditor (second.createEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> thirdEditor (third.createEditor());
+    const auto defaultLook = [] { return &juce::LookAndFeel::getDefaultLookAndFeel(); };
+    EXPECT_EQ (defaultLook(), &third.getDocument().getLookAndFeel());
+
+    secondEditor.reset();
+    EXPECT_EQ (defaultLook(), &third.getDocument().getLookAndFeel()) << "another instance's look was left alone";
+
+    thirdEditor.reset();
+    EXPECT_EQ (defaultLook(), &first.getDocument().getLookAndFeel());
+
+    firstEditor.reset();
+    EXPECT_NE (defaultLook(), &first.getDocument().getLookAndFeel());
+}
+
 //==============================================================================
 // Through the real bundle, as a host opens, resizes and closes the editor.
 TEST (PluginEditor, TheHostOpensItAtTheSongSizeAndReopensItAtTheLastSize)
