@@ -1,4 +1,6 @@
-// Writing and reading a large song: 200 patterns x 16 tracks x 64 steps with notes.
+// Writing and reading a large song: 48 patterns x 16 tracks x 64 steps with notes. The reader
+// refuses a song whose model would take more than TrevantDocument::songMemoryBudget (every step
+// of a track holds its 128 cells), so the song is as large as fits well inside it.
 
 #include "BusyTrack.h"
 #include "LargeSong.h"
@@ -10,7 +12,7 @@
 
 namespace
 {
-constexpr int numPatterns = 200;
+constexpr int numPatterns = 48;
 constexpr int tracksPerPattern = 16;
 constexpr int beatsPerPattern = 16;   // 64 steps at 4 steps per beat
 
@@ -35,7 +37,11 @@ static void BM_SongWrite (benchmark::State& state)
     TrevantDocument reader;
     const auto text = largeSongText();
     juce::MemoryInputStream in (text, false);
-    reader.readSong (in);
+    if (! reader.readSong (in))
+    {
+        state.SkipWithError ("the song did not read");
+        return;
+    }
     size_t bytes = 0;
 
     for (auto _ : state)
@@ -47,6 +53,7 @@ static void BM_SongWrite (benchmark::State& state)
 
     state.SetBytesProcessed ((int64_t) (state.iterations() * bytes));
     state.counters["MB"] = (double) bytes / 1.0e6;
+    state.counters["patterns"] = (double) reader.getPatterns().size();
 }
 
 static void BM_SongRead (benchmark::State& state)
@@ -60,7 +67,10 @@ static void BM_SongRead (benchmark::State& state)
     {
         juce::MemoryInputStream in (text, false);
         if (! document.readSong (in))
+        {
             state.SkipWithError ("the song did not read");
+            break;
+        }
     }
 
     state.SetBytesProcessed ((int64_t) (state.iterations() * text.getSize()));
@@ -75,13 +85,20 @@ static void BM_SongSaveAndLoadFile (benchmark::State& state)
     TrevantDocument document;
     const auto text = largeSongText();
     juce::MemoryInputStream in (text, false);
-    document.readSong (in);
+    if (! document.readSong (in))
+    {
+        state.SkipWithError ("the song did not read");
+        return;
+    }
     const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tolvane-large-song.sng");
 
     for (auto _ : state)
     {
         if (! document.saveToFile (file, false) || ! document.loadFromFile (file))
+        {
             state.SkipWithError ("the song did not save and load");
+            break;
+        }
     }
 
     file.deleteFile();

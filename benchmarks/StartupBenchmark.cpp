@@ -75,11 +75,14 @@ public:
     }
 
 private:
-    Window findWindowTitled (const char* prefix)
+    Window findWindowTitled (const char* prefix) { return findWindowTitled (DefaultRootWindow (display), prefix); }
+
+    // Depth first: a window manager puts each program's window inside a frame of its own.
+    Window findWindowTitled (Window parent, const char* prefix)
     {
-        Window root = DefaultRootWindow (display), parent = 0, *children = nullptr;
+        Window root = 0, up = 0, *children = nullptr;
         unsigned int count = 0;
-        if (XQueryTree (display, root, &root, &parent, &children, &count) == 0)
+        if (XQueryTree (display, parent, &root, &up, &children, &count) == 0)
             return 0;
 
         Window found = 0;
@@ -93,6 +96,9 @@ private:
                     found = children[i];
                 XFree (name.value);
             }
+
+            if (found == 0)
+                found = findWindowTitled (children[i], prefix);
         }
         if (children != nullptr)
             XFree (children);
