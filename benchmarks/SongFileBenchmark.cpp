@@ -1,6 +1,6 @@
 // Writing and reading a large song: 48 patterns x 16 tracks x 64 steps with notes. The reader
-// refuses a song whose model would take more than TrevantDocument::songMemoryBudget (every step
-// of a track holds its 128 cells), so the song is as large as fits well inside it.
+// refuses a song whose model would take more than TrevantDocument::songMemoryBudget, so the
+// song is one that fits well inside it.
 
 #include "BusyTrack.h"
 #include "LargeSong.h"
