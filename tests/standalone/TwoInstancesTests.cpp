@@ -2,6 +2,7 @@
 // save succeeds, the file is at every moment one whole song of one of them, and no stray file is
 // left beside it. The second copy is this test program started again as a child process.
 
+#include "core/platform/Platform.h"
 #include "support/ProgramSession.h"
 
 #include <gtest/gtest.h>
@@ -26,10 +27,15 @@ juce::String memoOf (const juce::String& who)
     return juce::String::repeatedString (who + " was here. ", 4000);
 }
 
-// The memo of the song in the file, or an empty text when the file is no whole song.
+// The memo of the song in the file, or an empty text when the file is no whole song. Read as the
+// program reads songs: JUCE's loadFileAsString stops at the size the path has at the end, so a
+// longer file replaced by a shorter one while it is read comes out cut.
 juce::String memoInFile (const juce::File& file)
 {
-    auto root = juce::parseXML (file.loadFileAsString());
+    const auto content = Platform::readRegularFile (file, 64 * 1024 * 1024);
+    if (content.status != Platform::FileRead::read)
+        return {};
+    auto root = juce::parseXML (content.data.toString());
     if (root == nullptr || ! root->hasTagName ("Tolvane"))
         return {};
     auto* memo = root->getChildByName ("Memo");
