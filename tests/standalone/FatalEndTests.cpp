@@ -3,6 +3,7 @@
 // cannot be saved then, but the log tells what ended the program.
 
 #include "core/platform/FatalErrorLog.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -15,18 +16,6 @@
 
 namespace
 {
-bool waitUntilTrue (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (juce::Time::getMillisecondCounter() < end)
-    {
-        if (condition())
-            return true;
-        juce::Thread::sleep (50);
-    }
-    return condition();
-}
-
 // The program with HOME at a fresh folder, its window shown; its log and process id.
 struct RunningProgram
 {
@@ -47,7 +36,7 @@ struct RunningProgram
             _exit (127);
         }
 
-        started = waitUntilTrue ([this] { return log.loadFileAsString().contains ("Welcome to Tolvane log"); }, 20000);
+        started = waitFor ([this] { return log.loadFileAsString().contains ("Welcome to Tolvane log"); }, 20000);
         juce::Thread::sleep (1500);   // the window appears
     }
 
@@ -64,7 +53,7 @@ struct RunningProgram
     // Waits for the end; false when the program still runs.
     bool waitForEnd()
     {
-        ended = waitUntilTrue ([this] { return waitpid (pid, &status, WNOHANG) == pid; }, 20000);
+        ended = waitFor ([this] { return waitpid (pid, &status, WNOHANG) == pid; }, 20000);
         return ended;
     }
 

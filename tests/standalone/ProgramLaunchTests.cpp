@@ -1,6 +1,7 @@
 // Starts the built program as its own process, the way a user does.
 
 #include "core/XmlText.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -13,18 +14,6 @@
 
 namespace
 {
-bool waitFor (std::function<bool()> condition, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (juce::Time::getMillisecondCounter() < end)
-    {
-        if (condition())
-            return true;
-        juce::Thread::sleep (50);
-    }
-    return condition();
-}
-
 // Starts the program with HOME at home, waits for its log, then quits it the way the desktop
 // does; false when it did not start, quit or exit cleanly in time.
 ::testing::AssertionResult startAndQuit (const juce::File& home)

@@ -3,6 +3,8 @@
 // the window to close (WM_DELETE_WINDOW) only when the window lists that protocol; otherwise it
 // drops the program's connection, which ends the process with no question about unsaved changes.
 
+#include "support/WaitFor.h"
+
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
@@ -17,18 +19,6 @@
 
 namespace
 {
-bool eventually (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (juce::Time::getMillisecondCounter() < end)
-    {
-        if (condition())
-            return true;
-        juce::Thread::sleep (50);
-    }
-    return condition();
-}
-
 // A virtual screen no other program uses: it forgets its atoms when its last client leaves.
 class OwnXServer
 {
@@ -162,7 +152,7 @@ TEST (ProgramUnderALaterWindowManager, ItsWindowAsksToBeClosedAndQuitsAsOnItsClo
     Display* wm = XOpenDisplay (server.name.toRawUTF8());
     ASSERT_NE (wm, nullptr);
     Window window = 0;
-    EXPECT_TRUE (eventually ([&] { return (window = windowOf (wm, program)) != 0; }, 20000));
+    EXPECT_TRUE (waitFor ([&] { return (window = windowOf (wm, program)) != 0; }, 20000));
     juce::Thread::sleep (500);
 
     const bool asksToClose = window != 0 && listsProtocol (wm, window, "WM_DELETE_WINDOW");
@@ -184,7 +174,7 @@ TEST (ProgramUnderALaterWindowManager, ItsWindowAsksToBeClosedAndQuitsAsOnItsClo
 
     // A song without changes quits at once, the normal way: the settings are written.
     int status = 0;
-    const bool ended = eventually ([&] { return waitpid (program, &status, WNOHANG) == program; }, 20000);
+    const bool ended = waitFor ([&] { return waitpid (program, &status, WNOHANG) == program; }, 20000);
     if (! ended)
     {
         kill (program, SIGKILL);
