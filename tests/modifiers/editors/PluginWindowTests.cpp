@@ -9,6 +9,7 @@
 #include "modifiers/editors/cycle/CycleEditor.h"
 #include "modifiers/editors/window/PluginWindowLaF.h"
 #include "ui/PatternViewComponent.h"
+#include "ui/DesktopHelpers.h"
 #include "ui/TrevantMainComponent.h"
 
 using namespace EditorTest;
@@ -276,26 +277,11 @@ public:   // the table's edits below work through it
         TestWindow::pump (200);
     }
 
-    static juce::Component* openMenu()
-    {
-        juce::Component* menu = nullptr;
-        TestWindow::pumpUntil ([&menu]
-                               {
-                                   auto& desktop = juce::Desktop::getInstance();
-                                   for (int i = 0; i < desktop.getNumComponents(); ++i)
-                                       if (desktop.getComponent (i)->getName() == "menu" && desktop.getComponent (i)->isVisible())
-                                           menu = desktop.getComponent (i);
-                                   return menu != nullptr;
-                               },
-                               2000);
-        return menu;
-    }
-
     // Opens a combo box's list with a click and picks the entry with the mouse.
     void pick (juce::ComboBox& box, int entry)
     {
         window->click (centreIn (*main, box));
-        auto* menu = openMenu();
+        auto* menu = DesktopHelpers::findMenu();
         ASSERT_NE (menu, nullptr);
         ASSERT_GT (menu->getNumChildComponents(), entry);
         clickAsX (*menu->getChildComponent (entry));
@@ -358,7 +344,7 @@ TEST_F (ModifierWindowInMain, EditsInsideKeepItOpenAndAClickOutsideStillHidesIt)
               ASSERT_NE (cycle, nullptr);
               const auto at = centreIn (*t.main, *cycle);
               t.window->rightClick (at);
-              auto* menu = openMenu();
+              auto* menu = DesktopHelpers::findMenu();
               ASSERT_NE (menu, nullptr);
               clickAsX (*menu->getChildComponent (0));
           } },
