@@ -41,10 +41,13 @@ TEST (ClockAndDevices, OutputsComeAndGoWhileTheClockSendsToThem)
     TrackEngine engine { track };
 
     std::atomic<uint32_t> now { 1000 };
+    // A block is due at every wait. The wait still leaves the lock free for a moment, as the real
+    // clock's 5 ms do: a clock that only yielded took the model's lock back at once, again and
+    // again, and the unplugging side waited for minutes on a loaded machine.
     PusherThreadEx clock { engine, document, [&] { return now.load(); }, [&] (int)
     {
         now += 100;
-        std::this_thread::yield();
+        std::this_thread::sleep_for (std::chrono::microseconds (100));
     } };
 
     DeviceManager manager { &clock, system->makeBackend() };
