@@ -120,7 +120,17 @@ private:
     juce::String backupFolder;
     std::unique_ptr<DirectoryView> directoryView;
     juce::TableListBox table;
-    juce::TextEditor nameField;
+    // Escape goes on to the dialog, which closes, as it does from anywhere else inside; Return
+    // stays with the field.
+    struct NameField : juce::TextEditor
+    {
+        bool keyPressed (const juce::KeyPress& key) override
+        {
+            return key != juce::KeyPress::escapeKey && juce::TextEditor::keyPressed (key);
+        }
+    };
+
+    NameField nameField;
     juce::TextButton saveButton { "Save" };
     juce::TextButton loadButton { "Load" };
     juce::TextButton discardButton { "Discard" };
