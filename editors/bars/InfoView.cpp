@@ -15,9 +15,24 @@ InfoView::InfoView (TrevantDocument& doc)
     addAndMakeVisible (label);
     addAndMakeVisible (editor);
     setSize (defaultSize, defaultSize);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
-InfoView::~InfoView() = default;
+InfoView::~InfoView()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
+
+void InfoView::globalFocusChanged (juce::Component* focused)
+{
+    if (memoHadKeys || focused == nullptr)
+        return;
+
+    if (focused == &editor)
+        memoHadKeys = true;
+    else if (focused == getTopLevelComponent() && focused != this && editor.isShowing())
+        editor.grabKeyboardFocus();
+}
 
 void InfoView::resized()
 {

@@ -5,7 +5,8 @@
 class TrevantDocument;
 
 // The Information dialog's content: the song's memo, saved with the song.
-class InfoView : public juce::Component
+class InfoView : public juce::Component,
+                 private juce::FocusChangeListener
 {
 public:
     static constexpr int defaultSize = 400;
@@ -21,7 +22,13 @@ public:
     juce::TextEditor& getEditor() noexcept { return editor; }
 
 private:
+    // The dialog's window wants the keyboard itself and takes it when it opens and whenever the
+    // system gives it the focus (with a window manager, a moment after opening): the memo takes
+    // it from the window until it has had it once.
+    void globalFocusChanged (juce::Component* focused) override;
+
     TrevantDocument& document;
+    bool memoHadKeys = false;
     juce::Label label { "Memo", "Memo : " };
     juce::TextEditor editor;
 

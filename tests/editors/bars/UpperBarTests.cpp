@@ -350,6 +350,40 @@ TEST_F (UpperBarCommands, InformationEditsTheMemoWithoutAnUndoStep)
     pump (50);
 }
 
+TEST_F (UpperBarCommands, TheMemoTakesTheKeysWhenTheInformationDialogOpens)
+{
+    // Without a window manager the dialog's window has the focus at once; with one, the window
+    // manager hands it the focus a moment later.
+    for (const bool windowManager : { false, true })
+    {
+        document.memo = "";
+        window->click (centreIn (main, bar().getInformationButton()));
+        auto* view = TestWindow::findOnDesktop<InfoView>();
+        ASSERT_NE (view, nullptr);
+        const juce::Component::SafePointer<juce::DialogWindow> dialog (view->findParentComponentOfClass<juce::DialogWindow>());
+        auto* peer = dialog->getPeer();
+        ASSERT_NE (peer, nullptr);
+
+        if (windowManager)
+        {
+            peer->handleFocusLoss();
+            pump (20);
+            peer->handleFocusGain();
+        }
+        pump (50);
+
+        for (auto c : juce::String ("hi"))
+            peer->handleKeyPress (juce::KeyPress (c, {}, c));
+        pump (20);
+        EXPECT_TRUE (view->getEditor().hasKeyboardFocus (false)) << "window manager: " << windowManager;
+        EXPECT_EQ (document.memo, "hi") << "window manager: " << windowManager;
+
+        dialog->exitModalState (0);
+        TestWindow::pumpUntil ([&dialog] { return dialog == nullptr; }, 1000);
+        pump (50);
+    }
+}
+
 TEST_F (UpperBarCommands, EscapeClosesTheInformationDialogFromAnywhereInside)
 {
     // Where the keyboard is when Escape comes: in the memo, after typing, or on the dialog itself
