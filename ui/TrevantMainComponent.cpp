@@ -335,6 +335,7 @@ void TrevantMainComponent::globalFocusChanged (juce::Component*)
 void TrevantMainComponent::keyboardFocusMoved()
 {
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    followKeysIntoOtherWindows (focused);
 
     if (focused == nullptr)
     {
@@ -359,6 +360,51 @@ void TrevantMainComponent::keyboardFocusMoved()
     keyHolder = focused;
     keyHolderParent = focused->getParentComponent();
     returnKeysToOpenEditor();
+}
+
+// A window of ours that closes with the keys hands them to nobody: without a window manager the
+// X server gives them to the screen's root, and the window's keys would wait for a click. Keys
+// that went from here to a dialog or a modifier window come back here when it goes; keys that
+// left the program (its window still there) are not taken back.
+void TrevantMainComponent::followKeysIntoOtherWindows (juce::Component* focused)
+{
+    auto* ownWindow = getTopLevelComponent();
+
+    if (focused != nullptr)
+    {
+        auto* window = focused->getTopLevelComponent();
+
+        if (window != ownWindow && (keysHeldHere || keysLent))
+        {
+            keysLent = true;
+            keysLentTo = window;
+        }
+        else
+        {
+            keysLent = false;
+            keysLentTo = nullptr;
+        }
+
+        keysHeldHere = window == ownWindow;
+        return;
+    }
+
+    if (! keysLent)
+        return;
+
+    const bool windowGone = keysLentTo == nullptr || ! keysLentTo->isShowing();
+    keysLent = false;
+    keysLentTo = nullptr;
+
+    if (! windowGone || ! isShowing() || isCurrentlyBlockedByAnotherModalComponent())
+        return;
+
+    keysHeldHere = true;
+
+    // The window's peer gets the focus from the system, which then gives the keys to the part
+    // that had them here.
+    if (auto* peer = getPeer(); peer != nullptr && ! peer->isFocused())
+        peer->toFront (true);
 }
 
 // When the window gets the keyboard focus back, the framework gives it to the component that held

@@ -121,6 +121,7 @@ private:
     // report (a moment later) covers the moves between them.
     void globalFocusChanged (juce::Component* focused) override;
     void keyboardFocusMoved();
+    void followKeysIntoOtherWindows (juce::Component* focused);
     void returnKeysToOpenEditor();
     void giveKeysBackAfterEditorClosed();
 
@@ -147,6 +148,11 @@ private:
     // The component inside that held the keyboard last, and its parent at that time.
     juce::Component::SafePointer<juce::Component> keyHolder, keyHolderParent;
     bool keysBackPending = false;
+    // Whether the keys were last in this window, and the window of ours they went to from here
+    // (a dialog, a modifier window), while they are there.
+    bool keysHeldHere = false;
+    bool keysLent = false;
+    juce::Component::SafePointer<juce::Component> keysLentTo;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrevantMainComponent)
 };

@@ -2,6 +2,7 @@
 #include "core/PatternListCommands.h"
 #include "core/TrevantDocument.h"
 #include "editors/PatternSelectorComponent.h"
+#include "ui/CommonBar.h"
 #include "editors/PatternUpperBar.h"
 #include "editors/PlayControlButtons.h"
 #include "editors/UpperBar.h"
@@ -205,6 +206,56 @@ TEST_F (MainWindowFocus, AfterReturnOrEscapeInABarFieldTheWindowKeysWorkAgain)
             type (spaceKey);
             EXPECT_FALSE (playing());
         }
+    }
+}
+
+// Without a window manager nobody hands the focus on when a window closes: the X server gives it
+// to the screen's root, and the main window would wait for a click.
+TEST_F (MainWindowFocus, AfterADialogClosesTheWindowKeysWorkAgainAtOnce)
+{
+    struct Opening
+    {
+        const char* title;
+        std::function<void (TrevantMainComponent&)> open;
+    };
+
+    const Opening openings[] = {
+        { "Setting", [] (TrevantMainComponent& m) { TestWindow::clickComponent (m.getCommonBar().getConfigButton()); } },
+        { "Information", [] (TrevantMainComponent& m) { TestWindow::clickComponent (m.getUpperBar().getInformationButton()); } },
+        { "File", [] (TrevantMainComponent& m) { TestWindow::clickComponent (m.getUpperBar().getOpenSaveButton()); } },
+    };
+
+    for (const auto& opening : openings)
+    {
+        SCOPED_TRACE (opening.title);
+        opening.open (*main);
+        juce::DialogWindow* found = nullptr;
+        TestWindow::pumpUntil ([&] {
+            for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+                if (auto* d = dynamic_cast<juce::DialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
+                    if (d->getName() == opening.title && d->isShowing())
+                        found = d;
+            return found != nullptr;
+        }, 2000);
+        ASSERT_NE (found, nullptr);
+        const juce::Component::SafePointer<juce::DialogWindow> dialog (found);
+        auto* dialogPeer = dialog->getPeer();
+        ASSERT_NE (dialogPeer, nullptr);
+        TestWindow::pumpUntil ([dialogPeer] { return dialogPeer->isFocused(); }, 2000);
+        ASSERT_TRUE (dialogPeer->isFocused());
+        ASSERT_FALSE (window->peer().isFocused());
+
+        dialogPeer->handleKeyPress (escapeKey);
+        TestWindow::pumpUntil ([&dialog] { return dialog == nullptr; }, 2000);
+        ASSERT_EQ (dialog, nullptr);
+        TestWindow::pumpUntil ([this] { return window->peer().isFocused(); }, 1000);
+
+        EXPECT_TRUE (window->peer().isFocused()) << "the main window did not get the keyboard back";
+        EXPECT_TRUE (main->hasKeyboardFocus (true));
+        type (spaceKey);
+        EXPECT_TRUE (playing());
+        type (spaceKey);
+        EXPECT_FALSE (playing());
     }
 }
 }
