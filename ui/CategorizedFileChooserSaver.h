@@ -120,13 +120,22 @@ private:
     juce::String backupFolder;
     std::unique_ptr<DirectoryView> directoryView;
     juce::TableListBox table;
-    // Escape goes on to the dialog, which closes, as it does from anywhere else inside; Return
-    // stays with the field.
+    // Escape goes on to the dialog, which closes, as it does from anywhere else inside: the key
+    // itself, and its going down and up, which the dialog's close button takes as its shortcut.
+    // Return stays with the field.
     struct NameField : juce::TextEditor
     {
         bool keyPressed (const juce::KeyPress& key) override
         {
             return key != juce::KeyPress::escapeKey && juce::TextEditor::keyPressed (key);
+        }
+
+        bool keyStateChanged (bool isKeyDown) override
+        {
+            if (isKeyDown && juce::KeyPress (juce::KeyPress::escapeKey).isCurrentlyDown())
+                return false;
+
+            return juce::TextEditor::keyStateChanged (isKeyDown);
         }
     };
 

@@ -1,6 +1,7 @@
 #include "ChooserFixture.h"
 
 #include "core/platform/Platform.h"
+#include "plugin/ScreenUser.h"
 
 using namespace DesktopHelpers;
 
@@ -337,32 +338,50 @@ TEST_F (Chooser, EscapeInTheNameFieldClosesTheDialogAndReturnLeavesItOpen)
     TrevantDocument owner;
     ASSERT_TRUE (owner.saveToFile (userData.getChildFile ("alpha.sng"), false));
     auto* ownChooser = owner.getFileChooser();
-    int result = -1;
-    owner.showFileDialog (nullptr, CategorizedFileChooserSaver::loadOrSave, [&result] (int r) { result = r; });
-    const juce::Component::SafePointer<juce::DialogWindow> dialog (findDialog ("File"));
-    ASSERT_NE (dialog, nullptr);
-    auto& field = ownChooser->getNameField();
+    ScreenUser person;
+    ASSERT_TRUE (person.ok());
 
-    // Return in the name field does what it always did: nothing, the dialog stays.
-    TestWindow::keyTo (field, juce::KeyPress ('b', {}, 'b'));
-    ASSERT_TRUE (field.hasKeyboardFocus (false));
-    const auto typed = field.getText();
-    EXPECT_TRUE (TestWindow::keyTo (field, juce::KeyPress (juce::KeyPress::returnKey)));
-    TestWindow::pump (50);
-    EXPECT_NE (dialog, nullptr);
-    EXPECT_FALSE (userData.getChildFile (typed + ".sng").exists());
+    // Escape through the window's peer, and from the keyboard through the X server, which also
+    // reports the key held down (the dialog's close button takes Escape as its shortcut then).
+    for (const bool fromKeyboard : { false, true })
+    {
+        SCOPED_TRACE (fromKeyboard ? "from the keyboard" : "through the peer");
+        int result = -1;
+        owner.showFileDialog (nullptr, CategorizedFileChooserSaver::loadOrSave, [&result] (int r) { result = r; });
+        const juce::Component::SafePointer<juce::DialogWindow> dialog (findDialog ("File"));
+        ASSERT_NE (dialog, nullptr);
+        auto& field = ownChooser->getNameField();
 
-    // Escape there closes it as Escape anywhere else in it does, saving and loading nothing.
-    ASSERT_TRUE (field.hasKeyboardFocus (false));
-    EXPECT_TRUE (TestWindow::keyTo (field, juce::KeyPress (juce::KeyPress::escapeKey)));
-    TestWindow::pumpUntil ([&dialog] { return dialog == nullptr; }, 1000);
-    EXPECT_EQ (dialog, nullptr) << "Escape in the name field did not close the dialog";
-    EXPECT_EQ (result, 0);
-    EXPECT_FALSE (userData.getChildFile (typed + ".sng").exists());
+        // Return in the name field does what it always did: nothing, the dialog stays.
+        if (fromKeyboard)
+        {
+            person.click (field.getScreenBounds().getCentre());
+            person.typeKey ("b");
+        }
+        else
+            TestWindow::keyTo (field, juce::KeyPress ('b', {}, 'b'));
+        ASSERT_TRUE (field.hasKeyboardFocus (false));
+        const auto typed = field.getText();
+        EXPECT_TRUE (TestWindow::keyTo (field, juce::KeyPress (juce::KeyPress::returnKey)));
+        TestWindow::pump (50);
+        EXPECT_NE (dialog, nullptr);
+        EXPECT_FALSE (userData.getChildFile (typed + ".sng").exists());
 
-    if (dialog != nullptr)
-        owner.closeFileDialog();
-    TestWindow::pumpUntil ([] { return findDialog ("File", 0) == nullptr; });
+        // Escape there closes it as Escape anywhere else in it does, saving and loading nothing.
+        ASSERT_TRUE (field.hasKeyboardFocus (false));
+        if (fromKeyboard)
+            person.typeKey ("Escape");
+        else
+            EXPECT_TRUE (TestWindow::keyTo (field, juce::KeyPress (juce::KeyPress::escapeKey)));
+        TestWindow::pumpUntil ([&dialog] { return dialog == nullptr; }, 1000);
+        EXPECT_EQ (dialog, nullptr) << "Escape in the name field did not close the dialog";
+        EXPECT_EQ (result, 0);
+        EXPECT_FALSE (userData.getChildFile (typed + ".sng").exists());
+
+        if (dialog != nullptr)
+            owner.closeFileDialog();
+        TestWindow::pumpUntil ([] { return findDialog ("File", 0) == nullptr; });
+    }
 }
 
 TEST_F (Chooser, SelectFileShowsItsFolderOnlyInsideTheTree)
