@@ -370,6 +370,7 @@ TEST_F (UpperBarCommands, TheMemoTakesTheKeysWhenTheInformationDialogOpens)
             pump (20);
             peer->handleFocusGain();
         }
+        TestWindow::pumpUntil ([peer] { return peer->isFocused(); }, 2000);
         pump (50);
 
         for (auto c : juce::String ("hi"))
