@@ -218,3 +218,11 @@ void Application::MainWindow::closeButtonPressed()
 {
     application.systemRequestedQuit();
 }
+
+// The window takes the keyboard itself when nothing inside it held it as it came back (a dialog
+// that had the keys closed): the keys belong to the main component, where the shortcuts are.
+void Application::MainWindow::focusGained (FocusChangeType)
+{
+    if (auto* content = getContentComponent(); content != nullptr && content->isShowing() && content->getWantsKeyboardFocus())
+        content->grabKeyboardFocus();
+}

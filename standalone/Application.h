@@ -36,6 +36,7 @@ public:
     public:
         MainWindow (const juce::String& title, Application& owner, TrevantDocument& document);
         void closeButtonPressed() override;
+        void focusGained (FocusChangeType) override;
 
     private:
         Application& application;
