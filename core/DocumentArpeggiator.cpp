@@ -136,9 +136,9 @@ void TrevantDocument::putGeneratedSequence (DefaultTimingGenerator& generator, d
     data.probability = 1.0f;
 
     int step = start;
-    int lowestWritten = Track::numNotes, highestWritten = -1;
+    Track::WrittenNotes written { Track::numNotes, -1, start, start };
 
-    for (int written = 1;; ++written)
+    for (int count = 1;; ++count)
     {
         // The absolute step keeps the durations and the grid's columns aligned with the
         // pattern's start wherever the run begins.
@@ -154,14 +154,19 @@ void TrevantDocument::putGeneratedSequence (DefaultTimingGenerator& generator, d
             for (int note : generated.notes)
             {
                 track->setNoteWithoutUpdate (step, note, data);
-                lowestWritten = juce::jmin (lowestWritten, note);
-                highestWritten = juce::jmax (highestWritten, note);
+
+                if (written.isEmpty())
+                    written.firstStep = step;
+
+                written.lowest = juce::jmin (written.lowest, note);
+                written.highest = juce::jmax (written.highest, note);
+                written.lastStep = step;
             }
         }
 
         step = (step + 1) % numSteps;
 
-        if ((limited && written == runLength) || step == start)
+        if ((limited && count == runLength) || step == start)
             break;
     }
 
@@ -176,6 +181,6 @@ void TrevantDocument::putGeneratedSequence (DefaultTimingGenerator& generator, d
         actionManager.perform (std::move (action));
 
     // The run may lie far from the rows in view: the roll brings it into sight.
-    track->setNotesToShow (lowestWritten, highestWritten);
+    track->setNotesToShow (written);
     track->notifyInfoListeners (TrackInfoFlag::layout);
 }

@@ -148,11 +148,20 @@ public:
     void clearInfoListeners();
     void notifyInfoListeners (int flags);
 
-    // The notes a tool has just written (a chord, a generated run), lowest and highest, for the
-    // views to bring into sight at the next layout notice (flag 8) instead of centring the rows.
-    // Taking them clears them; a range with nothing in it asks the views to stay where they are.
-    void setNotesToShow (int lowest, int highest) noexcept { notesToShow = std::pair { lowest, highest }; }
-    std::optional<std::pair<int, int>> takeNotesToShow() noexcept { return std::exchange (notesToShow, std::nullopt); }
+    // The notes a tool has just written (a chord, a generated run): the lowest and highest note
+    // and the steps where the writing began and ended, for the views to bring into sight at the
+    // next layout notice (flag 8) instead of centring the rows. Taking them clears them; a note
+    // range with nothing in it asks the views to stay where they are.
+    struct WrittenNotes
+    {
+        int lowest = 0, highest = -1;
+        int firstStep = 0, lastStep = 0;
+
+        bool isEmpty() const noexcept { return highest < lowest; }
+    };
+
+    void setNotesToShow (WrittenNotes written) noexcept { notesToShow = written; }
+    std::optional<WrittenNotes> takeNotesToShow() noexcept { return std::exchange (notesToShow, std::nullopt); }
 
     //==============================================================================
     // Schedule and modifier chain.
@@ -462,7 +471,7 @@ private:
     Pattern* pattern = nullptr;
 
     juce::int64 flashDurationMs = defaultFlashDurationMs;
-    std::optional<std::pair<int, int>> notesToShow;
+    std::optional<WrittenNotes> notesToShow;
     bool laneFlashActive = false;
     juce::int64 laneFlashStartMs = 0;
     int flashedLane = 0;

@@ -228,6 +228,34 @@ void PianoRoll::bringNotesIntoView (int lowest, int highest)
     scrollPlaced = true;
 }
 
+void PianoRoll::bringStepsIntoView (int first, int last)
+{
+    const int steps = track->getNumSteps();
+
+    if (! juce::isPositiveAndBelow (first, steps))
+        return;
+
+    if (scrollBar == nullptr)
+        if (auto* main = findParentComponentOfClass<TrevantMainComponent>())
+            scrollBar = &main->getScrollBar();
+
+    if (scrollBar == nullptr)
+        return;
+
+    if (last < first || last >= steps)
+        last = steps - 1;
+
+    const float p = getStepWidth();
+    const float left = (float) first * p - document.horizontalScroll - 0.5f + (float) keyboardWidth;
+    const float right = (float) (last + 1) * p - document.horizontalScroll - 0.5f + (float) keyboardWidth;
+
+    if (left >= (float) keyboardWidth && right <= (float) (getWidth() - cornerColumnWidth))
+        return;
+
+    const float start = (float) first * p - 0.5f + (float) keyboardWidth - 50.0f;
+    scrollBar->setCurrentRangeStart (juce::jlimit (0.0f, getMaxHorizontalScroll(), start), juce::sendNotificationSync);
+}
+
 void PianoRoll::keepScrollOf (const PianoRoll& previous)
 {
     verticalScroll = previous.verticalScroll;

@@ -78,6 +78,12 @@ public:
     // they were not; nothing when they are in view already or have no rows.
     void bringNotesIntoView (int lowest, int highest);
 
+    // Scrolls every row sideways (through the main window's scroll bar) so that the steps first ..
+    // last are in view; when they are not, the first is put 50 px from the left edge, where the
+    // rows put the play cursor they follow. A last step before the first (a run that went on past
+    // the pattern's end) stands for the pattern's end.
+    void bringStepsIntoView (int first, int last);
+
     // Takes the vertical scroll of the roll that showed the same track before it was replaced
     // (an undo, a redo, an edit that rebuilds the track), so the rows stay where they were.
     void keepScrollOf (const PianoRoll& previous);

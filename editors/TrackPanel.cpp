@@ -365,7 +365,13 @@ void TrackPanel::trackInfoUpdated (int flags)
         // Notes a tool just wrote are brought into sight; otherwise (a new note range) the rows
         // are centred again.
         if (const auto written = track->takeNotesToShow())
-            pianoRoll->bringNotesIntoView (written->first, written->second);
+        {
+            if (! written->isEmpty())
+            {
+                pianoRoll->bringNotesIntoView (written->lowest, written->highest);
+                pianoRoll->bringStepsIntoView (written->firstStep, written->lastStep);
+            }
+        }
         else
             pianoRoll->centreVertically();
     }

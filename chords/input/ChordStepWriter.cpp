@@ -88,9 +88,10 @@ void ChordStepWriter::writeChord (const Target& target, int step, const std::vec
 
     // The chord may lie far from the rows in view: the roll brings it into sight.
     if (notes.empty())
-        track.setNotesToShow (Track::numNotes, -1);
+        track.setNotesToShow ({});
     else
-        track.setNotesToShow (*std::min_element (notes.begin(), notes.end()), *std::max_element (notes.begin(), notes.end()));
+        track.setNotesToShow ({ *std::min_element (notes.begin(), notes.end()), *std::max_element (notes.begin(), notes.end()),
+                                step, step });
 
     track.notifyInfoListeners (TrackInfoFlag::layout);
 }

@@ -183,4 +183,80 @@ TEST_F (MainWindows, PutChordAndPutSequenceBringTheWrittenNotesIntoView)
     ASSERT_TRUE (currentTrack().getNoteEvent (0, 63).present);
     EXPECT_TRUE (inView (63));
 }
+
+// The rows scroll sideways to what was written: the roll shows beats 9.5 to about 13, the play
+// cursor stands at 2.25, and a chord or a run written there comes into view; written where the
+// roll shows it already, the rows stay.
+TEST_F (MainWindows, PutChordAndPutSequenceScrollTheRowsSidewaysToTheWrittenNotes)
+{
+    pattern->setNumBeats (16);
+    TestWindow window (*main);
+    TestWindow::pump (100);
+    auto& roll = main->getPatternView().getTrackPanel (0)->getPianoRoll();
+    auto& bar = main->getScrollBar();
+
+    // A step is in view when its whole cell lies between the keyboard strip and the corner column.
+    const auto stepInView = [&] (int step)
+    {
+        const float left = (float) step * roll.getStepWidth() - document.horizontalScroll - 0.5f + 20.0f;
+        return left >= 20.0f && left + roll.getStepWidth() <= (float) (roll.getWidth() - 20);
+    };
+    const auto showFromBeat = [&] (double beat)
+    {
+        bar.setCurrentRangeStart (4.0 * document.zoom * beat, juce::sendNotificationSync);
+        TestWindow::pump (30);
+    };
+    // Stopped there: what is heard, no seek waiting.
+    const auto playCursorAt = [&] (double beat)
+    {
+        document.resetRequested.store (false);
+        document.audiblePosition.store (beat);
+        TestWindow::pump (30);
+    };
+
+    main->showChordWindow();
+    auto& chordWindow = main->getChordWindow();
+    auto& panel = chordWindow.getChordInputView();
+    const auto putChord = [&]
+    {
+        window.press (inMain (panel.getPutChordButton()));
+        window.release (inMain (panel.getPutChordButton()));
+        TestWindow::pump (50);
+    };
+
+    showFromBeat (9.5);
+    ASSERT_FALSE (stepInView (9));
+    ASSERT_TRUE (stepInView (40));
+    playCursorAt (2.25);
+    putChord();
+    ASSERT_FALSE (notesAt (9).empty());
+    EXPECT_TRUE (stepInView (9)) << "the chord at beat 2.25 was written out of view";
+
+    // The next chord, in view already: the rows stay.
+    const auto scroll = bar.getCurrentRangeStart();
+    putChord();
+    ASSERT_FALSE (notesAt (10).empty());
+    EXPECT_EQ (bar.getCurrentRangeStart(), scroll);
+    chordWindow.closeButtonPressed();
+
+    // The arpeggiator's run of two beats from the play head: all of it comes into view.
+    auto& generator = *document.arpeggiatorGenerator;
+    generator.insertPosition = 2;
+    generator.durationBeats = 2;
+    auto& arpeggiator = main->getGeneratorWindow();
+    arpeggiator.setTopLeftPosition (20, 20);
+    arpeggiator.setVisible (true);
+    TestWindow::pump (30);
+
+    showFromBeat (9.5);
+    playCursorAt (2.25);
+    window.click (inMain (arpeggiator.getGeneratorComponent().getPutSequenceButton().mainButton));
+    TestWindow::pump (50);
+    ASSERT_TRUE (currentTrack().getNoteEvent (9, 63).present);
+    ASSERT_TRUE (currentTrack().getNoteEvent (16, 63).present);
+    for (int step = 9; step <= 16; ++step)
+        EXPECT_TRUE (stepInView (step)) << step;
+
+    arpeggiator.closeButtonPressed();
+}
 }
