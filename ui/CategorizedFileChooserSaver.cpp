@@ -184,25 +184,62 @@ void CategorizedFileChooserSaver::setCurrentFolder (const juce::String& folder)
     scanSongFiles (currentFolder, fresh, glancer);
     table.deselectAllRows();
     rows.swap (fresh);
-    table.updateContent();
-    table.repaint();
+    showInShownOrder ({});
 }
 
 void CategorizedFileChooserSaver::refreshRows()
 {
     const auto selected = getSelectedFile();
     scanSongFiles (currentFolder, rows, glancer);
-    table.updateContent();
+    showInShownOrder (selected.getFullPathName());
 
-    const int row = findRow (selected.getFullPathName());
-
-    if (row >= 0)
-        table.selectRow (row, false, true);
-    else
-        table.deselectAllRows();
+    if (table.getSelectedRow() >= 0)
+        table.scrollToEnsureRowIsOnscreen (table.getSelectedRow());
 
     showSelectedTitle();
+}
+
+void CategorizedFileChooserSaver::sortRows (int columnId, bool forwards)
+{
+    if (columnId == titleColumn)
+        std::stable_sort (rows.begin(), rows.end(), [forwards] (const SongFileEntry& a, const SongFileEntry& b)
+        {
+            const int order = a.title.compare (b.title);
+            return forwards ? order < 0 : order > 0;
+        });
+    else if (columnId == dateColumn)
+        std::stable_sort (rows.begin(), rows.end(), [forwards] (const SongFileEntry& a, const SongFileEntry& b)
+        {
+            return forwards ? a.lastModified < b.lastModified : a.lastModified > b.lastModified;
+        });
+}
+
+void CategorizedFileChooserSaver::showInShownOrder (const juce::String& highlightedPath)
+{
+    // The header shows a sort: a listing in the file system's order under it reads as unsorted.
+    auto& header = table.getHeader();
+    sortRows (header.getSortColumnId(), header.isSortedForwards());
+    table.updateContent();
+    highlightRowOf (highlightedPath);
     table.repaint();
+}
+
+void CategorizedFileChooserSaver::highlightRowOf (const juce::String& path)
+{
+    const int row = findRow (path);
+
+    if (row < 0)
+    {
+        table.deselectAllRows();
+        return;
+    }
+
+    if (row == table.getSelectedRow())
+        return;
+
+    // The highlight follows its song; what the name field holds stays.
+    const juce::ScopedValueSetter<bool> keep (keepNameField, true);
+    table.selectRow (row, true, true);
 }
 
 void CategorizedFileChooserSaver::showSelectedTitle()
@@ -297,12 +334,13 @@ void CategorizedFileChooserSaver::saveClicked()
         return;
     }
 
+    const auto highlighted = getSelectedFile();
+
     if (onSave != nullptr)
         onSave (target.getFullPathName());
 
     scanSongFiles (currentFolder, rows, glancer);
-    table.updateContent();
-    table.repaint();
+    showInShownOrder (highlighted.getFullPathName());
 }
 
 void CategorizedFileChooserSaver::loadClicked()
@@ -368,8 +406,9 @@ void CategorizedFileChooserSaver::renameFile (const juce::String& path, const ju
         rows[(size_t) row].path = renamed.getFullPathName();
     }
 
+    // A new title may belong elsewhere in a title sort.
+    showInShownOrder (getSelectedFile().getFullPathName());
     showSelectedTitle();
-    table.repaint();
 }
 
 void CategorizedFileChooserSaver::deleteFile (const juce::String& path)
@@ -385,13 +424,13 @@ void CategorizedFileChooserSaver::deleteFile (const juce::String& path)
         return;
     }
 
+    const auto highlighted = getSelectedFile();
     const int row = findRow (path);
 
     if (row >= 0)
         rows.erase (rows.begin() + row);
 
-    table.updateContent();
-    table.repaint();
+    showInShownOrder (highlighted.getFullPathName());
 
     if (onMoved != nullptr)
         onMoved (file, {});
@@ -478,18 +517,7 @@ void CategorizedFileChooserSaver::cellClicked (int rowNumber, int, const juce::M
 void CategorizedFileChooserSaver::sortOrderChanged (int newSortColumnId, bool isForwards)
 {
     const auto selected = getSelectedFile();
-
-    if (newSortColumnId == titleColumn)
-        std::stable_sort (rows.begin(), rows.end(), [isForwards] (const SongFileEntry& a, const SongFileEntry& b)
-        {
-            const int order = a.title.compare (b.title);
-            return isForwards ? order < 0 : order > 0;
-        });
-    else if (newSortColumnId == dateColumn)
-        std::stable_sort (rows.begin(), rows.end(), [isForwards] (const SongFileEntry& a, const SongFileEntry& b)
-        {
-            return isForwards ? a.lastModified < b.lastModified : a.lastModified > b.lastModified;
-        });
+    sortRows (newSortColumnId, isForwards);
 
     // The highlight stays on its song, whose title the name field shows, wherever it moved.
     const int row = findRow (selected.getFullPathName());
@@ -500,6 +528,9 @@ void CategorizedFileChooserSaver::sortOrderChanged (int newSortColumnId, bool is
 
 void CategorizedFileChooserSaver::selectedRowsChanged (int lastRowSelected)
 {
+    if (keepNameField)
+        return;
+
     if (juce::isPositiveAndBelow (lastRowSelected, (int) rows.size()))
         nameField.setText (rows[(size_t) lastRowSelected].title, true);
 }

@@ -114,6 +114,12 @@ private:
     void loadClicked();
     void showRowMenu (int rowNumber);
     int findRow (const juce::String& path) const;
+    // The rows in the order of a header column (other ids leave them as they are).
+    void sortRows (int columnId, bool forwards);
+    // After the rows changed: puts them in the order the header shows, highlights the row of the
+    // path (none: no row) and shows them.
+    void showInShownOrder (const juce::String& highlightedPath);
+    void highlightRowOf (const juce::String& path);
 
     FileGlancer* glancer = nullptr;
     juce::String userDataFolder;
@@ -146,6 +152,8 @@ private:
     std::vector<SongFileEntry> rows;
     ChooserMode mode = loadOrSave;
     juce::String currentFolder;
+    // Set while the highlight moves with its song: the name field keeps what it holds.
+    bool keepNameField = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CategorizedFileChooserSaver)
 };

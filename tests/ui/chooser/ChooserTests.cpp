@@ -164,7 +164,7 @@ TEST_F (Chooser, HeaderClicksSortByTitleWithCapitalsFirstAndByDate)
     EXPECT_EQ (titlesOf (*chooser), juce::StringArray ({ "alpha", "beta", "Zeta" }));
     expectBetaHighlighted();
 
-    // A folder change lists in the file system's order until the header sorts again.
+    // Another folder's songs come in the order the header shows.
     chooser->setCurrentFolder (beats.getFullPathName());
     EXPECT_EQ (titlesOf (*chooser), juce::StringArray ({ "kick" }));
 }
@@ -331,6 +331,120 @@ TEST_F (Chooser, TheNameFieldFollowsARenameOfTheHighlightedRow)
 
     owner.closeFileDialog();
     TestWindow::pumpUntil ([] { return findDialog ("File", 0) == nullptr; });
+}
+
+// Whatever order the file system lists the songs in, the rows read in the order the header
+// shows after every change to the list: a save, a rename, a delete, another folder chosen in the
+// tree, the dialog opened again after another program saved a song.
+TEST_F (Chooser, TheRowsFollowTheShownSortAfterEveryChange)
+{
+    const auto many = userData.getChildFile ("Many");
+    const auto other = userData.getChildFile ("Other");
+
+    // In neither title nor date order, as made or reversed.
+    const std::pair<const char*, int> songs[] = { { "m5", 3 }, { "m2", 7 }, { "m9", 1 }, { "m1", 8 }, { "m7", 2 },
+                                                  { "m3", 9 }, { "m8", 4 }, { "m4", 6 }, { "m6", 5 } };
+    for (auto& folder : { many, other })
+    {
+        folder.createDirectory();
+        for (auto& [title, days] : songs)
+            setModified (song (title, folder), days * 86400);
+    }
+
+    TrevantDocument owner;
+    ASSERT_TRUE (owner.saveToFile (many.getChildFile ("m7.sng"), false));
+    auto* ownChooser = owner.getFileChooser();
+    auto& table = ownChooser->getTable();
+    auto& header = table.getHeader();
+
+    const auto inShownOrder = [&]
+    {
+        const auto& rows = ownChooser->getRows();
+        const bool byTitle = header.getSortColumnId() == CategorizedFileChooserSaver::titleColumn;
+        const bool forwards = header.isSortedForwards();
+
+        for (size_t i = 1; i < rows.size(); ++i)
+        {
+            const auto& a = rows[i - 1];
+            const auto& b = rows[i];
+            const int order = byTitle ? a.title.compare (b.title) : (a.lastModified < b.lastModified ? -1 : (a.lastModified > b.lastModified ? 1 : 0));
+
+            if (forwards ? order > 0 : order < 0)
+                return false;
+        }
+
+        return true;
+    };
+
+    int made = 0;
+    const auto newTitle = [&made] (const char* start) { return start + juce::String (made++); };
+
+    struct Change
+    {
+        const char* what;
+        std::function<void()> make;
+    };
+
+    const Change changes[] = {
+        { "a save", [&]
+          {
+              ownChooser->getNameField().setText (newTitle ("s"), true);
+              ASSERT_TRUE (DesktopHelpers::clickButton (ownChooser->getSaveButton()));
+          } },
+        { "a rename", [&]
+          {
+              ASSERT_TRUE (rightClickAndChoose (table, table.getRowPosition (0, true).getCentre(), 2));
+              ASSERT_TRUE (answer ("Rename", newTitle ("z"), "OK"));
+          } },
+        { "a delete", [&]
+          {
+              const auto rowsBefore = ownChooser->getRows().size();
+              ASSERT_TRUE (rightClickAndChoose (table, table.getRowPosition (1, true).getCentre(), 1));
+              TestWindow::pump (50);
+              ASSERT_EQ (ownChooser->getRows().size(), rowsBefore - 1);
+          } },
+        { "another folder chosen in the tree", [&]
+          {
+              auto& view = ownChooser->getDirectoryView();
+              auto* item = view.findItemForFolder (other.getFullPathName(), &view.getRoot());
+              ASSERT_NE (item, nullptr);
+              item->getParentItem()->setOpen (true);
+              TestWindow::pump (30);
+              TestWindow::clickComponent (view.getTree(), item->getItemPosition (true).withHeight (item->getItemHeight()).getCentre());
+              ASSERT_EQ (ownChooser->getCurrentFolder(), other.getFullPathName());
+          } },
+        { "the dialog opened again after another program saved a song", [&]
+          {
+              owner.closeFileDialog();
+              TestWindow::pumpUntil ([] { return findDialog ("File", 0) == nullptr; });
+              song (newTitle ("a"), many);
+              owner.showFileDialog (nullptr, CategorizedFileChooserSaver::loadOrSave, {});
+              ASSERT_NE (findDialog ("File"), nullptr);
+          } },
+    };
+
+    for (const auto& [column, forwards] : { std::pair { 1, true }, std::pair { 2, false } })
+    {
+        for (auto& change : changes)
+        {
+            SCOPED_TRACE (juce::String (change.what) + (column == 1 ? ", by title" : ", by date") + (forwards ? " up" : " down"));
+            owner.showFileDialog (nullptr, CategorizedFileChooserSaver::loadOrSave, {});
+            ASSERT_NE (findDialog ("File"), nullptr);
+
+            // The header sorts the rows as it shows.
+            header.setSortColumnId (column, forwards);
+            header.reSortTable();
+            TestWindow::pump (50);
+            ASSERT_TRUE (inShownOrder()) << titlesOf (*ownChooser).joinIntoString (", ");
+
+            change.make();
+            TestWindow::pump (50);
+            EXPECT_TRUE (inShownOrder()) << titlesOf (*ownChooser).joinIntoString (", ");
+
+            owner.closeFileDialog();
+            TestWindow::pumpUntil ([] { return findDialog ("File", 0) == nullptr; });
+        }
+    }
 }
 
 TEST_F (Chooser, EscapeInTheNameFieldClosesTheDialogAndReturnLeavesItOpen)
