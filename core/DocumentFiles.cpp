@@ -482,6 +482,11 @@ void TrevantDocument::showFileDialog (juce::Component* from, ChooserMode mode, s
     if (&dialog->getLookAndFeel() != lookAndFeel.get())
         dialog->setLookAndFeel (lookAndFeel.get());
 
+    // The window would keep the keys itself, taking them from the name field again whenever the
+    // system hands it the focus (at once without a window manager, a moment later with one).
+    dialog->setWantsKeyboardFocus (false);
+    fileChooser->giveKeysToNameField();
+
     if (onClose != nullptr)
         juce::ModalComponentManager::getInstance()->attachCallback (dialog, juce::ModalCallbackFunction::create (std::move (onClose)));
 }

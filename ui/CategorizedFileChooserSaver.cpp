@@ -96,6 +96,9 @@ CategorizedFileChooserSaver::CategorizedFileChooserSaver (FileGlancer* g)
     addAndMakeVisible (discardButton);
     addAndMakeVisible (nameField);
     setMode (loadOrSave);
+
+    // A window that passes the keys on gives them to the name field first.
+    nameField.setExplicitFocusOrder (1);
 }
 
 CategorizedFileChooserSaver::~CategorizedFileChooserSaver()
@@ -288,6 +291,16 @@ void CategorizedFileChooserSaver::selectRowByTitle (const juce::String& title)
 
     table.deselectAllRows();
     nameField.setText (title, true);
+}
+
+void CategorizedFileChooserSaver::giveKeysToNameField()
+{
+    nameField.selectAll();
+
+    // Before the system gives the window the focus the field cannot take the keys; the window
+    // then passes them on.
+    if (nameField.isShowing())
+        nameField.grabKeyboardFocus();
 }
 
 juce::File CategorizedFileChooserSaver::getSelectedFile() const

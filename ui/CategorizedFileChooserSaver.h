@@ -70,6 +70,10 @@ public:
     juce::File getSelectedFile() const;
     juce::String getNameFieldText() const { return nameField.getText(); }
 
+    // As a "File" dialog opens: the name field takes the keys, its text selected, so that a name
+    // typed at once replaces it. It is the first to take them wherever the window passes them on.
+    void giveKeysToNameField();
+
     // Renames the song of a row to the text, in its folder. Refused with a message when the text
     // is no single name or another file has that name; a failed rename changes nothing.
     void renameFile (const juce::String& path, const juce::String& text);

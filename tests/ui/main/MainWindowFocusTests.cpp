@@ -7,8 +7,11 @@
 #include "editors/PlayControlButtons.h"
 #include "editors/UpperBar.h"
 #include "editors/patterns/PatternThumbnail.h"
+#include "plugin/ScreenUser.h"
 #include "support/TestWindow.h"
+#include "ui/CategorizedFileChooserSaver.h"
 #include "ui/DesktopHelpers.h"
+#include "ui/SongFolders.h"
 #include "ui/TrevantMainComponent.h"
 
 #include <gtest/gtest.h>
@@ -256,6 +259,77 @@ TEST_F (MainWindowFocus, AfterADialogClosesTheWindowKeysWorkAgainAtOnce)
         EXPECT_TRUE (playing());
         type (spaceKey);
         EXPECT_FALSE (playing());
+    }
+}
+}
+
+namespace
+{
+// The "File" dialog opens with its name field holding the keys and its text selected: a name
+// typed at once replaces the one shown. Return stays in the field; Escape closes the dialog.
+TEST_F (MainWindowFocus, TheFileDialogsNameFieldTakesTheKeysWhenItOpens)
+{
+    const auto typedSong = SongFolders::getUserDataRoot().getChildFile ("abc.sng");
+    ScreenUser person;
+    ASSERT_TRUE (person.ok());
+
+    // Keys through the dialog's peer, without a window manager (the dialog's window has the focus
+    // at once) and with one (it hands the window the focus a moment later); and from the
+    // keyboard through the X server.
+    enum class Keys { peer, peerWithWindowManager, keyboard };
+
+    for (const auto keys : { Keys::peer, Keys::peerWithWindowManager, Keys::keyboard })
+    {
+        SCOPED_TRACE (keys == Keys::peer       ? "through the peer"
+                      : keys == Keys::keyboard ? "from the keyboard"
+                                               : "through the peer, with a window manager");
+        TestWindow::clickComponent (main->getUpperBar().getOpenSaveButton());
+        const juce::Component::SafePointer<juce::DialogWindow> dialog (DesktopHelpers::findDialog ("File"));
+        ASSERT_NE (dialog, nullptr);
+        auto* dialogPeer = dialog->getPeer();
+        ASSERT_NE (dialogPeer, nullptr);
+        auto& field = document.getFileChooser()->getNameField();
+        EXPECT_EQ (field.getText(), "Unnamed");
+
+        if (keys == Keys::peerWithWindowManager)
+        {
+            dialogPeer->handleFocusLoss();
+            TestWindow::pump (20);
+            dialogPeer->handleFocusGain();
+        }
+        TestWindow::pumpUntil ([dialogPeer] { return dialogPeer->isFocused(); }, 2000);
+        TestWindow::pump (50);
+
+        const auto press = [&] (const juce::KeyPress& key, const char* keyName)
+        {
+            if (keys == Keys::keyboard)
+                person.typeKey (keyName);
+            else
+                dialogPeer->handleKeyPress (key);
+            TestWindow::pump (20);
+        };
+
+        press (juce::KeyPress ('a', {}, 'a'), "a");
+        press (juce::KeyPress ('b', {}, 'b'), "b");
+        press (juce::KeyPress ('c', {}, 'c'), "c");
+        EXPECT_TRUE (field.hasKeyboardFocus (false));
+        EXPECT_EQ (field.getText(), "abc");
+
+        press (returnKey, "Return");
+        TestWindow::pump (50);
+        EXPECT_NE (dialog, nullptr) << "Return closed the dialog";
+        EXPECT_FALSE (typedSong.exists());
+
+        if (dialog != nullptr)
+            press (escapeKey, "Escape");
+        TestWindow::pumpUntil ([&dialog] { return dialog == nullptr; }, 2000);
+        EXPECT_EQ (dialog, nullptr) << "Escape did not close the dialog";
+        EXPECT_FALSE (typedSong.exists());
+        EXPECT_TRUE (document.getFilePath().isEmpty());
+
+        if (dialog != nullptr)
+            document.closeFileDialog();
+        TestWindow::pumpUntil ([] { return DesktopHelpers::findDialog ("File", 0) == nullptr; });
     }
 }
 }
