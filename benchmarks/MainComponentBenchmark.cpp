@@ -1,5 +1,6 @@
 // The main component at 1920 x 1080 on a pattern of 64 tracks: the row rebuild after one track
-// is added (63 rows kept) against a pattern switch (64 rows built), and a full paint.
+// is added (63 rows kept) against a pattern switch (all rows built, for 16 and 64 tracks), and a
+// full paint.
 
 #include "core/Pattern.h"
 #include "core/TrevantDocument.h"
@@ -12,16 +13,17 @@ namespace
 {
 constexpr int patternTracks = 64;
 
-// Two patterns of 64 tracks with notes on every beat, shown in a 1920 x 1080 main component.
+// Two patterns of 64 (or the given number of) tracks with notes on every beat, shown in a
+// 1920 x 1080 main component.
 struct Fixture
 {
-    Fixture()
+    explicit Fixture (int tracks = patternTracks)
     {
         document = std::make_unique<TrevantDocument>();
         first = document->getCurrentPattern();
-        fill (*first);
+        fill (*first, tracks);
         second = document->getPatterns()[(size_t) document->indexOfPattern (document->addNewPattern()->getUuid())];
-        fill (*second);
+        fill (*second, tracks);
         document->setCurrentPattern (first);
 
         main = std::make_unique<TrevantMainComponent> (document.get());
@@ -35,9 +37,9 @@ struct Fixture
         document.reset();
     }
 
-    static void fill (Pattern& pattern)
+    static void fill (Pattern& pattern, int tracks)
     {
-        while ((int) pattern.getTracks().size() < patternTracks)
+        while ((int) pattern.getTracks().size() < tracks)
             pattern.addNewTrack ({});
 
         NoteData data;
@@ -86,7 +88,7 @@ BENCHMARK (BM_RowsAfterAddingOneTrack)->Unit (benchmark::kMicrosecond);
 
 void BM_RowsAfterPatternSwitch (benchmark::State& state)
 {
-    Fixture f;
+    Fixture f ((int) state.range (0));
     bool onFirst = true;
 
     for (auto _ : state)
@@ -98,7 +100,7 @@ void BM_RowsAfterPatternSwitch (benchmark::State& state)
 
     state.counters["rows"] = f.main->getPatternView().getNumTrackPanels();
 }
-BENCHMARK (BM_RowsAfterPatternSwitch)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_RowsAfterPatternSwitch)->Arg (16)->Arg (patternTracks)->Unit (benchmark::kMicrosecond);
 
 void BM_FullPaint (benchmark::State& state)
 {

@@ -186,30 +186,58 @@ TrackPanel::~TrackPanel()
     pianoRoll.reset();
 }
 
-// A button and a window for every modifier of the chain that has an editor, in chain order.
+// A button for every modifier of the chain that has an editor, in chain order. Its window and
+// editor are made when the button first opens them: a pattern switch builds every row anew, and
+// eleven hidden editors a row (knobs, value boxes, look-and-feels, cursors) cost far more than
+// the rows themselves.
 void TrackPanel::buildModifierControls()
 {
     for (auto* modulator : track->getModulators())
     {
         auto* generic = dynamic_cast<GenericModulator*> (modulator);
 
-        if (generic == nullptr)
+        if (generic == nullptr || ! modulator->hasEditor())
             continue;
 
-        std::unique_ptr<juce::Component> editor (modulator->createEditor());
-
-        if (editor == nullptr)
-            continue;
-
+        const auto index = modifierButtons.size();
         auto button = std::make_unique<PluginButton> (modulator->getShortName(), generic);
-        // The window joins this row's window list, which deletes it with the row.
-        auto* window = new PluginWindow (editor.release(), ownedWindows, modulator->getDisplayName());
-        window->onActiveStateChanged = [] (bool) {};
         button->setColour (juce::TextButton::buttonColourId, buttonColour);
-        button->onBodyClick = [this, window] (const juce::MouseEvent& e) { openModifierWindow (*window, e); };
+        button->onBodyClick = [this, index] (const juce::MouseEvent& e) { openModifierWindow (index, e); };
         addAndMakeVisible (*button);
         modifierButtons.push_back (std::move (button));
+        modifierWindows.push_back (nullptr);
     }
+}
+
+PluginWindow* TrackPanel::getModifierWindow (size_t index) const noexcept
+{
+    return index < modifierWindows.size() ? modifierWindows[index] : nullptr;
+}
+
+PluginWindow* TrackPanel::makeModifierWindow (size_t index)
+{
+    if (index >= modifierWindows.size())
+        return nullptr;
+
+    if (modifierWindows[index] != nullptr)
+        return modifierWindows[index];
+
+    // A modifier deleted while its row lives: its button no longer acts.
+    auto* modulator = modifierButtons[index]->getModulator();
+
+    if (modulator == nullptr)
+        return nullptr;
+
+    std::unique_ptr<juce::Component> editor (modulator->createEditor());
+
+    if (editor == nullptr)
+        return nullptr;
+
+    // The window joins this row's window list, which deletes it with the row.
+    auto* window = new PluginWindow (editor.release(), ownedWindows, modulator->getDisplayName());
+    window->onActiveStateChanged = [] (bool) {};
+    modifierWindows[index] = window;
+    return window;
 }
 
 //==============================================================================
@@ -570,8 +598,9 @@ void TrackPanel::parentHierarchyChanged()
 }
 
 //==============================================================================
-void TrackPanel::openModifierWindow (PluginWindow& window, const juce::MouseEvent& e)
+void TrackPanel::openModifierWindow (size_t index, const juce::MouseEvent& e)
 {
     if (auto* main = findParentComponentOfClass<TrevantMainComponent>())
-        window.showAt (*main, e.getEventRelativeTo (main).getPosition());
+        if (auto* window = makeModifierWindow (index))
+            window->showAt (*main, e.getEventRelativeTo (main).getPosition());
 }

@@ -74,8 +74,11 @@ public:
     void applyHeightToSelectedTracks();
     void toggleTrackHeight();
 
-    // Shows a modifier's window in the main component near the mouse.
-    void openModifierWindow (PluginWindow& window, const juce::MouseEvent& e);
+    // Shows the window of modifier button index in the main component near the mouse, made with
+    // its editor the first time.
+    void openModifierWindow (size_t index, const juce::MouseEvent& e);
+    // The window of modifier button index; null until the button first opened it.
+    PluginWindow* getModifierWindow (size_t index) const noexcept;
 
     //==============================================================================
     // The menu and the header controls' edits.
@@ -115,6 +118,7 @@ public:
 
 private:
     void buildModifierControls();
+    PluginWindow* makeModifierWindow (size_t index);
     void toggleValueLanes();
     void refreshBypassToggles();
     void layOutLanes (int headerWidth);
@@ -130,6 +134,8 @@ private:
     LabelWithFlexEvent nameLabel;
     std::array<std::unique_ptr<juce::Label>, 3> columnCaptions;
     std::vector<std::unique_ptr<PluginButton>> modifierButtons;
+    // Beside each button: its window once made, owned by the window list.
+    std::vector<PluginWindow*> modifierWindows;
     std::unique_ptr<ResizableEdgeComponentFlex> bottomEdge;
     juce::ComponentBoundsConstrainer sizeConstrainer;
     std::unique_ptr<SkeltonResizerComponent> headerGrip;

@@ -55,6 +55,7 @@ public:
     class ArbitralDrawModulatorEditor;
     class ModComp;
     ModulatorComponent* createEditor() override;
+    bool hasEditor() const noexcept override { return true; }
 
     // Message thread. A copy of the curve as published.
     Curve getCurve (CurveType type) const;

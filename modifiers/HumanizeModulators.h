@@ -18,6 +18,7 @@ public:
     // Its editor, owned by the caller (modifiers/editors/).
     class HumanizeTimingEditor;
     ModulatorComponent* createEditor() override;
+    bool hasEditor() const noexcept override { return true; }
 
     // Every int is a valid seed; the table is rebuilt from it.
     void setSeed (int seed)                         { table.setSeed (seed); }
@@ -58,6 +59,7 @@ public:
     // Its editor, owned by the caller (modifiers/editors/).
     class HumanizeVelocityEditor;
     ModulatorComponent* createEditor() override;
+    bool hasEditor() const noexcept override { return true; }
 
     void setSeed (int seed)                         { table.setSeed (seed); }
     int getSeed() const noexcept                    { return table.getSeed(); }

@@ -105,6 +105,9 @@ public:
 
     // The editor for this modifier, owned by the caller; null where the user interface has none.
     virtual ModulatorComponent* createEditor();
+    // Whether createEditor makes one, without making it: a track row shows a button for each
+    // modifier with an editor and builds the editor only when the button first opens it.
+    virtual bool hasEditor() const noexcept { return false; }
 
     virtual juce::String getTypeName() const = 0;       // persisted "name" and the factory key
     virtual juce::String getDisplayName() const = 0;    // window title

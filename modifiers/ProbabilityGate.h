@@ -18,6 +18,7 @@ public:
     // Its editor, owned by the caller (modifiers/editors/).
     class ProbabilityGateEditor;
     ModulatorComponent* createEditor() override;
+    bool hasEditor() const noexcept override { return true; }
 
     void setSeed (int seed)                         { table.setSeed (seed); }
     int getSeed() const noexcept                    { return table.getSeed(); }

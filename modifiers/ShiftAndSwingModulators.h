@@ -17,6 +17,7 @@ public:
     // Its editor, owned by the caller (modifiers/editors/).
     class ShiftModulatorEditor;
     ModulatorComponent* createEditor() override;
+    bool hasEditor() const noexcept override { return true; }
 
     std::unique_ptr<juce::XmlElement> createXml() const override;
     void restoreFromXml (const juce::XmlElement& state) override;
@@ -47,6 +48,7 @@ public:
     // Its editor, owned by the caller (modifiers/editors/).
     class SwingModulatorEditor;
     ModulatorComponent* createEditor() override;
+    bool hasEditor() const noexcept override { return true; }
 
     // Periods below 1 step are refused (false).
     bool setInterval (int steps) noexcept;

@@ -37,6 +37,7 @@ public:
     // Its editor, owned by the caller (modifiers/editors/).
     class StrummingEditor;
     ModulatorComponent* createEditor() override;
+    bool hasEditor() const noexcept override { return true; }
 
     void reset() noexcept override;
 

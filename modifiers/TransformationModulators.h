@@ -95,6 +95,7 @@ public:
     // Its editor, owned by the caller (modifiers/editors/).
     class LargeFluctuationVelocityEditor;
     ModulatorComponent* createEditor() override;
+    bool hasEditor() const noexcept override { return true; }
 
     std::unique_ptr<juce::XmlElement> createXml() const override;
     void restoreFromXml (const juce::XmlElement& state) override;
@@ -125,6 +126,7 @@ public:
     // Its editor, owned by the caller (modifiers/editors/).
     class LargeFluctuationEditor;
     ModulatorComponent* createEditor() override;
+    bool hasEditor() const noexcept override { return true; }
 
     // n > 0 snaps to 1/n step; anything else does not snap.
     void setSnap (int n) noexcept                   { snap.store (n); }

@@ -102,7 +102,6 @@ TEST (ManipulationTimeouter, TouchesEvery300MsMakeOneGesture)
 {
     FakeClock clock;
     ManipulationTimeouter timeouter (clock.function());
-    EXPECT_EQ (timeouter.getTimerInterval(), 100);
     std::vector<std::pair<char, juce::int64>> calls;
     timeouter.onManipulationStart = [&] { calls.push_back ({ 's', clock.now }); };
     timeouter.onManipulationEnd = [&] { calls.push_back ({ 'e', clock.now }); };
@@ -133,6 +132,29 @@ TEST (ManipulationTimeouter, TouchesEvery300MsMakeOneGesture)
     timeouter.touch();
     EXPECT_EQ (calls.size(), 3u);
     EXPECT_EQ (calls[2].first, 's');
+}
+
+TEST (ManipulationTimeouter, TicksEvery100MsOnlyWhileAGestureIsOpen)
+{
+    // Every modifier button and editor holds one: idle ones must not load the framework's timers.
+    FakeClock clock;
+    ManipulationTimeouter timeouter (clock.function());
+    EXPECT_FALSE (timeouter.isTimerRunning());
+
+    timeouter.touch();
+    EXPECT_TRUE (timeouter.isTimerRunning());
+    EXPECT_EQ (timeouter.getTimerInterval(), 100);
+    runTicks (clock, timeouter, 100, 3);
+    timeouter.touch();
+    EXPECT_TRUE (timeouter.isTimerRunning());
+    runTicks (clock, timeouter, 100, 6);
+    EXPECT_FALSE (timeouter.isManipulating());
+    EXPECT_FALSE (timeouter.isTimerRunning());
+
+    timeouter.touch();
+    EXPECT_TRUE (timeouter.isTimerRunning());
+    timeouter.endManipulationNow();
+    EXPECT_FALSE (timeouter.isTimerRunning());
 }
 
 TEST (ManipulationTimeouter, QuietPeriodBoundary)

@@ -50,7 +50,6 @@ void OneShotTimer::timerCallback()
 //==============================================================================
 ManipulationTimeouter::ManipulationTimeouter (MillisecondClock c) : clock (std::move (c))
 {
-    startTimer (periodMs);
 }
 
 ManipulationTimeouter::~ManipulationTimeouter()
@@ -63,6 +62,11 @@ void ManipulationTimeouter::touch()
     if (! open)
     {
         open = true;
+        // Ticks only while a gesture is open: every modifier button and editor has a timeouter,
+        // and each running timer costs every other timer's start and stop.
+        if (! isTimerRunning())
+            startTimer (periodMs);
+
         if (onManipulationStart)
             onManipulationStart();
     }
@@ -77,6 +81,7 @@ void ManipulationTimeouter::endManipulationNow()
 
     open = false;
     lastTouchMs = 0;
+    stopTimer();
 
     if (onManipulationEnd)
         onManipulationEnd();

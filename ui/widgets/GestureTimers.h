@@ -41,7 +41,8 @@ private:
 // Turns a burst of edits of one control into one gesture: the first touch opens it
 // (onManipulationStart), the gesture ends once more than quietPeriodMs passed without a touch
 // (onManipulationEnd, at the next 100 ms tick). The start callback typically creates the undo
-// action with the state before, the end callback stores the state after and records it.
+// action with the state before, the end callback stores the state after and records it. The
+// timer runs only while a gesture is open.
 class ManipulationTimeouter : public juce::Timer
 {
 public:

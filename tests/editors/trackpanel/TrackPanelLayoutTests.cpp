@@ -177,7 +177,10 @@ TEST (TrackPanelModifiers, OneButtonAndWindowPerModifierInThreeColumns)
 
     const auto& buttons = panel.getModifierButtons();
     ASSERT_EQ (buttons.size(), 11u);
-    EXPECT_EQ (panel.ownedWindows.size(), 11);
+    // Their windows come when the buttons first open them (in a main window).
+    EXPECT_EQ (panel.ownedWindows.size(), 0);
+    for (size_t i = 0; i < buttons.size(); ++i)
+        EXPECT_EQ (panel.getModifierWindow (i), nullptr) << i;
 
     juce::StringArray names;
     for (auto& button : buttons)

@@ -4,6 +4,7 @@
 #include "editors/TrackPanel.h"
 #include "modifiers/PluginButton.h"
 #include "modifiers/PluginWindow.h"
+#include "modifiers/editors/controls/ModulatorComponent.h"
 #include "editors/EditorTestSupport.h"
 #include "ui/InsertIndicator.h"
 #include "ui/PatternViewComponent.h"
@@ -206,19 +207,59 @@ TEST_F (TrackRows, PaintsTheSelectedHeaderAndTheColourStrip)
 TEST_F (TrackRows, AModifierButtonOpensItsWindowInTheMainWindow)
 {
     auto& button = *row (1).getModifierButtons()[4];   // Shift
-    auto* window = dynamic_cast<PluginWindow*> (row (1).ownedWindows[4]);
-    ASSERT_NE (window, nullptr);
-    EXPECT_FALSE (window->isVisible());
+    EXPECT_EQ (row (1).getModifierWindow (4), nullptr);
+    EXPECT_EQ (row (1).ownedWindows.size(), 0);
 
     // On the body, right of the LED square.
     const auto at = (button.getScreenPosition() - main.getScreenPosition()).toFloat()
                     + juce::Point<float> ((float) button.getHeight() + 20.0f, (float) button.getHeight() / 2.0f);
     this->window->click (at);
 
+    auto* window = row (1).getModifierWindow (4);
+    ASSERT_NE (window, nullptr);
     EXPECT_TRUE (window->isVisible());
     EXPECT_EQ (window->getParentComponent(), &main);
     EXPECT_EQ (window->getX(), (int) at.x);
     EXPECT_EQ (window->getName(), pattern->getTracks()[1]->getModulators()[4]->getDisplayName());
+    EXPECT_EQ (row (1).ownedWindows.size(), 1);
+    EXPECT_EQ (document.getActionManager().getNumActions(), 0);
+}
+
+TEST_F (TrackRows, EveryModifierButtonOpensTheEditorOfItsModifierOnceMade)
+{
+    auto& buttons = row (0).getModifierButtons();
+    ASSERT_EQ (buttons.size(), 11u);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        for (size_t i = 0; i < buttons.size(); ++i)
+        {
+            auto& button = *buttons[i];
+            const auto at = (button.getScreenPosition() - main.getScreenPosition()).toFloat()
+                            + juce::Point<float> ((float) button.getHeight() + 10.0f, (float) button.getHeight() / 2.0f);
+            auto* before = row (0).getModifierWindow (i);
+            window->click (at);
+
+            auto* opened = row (0).getModifierWindow (i);
+            ASSERT_NE (opened, nullptr) << i;
+            EXPECT_TRUE (opened->isVisible()) << i;
+            EXPECT_EQ (opened->getName(), button.getModulator()->getDisplayName()) << i;
+            auto* editor = dynamic_cast<ModulatorComponent*> (opened->getContentComponent());
+            ASSERT_NE (editor, nullptr) << i;
+            EXPECT_EQ (editor->getModulator(), button.getModulator()) << i;
+
+            // Opened again, the window made the first time shows.
+            if (round == 1)
+                EXPECT_EQ (opened, before) << i;
+
+            opened->closeButtonPressed();
+            pump();
+        }
+
+        EXPECT_EQ (row (0).ownedWindows.size(), 11);
+    }
+
+    EXPECT_EQ (row (1).ownedWindows.size(), 0);
     EXPECT_EQ (document.getActionManager().getNumActions(), 0);
 }
 

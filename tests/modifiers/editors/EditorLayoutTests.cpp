@@ -39,6 +39,7 @@ TEST_F (EditorLayout, EveryModifierHasItsEditorAtItsSize)
 
     for (auto& c : cases)
     {
+        EXPECT_TRUE (modulatorAt (c.index).hasEditor()) << c.index;
         auto editor = makeEditor (c.index);
         ASSERT_NE (editor, nullptr) << c.index;
         EXPECT_EQ (editor->getWidth(), c.width) << c.index;
