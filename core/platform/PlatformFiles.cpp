@@ -320,8 +320,9 @@ bool replaceFileAtomically (const juce::File& target, const void* data, size_t s
 
     const auto name = target.getFileName();
 
-    // A file the person may not write is not replaced; one they may keeps its permissions. (A
-    // link at the target is replaced by the file, as a new file would be.)
+    // A file the person may not write is not replaced; one they may keeps its permissions and,
+    // where this process may give them, its owner and group. (A link at the target is replaced
+    // by the file, as a new file would be.)
     mode_t mode = 0;
     struct stat existing {};
     const bool replacesFile = ::fstatat (dir, name.toRawUTF8(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG (existing.st_mode);
@@ -360,7 +361,14 @@ bool replaceFileAtomically (const juce::File& target, const void* data, size_t s
             return false;
         }
 
-        bool ok = writeAll (fd, data, size) && ::fsync (fd) == 0 && ::fchmod (fd, mode) == 0;
+        bool ok = writeAll (fd, data, size) && ::fsync (fd) == 0;
+
+        // Only root, or an owner giving the file to another group of theirs, may; anyone else
+        // gets EPERM and the file becomes theirs, as a new file would.
+        if (ok && replacesFile && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()))
+            ok = ::fchown (fd, existing.st_uid, existing.st_gid) == 0 || errno == EPERM;
+
+        ok = ok && ::fchmod (fd, mode) == 0;
         ok = ::close (fd) == 0 && ok;
 
         // The rename replaces whatever stands at the target, a link included, without

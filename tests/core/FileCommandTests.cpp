@@ -247,6 +247,34 @@ TEST_F (FileCommands, SavingALongerSongThenAShorterOneLeavesNoTail)
     EXPECT_EQ (current.loadFileAsString(), SongBuilder::textOf (document));
 }
 
+// Run as root, a save keeps the owner and group of the song it replaces, so its owner can still
+// write it; an ordinary user cannot give a file away and the save makes it theirs, as before.
+TEST_F (FileCommands, AReplacedSongKeepsItsOwnerAndGroup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another user";
+
+    struct Case { uid_t owner; gid_t group; };
+    const Case cases[] = { { 4321, 5432 }, { 0, 5432 }, { 4321, 0 }, { 0, 0 } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ((int) c.owner) + ":" + juce::String ((int) c.group));
+        ASSERT_EQ (::chown (current.getFullPathName().toRawUTF8(), c.owner, c.group), 0);
+        ASSERT_EQ (::chmod (current.getFullPathName().toRawUTF8(), 0644), 0);
+        document.getCurrentPattern()->setName ("Owned by " + juce::String ((int) c.owner));
+
+        ASSERT_TRUE (document.saveToFile (current, false));
+
+        struct stat info {};
+        ASSERT_EQ (::stat (current.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_uid, c.owner);
+        EXPECT_EQ (info.st_gid, c.group);
+        EXPECT_EQ (info.st_mode & 07777, 0644u);
+        EXPECT_EQ (current.loadFileAsString(), SongBuilder::textOf (document));
+    }
+}
+
 // A song path in the song folders was checked when it was taken in; a folder on it may have
 // been replaced by a link since. Each write looks again: only where the song folders really
 // are (links followed, theirs too) is written; a path outside them is written where it leads.
