@@ -33,7 +33,8 @@ bool processExists (int pid)
 // The temporaries of processes that no longer run, in the opened folder.
 void removeStaleTemporaries (int folder)
 {
-    const int listing = ::dup (folder);
+    // A folder that cannot be listed keeps what it holds.
+    const int listing = ::openat (folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* entries = listing >= 0 ? ::fdopendir (listing) : nullptr;
 
     if (entries == nullptr)
@@ -42,9 +43,6 @@ void removeStaleTemporaries (int folder)
             ::close (listing);
         return;
     }
-
-    // fdopendir shares the position with `folder`: the listing starts from the beginning.
-    ::rewinddir (entries);
 
     while (const auto* entry = ::readdir (entries))
     {
@@ -307,8 +305,13 @@ bool replaceFileAtomically (const juce::File& target, const void* data, size_t s
     juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
     return temporary.getFile().replaceWithData (data, size) && temporary.overwriteTargetFileWithTemporary();
    #else
-    // Opened once, links followed; every step below names its files relative to it.
+    // Opened once, links followed; every step below names its files relative to it. (Only to
+    // name them: a folder the person may write but not list is written as before.)
+   #ifdef O_PATH
+    const int dir = ::open (folder.getFullPathName().toRawUTF8(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+   #else
     const int dir = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+   #endif
 
     if (dir < 0)
         return false;
