@@ -374,14 +374,28 @@ bool TrevantDocument::loadFromFile (const juce::File& file)
     return true;
 }
 
+juce::Array<juce::File> TrevantDocument::getSongFolders()
+{
+    const auto data = Platform::getProgramDataFolder();
+    return { data.getChildFile (userDataFolderName), data.getChildFile (backupFolderName) };
+}
+
 bool TrevantDocument::saveToFile (const juce::File& file, bool asBackup)
 {
     juce::MemoryOutputStream text;
     writeSong (text);
 
+    // A path in the song folders was checked when it was taken in, but a folder on it may have
+    // been replaced by a link leading out since: it is checked again in the write itself.
+    juce::Array<juce::File> stayWithin;
+
+    for (const auto& folder : getSongFolders())
+        if (file.isAChildOf (folder))
+            stayWithin = getSongFolders();
+
     // Written beside the target and moved over it, so a failed or killed write leaves the old
     // file whole, and no temporary file is left for a song list to show.
-    if (! Platform::replaceFileAtomically (file, text.getData(), text.getDataSize()))
+    if (! Platform::replaceFileAtomically (file, text.getData(), text.getDataSize(), stayWithin))
         return false;
 
     if (! asBackup)

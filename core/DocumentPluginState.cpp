@@ -15,8 +15,9 @@ bool isWithinFolder (const juce::File& resolved, const juce::File& folder)
 
 // The path of a host's project comes from anywhere, and a later Save writes to it: it is kept
 // only when it names a song file in the program's own song folders (userdata, and the
-// plug-in's backups), with its links followed. Anything else (a path from another system, a
-// relative name, "..", a link leading out, a file that is no song) makes the song unnamed.
+// plug-in's backups), as written and with its links followed; a save checks such a path again.
+// Anything else (a path from another system, a relative name, "..", a link leading out or in
+// from outside, a file that is no song) makes the song unnamed.
 juce::String usablePath (const juce::String& path)
 {
     if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
@@ -42,13 +43,15 @@ juce::String usablePath (const juce::String& path)
     if (! standsThere)
         resolved = resolved.getChildFile (name);
 
-    const auto data = Platform::getProgramDataFolder();
+    bool named = false, lies = false;
 
-    for (const auto& folderName : { userDataFolderName, backupFolderName })
-        if (isWithinFolder (resolved, data.getChildFile (folderName)))
-            return path;
+    for (const auto& folder : TrevantDocument::getSongFolders())
+    {
+        named = named || file.isAChildOf (folder);
+        lies = lies || isWithinFolder (resolved, folder);
+    }
 
-    return {};
+    return named && lies ? path : juce::String();
 }
 }
 

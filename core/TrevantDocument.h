@@ -212,8 +212,13 @@ public:
     bool loadFromFile (const juce::File& file);
 
     // Writes the song file; false when it could not be written (the old file then stays).
-    // A backup only writes the file: path, modified flag and listeners are left alone.
+    // A backup only writes the file: path, modified flag and listeners are left alone. A path
+    // in the song folders is written only while its folder, links followed, still lies in them.
     bool saveToFile (const juce::File& file, bool asBackup);
+
+    // The folders songs are kept in: the user's songs ("userdata") and the plug-in's backups
+    // ("backup"), in the program's data folder.
+    static juce::Array<juce::File> getSongFolders();
 
     // The plug-in's state chunk: the file path (text and a zero byte), the modified flag (one
     // byte), then the song as writeSong writes it, up to the end. Always true.

@@ -60,8 +60,14 @@ namespace Platform
     // and does not end in the target's extension, so no file list shows it; temporary files
     // left by a process that no longer runs (a save killed midway) are removed first. A file
     // the person may not write (no write bit for them, for root the owner's) is not replaced;
-    // one they may keeps its permission bits.
-    bool replaceFileAtomically (const juce::File& target, const void* data, size_t size);
+    // one they may keeps its permission bits, and its owner and group where the process may
+    // set them.
+    // When `within` names folders, the target's folder, with its links followed at the moment
+    // of writing, must be one of them or lie inside one (theirs followed too), or nothing is
+    // written. The folder is opened once and everything happens in the folder so checked, so
+    // a folder swapped for a link meanwhile does not carry the file elsewhere.
+    bool replaceFileAtomically (const juce::File& target, const void* data, size_t size,
+                                const juce::Array<juce::File>& within = {});
 
     // The path with every link followed and no "." or ".." left: an empty File when some part
     // of it is missing or the links loop.

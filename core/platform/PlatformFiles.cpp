@@ -10,6 +10,7 @@
  #include <cstdlib>
  #include <csignal>
  #include <cstdio>
+ #include <dirent.h>
  #include <fcntl.h>
  #include <sys/stat.h>
  #include <unistd.h>
@@ -29,13 +30,23 @@ bool processExists (int pid)
     return pid > 0 && (::kill (pid, 0) == 0 || errno != ESRCH);
 }
 
-// The temporaries of processes that no longer run, in the folder.
-void removeStaleTemporaries (const juce::File& folder)
+// The temporaries of processes that no longer run, in the opened folder.
+void removeStaleTemporaries (int folder)
 {
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, temporaryPrefix + "*" + temporarySuffix,
-                                                            juce::File::findFiles))
+    // A folder that cannot be listed keeps what it holds.
+    const int listing = ::openat (folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* entries = listing >= 0 ? ::fdopendir (listing) : nullptr;
+
+    if (entries == nullptr)
     {
-        const auto name = entry.getFile().getFileName();
+        if (listing >= 0)
+            ::close (listing);
+        return;
+    }
+
+    while (const auto* entry = ::readdir (entries))
+    {
+        const juce::String name (juce::CharPointer_UTF8 (entry->d_name));
 
         if (! isTemporaryFileName (name))
             continue;
@@ -44,8 +55,58 @@ void removeStaleTemporaries (const juce::File& folder)
         const auto pid = StrictNumbers::parseInt (pidText.toRawUTF8(), pidText.getNumBytesAsUTF8());
 
         if (! processExists (pid.value_or (0)))
-            ::unlink (entry.getFile().getFullPathName().toRawUTF8());
+            ::unlinkat (folder, entry->d_name, 0);
     }
+
+    ::closedir (entries);
+}
+
+// Where the opened folder really is, with every link followed; empty when that cannot be told
+// (a folder removed since). The kernel's own record of the opened folder where it keeps one;
+// elsewhere its resolved path, taken only while that still names the folder that was opened.
+juce::File realPathOf (int folder, const juce::File& path)
+{
+    struct stat opened {};
+
+    if (::fstat (folder, &opened) != 0 || opened.st_nlink == 0)
+        return {};
+
+   #if JUCE_LINUX
+    char buffer[4096];
+    const auto length = ::readlink (("/proc/self/fd/" + juce::String (folder)).toRawUTF8(), buffer, sizeof (buffer) - 1);
+
+    if (length > 0 && buffer[0] == '/')
+        return juce::File (juce::String::fromUTF8 (buffer, (int) length));
+   #endif
+
+    const auto real = resolvedPath (path);
+    struct stat named {};
+
+    if (real == juce::File() || ::lstat (real.getFullPathName().toRawUTF8(), &named) != 0
+        || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
+        return {};
+
+    return real;
+}
+
+// Whether the opened folder is one of the folders or lies inside one, all with their links
+// followed.
+bool liesWithin (int folder, const juce::File& path, const juce::Array<juce::File>& within)
+{
+    const auto real = realPathOf (folder, path);
+
+    if (real == juce::File())
+        return false;
+
+    for (const auto& root : within)
+    {
+        const auto realRoot = resolvedPath (root);
+
+        if (realRoot != juce::File() && (real == realRoot || real.isAChildOf (realRoot)))
+            return true;
+    }
+
+    return false;
 }
 
 bool isInGroup (gid_t group)
@@ -224,20 +285,52 @@ bool isTemporaryFileName (const juce::String& fileName)
     return pid.isNotEmpty() && pid.containsOnly ("0123456789") && random.isNotEmpty() && random.containsOnly ("0123456789abcdef");
 }
 
-bool replaceFileAtomically (const juce::File& target, const void* data, size_t size)
+bool replaceFileAtomically (const juce::File& target, const void* data, size_t size, const juce::Array<juce::File>& within)
 {
     const auto folder = target.getParentDirectory();
 
    #if JUCE_WINDOWS
+    if (! within.isEmpty())
+    {
+        const auto real = resolvedPath (folder);
+        bool inside = false;
+
+        for (const auto& root : within)
+            inside = inside || (real != juce::File() && (real == resolvedPath (root) || real.isAChildOf (resolvedPath (root))));
+
+        if (! inside)
+            return false;
+    }
+
     juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
     return temporary.getFile().replaceWithData (data, size) && temporary.overwriteTargetFileWithTemporary();
    #else
-    // A file the person may not write is not replaced; one they may keeps its permissions. (A
-    // link at the target is replaced by the file, as a new file would be.)
+    // Opened once, links followed; every step below names its files relative to it. (Only to
+    // name them: a folder the person may write but not list is written as before.)
+   #ifdef O_PATH
+    const int dir = ::open (folder.getFullPathName().toRawUTF8(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+   #else
+    const int dir = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+   #endif
+
+    if (dir < 0)
+        return false;
+
+    const juce::ScopeGuard closeFolder { [dir] { ::close (dir); } };
+
+    if (! within.isEmpty() && ! liesWithin (dir, folder, within))
+        return false;
+
+    const auto name = target.getFileName();
+
+    // A file the person may not write is not replaced; one they may keeps its permissions and,
+    // where this process may give them, its owner and group. (A link at the target is replaced
+    // by the file, as a new file would be.)
     mode_t mode = 0;
     struct stat existing {};
+    const bool replacesFile = ::fstatat (dir, name.toRawUTF8(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG (existing.st_mode);
 
-    if (::lstat (target.getFullPathName().toRawUTF8(), &existing) == 0 && S_ISREG (existing.st_mode))
+    if (replacesFile)
     {
         if (! personMayWrite (existing))
             return false;
@@ -251,18 +344,17 @@ bool replaceFileAtomically (const juce::File& target, const void* data, size_t s
         mode = (S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH) & ~mask;
     }
 
-    removeStaleTemporaries (folder);
+    removeStaleTemporaries (dir);
 
     for (int attempt = 0; attempt < 8; ++attempt)
     {
-        const auto name = temporaryPrefix + juce::String (::getpid()) + "-"
-                        + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()).paddedLeft ('0', 16)
-                        + temporarySuffix;
-        const auto temporary = folder.getChildFile (name).getFullPathName();
+        const auto temporary = temporaryPrefix + juce::String (::getpid()) + "-"
+                             + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()).paddedLeft ('0', 16)
+                             + temporarySuffix;
 
         // New, never through a link, owner-only until it is in place (then as a new file would
         // be), so no other program reads or swaps it half-written.
-        const int fd = ::open (temporary.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        const int fd = ::openat (dir, temporary.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
 
         if (fd < 0)
         {
@@ -272,15 +364,22 @@ bool replaceFileAtomically (const juce::File& target, const void* data, size_t s
             return false;
         }
 
-        bool ok = writeAll (fd, data, size) && ::fsync (fd) == 0 && ::fchmod (fd, mode) == 0;
+        bool ok = writeAll (fd, data, size) && ::fsync (fd) == 0;
+
+        // Only root, or an owner giving the file to another group of theirs, may; anyone else
+        // gets EPERM and the file becomes theirs, as a new file would.
+        if (ok && replacesFile && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()))
+            ok = ::fchown (fd, existing.st_uid, existing.st_gid) == 0 || errno == EPERM;
+
+        ok = ok && ::fchmod (fd, mode) == 0;
         ok = ::close (fd) == 0 && ok;
 
         // The rename replaces whatever stands at the target, a link included, without
         // following it.
-        if (ok && ::rename (temporary.toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
+        if (ok && ::renameat (dir, temporary.toRawUTF8(), dir, name.toRawUTF8()) == 0)
             return true;
 
-        ::unlink (temporary.toRawUTF8());
+        ::unlinkat (dir, temporary.toRawUTF8(), 0);
         return false;
     }
 

@@ -41,11 +41,34 @@ int checkCancel (void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return transfer.cancel != nullptr && transfer.cancel->load() ? 1 : 0;
 }
 
-void initialiseOnce()
+// The network library's process-wide state (with it the TLS library's): made by the first
+// transfer, freed when JUCE's GUI shuts down. In the plug-in that is when its last instance and
+// its factory go, before a host unloads the library: state left there would be lost with it.
+// Every transfer has ended by then (the update check waits for its own).
+class NetworkLibrary : public juce::DeletedAtShutdown
 {
-    static std::once_flag once;
-    std::call_once (once, [] { curl_global_init (CURL_GLOBAL_DEFAULT); });
-}
+public:
+    static void initialise()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+
+        if (instance == nullptr)
+            instance = new NetworkLibrary();
+    }
+
+    ~NetworkLibrary() override
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        curl_global_cleanup();
+        instance = nullptr;
+    }
+
+private:
+    NetworkLibrary() { curl_global_init (CURL_GLOBAL_DEFAULT); }
+
+    static inline std::mutex mutex;
+    static inline NetworkLibrary* instance = nullptr;
+};
 }
 
 HttpResponse httpGet (const juce::String& address, int timeoutMs, size_t maxBytes, const std::atomic<bool>* cancel)
@@ -59,7 +82,7 @@ HttpResponse httpGet (const juce::String& address, int timeoutMs, size_t maxByte
         return response;
     }
 
-    initialiseOnce();
+    NetworkLibrary::initialise();
     std::unique_ptr<CURL, void (*) (CURL*)> curl (curl_easy_init(), curl_easy_cleanup);
 
     if (curl == nullptr)

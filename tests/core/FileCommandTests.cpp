@@ -1,5 +1,6 @@
 #include "TrackTestSupport.h"
 
+#include "core/Globals.h"
 #include "core/SharedLog.h"
 #include "core/platform/Platform.h"
 #include "support/FakeMidiOutput.h"
@@ -244,6 +245,123 @@ TEST_F (FileCommands, SavingALongerSongThenAShorterOneLeavesNoTail)
     document.resetToNewSong();
     ASSERT_TRUE (document.saveToFile (current, false));
     EXPECT_EQ (current.loadFileAsString(), SongBuilder::textOf (document));
+}
+
+// Run as root, a save keeps the owner and group of the song it replaces, so its owner can still
+// write it; an ordinary user cannot give a file away and the save makes it theirs, as before.
+TEST_F (FileCommands, AReplacedSongKeepsItsOwnerAndGroup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another user";
+
+    struct Case { uid_t owner; gid_t group; };
+    const Case cases[] = { { 4321, 5432 }, { 0, 5432 }, { 4321, 0 }, { 0, 0 } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ((int) c.owner) + ":" + juce::String ((int) c.group));
+        ASSERT_EQ (::chown (current.getFullPathName().toRawUTF8(), c.owner, c.group), 0);
+        ASSERT_EQ (::chmod (current.getFullPathName().toRawUTF8(), 0644), 0);
+        document.getCurrentPattern()->setName ("Owned by " + juce::String ((int) c.owner));
+
+        ASSERT_TRUE (document.saveToFile (current, false));
+
+        struct stat info {};
+        ASSERT_EQ (::stat (current.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_uid, c.owner);
+        EXPECT_EQ (info.st_gid, c.group);
+        EXPECT_EQ (info.st_mode & 07777, 0644u);
+        EXPECT_EQ (current.loadFileAsString(), SongBuilder::textOf (document));
+    }
+}
+
+// A song path in the song folders was checked when it was taken in; a folder on it may have
+// been replaced by a link since. Each write looks again: only where the song folders really
+// are (links followed, theirs too) is written; a path outside them is written where it leads.
+TEST (SavingIntoTheSongFolders, OnlyWhereTheyReallyAreAtTheMomentOfWriting)
+{
+    const auto data = Platform::getProgramDataFolder();
+    const auto userData = data.getChildFile (userDataFolderName);
+    const auto backups = data.getChildFile (backupFolderName);
+    const auto scratch = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                             .getChildFile ("tolvane-links-" + juce::String (juce::Random::getSystemRandom().nextInt64()));
+    const auto outside = scratch.getChildFile ("outside");
+    const auto elsewhere = scratch.getChildFile ("elsewhere");
+
+    // A folder of the song folders replaced by a link to `to` (a path under scratch, or in the
+    // song folders); the user's own songs folder moved to `elsewhere` and linked back when the
+    // link stands at "userdata" itself.
+    struct Case
+    {
+        const char* name;
+        const char* linkAt;    // relative to the program's data folder; empty: no link
+        juce::File to;
+        const char* target;    // relative to the program's data folder, or absolute
+        bool asBackup;
+        bool written;
+        juce::File landsIn;    // where the written file is to be found
+    };
+
+    const Case cases[] = {
+        { "a plain folder", "", {}, "userdata/Drums/Groove.sng", false, true, userData.getChildFile ("Drums") },
+        { "a folder linked out", "userdata/Drums", outside, "userdata/Drums/Groove.sng", false, false, {} },
+        { "below a folder linked out", "userdata/Drums", outside, "userdata/Drums/Deeper/Groove.sng", false, false, {} },
+        { "a folder linked within", "userdata/Drums", userData.getChildFile ("Kept"), "userdata/Drums/Groove.sng", false, true,
+          userData.getChildFile ("Kept") },
+        { "a backup folder linked out", "backup/Old", outside, "backup/Old/20250401T093005.250Z.sng", true, false, {} },
+        { "the songs folder itself linked", "userdata", elsewhere, "userdata/Drums/Groove.sng", false, true,
+          elsewhere.getChildFile ("Drums") },
+        { "outside the song folders", "", {}, "", false, true, outside },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        scratch.deleteRecursively();
+        userData.deleteRecursively();
+        ASSERT_TRUE (outside.getChildFile ("Deeper").createDirectory());
+        ASSERT_TRUE (outside.getChildFile ("Groove.sng").replaceWithText ("precious"));
+        ASSERT_TRUE (outside.getChildFile ("Deeper/Groove.sng").replaceWithText ("precious"));
+        ASSERT_TRUE (userData.getChildFile ("Drums").createDirectory());
+        ASSERT_TRUE (userData.getChildFile ("Kept").createDirectory());
+        ASSERT_TRUE (backups.getChildFile ("Old").createDirectory());
+
+        if (juce::String (c.linkAt).isNotEmpty())
+        {
+            const auto link = data.getChildFile (c.linkAt);
+
+            if (link == userData)
+                ASSERT_TRUE (userData.moveFileTo (elsewhere));
+            else
+                ASSERT_TRUE (link.deleteRecursively());
+
+            ASSERT_TRUE (c.to.createSymbolicLink (link, true));
+        }
+
+        const auto target = juce::String (c.target).isEmpty() ? outside.getChildFile ("Groove.sng")
+                                                               : data.getChildFile (c.target);
+        TrevantDocument document;
+        document.getCurrentPattern()->setName ("Linked");
+
+        EXPECT_EQ (document.saveToFile (target, c.asBackup), c.written);
+        EXPECT_EQ (document.isModified(), c.asBackup || ! c.written);
+        EXPECT_EQ (document.getFilePath(), c.written && ! c.asBackup ? target.getFullPathName() : juce::String());
+
+        if (c.written)
+            EXPECT_EQ (c.landsIn.getChildFile (target.getFileName()).loadFileAsString(), SongBuilder::textOf (document));
+        else
+            for (const auto& file : outside.findChildFiles (juce::File::findFiles, true, "*"))
+                EXPECT_TRUE (file.loadFileAsString() == "precious") << file.getFullPathName();   // nor a temporary
+
+        if (juce::String (c.linkAt).isNotEmpty())
+            data.getChildFile (c.linkAt).deleteFile();
+
+        if (elsewhere.isDirectory())
+            ASSERT_TRUE (elsewhere.moveFileTo (userData));
+    }
+
+    scratch.deleteRecursively();
+    backups.getChildFile ("Old").deleteRecursively();
 }
 
 //==============================================================================

@@ -139,7 +139,8 @@ TEST (PluginState, ARestoreFromAnotherThreadRefreshesTheViewsOnTheMessageThread)
 }
 
 // A project can name any path; a later Save writes to the path kept. Only a song file inside the
-// program's own song folders is kept, with links followed; anything else makes the song unnamed.
+// program's own song folders is kept, as written and with links followed (a save checks such a
+// path again); anything else makes the song unnamed.
 TEST (PluginState, ARestoredPathIsKeptOnlyForASongFileInsideTheSongFolders)
 {
     const auto data = Platform::getProgramDataFolder();
@@ -156,6 +157,7 @@ TEST (PluginState, ARestoredPathIsKeptOnlyForASongFileInsideTheSongFolders)
     ASSERT_TRUE (outside.getChildFile ("victim.sng").createSymbolicLink (userData.getChildFile ("Link.sng"), true));
     ASSERT_TRUE (outside.createSymbolicLink (userData.getChildFile ("Away"), true));
     ASSERT_TRUE (userData.getChildFile ("Groove.sng").createSymbolicLink (userData.getChildFile ("Alias.sng"), true));
+    ASSERT_TRUE (userData.createSymbolicLink (outside.getChildFile ("Inward"), true));
 
     const auto in = [] (const juce::File& folder, const juce::String& rest) { return folder.getFullPathName() + "/" + rest; };
 
@@ -175,6 +177,8 @@ TEST (PluginState, ARestoredPathIsKeptOnlyForASongFileInsideTheSongFolders)
         { in (userData, "Link.sng"), false },                  // a link leading out
         { in (userData, "Away/victim.sng"), false },           // a folder link leading out
         { in (userData, "Away/New.sng"), false },
+        { in (outside, "Inward/Groove.sng"), false },          // a link from outside leading in
+        { in (outside, "Inward/Drums/New.sng"), false },
         { userData.getFullPathName(), false },
         { "Groove.sng", false },
         { "userdata/Groove.sng", false },

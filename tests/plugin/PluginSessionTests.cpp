@@ -10,7 +10,9 @@
 #include "ScreenUser.h"
 #include "StateChunks.h"
 
+#include "core/Globals.h"
 #include "core/TrevantDocument.h"
+#include "core/platform/Platform.h"
 #include "editors/PatternUpperBar.h"
 #include "editors/PianoRoll.h"
 #include "editors/UpperBar.h"
@@ -391,4 +393,80 @@ TEST (PluginSession, YesToNewAfterARestoreNamingAFileOutsideTheSongFoldersWrites
     closeEditor (editor);
     plugin.reset();
     folder.deleteRecursively();
+}
+
+// A project whose state names a song in a folder of the song folders, marked modified; then that
+// folder is replaced by a link to a folder outside. The person presses New and answers Yes: the
+// save is refused as one that cannot be written, nothing is written outside, and the song stays
+// open, named and modified.
+TEST (PluginSession, YesToNewAfterTheSongsFolderWasReplacedByALinkLeadingOutWritesNothingThere)
+{
+    ScreenUser person;
+    ASSERT_TRUE (person.ok()) << "needs an X server with the XTEST extension";
+    const TestWindow::FocusTurn turn;
+
+    const auto userData = Platform::getProgramDataFolder().getChildFile (userDataFolderName);
+    const auto folder = userData.getChildFile ("Sub");
+    const auto moved = userData.getChildFile ("Sub moved");
+    const auto outside = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                             .getChildFile ("tolvane-outside-" + juce::String (juce::Random::getSystemRandom().nextInt64()));
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (outside.createDirectory());
+    const auto song = folder.getChildFile ("x.sng");
+    ASSERT_TRUE (outside.getChildFile ("x.sng").replaceWithText ("precious"));
+
+    juce::String error;
+    auto plugin = PluginHost::load (rate, blockSize, error);
+    ASSERT_NE (plugin, nullptr) << error;
+    setComponentState (*plugin, makeChunk (song.getFullPathName(), true, silentSong()));
+
+    const auto keptState = [&]
+    {
+        const auto chunk = componentStateOf (*plugin);
+        juce::MemoryInputStream in (chunk, false);
+        const auto path = in.readString();
+        return path + (in.readBool() ? " modified" : " saved");
+    };
+    ASSERT_EQ (keptState(), song.getFullPathName() + " modified");
+
+    // The folder the path was checked in is swapped for a link leading out.
+    ASSERT_TRUE (folder.moveFileTo (moved));
+    ASSERT_TRUE (outside.createSymbolicLink (folder, true));
+
+    auto editor = openEditor (*plugin);
+    ASSERT_NE (editor, nullptr);
+    const auto area = editor->getScreenBounds();
+    const auto before = person.grab (area);
+
+    const auto changedFrom = [&] (const juce::Image& picture)
+    {
+        juce::Image now;
+        TestWindow::pumpUntil ([&] { now = person.grab (area); return pixelsThatDiffer (now, picture, {}) > 1000; }, 10000);
+        return now;
+    };
+
+    person.click (editor->getScreenPosition() + newButtonIn (*editor).getCentre());
+    ASSERT_GT (pixelsThatDiffer (changedFrom (before), before, {}), 1000) << "no question came up";
+    TestWindow::pump (300);
+    const auto asked = person.grab (area);
+
+    person.typeKey ("y");   // "Yes": the song is saved to its file first
+    EXPECT_GT (pixelsThatDiffer (changedFrom (asked), asked, {}), 1000) << "no error came up";
+    TestWindow::pump (500);
+
+    const auto written = outside.findChildFiles (juce::File::findFiles, true, "*");
+    EXPECT_EQ (written.size(), 1);
+    EXPECT_TRUE (outside.getChildFile ("x.sng").loadFileAsString() == "precious");
+    EXPECT_FALSE (moved.getChildFile ("x.sng").exists());
+    EXPECT_EQ (keptState(), song.getFullPathName() + " modified");
+
+    person.typeKey ("Return");   // the error's "OK"
+    TestWindow::pump (300);
+    EXPECT_EQ (keptState(), song.getFullPathName() + " modified");
+
+    closeEditor (editor);
+    plugin.reset();
+    folder.deleteFile();
+    moved.deleteRecursively();
+    outside.deleteRecursively();
 }

@@ -528,3 +528,66 @@ TEST (SavingWhereItCannotBeWritten, Child)
     EXPECT_EQ (ProgramSession::numAlerts(), 0);
     EXPECT_EQ (song.loadFileAsString(), changed);
 }
+
+// The song's folder replaced by a link to a folder outside after the song was saved in it: the
+// save is refused as one that cannot be written, on quit and from the "File" dialog alike;
+// nothing is written outside and the song stays open.
+TEST (SavingWhereItCannotBeWritten, AFolderReplacedByALinkLeadingOutKeepsTheSongOpenAndWritesNothingThere)
+{
+    for (const bool fromTheDialog : { false, true })
+    {
+        SCOPED_TRACE (fromTheDialog ? "Save in the File dialog" : "Yes on quit");
+        const auto folder = userDataFolder().getChildFile ("Sub");
+        const auto moved = userDataFolder().getChildFile ("Sub moved");
+        const auto outside = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                 .getChildFile ("tolvane-outside-" + juce::String (juce::Random::getSystemRandom().nextInt64()));
+        ASSERT_TRUE (outside.createDirectory());
+        ASSERT_TRUE (outside.getChildFile ("Groove.sng").replaceWithText ("precious"));
+
+        ProgramSession session (FakeMidiSystem::create());
+        const auto song = saveSongOf (session, "Sub/Groove.sng");
+        const auto onDisk = song.loadFileAsString();
+        switchTheEngine (session);
+        const auto changed = SongBuilder::textOf (session.document());
+
+        if (fromTheDialog)
+            ProgramSession::click (session.mainComponent().getUpperBar().getOpenSaveButton());
+
+        ASSERT_TRUE (folder.moveFileTo (moved));
+        ASSERT_TRUE (outside.createSymbolicLink (folder, true));
+
+        if (fromTheDialog)
+        {
+            ASSERT_NE (ProgramSession::findDialog ("File"), nullptr);
+            auto* chooser = session.document().getFileChooser();
+            ASSERT_EQ (chooser->getNameFieldText(), "Groove");
+            ProgramSession::click (chooser->getSaveButton());
+        }
+        else
+        {
+            session.closeWindow();
+            auto* question = ProgramSession::findAlert ("Confirmation");
+            ASSERT_NE (question, nullptr);
+            ASSERT_TRUE (ProgramSession::answer (*question, "Yes"));
+        }
+
+        auto* error = ProgramSession::findAlert ("Error");
+        ASSERT_NE (error, nullptr);
+        EXPECT_EQ (ProgramSession::messageOf (*error),
+                   "The sequence could not be saved to " + song.getFullPathName() + ". It is still open.");
+        EXPECT_EQ (session.quitRequests(), 0);
+        EXPECT_TRUE (session.document().isModified());
+        EXPECT_EQ (session.document().getFilePath(), song.getFullPathName());
+        EXPECT_EQ (SongBuilder::textOf (session.document()), changed);
+        EXPECT_EQ (namesIn (outside), juce::StringArray ({ "Groove.sng" }));
+        EXPECT_TRUE (outside.getChildFile ("Groove.sng").loadFileAsString() == "precious");
+        EXPECT_EQ (moved.getChildFile ("Groove.sng").loadFileAsString(), onDisk);
+        ASSERT_TRUE (ProgramSession::answer (*error, "OK"));
+        EXPECT_TRUE (session.window().isShowing());
+
+        session.end();
+        folder.deleteFile();
+        userDataFolder().deleteRecursively();
+        outside.deleteRecursively();
+    }
+}

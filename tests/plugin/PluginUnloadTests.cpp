@@ -1,0 +1,51 @@
+// The plug-in's library unloaded by its host, as a host does once the last instance and the
+// factory are gone: whatever the plug-in set up for the whole process must go with it. A host of
+// this test's own (unload/UnloadHost.cpp, built like the plug-in validators: its framework has no
+// libcurl) loads the bundle, plays it, opens and closes an editor, deletes the instance and
+// unloads the library; LeakSanitizer looks at that process as it ends.
+
+#include "PluginHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+TEST (PluginUnload, NothingIsLeftBehindWhenTheLibraryGoesWithOrWithoutAnEditor)
+{
+   #ifndef TOLVANE_UNLOAD_HOST
+    GTEST_SKIP() << "LeakSanitizer comes with the address build";
+   #else
+    // A home of its own whose settings send the editor's update check to a closed port of this
+    // machine, with no list fetched yet: the check runs, as it does in a fresh account.
+    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getChildFile ("tolvane-unload-" + juce::String (juce::Random::getSystemRandom().nextInt64()));
+    const auto settings = home.getChildFile (".config/LUMR AUDIO/Tolvane/ApplicationSetting.xml");
+    ASSERT_TRUE (settings.getParentDirectory().createDirectory());
+    ASSERT_TRUE (settings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                           "<Tolvane><UpdateCheck endpoint=\"http://127.0.0.1:9/updates.xml\"/></Tolvane>\n"));
+
+    const juce::String ownHome (std::getenv ("HOME"));
+    const juce::String options (std::getenv ("ASAN_OPTIONS") != nullptr ? std::getenv ("ASAN_OPTIONS") : "");
+
+    for (const char* role : { "plain", "editor" })
+    {
+        SCOPED_TRACE (role);
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        setenv ("ASAN_OPTIONS", (options + ":detect_leaks=1").toRawUTF8(), 1);
+        juce::ChildProcess host;
+        const bool started = host.start (juce::StringArray { TOLVANE_UNLOAD_HOST, TOLVANE_VST3_BINARY,
+                                                             PluginHost::getBundle().getFullPathName(), role });
+        setenv ("ASAN_OPTIONS", options.toRawUTF8(), 1);
+        setenv ("HOME", ownHome.toRawUTF8(), 1);
+        ASSERT_TRUE (started);
+
+        const auto output = host.readAllProcessOutput();
+        ASSERT_TRUE (host.waitForProcessToFinish (120000));
+        EXPECT_TRUE (output.contains ("unloaded")) << output;
+        EXPECT_FALSE (output.contains ("LeakSanitizer")) << output;
+        EXPECT_EQ (host.getExitCode(), 0u) << output;
+    }
+
+    home.deleteRecursively();
+   #endif
+}
