@@ -16,8 +16,16 @@ namespace EnginePosition
     // A song that does not loop is still wrapped, at this length.
     inline constexpr double nonLoopingSongLength = 240000.0;
 
-    // Differences up to this many beats are drift, absorbed by moving the waiting events.
+    // Differences up to this many beats are drift, absorbed by moving the waiting events. The
+    // engine's own clocks add exact block lengths, so anything more is a move.
     inline constexpr double driftTolerance = 0.0001;
+
+    // A host may report its position rounded to a grid of ticks (Ardour counts 1920 to the
+    // beat, others 960; most report samples or exact doubles). Each block's start is then off
+    // by up to half a tick, so two blocks disagree by up to a tick: still drift. Twice the
+    // coarser tick, 1/480 beat (about a millisecond at 120 bpm), keeps a margin; a loop, a
+    // click in the timeline, a nudge or a tempo jump moves further.
+    inline constexpr double hostDriftTolerance = 1.0 / 480.0;
 
     struct Change
     {
@@ -46,8 +54,9 @@ namespace EnginePosition
         return wrapped < 0 ? wrapped + numSteps : wrapped;
     }
 
-    // now u (wrapped into 0..L) against where the last block ended, o.
-    inline Change test (double u, double o, double length) noexcept
+    // now u (wrapped into 0..L) against where the last block ended, o; differences up to
+    // tolerance are drift.
+    inline Change test (double u, double o, double length, double tolerance = driftTolerance) noexcept
     {
         if (u == o)
             return {};
@@ -67,7 +76,7 @@ namespace EnginePosition
             v = forward ? d + length : d;
         }
 
-        if (std::abs (v) > driftTolerance)
+        if (std::abs (v) > tolerance)
             return { jump, v };
 
         return { forward ? driftForward : driftBackward, v };
