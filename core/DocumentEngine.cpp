@@ -230,7 +230,7 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
                 track->processBlock (context, reservedEvents);
         }
 
-        pattern->lastRenderedPosition = EnginePosition::wrap (blockBeats + position, length);
+        pattern->lastRenderedPosition = EnginePosition::blockEnd (position, blockBeats, length);
     }
 }
 
@@ -263,7 +263,7 @@ void TrevantDocument::renderSongMode (bool isOn, bool isPlaying, bool isRecordin
             track->processBlock (context, reservedEvents);
     }
 
-    song->lastRenderedPosition = EnginePosition::wrap (numSamples / sampleRate * blockBpm / 60.0 + position, length);
+    song->lastRenderedPosition = EnginePosition::blockEnd (position, numSamples / sampleRate * blockBpm / 60.0, length);
 }
 
 void TrevantDocument::emitDueEvents (ReservedEventQueue& queue, double rate, int size,

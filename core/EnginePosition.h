@@ -54,8 +54,16 @@ namespace EnginePosition
         return wrapped < 0 ? wrapped + numSteps : wrapped;
     }
 
+    // Where a block of blockBeats starting at position ends, wrapped into 0..length. The
+    // length is added after wrapping: far from the start a position's last digits cannot hold
+    // it (at 1e15 beats a double steps by 0.125), and the block would end where it began.
+    inline double blockEnd (double position, double blockBeats, double length) noexcept
+    {
+        return wrap (wrap (position, length) + blockBeats, length);
+    }
+
     // now u (wrapped into 0..L) against where the last block ended, o; differences up to
-    // tolerance are drift.
+    // tolerance are drift. A position that is not a number is a jump.
     inline Change test (double u, double o, double length, double tolerance = driftTolerance) noexcept
     {
         if (u == o)
@@ -76,7 +84,7 @@ namespace EnginePosition
             v = forward ? d + length : d;
         }
 
-        if (std::abs (v) > tolerance)
+        if (! (std::abs (v) <= tolerance))
             return { jump, v };
 
         return { forward ? driftForward : driftBackward, v };
