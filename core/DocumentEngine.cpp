@@ -182,6 +182,7 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
 {
     const double position = getPosition();
     const double blockBeats = numSamples / sampleRate * blockBpm / 60.0;
+    const bool plays = isOn && isPlaying && ! hold;
     bool eventsMoved = false;
 
     for (auto& pattern : patterns)
@@ -230,7 +231,10 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
                 track->processBlock (context, reservedEvents);
         }
 
-        pattern->lastRenderedPosition = EnginePosition::blockEnd (position, blockBeats, length);
+        // A block that plays nothing (stopped, off, held) covers nothing: the next block that
+        // plays must play its whole window, not take this one's end for where playing stopped.
+        pattern->lastRenderedPosition = plays ? EnginePosition::blockEnd (position, blockBeats, length)
+                                              : EnginePosition::notRendered;
     }
 }
 
@@ -263,7 +267,10 @@ void TrevantDocument::renderSongMode (bool isOn, bool isPlaying, bool isRecordin
             track->processBlock (context, reservedEvents);
     }
 
-    song->lastRenderedPosition = EnginePosition::blockEnd (position, numSamples / sampleRate * blockBpm / 60.0, length);
+    // As for patterns, a block that plays nothing covers nothing.
+    song->lastRenderedPosition = isOn && isPlaying && ! hold
+                                     ? EnginePosition::blockEnd (position, numSamples / sampleRate * blockBpm / 60.0, length)
+                                     : EnginePosition::notRendered;
 }
 
 void TrevantDocument::emitDueEvents (ReservedEventQueue& queue, double rate, int size,

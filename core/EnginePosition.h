@@ -16,6 +16,10 @@ namespace EnginePosition
     // A song that does not loop is still wrapped, at this length.
     inline constexpr double nonLoopingSongLength = 240000.0;
 
+    // Where a pattern or the song stands before the engine has played it, or after a block that
+    // played nothing: the next block that plays is a jump, so it plays its whole window.
+    inline constexpr double notRendered = -10000.0;
+
     // Differences up to this many beats are drift, absorbed by moving the waiting events. The
     // engine's own clocks add exact block lengths, so anything more is a move.
     inline constexpr double driftTolerance = 0.0001;

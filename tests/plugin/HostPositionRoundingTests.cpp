@@ -18,7 +18,7 @@ namespace
 using PluginHost::rate;
 
 // A sixteenth-note run, note 60 + step at every step of a 4-beat pattern, each an eighth of a
-// beat long.
+// beat long, in a song of 80 bpm (the host's tempo wins while it plays).
 constexpr double runSpacing = 0.25, runNoteLength = 0.125;
 
 juce::String sixteenthsSong()
@@ -26,7 +26,7 @@ juce::String sixteenthsSong()
     juce::String notes;
     for (int step = 0; step < 16; ++step)
         notes << noteAt (step, 60 + step, 120, 0.5);
-    return songWithNotes (notes);
+    return songWithNotes (notes).replace ("bpm=\"120\"", "bpm=\"80\"");
 }
 
 struct HeardNote
@@ -91,11 +91,6 @@ void addExpectedNotes (std::vector<HeardNote>& expected, double samplesPerBeat, 
 
 TEST (HostPositionRounding, NotesKeepTheirLengthAndSoundOnceAndRelocationsStillEndThem)
 {
-    auto plugin = loadPlugin();
-    ASSERT_NE (plugin, nullptr);
-    FakePlayHead host;
-    plugin->setPlayHead (&host);
-
     const auto song = makeChunk ({}, false, sixteenthsSong());
 
     for (const double resolution : { 0.0, 1.0 / 1920.0, 1.0 / 960.0 })
@@ -107,10 +102,15 @@ TEST (HostPositionRounding, NotesKeepTheirLengthAndSoundOnceAndRelocationsStillE
                       + ", " + juce::String (bpm) + " bpm, blocks of " + juce::String (blockSize)
                       + (loopsBack ? ", the host loops back" : ", the host nudges ahead"));
 
+        // A new instance each time: it stands at beat 0 until the host starts.
+        auto plugin = loadPlugin();
+        ASSERT_NE (plugin, nullptr);
+        FakePlayHead host;
+        plugin->setPlayHead (&host);
         setComponentState (*plugin, song);
         plugin->prepareToPlay (rate, blockSize);
 
-        host.playing = true;
+        host.playing = false;
         host.bpm = bpm;
         host.ppq = 0.0;
         host.timeInSamples = 0;
@@ -133,6 +133,12 @@ TEST (HostPositionRounding, NotesKeepTheirLengthAndSoundOnceAndRelocationsStillE
                 clock += blockSize;
             }
         };
+
+        // A host runs the plug-in while it stands still, then starts from there.
+        playUntil (4.0 * blockSize);
+        ASSERT_TRUE (out.empty());
+        clock = 0;
+        host.playing = true;
 
         // Two passes over the loop point, into the note at beat 8; then the host moves (a loop
         // back to beat 2.3, or a nudge of a hundredth of a beat), plays a little more and stops.
@@ -183,7 +189,6 @@ TEST (HostPositionRounding, NotesKeepTheirLengthAndSoundOnceAndRelocationsStillE
                                          << problems.joinIntoString ("\n", 0, 5);
 
         plugin->releaseResources();
+        plugin->setPlayHead (nullptr);
     }
-
-    plugin->setPlayHead (nullptr);
 }
