@@ -21,7 +21,7 @@ void TrevantDocument::processBlock (juce::AudioBuffer<float>&, const juce::MidiB
     engineStarted.exchange (true);
 
     const EngineModelLock lock;
-    const auto block = takeBlockSnapshot (playing.load() != stopped);
+    const auto block = takeBlockSnapshot ((TransportState) playing.load());
 
     StandaloneFlushSink flushSink (outputs);
     StandaloneEmitSink emitSink (outputs);
@@ -29,12 +29,14 @@ void TrevantDocument::processBlock (juce::AudioBuffer<float>&, const juce::MidiB
     finishBlock (block);
 }
 
-TrevantDocument::BlockSnapshot TrevantDocument::takeBlockSnapshot (bool isPlaying) const
+TrevantDocument::BlockSnapshot TrevantDocument::takeBlockSnapshot (TransportState state) const
 {
     BlockSnapshot block;
     block.holdValue = holdWord.load();
     block.hold = (block.holdValue & 0xff) != 0;
-    block.playing = isPlaying;
+    block.playing = state != stopped;
+    block.driftTolerance = state == followingHost ? EnginePosition::hostDriftTolerance
+                                                  : EnginePosition::driftTolerance;
     block.bpm = sanitiseBpm (bpm.load());
     block.record = record.load();
     block.on = on.load();
@@ -48,7 +50,7 @@ void TrevantDocument::renderAndEmit (const BlockSnapshot& block, const juce::Mid
                                      EventSink& flushSink, EventSink& emitSink, int numSamples)
 {
     renderTracks (block.patternMode, block.on, block.playing, block.record, block.bpm, block.songLoop,
-                  block.hold, input, block.currentUuid, flushSink, numSamples);
+                  block.hold, input, block.currentUuid, flushSink, numSamples, block.driftTolerance);
 
     emitDueEvents (reservedEvents, sampleRate, numSamples, block.patternMode, block.on, block.playing,
                    block.bpm, block.hold, block.currentUuid, emitSink);
@@ -94,7 +96,7 @@ void TrevantDocument::flushOrphanNoteOffs (EventSink& flushSink)
 void TrevantDocument::renderTracks (bool inPatternMode, bool isOn, bool isPlaying, bool isRecording,
                                     double blockBpm, bool songLoop, bool hold,
                                     const juce::MidiBuffer& input, const juce::String& currentUuid,
-                                    EventSink& flushSink, int numSamples)
+                                    EventSink& flushSink, int numSamples, double driftTolerance)
 {
     flushOrphanNoteOffs (flushSink);
 
@@ -116,9 +118,11 @@ void TrevantDocument::renderTracks (bool inPatternMode, bool isOn, bool isPlayin
         return;
 
     if (inPatternMode)
-        renderPatternMode (isOn, isPlaying, isRecording, blockBpm, hold, input, currentUuid, flushSink, numSamples);
+        renderPatternMode (isOn, isPlaying, isRecording, blockBpm, hold, input, currentUuid, flushSink, numSamples,
+                           driftTolerance);
     else
-        renderSongMode (isOn, isPlaying, isRecording, blockBpm, songLoop, hold, input, flushSink, numSamples);
+        renderSongMode (isOn, isPlaying, isRecording, blockBpm, songLoop, hold, input, flushSink, numSamples,
+                        driftTolerance);
 }
 
 namespace
@@ -174,10 +178,11 @@ TrackBlockContext TrevantDocument::makeTrackBlockContext (bool isOn, bool isPlay
 void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecording, double blockBpm,
                                          bool hold, const juce::MidiBuffer& input,
                                          const juce::String& currentUuid, EventSink& flushSink,
-                                         int numSamples)
+                                         int numSamples, double driftTolerance)
 {
     const double position = getPosition();
     const double blockBeats = numSamples / sampleRate * blockBpm / 60.0;
+    const bool plays = isOn && isPlaying && ! hold;
     bool eventsMoved = false;
 
     for (auto& pattern : patterns)
@@ -187,7 +192,7 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
             continue;
 
         const auto change = EnginePosition::test (EnginePosition::wrap (position, length),
-                                                  pattern->lastRenderedPosition, length);
+                                                  pattern->lastRenderedPosition, length, driftTolerance);
         auto* raw = pattern.get();
         applyPositionChange (reservedEvents, change, flushSink,
                              [raw] (const ReservedEvent& e) { return e.owner != nullptr && e.owner->getPattern() == raw; });
@@ -208,7 +213,7 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
             continue;
 
         const auto change = EnginePosition::test (EnginePosition::wrap (position, length),
-                                                  pattern->lastRenderedPosition, length);
+                                                  pattern->lastRenderedPosition, length, driftTolerance);
         const bool isCurrent = pattern->getUuid() == currentUuid;
 
         auto context = makeTrackBlockContext (isOn, isPlaying, isRecording, blockBpm, hold, input, numSamples);
@@ -226,13 +231,16 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
                 track->processBlock (context, reservedEvents);
         }
 
-        pattern->lastRenderedPosition = EnginePosition::wrap (blockBeats + position, length);
+        // A block that plays nothing (stopped, off, held) covers nothing: the next block that
+        // plays must play its whole window, not take this one's end for where playing stopped.
+        pattern->lastRenderedPosition = plays ? EnginePosition::blockEnd (position, blockBeats, length)
+                                              : EnginePosition::notRendered;
     }
 }
 
 void TrevantDocument::renderSongMode (bool isOn, bool isPlaying, bool isRecording, double blockBpm,
                                       bool songLoop, bool hold, const juce::MidiBuffer& input,
-                                      EventSink& flushSink, int numSamples)
+                                      EventSink& flushSink, int numSamples, double driftTolerance)
 {
     const double length = songLoop ? song->getTotalLength() : EnginePosition::nonLoopingSongLength;
     if (! (length > 0.0))
@@ -240,7 +248,7 @@ void TrevantDocument::renderSongMode (bool isOn, bool isPlaying, bool isRecordin
 
     const double position = getPosition();
     const auto change = EnginePosition::test (EnginePosition::wrap (position, length),
-                                              song->lastRenderedPosition, length);
+                                              song->lastRenderedPosition, length, driftTolerance);
     applyPositionChange (reservedEvents, change, flushSink, [] (const ReservedEvent&) { return true; });
 
     auto context = makeTrackBlockContext (isOn, isPlaying, isRecording, blockBpm, hold, input, numSamples);
@@ -259,7 +267,10 @@ void TrevantDocument::renderSongMode (bool isOn, bool isPlaying, bool isRecordin
             track->processBlock (context, reservedEvents);
     }
 
-    song->lastRenderedPosition = EnginePosition::wrap (numSamples / sampleRate * blockBpm / 60.0 + position, length);
+    // As for patterns, a block that plays nothing covers nothing.
+    song->lastRenderedPosition = isOn && isPlaying && ! hold
+                                     ? EnginePosition::blockEnd (position, numSamples / sampleRate * blockBpm / 60.0, length)
+                                     : EnginePosition::notRendered;
 }
 
 void TrevantDocument::emitDueEvents (ReservedEventQueue& queue, double rate, int size,

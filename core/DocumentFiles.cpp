@@ -186,10 +186,11 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (con
     song->memo = memoXml != nullptr ? memoXml->getAllSubText() : juce::String();
 
     // A tempo the transport cannot run at (missing, zero, negative, not finite) is the one
-    // the engine plays such a tempo at; a shift that is not a number is none.
+    // the engine plays such a tempo at; a shift that is not a number or lies beyond the
+    // shift's range is none.
     song->bpm = sanitiseBpm (XmlText::getDouble (*root, "bpm", 0.0));
     const double readShift = XmlText::getDouble (*root, "shiftPpq", 0.0);
-    song->shift = std::isfinite (readShift) ? readShift : 0.0;
+    song->shift = std::abs (readShift) <= maxShift ? readShift : 0.0;
     song->bypassAllMod = root->getBoolAttribute ("bypassAllMod", false);
     song->patternMode = root->getStringAttribute ("viewMode", "pattern") == "pattern";
     song->shrinkModCtrl = root->getBoolAttribute ("shrinkModCtrl", false);

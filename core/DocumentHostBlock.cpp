@@ -40,7 +40,7 @@ double TrevantDocument::processHostBlock (juce::AudioBuffer<float>& buffer, juce
 
     const EngineModelLock lock;
 
-    const auto block = takeBlockSnapshot (transportState != stopped);
+    const auto block = takeBlockSnapshot (transportState);
 
     hostBlockOutput.clear();
 

@@ -16,8 +16,20 @@ namespace EnginePosition
     // A song that does not loop is still wrapped, at this length.
     inline constexpr double nonLoopingSongLength = 240000.0;
 
-    // Differences up to this many beats are drift, absorbed by moving the waiting events.
+    // Where a pattern or the song stands before the engine has played it, or after a block that
+    // played nothing: the next block that plays is a jump, so it plays its whole window.
+    inline constexpr double notRendered = -10000.0;
+
+    // Differences up to this many beats are drift, absorbed by moving the waiting events. The
+    // engine's own clocks add exact block lengths, so anything more is a move.
     inline constexpr double driftTolerance = 0.0001;
+
+    // A host may report its position rounded to a grid of ticks (Ardour counts 1920 to the
+    // beat, others 960; most report samples or exact doubles). Each block's start is then off
+    // by up to half a tick, so two blocks disagree by up to a tick: still drift. Twice the
+    // coarser tick, 1/480 beat (about a millisecond at 120 bpm), keeps a margin; a loop, a
+    // click in the timeline, a nudge or a tempo jump moves further.
+    inline constexpr double hostDriftTolerance = 1.0 / 480.0;
 
     struct Change
     {
@@ -46,8 +58,17 @@ namespace EnginePosition
         return wrapped < 0 ? wrapped + numSteps : wrapped;
     }
 
-    // now u (wrapped into 0..L) against where the last block ended, o.
-    inline Change test (double u, double o, double length) noexcept
+    // Where a block of blockBeats starting at position ends, wrapped into 0..length. The
+    // length is added after wrapping: far from the start a position's last digits cannot hold
+    // it (at 1e15 beats a double steps by 0.125), and the block would end where it began.
+    inline double blockEnd (double position, double blockBeats, double length) noexcept
+    {
+        return wrap (wrap (position, length) + blockBeats, length);
+    }
+
+    // now u (wrapped into 0..L) against where the last block ended, o; differences up to
+    // tolerance are drift. A position that is not a number is a jump.
+    inline Change test (double u, double o, double length, double tolerance = driftTolerance) noexcept
     {
         if (u == o)
             return {};
@@ -67,7 +88,7 @@ namespace EnginePosition
             v = forward ? d + length : d;
         }
 
-        if (std::abs (v) > driftTolerance)
+        if (! (std::abs (v) <= tolerance))
             return { jump, v };
 
         return { forward ? driftForward : driftBackward, v };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/EnginePosition.h"
 #include "core/Track.h"
 
 #include <functional>
@@ -85,7 +86,7 @@ public:
 
     // Where the engine's last block of this pattern ended, wrapped into the pattern; written
     // and read only by the engine.
-    double lastRenderedPosition = -10000.0;
+    double lastRenderedPosition = EnginePosition::notRendered;
     juce::String lastSelectedTrack;
 
 private:

@@ -29,6 +29,10 @@ public:
     // missing one does.
     static double sanitiseBpm (double bpm) noexcept;
 
+    // The shift's range, -maxShift..maxShift beats, as its editor takes it. A song or plug-in
+    // state asking for more has no shift, as other numbers out of their range are missing.
+    static constexpr double maxShift = 255.0;
+
     // The engine's own clock (standalone clock thread or plug-in following itself).
     int64_t startTimeMs = 0;
     int64_t samplePosition = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/EnginePosition.h"
 #include "core/ListenerList.h"
 
 #include <juce_core/juce_core.h>
@@ -111,7 +112,7 @@ public:
 
     // Read by the engine at every block, written by the message thread: one atomic value.
     std::atomic<bool> loop { true };
-    double lastRenderedPosition = -10000.0;
+    double lastRenderedPosition = EnginePosition::notRendered;
 
     // Loop on or off; a change marks the document changed (the flag is saved with the song).
     void setLoop (bool shouldLoop);

@@ -146,7 +146,7 @@ void Track::playSchedule (const TrackBlockContext& context, ReservedEventQueue& 
     const double off = context.startOffset;
     const double blockBeats = context.blockSize / context.sampleRate * context.bpm / 60.0;
     const double h = EnginePosition::wrap (context.startPosition, L);
-    const double l = EnginePosition::wrap (context.startPosition + blockBeats, L);
+    const double l = EnginePosition::blockEnd (context.startPosition, blockBeats, L);
     const double m = context.lastRenderedPosition;
     const int channel = midiOutChannel.load();
     auto* output = midiOutput.load();

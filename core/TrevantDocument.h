@@ -101,11 +101,12 @@ public:
     void releaseHostNotes (juce::MidiBuffer& midi) TOLVANE_NONBLOCKING;
 
     // Block steps, called with modelLock held by processBlock and by the plug-in's block.
-    // numSamples is the length of the block being rendered.
+    // numSamples is the length of the block being rendered; a position up to driftTolerance
+    // beats from where the last block ended is drift, further is a jump.
     void renderTracks (bool patternMode, bool on, bool playing, bool record, double bpm,
                        bool songLoop, bool hold, const juce::MidiBuffer& input,
                        const juce::String& currentPatternUuid, EventSink& flushSink,
-                       int numSamples);
+                       int numSamples, double driftTolerance);
     void emitDueEvents (ReservedEventQueue& queue, double sampleRate, int blockSize,
                         bool patternMode, bool on, bool playing, double bpm, bool hold,
                         const juce::String& currentPatternUuid, EventSink& emitSink);
@@ -368,9 +369,10 @@ public:
 private:
     void renderPatternMode (bool on, bool playing, bool record, double bpm, bool hold,
                             const juce::MidiBuffer& input, const juce::String& currentPatternUuid,
-                            EventSink& flushSink, int numSamples);
+                            EventSink& flushSink, int numSamples, double driftTolerance);
     void renderSongMode (bool on, bool playing, bool record, double bpm, bool songLoop, bool hold,
-                         const juce::MidiBuffer& input, EventSink& flushSink, int numSamples);
+                         const juce::MidiBuffer& input, EventSink& flushSink, int numSamples,
+                         double driftTolerance);
     void addMidiThru (const juce::MidiBuffer& input, juce::MidiBuffer& output,
                       const juce::String& currentPatternUuid);
     // What a block reads of the transport once, at its start, with modelLock held.
@@ -379,10 +381,12 @@ private:
         uint16_t holdValue = 0;
         bool hold = false, playing = false, record = false, on = true, patternMode = true, songLoop = true;
         double bpm = defaultBpm;
+        // Positions of the own clocks are exact; a host's may be rounded to its ticks.
+        double driftTolerance = 0.0;
         juce::String currentUuid;
     };
 
-    BlockSnapshot takeBlockSnapshot (bool isPlaying) const;
+    BlockSnapshot takeBlockSnapshot (TransportState state) const;
 
     // The part of a track's block context that is the same for every track of the block.
     TrackBlockContext makeTrackBlockContext (bool isOn, bool isPlaying, bool isRecording, double blockBpm,

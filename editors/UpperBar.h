@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DocInfoFlag.h"
+#include "core/PlayHead.h"
 #include "editors/bars/IconTextButtons.h"
 #include "editors/bars/TrevantModeBtnLaF.h"
 #include "ui/widgets/ContiguousButtons.h"
@@ -71,7 +72,7 @@ private:
     EditableLabelWithMinMaxDouble tempoLabel { 20.0, 400.0, 2, " bpm" };
     NudgeButtonLaF nudgeLookAndFeel;
     std::array<std::unique_ptr<juce::TextButton>, 6> nudgeButtons;
-    TextEditorWithMinMaxDouble shiftEditor { -255.0, 255.0, 1, " beats" };
+    TextEditorWithMinMaxDouble shiftEditor { -PlayHead::maxShift, PlayHead::maxShift, 1, " beats" };
     std::unique_ptr<PlayControlButtons> transport;
     std::unique_ptr<MidiDnDComponent> midiDragArea;
     NewButton newButton;

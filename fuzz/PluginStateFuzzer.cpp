@@ -5,6 +5,8 @@
 #include "core/TrevantDocument.h"
 #include "plugin/PluginProcessor.h"
 
+#include <cmath>
+
 namespace
 {
 juce::MemoryBlock stateOf (TrevantDocument& document)
@@ -33,9 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (after == before)
         return 0;
 
-    // Something was taken: it must be a whole state that restores to itself, and a path that
-    // could be written to later.
+    // Something was taken: it must be a whole state that restores to itself, a path that could
+    // be written to later and a shift the editor can show.
     if (document.getFilePath().isNotEmpty() && ! juce::File::isAbsolutePath (document.getFilePath()))
+        __builtin_trap();
+
+    if (! (std::abs (document.shiftPpq.load()) <= PlayHead::maxShift))
         __builtin_trap();
 
     processor->setStateInformation (after.getData(), (int) after.getSize());

@@ -39,10 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
 
     // What was taken is a whole, usable song: a current pattern from the list, a tempo the
-    // transport can run, and a text that reads back to itself.
+    // transport can run, a shift the editor can show, and a text that reads back to itself.
     const auto& patterns = document->getPatterns();
     if (patterns.empty() || document->getCurrentPattern() != patterns.front()
-        || ! (document->bpm.load() > 0.0) || ! std::isfinite (document->shiftPpq.load()))
+        || ! (document->bpm.load() > 0.0) || ! (std::abs (document->shiftPpq.load()) <= PlayHead::maxShift))
         __builtin_trap();
 
     const auto written = textOf (*document);

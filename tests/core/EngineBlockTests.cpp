@@ -211,6 +211,31 @@ TEST (EnginePosition, CodesAndShifts)
 
     EXPECT_DOUBLE_EQ (EnginePosition::wrap (9.5, 8.0), 1.5);
     EXPECT_DOUBLE_EQ (EnginePosition::wrap (-0.5, 8.0), 7.5);
+
+    // A host's position rounded to its ticks wanders by up to a tick (1/960 beat at most):
+    // drift while following a host, a jump for the exact clocks.
+    using EnginePosition::hostDriftTolerance;
+    EXPECT_EQ (EnginePosition::test (2.001, 2.0, 8.0).code, EnginePosition::jump);
+    EXPECT_EQ (EnginePosition::test (2.001, 2.0, 8.0, hostDriftTolerance).code, EnginePosition::driftForward);
+    EXPECT_EQ (EnginePosition::test (7.999, 0.0, 8.0, hostDriftTolerance).code, EnginePosition::driftBackward);
+    EXPECT_EQ (EnginePosition::test (2.01, 2.0, 8.0, hostDriftTolerance).code, EnginePosition::jump);
+}
+
+// Far from the start a position cannot hold a block's length in its last digits; a position
+// that is not a number cannot be placed at all.
+TEST (EnginePosition, FarAndUnreadablePositions)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+
+    // The block still ends a block's length after it starts, in the loop.
+    EXPECT_DOUBLE_EQ (EnginePosition::blockEnd (1.0e15, 0.02, 4.0), 0.02);
+    EXPECT_DOUBLE_EQ (EnginePosition::blockEnd (1.0e17 + 3.0 * 16.0, 0.5, 8.0), 0.5);
+    EXPECT_DOUBLE_EQ (EnginePosition::blockEnd (-1.0e300, 0.25, 4.0), EnginePosition::wrap (-1.0e300, 4.0) + 0.25);
+    EXPECT_DOUBLE_EQ (EnginePosition::blockEnd (7.9, 0.2, 8.0), EnginePosition::wrap (8.1, 8.0));
+
+    for (auto [u, o] : { std::pair { nan, 2.0 }, { 2.0, nan }, { nan, nan }, { EnginePosition::wrap (inf, 8.0), 2.0 } })
+        EXPECT_EQ (EnginePosition::test (u, o, 8.0, EnginePosition::hostDriftTolerance).code, EnginePosition::jump) << u << " " << o;
 }
 
 TEST_F (EngineBlock, HoldWordIsAcknowledgedAtTheEndOfTheBlock)

@@ -171,7 +171,8 @@ TEST (SongFile, RootSettingsAndTheirDefaults)
     };
 
     // A tempo the transport cannot run at plays at 60 bpm, and is read as that; a window size
-    // no window can have, or a shift that is not a number, keep their defaults.
+    // no window can have, or a shift that is not a number or beyond -255..255 beats, keep
+    // their defaults.
     const Case cases[] = {
         { "xmlver=\"1\" bpm=\"97.25\" viewMode=\"pattern\" mainWindowWidth=\"900\" mainWindowHeight=\"650\" shiftPpq=\"-1.5\"", 97.25, true, 900, 650, -1.5 },
         { "xmlver=\"1\"", 60.0, true, 880, 600, 0.0 },
@@ -181,6 +182,11 @@ TEST (SongFile, RootSettingsAndTheirDefaults)
         { "xmlver=\"1\" bpm=\"1e999\" viewMode=\"\"", 60.0, false, 880, 600, 0.0 },
         { "xmlver=\"1\" mainWindowWidth=\"0\" mainWindowHeight=\"-3\" shiftPpq=\"inf\"", 60.0, true, 880, 600, 0.0 },
         { "xmlver=\"1\" mainWindowWidth=\"99999999999\" mainWindowHeight=\"10001\" shiftPpq=\"nan\"", 60.0, true, 880, 600, 0.0 },
+        { "xmlver=\"1\" shiftPpq=\"255\"", 60.0, true, 880, 600, 255.0 },
+        { "xmlver=\"1\" shiftPpq=\"-255\"", 60.0, true, 880, 600, -255.0 },
+        { "xmlver=\"1\" shiftPpq=\"255.05\"", 60.0, true, 880, 600, 0.0 },
+        { "xmlver=\"1\" shiftPpq=\"1e17\"", 60.0, true, 880, 600, 0.0 },
+        { "xmlver=\"1\" shiftPpq=\"-1e300\"", 60.0, true, 880, 600, 0.0 },
     };
 
     for (auto& c : cases)

@@ -7,7 +7,8 @@
 #include <vector>
 
 // A host's transport as a plug-in sees it through its play head: a tempo, a position in
-// quarter notes, a playing flag and a sample time, any of which a host may leave out.
+// quarter notes, a playing flag and a sample time, any of which a host may leave out. A host
+// that counts its position in ticks reports it rounded to ppqResolution beats.
 class FakePlayHead : public juce::AudioPlayHead
 {
 public:
@@ -22,7 +23,7 @@ public:
         if (bpm.has_value())
             info.setBpm (*bpm);
         if (ppq.has_value())
-            info.setPpqPosition (*ppq);
+            info.setPpqPosition (ppqResolution > 0.0 ? std::round (*ppq / ppqResolution) * ppqResolution : *ppq);
         info.setIsPlaying (playing);
         return info;
     }
@@ -43,6 +44,7 @@ public:
     std::optional<double> ppq = 0.0;
     bool playing = false;
     juce::int64 timeInSamples = 0;
+    double ppqResolution = 0.0;   // 0: the exact position
 };
 
 // One MIDI event of a host block at its sample time from the start of the run.

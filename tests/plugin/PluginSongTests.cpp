@@ -3,6 +3,7 @@
 #include "StateChunks.h"
 
 #include "core/platform/Platform.h"
+#include "support/NoteBalance.h"
 #include "support/SongBuilder.h"
 
 #include <gtest/gtest.h>
@@ -199,4 +200,51 @@ TEST (PluginSong, ARestoreWhileNotesSoundLeavesNothingHanging)
 
     EXPECT_TRUE (std::any_of (rest.begin(), rest.end(), [] (const TimedEvent& e) { return e.bytes[1] == 48; }));
     plugin->setPlayHead (nullptr);
+}
+
+// The shift is an editor value of -255..255 beats. A song or state that asks for more reads it
+// as none, as other numbers out of their range are: the song plays where the host is, each
+// note once, and the state written back says so.
+TEST (PluginSong, AShiftBeyondItsRangeReadsAsNone)
+{
+    struct Case { const char* shift; double read; };
+    const Case cases[] = { { "1e17", 0.0 }, { "1e39", 0.0 }, { "-1e39", 0.0 }, { "-1e300", 0.0 }, { "1e15", 0.0 },
+                           { "255.5", 0.0 }, { "255", 255.0 }, { "-255", -255.0 } };
+
+    const auto notes = noteAt (0, 60, 240, 0.5) + noteAt (4, 62, 240, 0.5) + noteAt (8, 64, 240, 0.5) + noteAt (12, 65, 240, 0.5);
+    const auto folder = juce::File::createTempFile ("far-shift");
+    ASSERT_TRUE (folder.createDirectory());
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.shift);
+        const auto file = folder.getChildFile ("shift.sng");
+        ASSERT_TRUE (file.replaceWithText (songWithNotes (notes).replace ("<Tolvane ", "<Tolvane shiftPpq=\"" + juce::String (c.shift) + "\" ")));
+
+        TrevantDocument program;
+        ASSERT_TRUE (program.loadFromFile (file));
+        EXPECT_EQ (program.shiftPpq.load(), c.read);
+
+        auto plugin = loadPlugin();
+        ASSERT_NE (plugin, nullptr);
+        setComponentState (*plugin, makeChunk ({}, false, file.loadFileAsString()));
+        EXPECT_TRUE (songOfChunk (componentStateOf (*plugin)).contains ("shiftPpq=\"" + juce::String (c.read, 1) + "\""));
+
+        FakePlayHead host;
+        host.playing = true;
+        plugin->setPlayHead (&host);
+        plugin->prepareToPlay (rate, 512);
+
+        NoteBalance balance;
+        for (auto& e : play (*plugin, host, 8 * samplesPerBeat, 512))
+            balance.add (e.bytes);
+
+        EXPECT_EQ (balance.noteOns, 8);
+        EXPECT_EQ (balance.noteOffs, 8);
+        EXPECT_TRUE (balance.isSilent()) << balance.describe();
+        plugin->releaseResources();
+        plugin->setPlayHead (nullptr);
+    }
+
+    folder.deleteRecursively();
 }

@@ -2,6 +2,7 @@
 #include "ProcessorHarness.h"
 
 #include <functional>
+#include <map>
 #include <limits>
 
 // Host blocks through the plug-in's processor: the engine's notes, MIDI thru and audition as
@@ -113,6 +114,84 @@ TEST (ProcessorBlocks, NothingTheTransportDoesLeavesAHangingNote)
             EXPECT_EQ (countHangingNotes (out), 0);
             EXPECT_TRUE (run.document().reservedEvents.empty());
         }
+    }
+}
+
+// Positions far from the song's start lose the block's length in their last digits, and a
+// shift or a host sum may not even be finite: whatever position the engine meets, each note-on
+// is followed by its note-off before that note sounds again, and a stop leaves nothing sounding.
+TEST (ProcessorBlocks, FarPositionsGiveEveryNoteOnItsNoteOff)
+{
+    constexpr double huge = std::numeric_limits<double>::max();
+
+    struct Scenario
+    {
+        const char* name;
+        bool ownClock;
+        double shift, start;   // the shift as stored, not as a song file would give it
+    };
+
+    const Scenario scenarios[] = {
+        { "host at 1e15", false, 0.0, 1.0e15 },
+        { "host at 1e17", false, 0.0, 1.0e17 },
+        { "host at -1e300", false, 0.0, -1.0e300 },
+        { "host at the largest double", false, 0.0, huge },
+        { "shift of 1e17", false, 1.0e17, 0.0 },
+        { "shift of -1e39", false, -1.0e39, 3.5 },
+        { "shift and host sum beyond a double", false, huge, huge },
+        { "own clock at 1e15", true, 0.0, 1.0e15 },
+        { "own clock at -1e17", true, 0.0, -1.0e17 },
+    };
+
+    for (auto& scenario : scenarios)
+    {
+        SCOPED_TRACE (scenario.name);
+        ProcessorHarness run;
+        auto track = run.firstTrack();
+        track->rec.store (0);
+        NoteData data;
+        data.velocity = 0.5f;
+        data.durationTick = 240;
+        for (int step : { 0, 4, 8, 12 })
+            track->setNote (step, 60 + step, data, false);
+
+        auto& doc = run.document();
+        run.block (512);   // takes the new document's seek to its start
+        doc.shiftPpq.store (scenario.shift);
+
+        if (scenario.ownClock)
+        {
+            doc.setPosition (scenario.start);
+            doc.playing.store (runningOnOwnClock);
+        }
+        else
+        {
+            run.host.ppq = scenario.start;
+            run.host.playing = true;
+        }
+
+        std::vector<TimedEvent> out;
+        for (int i = 0; i < 375; ++i)   // 8 beats at 120 bpm
+            for (auto& e : run.block (512))
+                out.push_back (e);
+
+        run.host.playing = false;
+        doc.playing.store (stopped);
+        for (auto& e : run.block (512))
+            out.push_back (e);
+
+        std::map<int, bool> sounding;
+        int restruck = 0;
+        for (auto& e : out)
+        {
+            const bool isOn = (e.bytes[0] & 0xf0) == 0x90;
+            restruck += isOn && sounding[e.bytes[1]] ? 1 : 0;
+            sounding[e.bytes[1]] = isOn;
+        }
+
+        EXPECT_EQ (restruck, 0) << "note-ons of notes still sounding";
+        EXPECT_EQ (countHangingNotes (out), 0);
+        EXPECT_TRUE (doc.reservedEvents.empty());
     }
 }
 
