@@ -58,11 +58,18 @@ namespace EnginePosition
         return wrapped < 0 ? wrapped + numSteps : wrapped;
     }
 
-    // Where a block of blockBeats starting at position ends, wrapped into 0..length. The
-    // length is added after wrapping: far from the start a position's last digits cannot hold
-    // it (at 1e15 beats a double steps by 0.125), and the block would end where it began.
+    // Where a block of blockBeats starting at position ends, wrapped into 0..length. It is
+    // where a clock that adds the block's length starts the next block, so the two meet
+    // exactly. Far from the start a position's last digits cannot hold the length (at 1e15
+    // beats a double steps by 0.125) and the block would end where it began: there the length
+    // is added after wrapping.
     inline double blockEnd (double position, double blockBeats, double length) noexcept
     {
+        const double sum = position + blockBeats;
+
+        if (std::abs ((sum - position) - blockBeats) <= 1.0e-9)
+            return wrap (sum, length);
+
         return wrap (wrap (position, length) + blockBeats, length);
     }
 

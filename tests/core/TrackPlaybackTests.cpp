@@ -301,7 +301,7 @@ TEST_F (TrackPlayback, ProbabilityPlaysAboutHalfAndSubNotesFollowTheFirst)
     EXPECT_LT (sounding, passes * 65 / 100);
 
     track->setNoteProbability (0, 60, 0.0f);
-    EXPECT_TRUE (onsOf (render (10 * 24000)).size() == 10u);
+    { auto l = onsOf (render (10 * 24000)); EXPECT_EQ (l.size(), 10u) << ::testing::PrintToString (l); }
 }
 
 TEST_F (TrackPlayback, SongModePlaysEachInstanceFromItsStart)
