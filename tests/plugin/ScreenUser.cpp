@@ -70,6 +70,18 @@ void ScreenUser::click (juce::Point<int> p, bool withControl)
     TestWindow::pump (60);
 }
 
+void ScreenUser::rightClick (juce::Point<int> p)
+{
+    moveTo (p);
+    TestWindow::pump (100);
+    XTestFakeButtonEvent (x (display), 3, True, CurrentTime);
+    XFlush (x (display));
+    TestWindow::pump (60);
+    XTestFakeButtonEvent (x (display), 3, False, CurrentTime);
+    XFlush (x (display));
+    TestWindow::pump (120);
+}
+
 juce::Image ScreenUser::grab (juce::Rectangle<int> area) const
 {
     juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), true);

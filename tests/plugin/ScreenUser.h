@@ -27,6 +27,9 @@ public:
     // the steps so the plug-in's windows see each event.
     void click (juce::Point<int> screenPosition, bool withControl = false);
 
+    // The same with the right button.
+    void rightClick (juce::Point<int> screenPosition);
+
     // What the screen shows in that area.
     juce::Image grab (juce::Rectangle<int> screenArea) const;
 
