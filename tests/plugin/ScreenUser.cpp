@@ -98,3 +98,17 @@ juce::Image ScreenUser::grab (juce::Rectangle<int> area) const
     }
     return image;
 }
+
+juce::Rectangle<int> ScreenUser::placeOf (void* nativeWindow) const
+{
+    auto* d = x (display);
+    const auto window = (Window) reinterpret_cast<juce::pointer_sized_uint> (nativeWindow);
+    XWindowAttributes attributes {};
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    if (XGetWindowAttributes (d, window, &attributes) == 0
+        || XTranslateCoordinates (d, window, DefaultRootWindow (d), 0, 0, &rootX, &rootY, &child) == 0)
+        return {};
+
+    return { rootX, rootY, attributes.width, attributes.height };
+}

@@ -33,6 +33,10 @@ public:
     // What the screen shows in that area.
     juce::Image grab (juce::Rectangle<int> screenArea) const;
 
+    // Where the X server has a window (a peer's native handle) on the screen, and its size; empty
+    // when there is no such window.
+    juce::Rectangle<int> placeOf (void* nativeWindow) const;
+
 private:
     void* display = nullptr;
 };

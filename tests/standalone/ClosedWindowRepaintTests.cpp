@@ -161,12 +161,13 @@ protected:
     TrevantMainComponent& main() { return session->mainComponent(); }
     TrevantDocument& document() { return session->document(); }
 
-    // A window's area on the screen, with its frame when a window manager framed it.
+    // A window's area on the screen, with its frame when a window manager decorates it (windows
+    // with a title bar of the system's).
     juce::Rectangle<int> framedArea (juce::Component& window) const
     {
         auto area = window.getScreenBounds();
         const bool framed = windowManager != nullptr && window.getPeer() != nullptr
-                            && (window.getPeer()->getStyleFlags() & juce::ComponentPeer::windowIsTemporary) == 0;
+                            && (window.getPeer()->getStyleFlags() & juce::ComponentPeer::windowHasTitleBar) != 0;
         if (framed)
             area = juce::BorderSize<int> (FramingWindowManagerProcess::frameTop, FramingWindowManagerProcess::frameLeft,
                                           FramingWindowManagerProcess::frameBottom, FramingWindowManagerProcess::frameRight)

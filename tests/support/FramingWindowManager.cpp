@@ -1,15 +1,19 @@
 // A small reparenting window manager for tests, behaving as a desktop's does where the program
 // meets it: every top-level window that is not override-redirect gets a frame of its own (a
-// 1-pixel border and a 20-pixel title bar), published as _NET_FRAME_EXTENTS; frames move and
-// resize as their clients ask, the asked position being the frame's (north-west gravity, ICCCM);
-// a window that appears or asks to be activated (_NET_ACTIVE_WINDOW) comes to the front with the
-// keyboard focus, and the top window left gets the focus when one goes. Being a process of its
-// own, it answers each request at its own pace, after the client has gone on.
+// 1-pixel border and a 20-pixel title bar; none for a window that asks for no decorations through
+// _MOTIF_WM_HINTS), published as _NET_FRAME_EXTENTS. Frames move and resize as their clients ask,
+// by the client's gravity (ICCCM 4.1.2.3, 4.1.5): with north-west gravity (the default) the asked
+// position is the frame's, with static gravity the client's own. A window placed without a
+// position in its WM_NORMAL_HINTS (USPosition or PPosition) goes to the screen's top-left corner,
+// where the window manager's own placement puts it. A window that appears or asks to
+// be activated (_NET_ACTIVE_WINDOW) comes to the front with the keyboard focus, and the top window
+// left gets the focus when one goes. Being a process of its own, it answers each request at its
+// own pace, after the client has gone on.
 //
-// It frames only windows mapped after it started. SIGTERM ends it as a window manager ends:
-// every client goes back to the root window where its frame stood, keeping its
-// _NET_FRAME_EXTENTS. It prints "ready" once it manages the screen (DISPLAY), "busy" when another
-// window manager does.
+// It frames only windows mapped after it started. SIGTERM ends it as a window manager ends: every
+// client goes back to the root window where its gravity puts it without the frame (the frame's
+// place for north-west, its own for static), keeping its _NET_FRAME_EXTENTS. It prints "ready"
+// once it manages the screen (DISPLAY), "busy" when another window manager does.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -24,22 +28,68 @@
 
 namespace
 {
-constexpr int border = 1;
-constexpr int titleHeight = 20;
+constexpr int frameBorder = 1;
+constexpr int frameTitleHeight = 20;
 
 volatile std::sig_atomic_t ending = 0;
 bool anotherManager = false;
 
 Display* display = nullptr;
 Window root = 0;
-Atom frameExtents, wmState, activeWindow, supported, supportingCheck, wmName, utf8String;
+Atom frameExtents, wmState, activeWindow, supported, supportingCheck, wmName, utf8String, motifHints;
 
 struct Frame
 {
     Window window = 0;
     int x = 0, y = 0;            // the frame's top-left on the screen
     int width = 0, height = 0;   // the client's size
+    int border = frameBorder, titleHeight = frameTitleHeight;
+
+    // Where the client stands for a position it asks for, and back.
+    void placeForClientAt (int clientX, int clientY, bool staticGravity)
+    {
+        x = staticGravity ? clientX - border : clientX;
+        y = staticGravity ? clientY - titleHeight : clientY;
+    }
 };
+
+XSizeHints normalHintsOf (Window client)
+{
+    XSizeHints hints {};
+    long supplied = 0;
+    if (XGetWMNormalHints (display, client, &hints, &supplied) == 0)
+        hints.flags = 0;
+    return hints;
+}
+
+bool hasStaticGravity (Window client)
+{
+    const auto hints = normalHintsOf (client);
+    return (hints.flags & PWinGravity) != 0 && hints.win_gravity == StaticGravity;
+}
+
+bool asksForPosition (Window client)
+{
+    return (normalHintsOf (client).flags & (USPosition | PPosition)) != 0;
+}
+
+// Whether the client asks for no decorations (_MOTIF_WM_HINTS: flags, functions, decorations...).
+bool wantsNoDecorations (Window client)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool none = false;
+    if (XGetWindowProperty (display, client, motifHints, 0, 5, False, AnyPropertyType, &type, &format, &items, &after, &data) == Success
+        && data != nullptr)
+    {
+        const auto* hints = reinterpret_cast<const long*> (data);
+        none = format == 32 && items >= 3 && (hints[0] & 2) != 0 && hints[2] == 0;
+        XFree (data);
+    }
+    return none;
+}
 
 std::map<Window, Frame> frames;   // by client
 std::vector<Window> stack;        // clients, bottom to top
@@ -88,8 +138,8 @@ void sendPlace (Window client)
     e.xconfigure.display = display;
     e.xconfigure.event = client;
     e.xconfigure.window = client;
-    e.xconfigure.x = f.x + border;
-    e.xconfigure.y = f.y + titleHeight;
+    e.xconfigure.x = f.x + f.border;
+    e.xconfigure.y = f.y + f.titleHeight;
     e.xconfigure.width = f.width;
     e.xconfigure.height = f.height;
     e.xconfigure.border_width = 0;
@@ -120,20 +170,22 @@ void manage (Window client)
     }
 
     Frame f;
-    f.x = a.x;
-    f.y = a.y;
     f.width = a.width;
     f.height = a.height;
-    f.window = XCreateSimpleWindow (display, root, f.x, f.y, (unsigned) (f.width + 2 * border),
-                                    (unsigned) (f.height + titleHeight + border), 0, BlackPixel (display, 0), 0x505050);
+    if (wantsNoDecorations (client))
+        f.border = f.titleHeight = 0;
+    if (asksForPosition (client))
+        f.placeForClientAt (a.x, a.y, hasStaticGravity (client));
+    f.window = XCreateSimpleWindow (display, root, f.x, f.y, (unsigned) (f.width + 2 * f.border),
+                                    (unsigned) (f.height + f.titleHeight + f.border), 0, BlackPixel (display, 0), 0x505050);
     XSelectInput (display, f.window, SubstructureRedirectMask | SubstructureNotifyMask);
     XSelectInput (display, client, PropertyChangeMask);
     XAddToSaveSet (display, client);
     XSetWindowBorderWidth (display, client, 0);
-    XReparentWindow (display, client, f.window, border, titleHeight);
+    XReparentWindow (display, client, f.window, f.border, f.titleHeight);
     frames[client] = f;
 
-    const long extents[4] = { border, border, titleHeight, border };   // left, right, top, bottom
+    const long extents[4] = { f.border, f.border, f.titleHeight, f.border };   // left, right, top, bottom
     XChangeProperty (display, client, frameExtents, XA_CARDINAL, 32, PropModeReplace,
                      reinterpret_cast<const unsigned char*> (extents), 4);
     const long state[2] = { NormalState, None };
@@ -157,7 +209,8 @@ void release (Window client, bool focusNext)
     frames.erase (known);
     stack.erase (std::remove (stack.begin(), stack.end(), client), stack.end());
 
-    XReparentWindow (display, client, root, f.x, f.y);
+    const bool staticGravity = hasStaticGravity (client);
+    XReparentWindow (display, client, root, staticGravity ? f.x + f.border : f.x, staticGravity ? f.y + f.titleHeight : f.y);
     XRemoveFromSaveSet (display, client);
     XDestroyWindow (display, f.window);
 
@@ -195,17 +248,23 @@ void configure (const XConfigureRequestEvent& r)
     }
 
     auto& f = known->second;
-    if (r.value_mask & CWX)
-        f.x = r.x;
-    if (r.value_mask & CWY)
-        f.y = r.y;
+    const bool staticGravity = hasStaticGravity (r.window);
+    if (r.value_mask & (CWX | CWY))
+    {
+        Frame asked = f;
+        asked.placeForClientAt (r.x, r.y, staticGravity);
+        if (r.value_mask & CWX)
+            f.x = asked.x;
+        if (r.value_mask & CWY)
+            f.y = asked.y;
+    }
     if (r.value_mask & CWWidth)
         f.width = r.width;
     if (r.value_mask & CWHeight)
         f.height = r.height;
 
-    XMoveResizeWindow (display, f.window, f.x, f.y, (unsigned) (f.width + 2 * border),
-                       (unsigned) (f.height + titleHeight + border));
+    XMoveResizeWindow (display, f.window, f.x, f.y, (unsigned) (f.width + 2 * f.border),
+                       (unsigned) (f.height + f.titleHeight + f.border));
     XResizeWindow (display, r.window, (unsigned) f.width, (unsigned) f.height);
 
     if ((r.value_mask & CWStackMode) && r.detail == Above)
@@ -278,6 +337,7 @@ int main()
     supported = XInternAtom (display, "_NET_SUPPORTED", False);
     wmName = XInternAtom (display, "_NET_WM_NAME", False);
     utf8String = XInternAtom (display, "UTF8_STRING", False);
+    motifHints = XInternAtom (display, "_MOTIF_WM_HINTS", False);
 
     XSetErrorHandler (whenStarting);
     XSelectInput (display, root, SubstructureRedirectMask | SubstructureNotifyMask);
