@@ -45,7 +45,7 @@ struct Frame
     int width = 0, height = 0;   // the client's size
     int border = frameBorder, titleHeight = frameTitleHeight;
 
-    // Where the client stands for a position it asks for, and back.
+    // The frame's place for a position the client asks for.
     void placeForClientAt (int clientX, int clientY, bool staticGravity)
     {
         x = staticGravity ? clientX - border : clientX;
