@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DocInfoFlag.h"
+#include "core/platform/XEventWake.h"
 #include "ui/ColorPicker.h"
 #include "ui/widgets/GestureTimers.h"
 
@@ -129,6 +130,9 @@ private:
     void pasteNoteClipboard();
     void showUpdateButton (const juce::String& downloadPage);
 
+    // The X server's events reach this window and every window it opens as they come, also
+    // those read off the connection while something else waited for the server.
+    XEventWake xEventWake;
     TrevantDocument* document = nullptr;
     std::unique_ptr<CommonBar> commonBar;
     std::unique_ptr<UpperBar> upperBar;

@@ -53,13 +53,17 @@ void TrevantMainComponent::showMidiImportDialog (const juce::Array<juce::File>& 
     options.dialogTitle = "MIDI file import option";
     options.dialogBackgroundColour = defaultBackgroundColour;
     options.content.setOwned (new MidiImportOptionView (document));
-    options.componentToCentreAround = nullptr;   // centred on the screen
+    // Over the window it belongs to: without one JUCE centres it on whatever window is active.
+    options.componentToCentreAround = this;
     options.escapeKeyTriggersCloseButton = true;
     options.useNativeTitleBar = true;
     options.resizable = true;
     options.useBottomRightCornerResizer = false;
 
     auto* dialog = options.launchAsync();
+    // JUCE centres it at the size it has with its own title bar, then hands the title bar to the
+    // system and shrinks it.
+    dialog->centreAroundComponent (this, dialog->getWidth(), dialog->getHeight());
     CloseWithOwner::attach (*dialog, *this);
 
     // The options stay as the dialog left them; only "Import" imports.

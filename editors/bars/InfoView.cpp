@@ -25,12 +25,7 @@ InfoView::~InfoView()
 
 void InfoView::globalFocusChanged (juce::Component* focused)
 {
-    if (memoHadKeys || focused == nullptr)
-        return;
-
-    if (focused == &editor)
-        memoHadKeys = true;
-    else if (focused == getTopLevelComponent() && focused != this && editor.isShowing())
+    if (focused != nullptr && focused == getTopLevelComponent() && focused != this && editor.isShowing())
         editor.grabKeyboardFocus();
 }
 

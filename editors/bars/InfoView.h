@@ -23,12 +23,12 @@ public:
 
 private:
     // The dialog's window wants the keyboard itself and takes it when it opens and whenever the
-    // system gives it the focus (with a window manager, a moment after opening): the memo takes
-    // it from the window until it has had it once.
+    // system gives it the focus: with a window manager a moment after opening, and in any case
+    // when the X server's report of the focus the window took comes in, which can be after the
+    // memo had the keys. The memo takes them from the window each time.
     void globalFocusChanged (juce::Component* focused) override;
 
     TrevantDocument& document;
-    bool memoHadKeys = false;
     juce::Label label { "Memo", "Memo : " };
     juce::TextEditor editor;
 

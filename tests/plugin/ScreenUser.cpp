@@ -70,6 +70,18 @@ void ScreenUser::click (juce::Point<int> p, bool withControl)
     TestWindow::pump (60);
 }
 
+void ScreenUser::rightClick (juce::Point<int> p)
+{
+    moveTo (p);
+    TestWindow::pump (100);
+    XTestFakeButtonEvent (x (display), 3, True, CurrentTime);
+    XFlush (x (display));
+    TestWindow::pump (60);
+    XTestFakeButtonEvent (x (display), 3, False, CurrentTime);
+    XFlush (x (display));
+    TestWindow::pump (120);
+}
+
 juce::Image ScreenUser::grab (juce::Rectangle<int> area) const
 {
     juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
@@ -85,4 +97,18 @@ juce::Image ScreenUser::grab (juce::Rectangle<int> area) const
         XDestroyImage (shot);
     }
     return image;
+}
+
+juce::Rectangle<int> ScreenUser::placeOf (void* nativeWindow) const
+{
+    auto* d = x (display);
+    const auto window = (Window) reinterpret_cast<juce::pointer_sized_uint> (nativeWindow);
+    XWindowAttributes attributes {};
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    if (XGetWindowAttributes (d, window, &attributes) == 0
+        || XTranslateCoordinates (d, window, DefaultRootWindow (d), 0, 0, &rootX, &rootY, &child) == 0)
+        return {};
+
+    return { rootX, rootY, attributes.width, attributes.height };
 }

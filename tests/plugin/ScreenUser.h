@@ -27,8 +27,15 @@ public:
     // the steps so the plug-in's windows see each event.
     void click (juce::Point<int> screenPosition, bool withControl = false);
 
+    // The same with the right button.
+    void rightClick (juce::Point<int> screenPosition);
+
     // What the screen shows in that area.
     juce::Image grab (juce::Rectangle<int> screenArea) const;
+
+    // Where the X server has a window (a peer's native handle) on the screen, and its size; empty
+    // when there is no such window.
+    juce::Rectangle<int> placeOf (void* nativeWindow) const;
 
 private:
     void* display = nullptr;

@@ -353,9 +353,13 @@ TEST_F (UpperBarCommands, InformationEditsTheMemoWithoutAnUndoStep)
 TEST_F (UpperBarCommands, TheMemoTakesTheKeysWhenTheInformationDialogOpens)
 {
     // Without a window manager the dialog's window has the focus at once; with one, the window
-    // manager hands it the focus a moment later.
-    for (const bool windowManager : { false, true })
+    // manager hands it the focus a moment later. Either way the X server's report that the window
+    // has the focus can come after the memo took the keys; the window then takes them itself.
+    enum { atOnce, fromTheWindowManager, reportedLate };
+    for (const int arrival : { atOnce, fromTheWindowManager, reportedLate })
     {
+        const bool windowManager = arrival == fromTheWindowManager;
+        SCOPED_TRACE (arrival);
         document.memo = "";
         window->click (centreIn (main, bar().getInformationButton()));
         auto* view = TestWindow::findOnDesktop<InfoView>();
@@ -372,6 +376,13 @@ TEST_F (UpperBarCommands, TheMemoTakesTheKeysWhenTheInformationDialogOpens)
         }
         TestWindow::pumpUntil ([peer] { return peer->isFocused(); }, 2000);
         pump (50);
+
+        if (arrival == reportedLate)
+        {
+            TestWindow::pumpUntil ([view] { return view->getEditor().hasKeyboardFocus (false); }, 1000);
+            peer->handleFocusGain();
+            pump (20);
+        }
 
         for (auto c : juce::String ("hi"))
             peer->handleKeyPress (juce::KeyPress (c, {}, c));
