@@ -1,14 +1,19 @@
 // What a song costs to open: the time, the memory its model keeps ("modelMB", the heap in use
-// after the read less before it) and the most the process held while reading ("peakMB", the
-// resident set's high-water mark above where it started). Each read goes into a fresh document,
-// so no earlier song is in the figures.
+// after the read less before it; "residentMB", the resident set after the read less before it,
+// both with the allocator's free memory given back), the most the process held while reading
+// ("peakMB", the resident set's high-water mark above where it started) and what the reader
+// reckoned the model would take against its budget ("estimateMB"; "estimate/resident" should
+// stay near 1). Each read goes into a fresh document, so no earlier song is in the figures.
 //
-// Two songs: sixteen empty tracks of the longest grid (a file of about 650 bytes), and
-// 16 patterns x 8 tracks x 64 steps with three notes on every step.
+// Songs: sixteen empty tracks of the longest grid (a file of about 650 bytes); 3,000 empty
+// tracks of the longest grid in a pattern of 1,024 beats (a file of 63 KB); 16 patterns x 8
+// tracks x 64 steps with three notes on every step; and the dense song of 16 patterns x 16
+// tracks x 64 steps x 16 notes ("bytes/note": resident bytes per note).
 
 #include "BusyTrack.h"
 
 #include "core/TrevantDocument.h"
+#include "core/XmlText.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,12 +51,24 @@ bool resetPeak()
     return clearRefs.good();
 }
 
+std::string emptyTracksSong (int numTracks, int numBeats)
+{
+    std::string text = "<Tolvane xmlver=\"1\"><Patterns><Pattern numBeats=\"" + std::to_string (numBeats) + "\" uuid=\"0\">";
+    for (int i = 0; i < numTracks; ++i)
+        text += numTracks <= 16 ? "<Track size=\"10240\" subdiv=\"10\"/>" : "<Track size=\"10240\"/>";
+    return text + "</Pattern></Patterns></Tolvane>";
+}
+
 std::string longEmptyTracksSong()
 {
-    std::string text = "<Tolvane xmlver=\"1\"><Patterns><Pattern numBeats=\"1024\" uuid=\"0\">";
-    for (int i = 0; i < 16; ++i)
-        text += "<Track size=\"10240\" subdiv=\"10\"/>";
-    return text + "</Pattern></Patterns></Tolvane>";
+    static const std::string text = emptyTracksSong (16, 1024);
+    return text;
+}
+
+std::string longEmptyGridSong()
+{
+    static const std::string text = emptyTracksSong (3000, 1024);
+    return text;
 }
 
 std::string busySong()
@@ -85,11 +102,80 @@ std::string busySong()
     return text;
 }
 
+// 16 patterns x 16 tracks x 64 steps (16 beats at 4 steps a beat) x 16 notes a step.
+std::string denseSong()
+{
+    static const std::string text = []
+    {
+        TrevantDocument document;
+
+        while ((int) document.getPatterns().size() < 16)
+            document.addNewPattern();
+
+        for (auto& pattern : document.getPatterns())
+        {
+            pattern->setNumBeats (16);
+
+            while ((int) pattern->getTracks().size() < 16)
+                pattern->addNewTrack ({});
+
+            for (auto& track : pattern->getTracks())
+            {
+                track->clearSteps (0, -1);
+
+                for (int step = 0; step < track->getNumSteps(); ++step)
+                {
+                    for (int i = 0; i < 16; ++i)
+                    {
+                        NoteData data;
+                        data.velocity = 0.3f + 0.04f * (float) i;
+                        data.durationTick = 120 + 60 * ((step + i) % 4);
+                        track->setNoteWithoutUpdate (step, 36 + 4 * i + step % 4, data);
+                    }
+                }
+
+                track->updateSchedule (true);
+            }
+        }
+
+        juce::MemoryOutputStream out;
+        document.writeSong (out);
+        return out.toString().toStdString();
+    }();
+    return text;
+}
+
+// What the reader holds against its budget for the song.
+size_t estimatedBytes (const std::string& text)
+{
+    const auto root = XmlText::parse (juce::String::fromUTF8 (text.data(), (int) text.size()));
+
+    if (root == nullptr)
+        return 0;
+
+    const auto* songs = XmlText::findChildIgnoringCase (*root, "Songs");
+    return TrevantDocument::bytesToRead (XmlText::findChildIgnoringCase (*root, "Patterns"),
+                                         songs != nullptr ? songs->getFirstChildElement() : nullptr);
+}
+
+size_t countNotes (const TrevantDocument& document)
+{
+    size_t notes = 0;
+
+    for (auto& pattern : document.getPatterns())
+        for (auto& track : pattern->getTracks())
+            for (int step = 0; step < track->getNumSteps(); ++step)
+                notes += (size_t) track->getStepNotes (step).size();
+
+    return notes;
+}
+
 void readIntoFreshDocuments (benchmark::State& state, const std::string& text)
 {
     BusyTrack::ScratchHome home;
     juce::ScopedJuceInitialiser_GUI juce;
-    double modelBytes = 0.0, peakBytes = 0.0;
+    double modelBytes = 0.0, residentBytes = 0.0, peakBytes = 0.0;
+    size_t notes = 0;
     bool peakKnown = true;
 
     for (auto _ : state)
@@ -109,16 +195,26 @@ void readIntoFreshDocuments (benchmark::State& state, const std::string& text)
         if (! read)
             state.SkipWithError ("the song did not read");
 
-        modelBytes = juce::jmax (modelBytes, (double) heapInUse() - (double) heapBefore);
         peakBytes = juce::jmax (peakBytes, 1024.0 * ((double) statusKilobytes ("VmHWM:") - (double) residentBefore));
+        ::malloc_trim (0);
+        modelBytes = juce::jmax (modelBytes, (double) heapInUse() - (double) heapBefore);
+        residentBytes = juce::jmax (residentBytes, 1024.0 * ((double) statusKilobytes ("VmRSS:") - (double) residentBefore));
+        notes = countNotes (*document);
         document.reset();
         ::malloc_trim (0);
         state.ResumeTiming();
     }
 
+    const auto estimate = (double) estimatedBytes (text);
     state.counters["fileBytes"] = (double) text.size();
     state.counters["modelMB"] = modelBytes / 1.0e6;
+    state.counters["residentMB"] = residentBytes / 1.0e6;
     state.counters["peakMB"] = peakKnown ? peakBytes / 1.0e6 : -1.0;
+    state.counters["estimateMB"] = estimate / 1.0e6;
+    state.counters["estimate/resident"] = residentBytes > 0.0 ? estimate / residentBytes : 0.0;
+
+    if (notes > 0)
+        state.counters["bytes/note"] = residentBytes / (double) notes;
 }
 }
 
@@ -127,10 +223,22 @@ static void BM_OpenLongEmptyTracks (benchmark::State& state)
     readIntoFreshDocuments (state, longEmptyTracksSong());
 }
 
+static void BM_OpenLongEmptyGrid (benchmark::State& state)
+{
+    readIntoFreshDocuments (state, longEmptyGridSong());
+}
+
 static void BM_OpenBusySong (benchmark::State& state)
 {
     readIntoFreshDocuments (state, busySong());
 }
 
+static void BM_OpenDenseSong (benchmark::State& state)
+{
+    readIntoFreshDocuments (state, denseSong());
+}
+
 BENCHMARK (BM_OpenLongEmptyTracks)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_OpenLongEmptyGrid)->Unit (benchmark::kMillisecond)->Iterations (2);
 BENCHMARK (BM_OpenBusySong)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (BM_OpenDenseSong)->Unit (benchmark::kMillisecond)->Iterations (2);

@@ -7,11 +7,13 @@
 #include "core/XmlText.h"
 #include "core/platform/Platform.h"
 #include "modifiers/ModulatorFactory.h"
+#include "modifiers/SeededRandomTable.h"
 #include "ui/SettingView.h"
 #include "ui/TrevantDefaultLaF.h"
 
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <unordered_map>
 
 namespace
@@ -20,6 +22,11 @@ const juce::String mainComponentName { "TrevantMainComponent" };
 constexpr int songFormatVersion = 1;
 constexpr int maxWindowSize = 10000;
 constexpr ChooserMode saveOrDiscardMode = 1;
+
+// What the reader reckons a pattern, an instance of the song and a random table of the
+// modifiers take, beside the tracks.
+constexpr size_t patternBytes = sizeof (Pattern) + 256, instanceBytes = 256;
+constexpr size_t randomTableBytes = SeededRandomTable::size * sizeof (float) + 64;
 
 // Everything up to the first zero byte or the end, as InputStream::readString reads it, but in
 // blocks; a seekable stream is left just after the zero byte. False, with nothing read, for
@@ -271,9 +278,9 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (con
 
 size_t TrevantDocument::bytesToRead (const juce::XmlElement* patternsXml, const juce::XmlElement* songXml)
 {
-    // A pattern or an instance is small next to a track; the tracks are sized as their
-    // reader will size them (a pattern read from a file starts with the default length).
-    constexpr size_t patternBytes = sizeof (Pattern) + 256, instanceBytes = 256;
+    // A pattern or an instance is small next to a track; a random table of the modifiers is
+    // shared by all of them with its seed.
+    std::set<int> seeds;
     size_t bytes = 0;
 
     if (patternsXml != nullptr)
@@ -283,14 +290,14 @@ size_t TrevantDocument::bytesToRead (const juce::XmlElement* patternsXml, const 
             bytes += patternBytes;
 
             for (auto* trackXml : patternXml->getChildIterator())
-                bytes += Track::bytesToRead (*trackXml, Pattern::defaultNumBeats);
+                bytes += Track::bytesToRead (*trackXml, seeds);
         }
     }
 
     if (songXml != nullptr)
         bytes += instanceBytes * (size_t) songXml->getNumChildElements();
 
-    return bytes;
+    return bytes + seeds.size() * randomTableBytes;
 }
 
 void TrevantDocument::applySong (PreparedSong& read)

@@ -66,9 +66,11 @@ std::unique_ptr<juce::XmlElement> Track::createXml (bool withoutNotes) const
     {
         // Built from the last note back and prepended: appending walks the whole list of
         // children each time, which made a snapshot of a busy track take tenths of a second.
-        for (size_t s = noteGrid.size(); s-- > 0;)
+        for (auto step = noteGrid.getSteps().rbegin(); step != noteGrid.getSteps().rend(); ++step)
         {
-            for (auto stored = noteGrid[s].rbegin(); stored != noteGrid[s].rend(); ++stored)
+            const int s = step->first;
+
+            for (auto stored = step->second.cells.rbegin(); stored != step->second.cells.rend(); ++stored)
             {
                 const int n = stored->first;
                 const auto& cell = stored->second;
@@ -78,7 +80,7 @@ std::unique_ptr<juce::XmlElement> Track::createXml (bool withoutNotes) const
 
                 auto* noteXml = new juce::XmlElement ("Note");
                 notesXml->prependChildElement (noteXml);
-                noteXml->setAttribute ("Index", (int) s);
+                noteXml->setAttribute ("Index", s);
                 noteXml->setAttribute ("NoteNo", n);
                 noteXml->setAttribute ("DurationTick", cell.durationTick);
                 noteXml->setAttribute ("Velocity", (double) cell.velocity);
@@ -121,29 +123,109 @@ int Track::stepsToRead (const juce::XmlElement& element, int patternBeats)
     return beats * perBeat;
 }
 
-size_t Track::bytesToRead (const juce::XmlElement& element, int patternBeats)
+size_t Track::estimateBytes (size_t storedSteps, size_t notes, size_t entries, size_t numModulators)
 {
-    // The track with its record queue and the eleven modifiers of its chain; a step is an
-    // empty map of cells and a set; a note is a stored cell (a map node and the allocator's
-    // share), listed once, and makes up to seven schedule entries; a modifier of the file may
-    // bring a random table of its own.
-    constexpr size_t modulatorBytes = 1024, randomTableBytes = 4096 * sizeof (float) + 64;
-    constexpr size_t noteBytes = sizeof (StepCells::value_type) + 64;
-    constexpr size_t entryBytes = sizeof (ScheduledNote) + 48 + sizeof (ScheduledNoteSet::iterator);
+    // A node of a map or a set as the allocator hands it out: the payload, the tree's links and
+    // the allocator's header, in 16-byte units.
+    constexpr auto nodeBytes = [] (size_t payload) { return (payload + 32 + 8 + 15) / 16 * 16; };
+    // A modifier of the chain with its parameters and listener list (the random tables they
+    // share are counted apart, once for each seed).
+    constexpr size_t modulatorBytes = 512;
 
-    size_t bytes = sizeof (Track) + (size_t) recordQueueSize * sizeof (RecordedNote)
-                 + (size_t) getModulatorChainTypeNames().size() * modulatorBytes
-                 + (size_t) stepsToRead (element, patternBeats) * (sizeof (StepCells) + sizeof (NoteNumberSet));
+    // The track with its record queue and its chain; an empty step costs nothing; a step that
+    // stores notes is a node holding its cells, a note a cell in it, and every sub-note of a
+    // note an entry of the schedule and the cell's reference to it.
+    return sizeof (Track) + (size_t) recordQueueSize * sizeof (RecordedNote)
+         + juce::jmax ((size_t) getModulatorChainTypeNames().size(), numModulators) * modulatorBytes
+         + storedSteps * nodeBytes (sizeof (NoteGrid::Steps::value_type))
+         + notes * nodeBytes (sizeof (NoteGrid::Cells::value_type))
+         + entries * (nodeBytes (sizeof (ScheduledNote)) + 2 * sizeof (ScheduledNoteSet::iterator));
+}
+
+namespace
+{
+// A modifier's seed, when it has one: the same seed makes the same table, shared.
+void addSeed (const juce::XmlElement& state, std::set<int>& seeds)
+{
+    if (state.hasAttribute ("seed"))
+        seeds.insert (XmlText::getInt (state, "seed", 0));
+}
+
+// The sub-notes of a note as the reader takes them.
+int subNotesToRead (int substepDiv)
+{
+    return substepDiv >= 1 && substepDiv <= NoteData::maxSubNotes ? substepDiv : 1;
+}
+}
+
+size_t Track::bytesToRead (const juce::XmlElement& element, std::set<int>& seeds)
+{
+    size_t notes = 0, entries = 0, storedSteps = 0, numModulators = 0;
 
     if (auto* notesXml = XmlText::findChildIgnoringCase (element, "Notes"))
+    {
+        // Whatever the grid's length, a note's step is one of the longest grid's.
+        std::vector<bool> stepStores;
+
         for (auto* noteXml : notesXml->getChildIterator())
-            bytes += noteBytes + entryBytes * (size_t) juce::jlimit (1, NoteData::maxSubNotes, atoiOf (*noteXml, "SubstepDiv", 1));
+        {
+            const int step = atoiOf (*noteXml, "Index", 0);
+
+            if (! juce::isPositiveAndBelow (step, maxSteps) || ! juce::isPositiveAndBelow (atoiOf (*noteXml, "NoteNo", 0), numNotes))
+                continue;
+
+            if (stepStores.empty())
+                stepStores.resize ((size_t) maxSteps);
+
+            if (! stepStores[(size_t) step])
+            {
+                stepStores[(size_t) step] = true;
+                ++storedSteps;
+            }
+
+            ++notes;
+            entries += (size_t) subNotesToRead (atoiOf (*noteXml, "SubstepDiv", 1));
+        }
+    }
 
     if (auto* modulatorsXml = XmlText::findChildIgnoringCase (element, "Modulators"))
+    {
         for (auto* state : modulatorsXml->getChildIterator())
-            bytes += modulatorBytes + (state->hasAttribute ("seed") ? randomTableBytes : 0);
+        {
+            ++numModulators;
+            addSeed (*state, seeds);
+        }
+    }
 
-    return bytes;
+    return estimateBytes (storedSteps, notes, entries, numModulators);
+}
+
+size_t Track::bytesToKeep (std::set<int>& seeds) const
+{
+    size_t notes = 0, entries = 0, storedSteps = 0;
+
+    for (auto& [s, step] : noteGrid.getSteps())
+    {
+        size_t present = 0;
+
+        for (auto& [note, cell] : step.cells)
+        {
+            if (cell.present)
+            {
+                ++present;
+                entries += (size_t) subNotesToRead (cell.substepDiv);
+            }
+        }
+
+        notes += present;
+        storedSteps += present > 0 ? 1 : 0;
+    }
+
+    for (auto* modulator : modulators)
+        if (const auto state = modulator->createXml())
+            addSeed (*state, seeds);
+
+    return estimateBytes (storedSteps, notes, entries, (size_t) modulators.size());
 }
 
 Track::Track (TrevantDocument* doc, Pattern* owner, const juce::XmlElement& element)

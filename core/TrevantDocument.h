@@ -196,6 +196,10 @@ public:
     static constexpr juce::int64 maxSongBytes = (juce::int64) 128 << 20;
     static constexpr size_t songMemoryBudget = (size_t) 2 << 30;
 
+    // About the memory the model of these elements would take: what the reader holds against
+    // songMemoryBudget.
+    static size_t bytesToRead (const juce::XmlElement* patternsXml, const juce::XmlElement* songXml);
+
     // The whole song as XML text; always true.
     bool writeSong (juce::OutputStream& out);
 
@@ -423,8 +427,6 @@ private:
     std::unique_ptr<PreparedSong> prepareSong (juce::InputStream& in, juce::String& problem);
     std::unique_ptr<PreparedSong> prepareSong (const juce::String& text, juce::String& problem);
     void applySong (PreparedSong& song);
-    // About the memory the model of these elements would take.
-    static size_t bytesToRead (const juce::XmlElement* patternsXml, const juce::XmlElement* songXml);
 
     std::shared_ptr<Pattern> makeStarterPattern (const juce::String& name);
     // Tells the listeners at once on the message thread, else posts to it.
