@@ -1,9 +1,10 @@
 // What a song costs to open: the time, the memory its model keeps ("modelMB", the heap in use
-// after the read less before it; "residentMB", the resident set after the read less before it,
-// both with the allocator's free memory given back), the most the process held while reading
-// ("peakMB", the resident set's high-water mark above where it started) and what the reader
-// reckoned the model would take against its budget ("estimateMB"; "estimate/resident" should
-// stay near 1). Each read goes into a fresh document, so no earlier song is in the figures.
+// after the read less before it; "residentMB", the resident set after the read less before it;
+// the reader gives back what it used only while reading), the most the process held while
+// reading ("peakMB", the resident set's high-water mark above where it started) and what the
+// reader reckoned the model would take against its budget ("estimateMB"; "estimate/resident"
+// should stay near 1). Each read goes into a fresh document, so no earlier song is in the
+// figures; the memory is measured in one read apart from the timed ones.
 //
 // Songs: sixteen empty tracks of the longest grid (a file of about 650 bytes); 3,000 empty
 // tracks of the longest grid in a pattern of 1,024 beats (a file of 63 KB); 16 patterns x 8
@@ -174,18 +175,13 @@ void readIntoFreshDocuments (benchmark::State& state, const std::string& text)
 {
     BusyTrack::ScratchHome home;
     juce::ScopedJuceInitialiser_GUI juce;
-    double modelBytes = 0.0, residentBytes = 0.0, peakBytes = 0.0;
-    size_t notes = 0;
-    bool peakKnown = true;
 
+    // The time: each read into a fresh document, the memory as a program that opened songs
+    // before has it.
     for (auto _ : state)
     {
         state.PauseTiming();
         auto document = std::make_unique<TrevantDocument>();
-        ::malloc_trim (0);
-        const size_t heapBefore = heapInUse();
-        const size_t residentBefore = statusKilobytes ("VmRSS:");
-        peakKnown = resetPeak() && peakKnown;
         state.ResumeTiming();
 
         juce::MemoryInputStream in (text.data(), text.size(), false);
@@ -194,16 +190,25 @@ void readIntoFreshDocuments (benchmark::State& state, const std::string& text)
         state.PauseTiming();
         if (! read)
             state.SkipWithError ("the song did not read");
-
-        peakBytes = juce::jmax (peakBytes, 1024.0 * ((double) statusKilobytes ("VmHWM:") - (double) residentBefore));
-        ::malloc_trim (0);
-        modelBytes = juce::jmax (modelBytes, (double) heapInUse() - (double) heapBefore);
-        residentBytes = juce::jmax (residentBytes, 1024.0 * ((double) statusKilobytes ("VmRSS:") - (double) residentBefore));
-        notes = countNotes (*document);
         document.reset();
-        ::malloc_trim (0);
         state.ResumeTiming();
     }
+
+    // The memory, once more apart, from a process that gave back what it did not use.
+    auto document = std::make_unique<TrevantDocument>();
+    ::malloc_trim (0);
+    const size_t heapBefore = heapInUse();
+    const size_t residentBefore = statusKilobytes ("VmRSS:");
+    const bool peakKnown = resetPeak();
+
+    juce::MemoryInputStream in (text.data(), text.size(), false);
+    document->readSong (in);
+
+    const double peakBytes = 1024.0 * ((double) statusKilobytes ("VmHWM:") - (double) residentBefore);
+    const double residentBytes = 1024.0 * ((double) statusKilobytes ("VmRSS:") - (double) residentBefore);
+    const double modelBytes = (double) heapInUse() - (double) heapBefore;
+    const size_t notes = countNotes (*document);
+    document.reset();
 
     const auto estimate = (double) estimatedBytes (text);
     state.counters["fileBytes"] = (double) text.size();

@@ -4,6 +4,7 @@
 #include "core/TrevantDocument.h"
 
 #include "core/Globals.h"
+#include "core/XmlReader.h"
 #include "core/XmlText.h"
 #include "core/platform/Platform.h"
 #include "modifiers/ModulatorFactory.h"
@@ -28,13 +29,17 @@ constexpr ChooserMode saveOrDiscardMode = 1;
 constexpr size_t patternBytes = sizeof (Pattern) + 256, instanceBytes = 256;
 constexpr size_t randomTableBytes = SeededRandomTable::size * sizeof (float) + 64;
 
-// Everything up to the first zero byte or the end, as InputStream::readString reads it, but in
-// blocks; a seekable stream is left just after the zero byte. False, with nothing read, for
-// text longer than a song may be.
-bool readSongText (juce::InputStream& in, juce::String& text)
+// Everything up to the first zero byte or the end, in blocks; a seekable stream is left just
+// after the zero byte. False for text longer than a song may be.
+bool readSongBlocks (juce::InputStream& in, juce::MemoryOutputStream& bytes)
 {
-    juce::MemoryOutputStream bytes;
     char buffer[16384];
+
+    // Room for all of it at once where the length is known: the block otherwise grows a
+    // megabyte at a time, copying what it holds each time, which made reading a long song
+    // take time growing with the square of its length.
+    if (const auto total = in.getTotalLength(); total >= 0)
+        bytes.preallocate ((size_t) juce::jlimit ((juce::int64) 0, TrevantDocument::maxSongBytes, total - in.getPosition()) + 1);
 
     for (;;)
     {
@@ -61,8 +66,58 @@ bool readSongText (juce::InputStream& in, juce::String& text)
         }
     }
 
-    text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getDataSize());
     return true;
+}
+
+// The song's bytes: everything up to the first zero byte or the end, as InputStream::readString
+// reads it, but in blocks; a seekable stream is left just after the zero byte. Bytes that are
+// in memory already are used where they are, others are read into storage. False, with nothing
+// kept, for text longer than a song may be.
+bool readSongBytes (juce::InputStream& in, juce::MemoryBlock& storage, const char*& data, size_t& size)
+{
+    if (auto* memory = dynamic_cast<juce::MemoryInputStream*> (&in))
+    {
+        const auto position = (size_t) memory->getPosition();
+        const auto available = memory->getDataSize() - juce::jmin (position, memory->getDataSize());
+        const auto* start = static_cast<const char*> (memory->getData()) + position;
+        const auto* zero = static_cast<const char*> (std::memchr (start, 0, available));
+        const auto length = zero != nullptr ? (size_t) (zero - start) : available;
+
+        if ((juce::int64) length > TrevantDocument::maxSongBytes)
+            return false;
+
+        memory->setPosition ((juce::int64) (position + length + (zero != nullptr ? 1 : 0)));
+        data = start;
+        size = length;
+        return true;
+    }
+
+    // The stream trims the block when it goes, which may move it.
+    {
+        juce::MemoryOutputStream bytes (storage, false);
+
+        if (! readSongBlocks (in, bytes))
+            return false;
+    }
+
+    data = static_cast<const char*> (storage.getData());
+    size = storage.getSize();
+    return true;
+}
+
+// The bytes parsed as juce::String::createStringFromData reads text (a byte order mark, UTF-16,
+// bytes that are no UTF-8 taken as Windows-1252), but UTF-8 without a copy.
+std::unique_ptr<juce::XmlElement> parseSongBytes (const char* data, size_t size)
+{
+    const auto* bytes = reinterpret_cast<const juce::uint8*> (data);
+    const bool utf16 = size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes)
+                                     || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes));
+    const size_t bom = size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes) ? 3 : 0;
+
+    if (size >= 2 && ! utf16 && juce::CharPointer_UTF8::isValidString (data + bom, (int) (size - bom)))
+        return XmlReader::parse (data + bom, size - bom);
+
+    return XmlText::parse (juce::String::createStringFromData (data, (int) size));
 }
 
 juce::String megabytes (juce::int64 bytes)
@@ -156,25 +211,32 @@ bool TrevantDocument::readSong (juce::InputStream& in)
         return false;
 
     applySong (*song);
+    song.reset();   // the model it replaced
+
+    // The text's tree and the old model are gone: the process need not keep their memory.
+    Platform::releaseFreeMemory();
     return true;
 }
 
 std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (juce::InputStream& in, juce::String& problem)
 {
-    juce::String text;
+    juce::MemoryBlock storage;
+    const char* data = nullptr;
+    size_t size = 0;
 
-    if (! readSongText (in, text))
+    if (! readSongBytes (in, storage, data, size))
     {
         problem = tooLargeText;
         return nullptr;
     }
 
-    return prepareSong (text, problem);
+    auto root = parseSongBytes (data, size);
+    storage.reset();
+    return prepareSong (std::move (root), problem);
 }
 
-std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (const juce::String& text, juce::String& problem)
+std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (std::unique_ptr<juce::XmlElement> root, juce::String& problem)
 {
-    const auto root = XmlText::parse (text);
 
     if (root == nullptr || ! isSongRoot (*root))
     {
@@ -341,7 +403,7 @@ bool TrevantDocument::loadFromFile (const juce::File& file)
 {
     juce::String problem;
     std::unique_ptr<PreparedSong> song;
-    const auto content = Platform::readRegularFile (file, maxSongBytes);
+    auto content = Platform::readRegularFile (file, maxSongBytes);
 
     switch (content.status)
     {
@@ -373,6 +435,9 @@ bool TrevantDocument::loadFromFile (const juce::File& file)
     }
 
     applySong (*song);
+    song.reset();
+    content.data.reset();
+    Platform::releaseFreeMemory();
 
     filePath = file.getFullPathName();
     modified = false;

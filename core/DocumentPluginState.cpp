@@ -69,7 +69,7 @@ bool TrevantDocument::readPluginState (juce::InputStream& in)
     // the exchange and the purge of the old song's events hold modelLock, and the old song is
     // released after it.
     juce::String problem;
-    const auto song = prepareSong (in, problem);
+    auto song = prepareSong (in, problem);
 
     if (song != nullptr)
     {
@@ -92,7 +92,11 @@ bool TrevantDocument::readPluginState (juce::InputStream& in)
         juce::Logger::writeToLog ("The song of the plug-in's state was not read: " + problem);
     }
 
+    const bool read = song != nullptr;
+    song.reset();   // the model it replaced
+    Platform::releaseFreeMemory();
+
     // Hosts may restore from a thread of their own: the views then hear of it on theirs.
     notifyListeners (DocInfoFlag::all, ! juce::MessageManager::existsAndIsCurrentThread());
-    return song != nullptr;
+    return read;
 }

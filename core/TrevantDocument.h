@@ -425,7 +425,7 @@ private:
     // Null, with the reason in problem, when the text is not a song document, does not read,
     // or is beyond the limits of size and memory.
     std::unique_ptr<PreparedSong> prepareSong (juce::InputStream& in, juce::String& problem);
-    std::unique_ptr<PreparedSong> prepareSong (const juce::String& text, juce::String& problem);
+    std::unique_ptr<PreparedSong> prepareSong (std::unique_ptr<juce::XmlElement> root, juce::String& problem);
     void applySong (PreparedSong& song);
 
     std::shared_ptr<Pattern> makeStarterPattern (const juce::String& name);

@@ -5,6 +5,10 @@
 #endif
 #include <thread>
 
+#if defined(__GLIBC__)
+ #include <malloc.h>
+#endif
+
 #if JUCE_LINUX
  #include <alsa/asoundlib.h>
  #include <cstdarg>
@@ -114,6 +118,13 @@ int64_t currentTimeMillis() noexcept
 juce::File getTempFolder()
 {
     return juce::File::getSpecialLocation (juce::File::tempDirectory);
+}
+
+void releaseFreeMemory() noexcept
+{
+   #if defined(__GLIBC__)
+    ::malloc_trim (0);
+   #endif
 }
 
 void routeAudioLibraryErrorsToLog()

@@ -36,6 +36,11 @@ namespace Platform
 
     juce::File getTempFolder();
 
+    // Gives the memory the process holds unused back to the system. For after a large passing
+    // use, such as the tree of a song just read, which would otherwise stay in the resident
+    // set for as long as the process lives.
+    void releaseFreeMemory() noexcept;
+
     //==============================================================================
     // Files from outside.
 
