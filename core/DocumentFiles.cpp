@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "core/XmlReader.h"
 #include "core/XmlText.h"
+#include "core/XmlTextWriter.h"
 #include "core/platform/Platform.h"
 #include "modifiers/ModulatorFactory.h"
 #include "modifiers/SeededRandomTable.h"
@@ -175,31 +176,130 @@ void ask (const juce::String& message, const juce::StringArray& buttons, juce::C
 }
 
 //==============================================================================
-bool TrevantDocument::writeSong (juce::OutputStream& out)
+TrevantDocument::SongParts TrevantDocument::currentSongParts() const
 {
-    juce::XmlElement root ("Tolvane");
-    root.setAttribute ("on", on.load() ? "1" : "0");
-    root.setAttribute ("bpm", bpm.load());
-    root.setAttribute ("bypassAllMod", bypassAllMod.load() ? "1" : "0");
-    root.setAttribute ("xmlver", songFormatVersion);
-    root.setAttribute ("mainWindowWidth", mainWindowWidth);
-    root.setAttribute ("mainWindowHeight", mainWindowHeight);
-    root.setAttribute ("shiftPpq", shiftPpq.load());
-    root.setAttribute ("viewMode", patternMode.load() ? "pattern" : "song");
-    root.setAttribute ("shrinkModCtrl", shrinkModCtrl ? "1" : "0");
+    SongParts parts;
+    parts.on = on.load();
+    parts.bpm = bpm.load();
+    parts.bypassAllMod = bypassAllMod.load();
+    parts.width = mainWindowWidth;
+    parts.height = mainWindowHeight;
+    parts.shift = shiftPpq.load();
+    parts.patternMode = patternMode.load();
+    parts.shrinkModCtrl = shrinkModCtrl;
+    parts.memo = &memo;
+    parts.patterns = &patterns;
+    parts.song = song->createXml();
+    return parts;
+}
 
-    root.createNewChildElement ("Memo")->addTextElement (memo);
+TrevantDocument::SongParts TrevantDocument::songPartsAfter (const PreparedSong& read) const
+{
+    auto parts = currentSongParts();
+    parts.on = read.on;
+    parts.bpm = read.bpm;
+    parts.bypassAllMod = read.bypassAllMod;
+    parts.width = read.width;
+    parts.height = read.height;
+    parts.shift = read.shift;
+    parts.patternMode = read.patternMode;
+    parts.shrinkModCtrl = read.shrinkModCtrl;
+    parts.memo = &read.memo;
 
+    if (read.replacesModel)
     {
-        XmlText::ChildAppender patternsXml (*root.createNewChildElement ("Patterns"));
-        for (auto& pattern : patterns)
-            patternsXml.add (pattern->createXml());
+        parts.patterns = &read.patterns;
+        parts.song = Song::createXml (read.songContents);
     }
 
-    root.createNewChildElement ("Songs")->addChildElement (song->createXml().release());
+    return parts;
+}
 
-    out << XmlText::toText (root);
+void TrevantDocument::writeSongParts (juce::OutputStream& out, const SongParts& parts)
+{
+    XmlTextWriter writer (out);
+    writer.startElement ("Tolvane");
+    writer.attribute ("on", parts.on ? "1" : "0");
+    writer.attribute ("bpm", parts.bpm);
+    writer.attribute ("bypassAllMod", parts.bypassAllMod ? "1" : "0");
+    writer.attribute ("xmlver", songFormatVersion);
+    writer.attribute ("mainWindowWidth", parts.width);
+    writer.attribute ("mainWindowHeight", parts.height);
+    writer.attribute ("shiftPpq", parts.shift);
+    writer.attribute ("viewMode", parts.patternMode ? "pattern" : "song");
+    writer.attribute ("shrinkModCtrl", parts.shrinkModCtrl ? "1" : "0");
+
+    writer.startElement ("Memo");
+    writer.text (*parts.memo);
+    writer.endElement();
+
+    writer.startElement ("Patterns");
+    for (auto& pattern : *parts.patterns)
+        pattern->writeXml (writer);
+    writer.endElement();
+
+    writer.startElement ("Songs");
+    writer.element (*parts.song);
+    writer.endElement();
+
+    writer.endElement();
+    writer.finish();
+}
+
+juce::int64 TrevantDocument::songTextBytes (const SongParts& parts)
+{
+    CountingOutputStream counter;
+    writeSongParts (counter, parts);
+    return counter.getPosition();
+}
+
+bool TrevantDocument::writeSong (juce::OutputStream& out)
+{
+    // Written as it goes: a long song never stands as a tree and a text in memory at once.
+    writeSongParts (out, currentSongParts());
     return true;
+}
+
+bool TrevantDocument::canWriteSong (juce::String& problem, juce::int64* textBytes) const
+{
+    const auto bytes = songTextBytes (currentSongParts());
+
+    if (textBytes != nullptr)
+        *textBytes = bytes;
+
+    if (bytes > maxSongBytes)
+    {
+        problem = "it would take " + megabytes (bytes) + ", more than the " + megabytes (maxSongBytes)
+                + " a sequence may have";
+        return false;
+    }
+
+    if (const auto needed = bytesToKeep(); needed > songMemoryBudget)
+    {
+        problem = "opening it again would need about " + megabytes ((juce::int64) needed) + " of memory, more than the "
+                + megabytes ((juce::int64) songMemoryBudget) + " a sequence may use";
+        return false;
+    }
+
+    problem.clear();
+    return true;
+}
+
+size_t TrevantDocument::bytesToKeep() const
+{
+    // As bytesToRead counts the song once written.
+    std::set<int> seeds;
+    size_t bytes = 0;
+
+    for (auto& pattern : patterns)
+    {
+        bytes += patternBytes;
+
+        for (auto& track : pattern->getTracks())
+            bytes += track->bytesToKeep (seeds);
+    }
+
+    return bytes + instanceBytes * (size_t) song->getNumInstances() + seeds.size() * randomTableBytes;
 }
 
 bool TrevantDocument::readSong (juce::InputStream& in)
@@ -208,14 +308,24 @@ bool TrevantDocument::readSong (juce::InputStream& in)
     auto song = prepareSong (in, problem);
 
     if (song == nullptr)
+    {
+        releaseMemoryOfRead();
         return false;
+    }
 
     applySong (*song);
     song.reset();   // the model it replaced
-
-    // The text's tree and the old model are gone: the process need not keep their memory.
-    Platform::releaseFreeMemory();
+    releaseMemoryOfRead();
     return true;
+}
+
+void TrevantDocument::releaseMemoryOfRead()
+{
+    // The text's tree (and the old model) are gone, but their memory lies between the new
+    // model's and would stay with the process: a large read gives it back. A small one keeps
+    // it for the next, which would otherwise have to get it again.
+    if (std::exchange (lastReadTextBytes, 0) >= largeReadBytes)
+        Platform::releaseFreeMemory();
 }
 
 std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (juce::InputStream& in, juce::String& problem)
@@ -230,6 +340,7 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (juc
         return nullptr;
     }
 
+    lastReadTextBytes = size;
     auto root = parseSongBytes (data, size);
     storage.reset();
     return prepareSong (std::move (root), problem);
@@ -266,7 +377,7 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (std
     song->replacesModel = song->version == songFormatVersion;
 
     if (! song->replacesModel)
-        return song;
+        return checkedForWriting (std::move (song), problem);
 
     const auto* patternsXml = XmlText::findChildIgnoringCase (*root, "Patterns");
     const auto* songXml = firstChildElement (XmlText::findChildIgnoringCase (*root, "Songs"));
@@ -279,6 +390,16 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (std
     {
         problem = "it would need about " + megabytes (needed) + " of memory, more than the "
                 + megabytes (songMemoryBudget) + " a sequence may use";
+        return nullptr;
+    }
+
+    // A short text can also hold more notes than a song's text may, once every attribute of
+    // every note is written: such a file is refused before it is built too (the exact length
+    // of what it would write is checked once it is).
+    if (const auto leastText = smallestTextToRead (patternsXml); leastText > maxSongBytes)
+    {
+        problem = "saved again it would take at least " + juce::String (leastText >> 20) + " MB, more than the "
+                + megabytes (maxSongBytes) + " a sequence may have";
         return nullptr;
     }
 
@@ -335,7 +456,25 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (std
         });
     }
 
-    return song;
+    return checkedForWriting (std::move (song), problem);
+}
+
+std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::checkedForWriting (std::unique_ptr<PreparedSong> read,
+                                                                                  juce::String& problem) const
+{
+    // What is taken must save and open again: a song whose text would grow past what a song
+    // may have when it is written (every attribute written, with its full number, and every
+    // character outside plain ASCII as a reference) is refused now, not at its next opening.
+    const auto bytes = songTextBytes (songPartsAfter (*read));
+
+    if (bytes > maxSongBytes)
+    {
+        problem = "saved again it would take " + megabytes (bytes) + ", more than the " + megabytes (maxSongBytes)
+                + " a sequence may have";
+        return nullptr;
+    }
+
+    return read;
 }
 
 size_t TrevantDocument::bytesToRead (const juce::XmlElement* patternsXml, const juce::XmlElement* songXml)
@@ -360,6 +499,24 @@ size_t TrevantDocument::bytesToRead (const juce::XmlElement* patternsXml, const 
         bytes += instanceBytes * (size_t) songXml->getNumChildElements();
 
     return bytes + seeds.size() * randomTableBytes;
+}
+
+juce::int64 TrevantDocument::smallestTextToRead (const juce::XmlElement* patternsXml)
+{
+    juce::int64 notes = 0;
+
+    if (patternsXml != nullptr)
+    {
+        for (auto* patternXml : patternsXml->getChildIterator())
+        {
+            const int beats = Pattern::numBeatsToRead (*patternXml);
+
+            for (auto* trackXml : patternXml->getChildIterator())
+                notes += (juce::int64) Track::notesToRead (*trackXml, beats);
+        }
+    }
+
+    return notes * Track::smallestNoteText();
 }
 
 void TrevantDocument::applySong (PreparedSong& read)
@@ -430,6 +587,8 @@ bool TrevantDocument::loadFromFile (const juce::File& file)
 
     if (song == nullptr)
     {
+        content.data.reset();
+        releaseMemoryOfRead();
         showReadError (file, problem);
         return false;
     }
@@ -437,7 +596,7 @@ bool TrevantDocument::loadFromFile (const juce::File& file)
     applySong (*song);
     song.reset();
     content.data.reset();
-    Platform::releaseFreeMemory();
+    releaseMemoryOfRead();
 
     filePath = file.getFullPathName();
     modified = false;
@@ -448,7 +607,15 @@ bool TrevantDocument::loadFromFile (const juce::File& file)
 
 bool TrevantDocument::saveToFile (const juce::File& file, bool asBackup)
 {
+    // A song that could not be opened again is not written at all: the old file stays, and
+    // the user hears why.
+    juce::int64 textBytes = 0;
+
+    if (! canWriteSong (saveProblem, &textBytes))
+        return false;
+
     juce::MemoryOutputStream text;
+    text.preallocate ((size_t) textBytes + 1);
     writeSong (text);
 
     // Written beside the target and moved over it, so a failed or killed write leaves the old
@@ -492,13 +659,18 @@ juce::Component* TrevantDocument::findDialogParent() const
     return dialogParent.getComponent();
 }
 
+juce::String TrevantDocument::getSaveErrorText (const juce::File& file) const
+{
+    return "The sequence could not be saved to " + file.getFullPathName()
+         + (saveProblem.isNotEmpty() ? ": " + saveProblem : juce::String()) + ". It is still open.";
+}
+
 void TrevantDocument::showSaveError (const juce::File& file)
 {
     juce::AlertWindow::showAsync (juce::MessageBoxOptions()
                                       .withIconType (juce::MessageBoxIconType::NoIcon)
                                       .withTitle ("Error")
-                                      .withMessage ("The sequence could not be saved to "
-                                                    + file.getFullPathName() + ". It is still open.")
+                                      .withMessage (getSaveErrorText (file))
                                       .withButton ("OK")
                                       .withAssociatedComponent (findDialogParent()),
                                   (juce::ModalComponentManager::Callback*) nullptr);

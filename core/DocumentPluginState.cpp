@@ -54,6 +54,10 @@ juce::String usablePath (const juce::String& path)
 
 bool TrevantDocument::writePluginState (juce::OutputStream& out)
 {
+    // A chunk the plug-in could not read back is not written: the host keeps the last one.
+    if (! canWriteSong (saveProblem))
+        return false;
+
     out.writeString (filePath);
     out.writeBool (modified);
     writeSong (out);
@@ -94,7 +98,7 @@ bool TrevantDocument::readPluginState (juce::InputStream& in)
 
     const bool read = song != nullptr;
     song.reset();   // the model it replaced
-    Platform::releaseFreeMemory();
+    releaseMemoryOfRead();
 
     // Hosts may restore from a thread of their own: the views then hear of it on theirs.
     notifyListeners (DocInfoFlag::all, ! juce::MessageManager::existsAndIsCurrentThread());

@@ -29,6 +29,7 @@ class Pattern;
 class MidiOutputPort;
 class Scale;
 class ModulationStateChangeAction;
+class XmlTextWriter;
 
 // What the engine hands a track for one block.
 struct TrackBlockContext
@@ -96,6 +97,13 @@ public:
     // About the memory of a track with that many steps that store notes, notes, sub-notes and
     // modifiers.
     static size_t estimateBytes (size_t storedSteps, size_t notes, size_t entries, size_t numModulators);
+
+    // The notes a track read from the element into a pattern of that many beats holds.
+    static size_t notesToRead (const juce::XmlElement& element, int patternBeats);
+
+    // The least a note adds to the text of a song file: reading a file whose notes alone would
+    // be written longer than a song may be is refused before any of it is built.
+    static juce::int64 smallestNoteText();
 
     ~Track() override;
 
@@ -296,6 +304,9 @@ public:
     // The "Track" element; withoutNotes leaves "Notes" empty.
     std::unique_ptr<juce::XmlElement> createXml (bool withoutNotes) const;
 
+    // The same element, with its notes, as text (as XmlText::toText writes the tree).
+    void writeXml (XmlTextWriter& writer) const;
+
     //==============================================================================
     // Engine thread, modelLock held: records and picks the block's notes into the queue.
     void processBlock (const TrackBlockContext& context, ReservedEventQueue& queue);
@@ -374,6 +385,10 @@ private:
     };
 
     static constexpr int recordQueueSize = 1024;
+
+    // The attributes of the "Track" element in the order they are written, as (name, value).
+    template <typename Put>
+    void putAttributes (Put&& put) const;
 
     void buildDefaultChain();
     void listenToModulators();
