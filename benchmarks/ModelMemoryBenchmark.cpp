@@ -1,15 +1,17 @@
-// What a song costs to open: the time, the memory its model keeps ("modelMB", the heap in use
-// after the read less before it; "residentMB", the resident set after the read less before it;
-// the reader gives back what it used only while reading), the most the process held while
-// reading ("peakMB", the resident set's high-water mark above where it started) and what the
-// reader reckoned the model would take against its budget ("estimateMB"; "estimate/resident"
-// should stay near 1). Each read goes into a fresh document, so no earlier song is in the
-// figures; the memory is measured in one read apart from the timed ones.
+// What a song costs to open: the time; the memory the process keeps after the read, as the
+// program leaves it ("keptMB", the resident set after the read less before it: a large read
+// gives back what it used only while reading, a small one keeps it for the next); the memory
+// of the model itself ("residentMB", the same once the allocator has given back all it does
+// not use; "modelMB", the heap in use); the most the process held while reading ("peakMB", the
+// resident set's high-water mark above where it started); and what the reader reckoned the
+// model would take against its budget ("estimateMB"; "estimate/resident" should stay near 1).
+// Each read goes into a fresh document, so no earlier song is in the figures; the memory is
+// measured in one read apart from the timed ones.
 //
 // Songs: sixteen empty tracks of the longest grid (a file of about 650 bytes); 3,000 empty
 // tracks of the longest grid in a pattern of 1,024 beats (a file of 63 KB); 16 patterns x 8
 // tracks x 64 steps with three notes on every step; and the dense song of 16 patterns x 16
-// tracks x 64 steps x 16 notes ("bytes/note": resident bytes per note).
+// tracks x 64 steps x 16 notes ("bytes/note": kept bytes per note).
 
 #include "BusyTrack.h"
 
@@ -205,6 +207,8 @@ void readIntoFreshDocuments (benchmark::State& state, const std::string& text)
     document->readSong (in);
 
     const double peakBytes = 1024.0 * ((double) statusKilobytes ("VmHWM:") - (double) residentBefore);
+    const double keptBytes = 1024.0 * ((double) statusKilobytes ("VmRSS:") - (double) residentBefore);
+    ::malloc_trim (0);
     const double residentBytes = 1024.0 * ((double) statusKilobytes ("VmRSS:") - (double) residentBefore);
     const double modelBytes = (double) heapInUse() - (double) heapBefore;
     const size_t notes = countNotes (*document);
@@ -213,13 +217,14 @@ void readIntoFreshDocuments (benchmark::State& state, const std::string& text)
     const auto estimate = (double) estimatedBytes (text);
     state.counters["fileBytes"] = (double) text.size();
     state.counters["modelMB"] = modelBytes / 1.0e6;
+    state.counters["keptMB"] = keptBytes / 1.0e6;
     state.counters["residentMB"] = residentBytes / 1.0e6;
     state.counters["peakMB"] = peakKnown ? peakBytes / 1.0e6 : -1.0;
     state.counters["estimateMB"] = estimate / 1.0e6;
     state.counters["estimate/resident"] = residentBytes > 0.0 ? estimate / residentBytes : 0.0;
 
     if (notes > 0)
-        state.counters["bytes/note"] = residentBytes / (double) notes;
+        state.counters["bytes/note"] = keptBytes / (double) notes;
 }
 }
 

@@ -322,10 +322,8 @@ bool TrevantDocument::readSong (juce::InputStream& in)
 void TrevantDocument::releaseMemoryOfRead()
 {
     // The text's tree (and the old model) are gone, but their memory lies between the new
-    // model's and would stay with the process: a large read gives it back. A small one keeps
-    // it for the next, which would otherwise have to get it again.
-    if (std::exchange (lastReadTextBytes, 0) >= largeReadBytes)
-        Platform::releaseFreeMemory();
+    // model's and would stay with the process: what a large song leaves goes back.
+    Platform::releaseFreeMemory (largeReadLeftover);
 }
 
 std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (juce::InputStream& in, juce::String& problem)
@@ -340,7 +338,6 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (juc
         return nullptr;
     }
 
-    lastReadTextBytes = size;
     auto root = parseSongBytes (data, size);
     storage.reset();
     return prepareSong (std::move (root), problem);

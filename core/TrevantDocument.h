@@ -442,10 +442,10 @@ private:
     std::unique_ptr<PreparedSong> prepareSong (juce::InputStream& in, juce::String& problem);
     std::unique_ptr<PreparedSong> prepareSong (std::unique_ptr<juce::XmlElement> root, juce::String& problem);
     void applySong (PreparedSong& song);
-    // After a song was read (taken or not): gives the memory of a large read back to the system.
+    // After a song was read (taken or not): gives the memory a large read left back to the
+    // system.
     void releaseMemoryOfRead();
-    static constexpr size_t largeReadBytes = (size_t) 1 << 20;
-    size_t lastReadTextBytes = 0;
+    static constexpr size_t largeReadLeftover = (size_t) 64 << 20;
 
     // The read song, or null with the reason when the document it would make could not be
     // written within maxSongBytes.

@@ -120,10 +120,13 @@ juce::File getTempFolder()
     return juce::File::getSpecialLocation (juce::File::tempDirectory);
 }
 
-void releaseFreeMemory() noexcept
+void releaseFreeMemory (size_t atLeast) noexcept
 {
    #if defined(__GLIBC__)
-    ::malloc_trim (0);
+    if (::mallinfo2().fordblks >= atLeast)
+        ::malloc_trim (0);
+   #else
+    juce::ignoreUnused (atLeast);
    #endif
 }
 
