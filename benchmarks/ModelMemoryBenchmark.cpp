@@ -1,14 +1,22 @@
-// What a song costs to open: the time, the memory its model keeps ("modelMB", the heap in use
-// after the read less before it) and the most the process held while reading ("peakMB", the
-// resident set's high-water mark above where it started). Each read goes into a fresh document,
-// so no earlier song is in the figures.
+// What a song costs to open: the time; the memory the process keeps after the read, as the
+// program leaves it ("keptMB", the resident set after the read less before it: a large read
+// gives back what it used only while reading, a small one keeps it for the next); the memory
+// of the model itself ("residentMB", the same once the allocator has given back all it does
+// not use; "modelMB", the heap in use); the most the process held while reading ("peakMB", the
+// resident set's high-water mark above where it started); and what the reader reckoned the
+// model would take against its budget ("estimateMB"; "estimate/resident" should stay near 1).
+// Each read goes into a fresh document, so no earlier song is in the figures; the memory is
+// measured in one read apart from the timed ones.
 //
-// Two songs: sixteen empty tracks of the longest grid (a file of about 650 bytes), and
-// 16 patterns x 8 tracks x 64 steps with three notes on every step.
+// Songs: sixteen empty tracks of the longest grid (a file of about 650 bytes); 3,000 empty
+// tracks of the longest grid in a pattern of 1,024 beats (a file of 63 KB); 16 patterns x 8
+// tracks x 64 steps with three notes on every step; and the dense song of 16 patterns x 16
+// tracks x 64 steps x 16 notes ("bytes/note": kept bytes per note).
 
 #include "BusyTrack.h"
 
 #include "core/TrevantDocument.h"
+#include "core/XmlText.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,12 +54,24 @@ bool resetPeak()
     return clearRefs.good();
 }
 
+std::string emptyTracksSong (int numTracks, int numBeats)
+{
+    std::string text = "<Tolvane xmlver=\"1\"><Patterns><Pattern numBeats=\"" + std::to_string (numBeats) + "\" uuid=\"0\">";
+    for (int i = 0; i < numTracks; ++i)
+        text += numTracks <= 16 ? "<Track size=\"10240\" subdiv=\"10\"/>" : "<Track size=\"10240\"/>";
+    return text + "</Pattern></Patterns></Tolvane>";
+}
+
 std::string longEmptyTracksSong()
 {
-    std::string text = "<Tolvane xmlver=\"1\"><Patterns><Pattern numBeats=\"1024\" uuid=\"0\">";
-    for (int i = 0; i < 16; ++i)
-        text += "<Track size=\"10240\" subdiv=\"10\"/>";
-    return text + "</Pattern></Patterns></Tolvane>";
+    static const std::string text = emptyTracksSong (16, 1024);
+    return text;
+}
+
+std::string longEmptyGridSong()
+{
+    static const std::string text = emptyTracksSong (3000, 1024);
+    return text;
 }
 
 std::string busySong()
@@ -85,21 +105,85 @@ std::string busySong()
     return text;
 }
 
+// 16 patterns x 16 tracks x 64 steps (16 beats at 4 steps a beat) x 16 notes a step.
+std::string denseSong()
+{
+    static const std::string text = []
+    {
+        TrevantDocument document;
+
+        while ((int) document.getPatterns().size() < 16)
+            document.addNewPattern();
+
+        for (auto& pattern : document.getPatterns())
+        {
+            pattern->setNumBeats (16);
+
+            while ((int) pattern->getTracks().size() < 16)
+                pattern->addNewTrack ({});
+
+            for (auto& track : pattern->getTracks())
+            {
+                track->clearSteps (0, -1);
+
+                for (int step = 0; step < track->getNumSteps(); ++step)
+                {
+                    for (int i = 0; i < 16; ++i)
+                    {
+                        NoteData data;
+                        data.velocity = 0.3f + 0.04f * (float) i;
+                        data.durationTick = 120 + 60 * ((step + i) % 4);
+                        track->setNoteWithoutUpdate (step, 36 + 4 * i + step % 4, data);
+                    }
+                }
+
+                track->updateSchedule (true);
+            }
+        }
+
+        juce::MemoryOutputStream out;
+        document.writeSong (out);
+        return out.toString().toStdString();
+    }();
+    return text;
+}
+
+// What the reader holds against its budget for the song.
+size_t estimatedBytes (const std::string& text)
+{
+    const auto root = XmlText::parse (juce::String::fromUTF8 (text.data(), (int) text.size()));
+
+    if (root == nullptr)
+        return 0;
+
+    const auto* songs = XmlText::findChildIgnoringCase (*root, "Songs");
+    return TrevantDocument::bytesToRead (XmlText::findChildIgnoringCase (*root, "Patterns"),
+                                         songs != nullptr ? songs->getFirstChildElement() : nullptr);
+}
+
+size_t countNotes (const TrevantDocument& document)
+{
+    size_t notes = 0;
+
+    for (auto& pattern : document.getPatterns())
+        for (auto& track : pattern->getTracks())
+            for (int step = 0; step < track->getNumSteps(); ++step)
+                notes += (size_t) track->getStepNotes (step).size();
+
+    return notes;
+}
+
 void readIntoFreshDocuments (benchmark::State& state, const std::string& text)
 {
     BusyTrack::ScratchHome home;
     juce::ScopedJuceInitialiser_GUI juce;
-    double modelBytes = 0.0, peakBytes = 0.0;
-    bool peakKnown = true;
 
+    // The time: each read into a fresh document, the memory as a program that opened songs
+    // before has it.
     for (auto _ : state)
     {
         state.PauseTiming();
         auto document = std::make_unique<TrevantDocument>();
-        ::malloc_trim (0);
-        const size_t heapBefore = heapInUse();
-        const size_t residentBefore = statusKilobytes ("VmRSS:");
-        peakKnown = resetPeak() && peakKnown;
         state.ResumeTiming();
 
         juce::MemoryInputStream in (text.data(), text.size(), false);
@@ -108,17 +192,39 @@ void readIntoFreshDocuments (benchmark::State& state, const std::string& text)
         state.PauseTiming();
         if (! read)
             state.SkipWithError ("the song did not read");
-
-        modelBytes = juce::jmax (modelBytes, (double) heapInUse() - (double) heapBefore);
-        peakBytes = juce::jmax (peakBytes, 1024.0 * ((double) statusKilobytes ("VmHWM:") - (double) residentBefore));
         document.reset();
-        ::malloc_trim (0);
         state.ResumeTiming();
     }
 
+    // The memory, once more apart, from a process that gave back what it did not use.
+    auto document = std::make_unique<TrevantDocument>();
+    ::malloc_trim (0);
+    const size_t heapBefore = heapInUse();
+    const size_t residentBefore = statusKilobytes ("VmRSS:");
+    const bool peakKnown = resetPeak();
+
+    juce::MemoryInputStream in (text.data(), text.size(), false);
+    document->readSong (in);
+
+    const double peakBytes = 1024.0 * ((double) statusKilobytes ("VmHWM:") - (double) residentBefore);
+    const double keptBytes = 1024.0 * ((double) statusKilobytes ("VmRSS:") - (double) residentBefore);
+    ::malloc_trim (0);
+    const double residentBytes = 1024.0 * ((double) statusKilobytes ("VmRSS:") - (double) residentBefore);
+    const double modelBytes = (double) heapInUse() - (double) heapBefore;
+    const size_t notes = countNotes (*document);
+    document.reset();
+
+    const auto estimate = (double) estimatedBytes (text);
     state.counters["fileBytes"] = (double) text.size();
     state.counters["modelMB"] = modelBytes / 1.0e6;
+    state.counters["keptMB"] = keptBytes / 1.0e6;
+    state.counters["residentMB"] = residentBytes / 1.0e6;
     state.counters["peakMB"] = peakKnown ? peakBytes / 1.0e6 : -1.0;
+    state.counters["estimateMB"] = estimate / 1.0e6;
+    state.counters["estimate/resident"] = residentBytes > 0.0 ? estimate / residentBytes : 0.0;
+
+    if (notes > 0)
+        state.counters["bytes/note"] = keptBytes / (double) notes;
 }
 }
 
@@ -127,10 +233,22 @@ static void BM_OpenLongEmptyTracks (benchmark::State& state)
     readIntoFreshDocuments (state, longEmptyTracksSong());
 }
 
+static void BM_OpenLongEmptyGrid (benchmark::State& state)
+{
+    readIntoFreshDocuments (state, longEmptyGridSong());
+}
+
 static void BM_OpenBusySong (benchmark::State& state)
 {
     readIntoFreshDocuments (state, busySong());
 }
 
+static void BM_OpenDenseSong (benchmark::State& state)
+{
+    readIntoFreshDocuments (state, denseSong());
+}
+
 BENCHMARK (BM_OpenLongEmptyTracks)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_OpenLongEmptyGrid)->Unit (benchmark::kMillisecond)->Iterations (2);
 BENCHMARK (BM_OpenBusySong)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (BM_OpenDenseSong)->Unit (benchmark::kMillisecond)->Iterations (2);

@@ -4,14 +4,18 @@
 #include "core/TrevantDocument.h"
 
 #include "core/Globals.h"
+#include "core/XmlReader.h"
 #include "core/XmlText.h"
+#include "core/XmlTextWriter.h"
 #include "core/platform/Platform.h"
 #include "modifiers/ModulatorFactory.h"
+#include "modifiers/SeededRandomTable.h"
 #include "ui/SettingView.h"
 #include "ui/TrevantDefaultLaF.h"
 
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <unordered_map>
 
 namespace
@@ -21,13 +25,22 @@ constexpr int songFormatVersion = 1;
 constexpr int maxWindowSize = 10000;
 constexpr ChooserMode saveOrDiscardMode = 1;
 
-// Everything up to the first zero byte or the end, as InputStream::readString reads it, but in
-// blocks; a seekable stream is left just after the zero byte. False, with nothing read, for
-// text longer than a song may be.
-bool readSongText (juce::InputStream& in, juce::String& text)
+// What the reader reckons a pattern, an instance of the song and a random table of the
+// modifiers take, beside the tracks.
+constexpr size_t patternBytes = sizeof (Pattern) + 256, instanceBytes = 256;
+constexpr size_t randomTableBytes = SeededRandomTable::size * sizeof (float) + 64;
+
+// Everything up to the first zero byte or the end, in blocks; a seekable stream is left just
+// after the zero byte. False for text longer than a song may be.
+bool readSongBlocks (juce::InputStream& in, juce::MemoryOutputStream& bytes)
 {
-    juce::MemoryOutputStream bytes;
     char buffer[16384];
+
+    // Room for all of it at once where the length is known: the block otherwise grows a
+    // megabyte at a time, copying what it holds each time, which made reading a long song
+    // take time growing with the square of its length.
+    if (const auto total = in.getTotalLength(); total >= 0)
+        bytes.preallocate ((size_t) juce::jlimit ((juce::int64) 0, TrevantDocument::maxSongBytes, total - in.getPosition()) + 1);
 
     for (;;)
     {
@@ -54,8 +67,58 @@ bool readSongText (juce::InputStream& in, juce::String& text)
         }
     }
 
-    text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getDataSize());
     return true;
+}
+
+// The song's bytes: everything up to the first zero byte or the end, as InputStream::readString
+// reads it, but in blocks; a seekable stream is left just after the zero byte. Bytes that are
+// in memory already are used where they are, others are read into storage. False, with nothing
+// kept, for text longer than a song may be.
+bool readSongBytes (juce::InputStream& in, juce::MemoryBlock& storage, const char*& data, size_t& size)
+{
+    if (auto* memory = dynamic_cast<juce::MemoryInputStream*> (&in))
+    {
+        const auto position = (size_t) memory->getPosition();
+        const auto available = memory->getDataSize() - juce::jmin (position, memory->getDataSize());
+        const auto* start = static_cast<const char*> (memory->getData()) + position;
+        const auto* zero = static_cast<const char*> (std::memchr (start, 0, available));
+        const auto length = zero != nullptr ? (size_t) (zero - start) : available;
+
+        if ((juce::int64) length > TrevantDocument::maxSongBytes)
+            return false;
+
+        memory->setPosition ((juce::int64) (position + length + (zero != nullptr ? 1 : 0)));
+        data = start;
+        size = length;
+        return true;
+    }
+
+    // The stream trims the block when it goes, which may move it.
+    {
+        juce::MemoryOutputStream bytes (storage, false);
+
+        if (! readSongBlocks (in, bytes))
+            return false;
+    }
+
+    data = static_cast<const char*> (storage.getData());
+    size = storage.getSize();
+    return true;
+}
+
+// The bytes parsed as juce::String::createStringFromData reads text (a byte order mark, UTF-16,
+// bytes that are no UTF-8 taken as Windows-1252), but UTF-8 without a copy.
+std::unique_ptr<juce::XmlElement> parseSongBytes (const char* data, size_t size)
+{
+    const auto* bytes = reinterpret_cast<const juce::uint8*> (data);
+    const bool utf16 = size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes)
+                                     || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes));
+    const size_t bom = size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes) ? 3 : 0;
+
+    if (size >= 2 && ! utf16 && juce::CharPointer_UTF8::isValidString (data + bom, (int) (size - bom)))
+        return XmlReader::parse (data + bom, size - bom);
+
+    return XmlText::parse (juce::String::createStringFromData (data, (int) size));
 }
 
 juce::String megabytes (juce::int64 bytes)
@@ -113,31 +176,130 @@ void ask (const juce::String& message, const juce::StringArray& buttons, juce::C
 }
 
 //==============================================================================
-bool TrevantDocument::writeSong (juce::OutputStream& out)
+TrevantDocument::SongParts TrevantDocument::currentSongParts() const
 {
-    juce::XmlElement root ("Tolvane");
-    root.setAttribute ("on", on.load() ? "1" : "0");
-    root.setAttribute ("bpm", bpm.load());
-    root.setAttribute ("bypassAllMod", bypassAllMod.load() ? "1" : "0");
-    root.setAttribute ("xmlver", songFormatVersion);
-    root.setAttribute ("mainWindowWidth", mainWindowWidth);
-    root.setAttribute ("mainWindowHeight", mainWindowHeight);
-    root.setAttribute ("shiftPpq", shiftPpq.load());
-    root.setAttribute ("viewMode", patternMode.load() ? "pattern" : "song");
-    root.setAttribute ("shrinkModCtrl", shrinkModCtrl ? "1" : "0");
+    SongParts parts;
+    parts.on = on.load();
+    parts.bpm = bpm.load();
+    parts.bypassAllMod = bypassAllMod.load();
+    parts.width = mainWindowWidth;
+    parts.height = mainWindowHeight;
+    parts.shift = shiftPpq.load();
+    parts.patternMode = patternMode.load();
+    parts.shrinkModCtrl = shrinkModCtrl;
+    parts.memo = &memo;
+    parts.patterns = &patterns;
+    parts.song = song->createXml();
+    return parts;
+}
 
-    root.createNewChildElement ("Memo")->addTextElement (memo);
+TrevantDocument::SongParts TrevantDocument::songPartsAfter (const PreparedSong& read) const
+{
+    auto parts = currentSongParts();
+    parts.on = read.on;
+    parts.bpm = read.bpm;
+    parts.bypassAllMod = read.bypassAllMod;
+    parts.width = read.width;
+    parts.height = read.height;
+    parts.shift = read.shift;
+    parts.patternMode = read.patternMode;
+    parts.shrinkModCtrl = read.shrinkModCtrl;
+    parts.memo = &read.memo;
 
+    if (read.replacesModel)
     {
-        XmlText::ChildAppender patternsXml (*root.createNewChildElement ("Patterns"));
-        for (auto& pattern : patterns)
-            patternsXml.add (pattern->createXml());
+        parts.patterns = &read.patterns;
+        parts.song = Song::createXml (read.songContents);
     }
 
-    root.createNewChildElement ("Songs")->addChildElement (song->createXml().release());
+    return parts;
+}
 
-    out << XmlText::toText (root);
+void TrevantDocument::writeSongParts (juce::OutputStream& out, const SongParts& parts)
+{
+    XmlTextWriter writer (out);
+    writer.startElement ("Tolvane");
+    writer.attribute ("on", parts.on ? "1" : "0");
+    writer.attribute ("bpm", parts.bpm);
+    writer.attribute ("bypassAllMod", parts.bypassAllMod ? "1" : "0");
+    writer.attribute ("xmlver", songFormatVersion);
+    writer.attribute ("mainWindowWidth", parts.width);
+    writer.attribute ("mainWindowHeight", parts.height);
+    writer.attribute ("shiftPpq", parts.shift);
+    writer.attribute ("viewMode", parts.patternMode ? "pattern" : "song");
+    writer.attribute ("shrinkModCtrl", parts.shrinkModCtrl ? "1" : "0");
+
+    writer.startElement ("Memo");
+    writer.text (*parts.memo);
+    writer.endElement();
+
+    writer.startElement ("Patterns");
+    for (auto& pattern : *parts.patterns)
+        pattern->writeXml (writer);
+    writer.endElement();
+
+    writer.startElement ("Songs");
+    writer.element (*parts.song);
+    writer.endElement();
+
+    writer.endElement();
+    writer.finish();
+}
+
+juce::int64 TrevantDocument::songTextBytes (const SongParts& parts)
+{
+    CountingOutputStream counter;
+    writeSongParts (counter, parts);
+    return counter.getPosition();
+}
+
+bool TrevantDocument::writeSong (juce::OutputStream& out)
+{
+    // Written as it goes: a long song never stands as a tree and a text in memory at once.
+    writeSongParts (out, currentSongParts());
     return true;
+}
+
+bool TrevantDocument::canWriteSong (juce::String& problem, juce::int64* textBytes) const
+{
+    const auto bytes = songTextBytes (currentSongParts());
+
+    if (textBytes != nullptr)
+        *textBytes = bytes;
+
+    if (bytes > maxSongBytes)
+    {
+        problem = "it would take " + megabytes (bytes) + ", more than the " + megabytes (maxSongBytes)
+                + " a sequence may have";
+        return false;
+    }
+
+    if (const auto needed = bytesToKeep(); needed > songMemoryBudget)
+    {
+        problem = "opening it again would need about " + megabytes ((juce::int64) needed) + " of memory, more than the "
+                + megabytes ((juce::int64) songMemoryBudget) + " a sequence may use";
+        return false;
+    }
+
+    problem.clear();
+    return true;
+}
+
+size_t TrevantDocument::bytesToKeep() const
+{
+    // As bytesToRead counts the song once written.
+    std::set<int> seeds;
+    size_t bytes = 0;
+
+    for (auto& pattern : patterns)
+    {
+        bytes += patternBytes;
+
+        for (auto& track : pattern->getTracks())
+            bytes += track->bytesToKeep (seeds);
+    }
+
+    return bytes + instanceBytes * (size_t) song->getNumInstances() + seeds.size() * randomTableBytes;
 }
 
 bool TrevantDocument::readSong (juce::InputStream& in)
@@ -146,28 +308,43 @@ bool TrevantDocument::readSong (juce::InputStream& in)
     auto song = prepareSong (in, problem);
 
     if (song == nullptr)
+    {
+        releaseMemoryOfRead();
         return false;
+    }
 
     applySong (*song);
+    song.reset();   // the model it replaced
+    releaseMemoryOfRead();
     return true;
+}
+
+void TrevantDocument::releaseMemoryOfRead()
+{
+    // The text's tree (and the old model) are gone, but their memory lies between the new
+    // model's and would stay with the process: what a large song leaves goes back.
+    Platform::releaseFreeMemory (largeReadLeftover);
 }
 
 std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (juce::InputStream& in, juce::String& problem)
 {
-    juce::String text;
+    juce::MemoryBlock storage;
+    const char* data = nullptr;
+    size_t size = 0;
 
-    if (! readSongText (in, text))
+    if (! readSongBytes (in, storage, data, size))
     {
         problem = tooLargeText;
         return nullptr;
     }
 
-    return prepareSong (text, problem);
+    auto root = parseSongBytes (data, size);
+    storage.reset();
+    return prepareSong (std::move (root), problem);
 }
 
-std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (const juce::String& text, juce::String& problem)
+std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (std::unique_ptr<juce::XmlElement> root, juce::String& problem)
 {
-    const auto root = XmlText::parse (text);
 
     if (root == nullptr || ! isSongRoot (*root))
     {
@@ -198,7 +375,7 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (con
     song->replacesModel = song->version == songFormatVersion;
 
     if (! song->replacesModel)
-        return song;
+        return checkedForWriting (std::move (song), problem);
 
     const auto* patternsXml = XmlText::findChildIgnoringCase (*root, "Patterns");
     const auto* songXml = firstChildElement (XmlText::findChildIgnoringCase (*root, "Songs"));
@@ -211,6 +388,16 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (con
     {
         problem = "it would need about " + megabytes (needed) + " of memory, more than the "
                 + megabytes (songMemoryBudget) + " a sequence may use";
+        return nullptr;
+    }
+
+    // A short text can also hold more notes than a song's text may, once every attribute of
+    // every note is written: such a file is refused before it is built too (the exact length
+    // of what it would write is checked once it is).
+    if (const auto leastText = smallestTextToRead (patternsXml); leastText > maxSongBytes)
+    {
+        problem = "saved again it would take at least " + juce::String (leastText >> 20) + " MB, more than the "
+                + megabytes (maxSongBytes) + " a sequence may have";
         return nullptr;
     }
 
@@ -267,14 +454,32 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (con
         });
     }
 
-    return song;
+    return checkedForWriting (std::move (song), problem);
+}
+
+std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::checkedForWriting (std::unique_ptr<PreparedSong> read,
+                                                                                  juce::String& problem) const
+{
+    // What is taken must save and open again: a song whose text would grow past what a song
+    // may have when it is written (every attribute written, with its full number, and every
+    // character outside plain ASCII as a reference) is refused now, not at its next opening.
+    const auto bytes = songTextBytes (songPartsAfter (*read));
+
+    if (bytes > maxSongBytes)
+    {
+        problem = "saved again it would take " + megabytes (bytes) + ", more than the " + megabytes (maxSongBytes)
+                + " a sequence may have";
+        return nullptr;
+    }
+
+    return read;
 }
 
 size_t TrevantDocument::bytesToRead (const juce::XmlElement* patternsXml, const juce::XmlElement* songXml)
 {
-    // A pattern or an instance is small next to a track; the tracks are sized as their
-    // reader will size them (a pattern read from a file starts with the default length).
-    constexpr size_t patternBytes = sizeof (Pattern) + 256, instanceBytes = 256;
+    // A pattern or an instance is small next to a track; a random table of the modifiers is
+    // shared by all of them with its seed.
+    std::set<int> seeds;
     size_t bytes = 0;
 
     if (patternsXml != nullptr)
@@ -284,14 +489,32 @@ size_t TrevantDocument::bytesToRead (const juce::XmlElement* patternsXml, const 
             bytes += patternBytes;
 
             for (auto* trackXml : patternXml->getChildIterator())
-                bytes += Track::bytesToRead (*trackXml, Pattern::defaultNumBeats);
+                bytes += Track::bytesToRead (*trackXml, seeds);
         }
     }
 
     if (songXml != nullptr)
         bytes += instanceBytes * (size_t) songXml->getNumChildElements();
 
-    return bytes;
+    return bytes + seeds.size() * randomTableBytes;
+}
+
+juce::int64 TrevantDocument::smallestTextToRead (const juce::XmlElement* patternsXml)
+{
+    juce::int64 notes = 0;
+
+    if (patternsXml != nullptr)
+    {
+        for (auto* patternXml : patternsXml->getChildIterator())
+        {
+            const int beats = Pattern::numBeatsToRead (*patternXml);
+
+            for (auto* trackXml : patternXml->getChildIterator())
+                notes += (juce::int64) Track::notesToRead (*trackXml, beats);
+        }
+    }
+
+    return notes * Track::smallestNoteText();
 }
 
 void TrevantDocument::applySong (PreparedSong& read)
@@ -335,7 +558,7 @@ bool TrevantDocument::loadFromFile (const juce::File& file)
 {
     juce::String problem;
     std::unique_ptr<PreparedSong> song;
-    const auto content = Platform::readRegularFile (file, maxSongBytes);
+    auto content = Platform::readRegularFile (file, maxSongBytes);
 
     switch (content.status)
     {
@@ -362,11 +585,16 @@ bool TrevantDocument::loadFromFile (const juce::File& file)
 
     if (song == nullptr)
     {
+        content.data.reset();
+        releaseMemoryOfRead();
         showReadError (file, problem);
         return false;
     }
 
     applySong (*song);
+    song.reset();
+    content.data.reset();
+    releaseMemoryOfRead();
 
     filePath = file.getFullPathName();
     modified = false;
@@ -383,7 +611,15 @@ juce::Array<juce::File> TrevantDocument::getSongFolders()
 
 bool TrevantDocument::saveToFile (const juce::File& file, bool asBackup)
 {
+    // A song that could not be opened again is not written at all: the old file stays, and
+    // the user hears why.
+    juce::int64 textBytes = 0;
+
+    if (! canWriteSong (saveProblem, &textBytes))
+        return false;
+
     juce::MemoryOutputStream text;
+    text.preallocate ((size_t) textBytes + 1);
     writeSong (text);
 
     // A path in the song folders was checked when it was taken in, but a folder on it may have
@@ -435,13 +671,18 @@ juce::Component* TrevantDocument::findDialogParent() const
     return dialogParent.getComponent();
 }
 
+juce::String TrevantDocument::getSaveErrorText (const juce::File& file) const
+{
+    return "The sequence could not be saved to " + file.getFullPathName()
+         + (saveProblem.isNotEmpty() ? ": " + saveProblem : juce::String()) + ". It is still open.";
+}
+
 void TrevantDocument::showSaveError (const juce::File& file)
 {
     juce::AlertWindow::showAsync (juce::MessageBoxOptions()
                                       .withIconType (juce::MessageBoxIconType::NoIcon)
                                       .withTitle ("Error")
-                                      .withMessage ("The sequence could not be saved to "
-                                                    + file.getFullPathName() + ". It is still open.")
+                                      .withMessage (getSaveErrorText (file))
                                       .withButton ("OK")
                                       .withAssociatedComponent (findDialogParent()),
                                   (juce::ModalComponentManager::Callback*) nullptr);

@@ -57,6 +57,10 @@ juce::String usablePath (const juce::String& path)
 
 bool TrevantDocument::writePluginState (juce::OutputStream& out)
 {
+    // A chunk the plug-in could not read back is not written: the host keeps the last one.
+    if (! canWriteSong (saveProblem))
+        return false;
+
     out.writeString (filePath);
     out.writeBool (modified);
     writeSong (out);
@@ -72,7 +76,7 @@ bool TrevantDocument::readPluginState (juce::InputStream& in)
     // the exchange and the purge of the old song's events hold modelLock, and the old song is
     // released after it.
     juce::String problem;
-    const auto song = prepareSong (in, problem);
+    auto song = prepareSong (in, problem);
 
     if (song != nullptr)
     {
@@ -95,7 +99,11 @@ bool TrevantDocument::readPluginState (juce::InputStream& in)
         juce::Logger::writeToLog ("The song of the plug-in's state was not read: " + problem);
     }
 
+    const bool read = song != nullptr;
+    song.reset();   // the model it replaced
+    releaseMemoryOfRead();
+
     // Hosts may restore from a thread of their own: the views then hear of it on theirs.
     notifyListeners (DocInfoFlag::all, ! juce::MessageManager::existsAndIsCurrentThread());
-    return song != nullptr;
+    return read;
 }

@@ -88,21 +88,20 @@ void TrevantDocument::readSettings()
 
     if (root == nullptr)
     {
-        // The user's values are not lost to the defaults written at the end: the file that
-        // does not read stays, under another name that no earlier one holds. Renamed, not
-        // read or copied: it may be anything (a FIFO, a link to a device).
-        juce::File bad;
+        keepSettingsFileAside (file, "could not be read");
+        return;
+    }
 
-        for (int number = 1; number < maxBadSettingsFiles && bad == juce::File(); ++number)
-            if (Platform::renameWithoutReplacing (file, getBadSettingsFile (number)).wasOk())
-                bad = getBadSettingsFile (number);
-
-        if (bad == juce::File() && Platform::renameReplacing (file, getBadSettingsFile (maxBadSettingsFiles)))
-            bad = getBadSettingsFile (maxBadSettingsFiles);
-
-        juce::Logger::writeToLog (juce::String (settingsFileName) + " could not be read"
-                                  + (bad != juce::File() ? "; it is kept as " + bad.getFileName() + " and the defaults are used"
-                                                         : " and could not be kept aside; the defaults are used"));
+    // A file this program would write back larger than it may read (JUCE's layout spreads
+    // long elements over lines, and writes every character outside plain ASCII as a
+    // reference) would be set aside at the next start, with every value in it: it is set
+    // aside now, before anything of it is taken or written over.
+    if (const auto written = XmlText::textBytes (*makeSettingsElement (std::make_unique<juce::XmlElement> (*root)));
+        written > maxSettingsBytes)
+    {
+        keepSettingsFileAside (file, "would be written as " + juce::String ((written + (1 << 20) - 1) >> 20)
+                                     + " MB, more than the " + juce::String (maxSettingsBytes >> 20)
+                                     + " MB a settings file may have");
         return;
     }
 
@@ -129,11 +128,27 @@ void TrevantDocument::readSettings()
     readChecked (*parameter, "startChannelOnImport", startChannelOnImport, isMidiChannel);
 }
 
-void TrevantDocument::writeSettings()
+void TrevantDocument::keepSettingsFileAside (const juce::File& file, const juce::String& reason)
 {
-    const auto file = getSettingsFile();
-    auto root = XmlText::parseFile (file, maxSettingsBytes);
+    // The user's values are not lost to the defaults written at the end: the file stays, under
+    // another name that no earlier one holds. Renamed, not read or copied: it may be anything
+    // (a FIFO, a link to a device).
+    juce::File bad;
 
+    for (int number = 1; number < maxBadSettingsFiles && bad == juce::File(); ++number)
+        if (Platform::renameWithoutReplacing (file, getBadSettingsFile (number)).wasOk())
+            bad = getBadSettingsFile (number);
+
+    if (bad == juce::File() && Platform::renameReplacing (file, getBadSettingsFile (maxBadSettingsFiles)))
+        bad = getBadSettingsFile (maxBadSettingsFiles);
+
+    juce::Logger::writeToLog (juce::String (settingsFileName) + " " + reason
+                              + (bad != juce::File() ? "; it is kept as " + bad.getFileName() + " and the defaults are used"
+                                                     : " and could not be kept aside; the defaults are used"));
+}
+
+std::unique_ptr<juce::XmlElement> TrevantDocument::makeSettingsElement (std::unique_ptr<juce::XmlElement> root) const
+{
     if (root == nullptr)
         root = std::make_unique<juce::XmlElement> ("Tolvane");
 
@@ -158,6 +173,22 @@ void TrevantDocument::writeSettings()
     parameter->setAttribute ("ignoreTrackWithoutNoteOnImport", ignoreTrackWithoutNoteOnImport ? "1" : "0");
     parameter->setAttribute ("fixedChannelOnImport", fixedChannelOnImport);
     parameter->setAttribute ("startChannelOnImport", startChannelOnImport);
+    return root;
+}
+
+void TrevantDocument::writeSettings()
+{
+    const auto file = getSettingsFile();
+    const auto root = makeSettingsElement (XmlText::parseFile (file, maxSettingsBytes));
+
+    // A file the next start would set aside is not written: the one there stays.
+    if (const auto written = XmlText::textBytes (*root); written > maxSettingsBytes)
+    {
+        juce::Logger::writeToLog (juce::String (settingsFileName) + " was not written: it would take "
+                                  + juce::String ((written + (1 << 20) - 1) >> 20) + " MB, more than the "
+                                  + juce::String (maxSettingsBytes >> 20) + " MB a settings file may have");
+        return;
+    }
 
     XmlText::writeToFile (*root, file);
 }

@@ -3,6 +3,7 @@
 #include "core/Globals.h"
 #include "core/TrevantDocument.h"
 #include "core/XmlText.h"
+#include "core/XmlTextWriter.h"
 
 #include <limits>
 
@@ -146,18 +147,37 @@ std::unique_ptr<juce::XmlElement> Pattern::createXml() const
     return xml;
 }
 
-int Pattern::readNumBeats (const juce::XmlElement& element) const
+void Pattern::writeXml (XmlTextWriter& writer) const
+{
+    writer.startElement ("Pattern");
+    writer.attribute ("numBeats", numBeats);
+    writer.attribute ("uuid", uuid);
+    writer.attribute ("name", name);
+    writer.attribute ("lastSelectedTrack", lastSelectedTrack);
+
+    for (auto& track : tracks)
+        track->writeXml (writer);
+
+    writer.endElement();
+}
+
+int Pattern::numBeatsToRead (const juce::XmlElement& element)
+{
+    return readNumBeats (element, defaultNumBeats);
+}
+
+int Pattern::readNumBeats (const juce::XmlElement& element, int current)
 {
     // A length the engine could not loop over, or one too large to hold, keeps the current one.
     const int beats = XmlText::getInt (element, "numBeats", 0);
-    return beats >= 1 && beats <= maxNumBeats ? beats : numBeats;
+    return beats >= 1 && beats <= maxNumBeats ? beats : current;
 }
 
 void Pattern::restoreFromXml (const juce::XmlElement& element, bool notify)
 {
     const auto newName = element.getStringAttribute ("name", "Pattern");
     const auto newUuid = element.getStringAttribute ("uuid", {});
-    const int newNumBeats = readNumBeats (element);
+    const int newNumBeats = readNumBeats (element, numBeats);
     const auto newLastSelected = element.getStringAttribute ("lastSelectedTrack", {});
 
     // All tracks are built before anything changes: a track that cannot be read (an unknown

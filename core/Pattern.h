@@ -10,6 +10,7 @@
 #include <vector>
 
 class TrevantDocument;
+class XmlTextWriter;
 
 // One named, looping phrase: an ordered list of tracks sharing a length in whole beats.
 //
@@ -39,8 +40,13 @@ public:
     // The numbering of a track added now: the highest + 1, held at the largest int.
     int getNextTrackNumbering() const;
 
+    // The length a pattern built from the element takes.
+    static int numBeatsToRead (const juce::XmlElement& element);
+
     // The "Pattern" element with every track.
     std::unique_ptr<juce::XmlElement> createXml() const;
+    // The same element as text (as XmlText::toText writes the tree).
+    void writeXml (XmlTextWriter& writer) const;
     void restoreFromXml (const juce::XmlElement& element, bool notify);
 
     //==============================================================================
@@ -96,7 +102,7 @@ private:
     void eraseAt (int index);
     void refreshAnySolo() noexcept;
     void markChangedAndNotify (int docInfoFlags);
-    int readNumBeats (const juce::XmlElement& element) const;
+    static int readNumBeats (const juce::XmlElement& element, int current);
 
     TrevantDocument* document = nullptr;
     std::vector<std::shared_ptr<Track>> tracks;

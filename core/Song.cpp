@@ -196,12 +196,22 @@ void Song::clear()
 
 std::unique_ptr<juce::XmlElement> Song::createXml() const
 {
+    return createXml (loop.load(), instances);
+}
+
+std::unique_ptr<juce::XmlElement> Song::createXml (const Contents& contents)
+{
+    return createXml (contents.loop, contents.instances);
+}
+
+std::unique_ptr<juce::XmlElement> Song::createXml (bool loops, const std::list<PatternInstance>& played)
+{
     auto element = std::make_unique<juce::XmlElement> ("Song");
-    element->setAttribute ("loop", loop.load() ? "1" : "0");
+    element->setAttribute ("loop", loops ? "1" : "0");
 
     XmlText::ChildAppender children (*element);
 
-    for (auto& instance : instances)
+    for (auto& instance : played)
     {
         auto* child = children.create ("PatternInstance");
         child->setAttribute ("patternUuid", instance.pattern->getUuid());

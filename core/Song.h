@@ -97,6 +97,9 @@ public:
         std::list<PatternInstance> instances;
     };
 
+    // The "Song" element a song of these contents writes.
+    static std::unique_ptr<juce::XmlElement> createXml (const Contents& contents);
+
     using PatternLookup = std::function<std::shared_ptr<Pattern> (const juce::String& uuid)>;
 
     // Instances whose pattern the lookup does not find are passed over.
@@ -118,6 +121,7 @@ public:
     void setLoop (bool shouldLoop);
 
 private:
+    static std::unique_ptr<juce::XmlElement> createXml (bool loops, const std::list<PatternInstance>& played);
     void markDocumentChanged();
 
     // The patterns the instances play, kept alive by the caller while the instances change;

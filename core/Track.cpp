@@ -44,15 +44,6 @@ juce::Colour hueWheelColour (double value, double min, double max)
     return juce::Colour::fromFloatRGBA (mix (0), mix (1), mix (2), 1.0f);
 }
 
-bool stepSetsContain (int note, const std::vector<NoteNumberSet>& sets)
-{
-    for (auto& set : sets)
-        if (set.contains (note))
-            return true;
-
-    return false;
-}
-
 juce::String getPitchClassName (int pitchClass)
 {
     static const juce::StringArray names { "C", "C#/Db", "D", "D#/Eb", "E", "F",
@@ -115,8 +106,7 @@ void Track::listenToModulators()
 
 void Track::resizeGrid (int steps)
 {
-    noteGrid.resize ((size_t) steps);
-    stepNotes.resize ((size_t) steps);
+    noteGrid.eraseStepsFrom (steps);
     numSteps.store (steps);
 }
 
@@ -221,12 +211,7 @@ bool Track::updateFlashState (juce::int64 nowMs)
 //==============================================================================
 NoteEvent* Track::storedCell (int step, int note) noexcept
 {
-    if (! juce::isPositiveAndBelow (step, (int) noteGrid.size()))
-        return nullptr;
-
-    auto& cells = noteGrid[(size_t) step];
-    const auto found = cells.find (note);
-    return found != cells.end() ? &found->second : nullptr;
+    return noteGrid.find (step, note);
 }
 
 const NoteEvent* Track::storedCell (int step, int note) const noexcept
@@ -248,23 +233,18 @@ NoteEvent* Track::findNoteEvent (int step, int note) noexcept
 
 size_t Track::getNumStoredCells() const noexcept
 {
-    size_t count = 0;
-
-    for (auto& cells : noteGrid)
-        count += cells.size();
-
-    return count;
+    return noteGrid.getNumStoredCells();
 }
 
 void Track::dropCellIfEmpty (int step, int note)
 {
     if (const auto* cell = storedCell (step, note); cell != nullptr && ! cell->present && ! cell->selected)
-        noteGrid[(size_t) step].erase (note);
+        noteGrid.erase (step, note);
 }
 
 void Track::writeCell (int step, int note, const NoteData& data)
 {
-    auto& cell = noteGrid[(size_t) step][note];
+    auto& cell = noteGrid.obtain (step, note);
     static_cast<NoteData&> (cell) = data;
     cell.present = true;
     cell.modulatedVelocity = 1.0f;
@@ -274,10 +254,7 @@ void Track::writeCell (int step, int note, const NoteData& data)
     cell.entryCount = 0;
 
     if (isInNoteRange (note))
-    {
-        stepNotes[(size_t) step].insert (note);
-        usedNotes.insert (note);
-    }
+        noteGrid.list (step, note);
 }
 
 bool Track::clearCell (int step, int note)
@@ -291,34 +268,21 @@ bool Track::clearCell (int step, int note)
     // again still reports it); otherwise nothing of it is left to keep.
     cell->present = false;
     cell->entryCount = 0;
+    noteGrid.unlist (step, note);
     dropCellIfEmpty (step, note);
-    stepNotes[(size_t) step].erase (note);
-    relistUsedNote (note);
     return true;
-}
-
-void Track::relistUsedNote (int note)
-{
-    if (! stepSetsContain (note, stepNotes))
-        usedNotes.erase (note);
 }
 
 void Track::relistAllNotes()
 {
-    usedNotes.clear();
-
-    for (size_t s = 0; s < noteGrid.size(); ++s)
+    for (auto& [s, step] : noteGrid.getSteps())
     {
-        auto& set = stepNotes[s];
-        set.clear();
-
-        for (auto& [note, cell] : noteGrid[s])
+        for (auto& [note, cell] : step.cells)
         {
             if (cell.present && isInNoteRange (note))
-            {
-                set.insert (note);
-                usedNotes.insert (note);
-            }
+                noteGrid.list (s, note);
+            else
+                noteGrid.unlist (s, note);
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/NoteEvent.h"
+#include "core/NoteGrid.h"
 #include "core/ReservedEvent.h"
 #include "core/ScheduledNote.h"
 #include "core/Uuid.h"
@@ -19,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -27,6 +29,7 @@ class Pattern;
 class MidiOutputPort;
 class Scale;
 class ModulationStateChangeAction;
+class XmlTextWriter;
 
 // What the engine hands a track for one block.
 struct TrackBlockContext
@@ -81,9 +84,26 @@ public:
     // beats, as the constructor sizes it.
     static int stepsToRead (const juce::XmlElement& element, int patternBeats);
 
-    // About the memory such a track takes (grid, chain, schedule), an upper bound: the song
-    // reader adds these up against its budget before it builds anything.
-    static size_t bytesToRead (const juce::XmlElement& element, int patternBeats);
+    // About the memory a track read from the element takes (grid, chain, schedule): the song
+    // reader adds these up against its budget before it builds anything. The seeds of its
+    // modifiers go into seeds: the random table of a seed is shared, and counted once by the
+    // caller.
+    static size_t bytesToRead (const juce::XmlElement& element, std::set<int>& seeds);
+
+    // The same for this track as it is: what bytesToRead counts once it is written and read
+    // again, so a song can be checked against the reader's budget before it is saved.
+    size_t bytesToKeep (std::set<int>& seeds) const;
+
+    // About the memory of a track with that many steps that store notes, notes, sub-notes and
+    // modifiers.
+    static size_t estimateBytes (size_t storedSteps, size_t notes, size_t entries, size_t numModulators);
+
+    // The notes a track read from the element into a pattern of that many beats holds.
+    static size_t notesToRead (const juce::XmlElement& element, int patternBeats);
+
+    // The least a note adds to the text of a song file: reading a file whose notes alone would
+    // be written longer than a song may be is refused before any of it is built.
+    static juce::int64 smallestNoteText();
 
     ~Track() override;
 
@@ -103,9 +123,12 @@ public:
     NoteEvent* findNoteEvent (int step, int note) noexcept;
     // How many cells are stored, over all steps.
     size_t getNumStoredCells() const noexcept;
-    const NoteNumberSet& getStepNotes (int step) const noexcept { return stepNotes[(size_t) step]; }
-    const NoteNumberSet& getUsedNotes() const noexcept { return usedNotes; }
-    const std::vector<NoteNumberSet>& getAllStepNotes() const noexcept { return stepNotes; }
+    // The notes of the step that play (present and inside the note range); an empty set for a
+    // step outside the grid.
+    const NoteNumberSet& getStepNotes (int step) const noexcept { return noteGrid.getListed (step); }
+    const NoteNumberSet& getUsedNotes() const noexcept { return noteGrid.getUsedNotes(); }
+    // The steps that store cells, in step order, with their cells and the notes that play.
+    const NoteGrid::Steps& getStoredSteps() const noexcept { return noteGrid.getSteps(); }
 
     int getNumSteps() const noexcept { return numSteps.load (std::memory_order_relaxed); }
     int getSubdiv() const noexcept { return subdiv.load (std::memory_order_relaxed); }
@@ -290,6 +313,9 @@ public:
     // The "Track" element; withoutNotes leaves "Notes" empty.
     std::unique_ptr<juce::XmlElement> createXml (bool withoutNotes) const;
 
+    // The same element, with its notes, as text (as XmlText::toText writes the tree).
+    void writeXml (XmlTextWriter& writer) const;
+
     //==============================================================================
     // Engine thread, modelLock held: records and picks the block's notes into the queue.
     void processBlock (const TrackBlockContext& context, ReservedEventQueue& queue);
@@ -350,9 +376,6 @@ public:
 private:
     friend class Pattern;
 
-    // The stored cells of one step by note number. A step holds few of its 128 cells, and a
-    // node keeps its place while other cells are stored or dropped.
-    using StepCells = std::map<int, NoteEvent>;
     using EntryRefs = std::vector<ScheduledNoteSet::iterator>;
 
     struct RecordSlot
@@ -372,6 +395,10 @@ private:
 
     static constexpr int recordQueueSize = 1024;
 
+    // The attributes of the "Track" element in the order they are written, as (name, value).
+    template <typename Put>
+    void putAttributes (Put&& put) const;
+
     void buildDefaultChain();
     void listenToModulators();
     void resizeGrid (int steps);
@@ -388,7 +415,6 @@ private:
     // The cell cleared and unlisted; no rebuild, no modified mark. False when it was empty.
     // A selection flag stays on the cleared cell.
     bool clearCell (int step, int note);
-    void relistUsedNote (int note);
     void relistAllNotes();
 
     // Schedule internals.
@@ -409,7 +435,7 @@ private:
     void applyRecordedNotes();
 
     juce::String uuid;
-    std::vector<StepCells> noteGrid;
+    NoteGrid noteGrid;
     juce::OwnedArray<Modulator> modulators;
     std::atomic<int> subdiv { defaultSubdiv };
     std::atomic<int> numSteps { 0 };
@@ -421,8 +447,6 @@ private:
     std::unique_ptr<Scale> lockedScale;
     std::atomic<int64_t> noteRange;
     std::atomic<MidiOutputPort*> midiOutput { nullptr };
-    std::vector<NoteNumberSet> stepNotes;
-    NoteNumberSet usedNotes;
     std::vector<TrackInfoUpdateListener*> infoListeners;
 
     std::map<int, DraggedNote> dragNotes;
@@ -501,9 +525,6 @@ juce::Colour hueWheelColour (double value, double min, double max);
 // A track's default colour: one of the sixteen of the hue wheel, by its numbering (negative
 // numberings included).
 juce::Colour defaultTrackColour (int numbering);
-
-// Whether any of the sets holds the note.
-bool stepSetsContain (int note, const std::vector<NoteNumberSet>& sets);
 
 // "C", "C#/Db" ... "B" for 0..11; empty for anything else.
 juce::String getPitchClassName (int pitchClass);

@@ -144,30 +144,40 @@ bool Track::clearSteps (int firstStep, int count)
     int s = floorModulo (firstStep, steps);
     bool cleared = false;
 
-    for (int i = 0; i < n; ++i)
+    // The steps that store something, not every step of the span: a long grid is mostly empty.
+    const auto clearStep = [this, &cleared] (int step)
     {
-        auto& set = stepNotes[(size_t) s];
+        const auto listed = noteGrid.getListed (step);
 
-        for (int note : set)
-        {
-            auto& cell = noteGrid[(size_t) s].at (note);
-            cell.present = false;
-            cell.entryCount = 0;
-            dropCellIfEmpty (s, note);
-            cleared = true;
-        }
+        for (int note : listed)
+            cleared = clearCell (step, note) || cleared;
+    };
 
-        set.clear();
-        s = (s + 1) % steps;
+    const auto clearSpan = [this, &clearStep] (int from, int to)
+    {
+        std::vector<int> stored;
+
+        for (auto it = noteGrid.getSteps().lower_bound (from); it != noteGrid.getSteps().end() && it->first < to; ++it)
+            stored.push_back (it->first);
+
+        for (int step : stored)
+            clearStep (step);
+    };
+
+    if (n >= steps)
+    {
+        clearSpan (0, steps);
+    }
+    else
+    {
+        clearSpan (s, juce::jmin (steps, s + n));
+
+        if (s + n > steps)
+            clearSpan (0, s + n - steps);
     }
 
     if (! cleared)
         return false;
-
-    const auto used = usedNotes;
-
-    for (int note : used)
-        relistUsedNote (note);
 
     // Every entry goes, those of the notes kept included; the caller rebuilds after writing.
     emptySchedule();
@@ -183,11 +193,11 @@ void Track::setVelocityOfPitch (int note, float velocity)
 
     bool changed = false;
 
-    for (auto& cells : noteGrid)
+    for (auto& [s, step] : noteGrid.getSteps())
     {
-        const auto found = cells.find (note);
+        const auto found = step.cells.find (note);
 
-        if (found != cells.end() && found->second.present)
+        if (found != step.cells.end() && found->second.present)
         {
             found->second.velocity = velocity;
             changed = true;
@@ -205,9 +215,9 @@ void Track::setVelocityOfAllNotes (float velocity)
 {
     bool changed = false;
 
-    for (auto& cells : noteGrid)
+    for (auto& [s, step] : noteGrid.getSteps())
     {
-        for (auto& [note, cell] : cells)
+        for (auto& [note, cell] : step.cells)
         {
             if (cell.present)
             {
@@ -379,21 +389,23 @@ void Track::selectNotesEvery (int interval, int offset, int note)
 void Track::clearNoteSelection()
 {
     // Removed notes kept only for their flag go with it.
-    for (auto& cells : noteGrid)
+    for (auto& [s, step] : noteGrid.getSteps())
     {
-        for (auto it = cells.begin(); it != cells.end();)
+        for (auto it = step.cells.begin(); it != step.cells.end();)
         {
             it->second.selected = false;
-            it = it->second.present ? std::next (it) : cells.erase (it);
+            it = it->second.present ? std::next (it) : step.cells.erase (it);
         }
     }
+
+    noteGrid.dropEmptySteps();
 }
 
 void Track::invertNoteSelection()
 {
-    for (size_t s = 0; s < noteGrid.size(); ++s)
-        for (int note : stepNotes[s])
-            noteGrid[s].at (note).selected = ! noteGrid[s].at (note).selected;
+    for (auto& [s, step] : noteGrid.getSteps())
+        for (int note : step.getListed())
+            step.cells.at (note).selected = ! step.cells.at (note).selected;
 }
 
 bool Track::isNoteSelected (int step, int note) const
@@ -410,15 +422,17 @@ void Track::forEachSelectedNote (const std::function<void (int, int, NoteEvent&)
     if (! function)
         return;
 
-    for (size_t s = 0; s < noteGrid.size(); ++s)
-    {
-        // The function may change the cell, but the set is walked as it was.
-        const auto set = stepNotes[s];
+    // The function may change the cells, but the steps and their sets are walked as they were.
+    std::vector<std::pair<int, NoteNumberSet>> listed;
 
+    for (auto& [s, step] : noteGrid.getSteps())
+        if (! step.getListed().isEmpty())
+            listed.emplace_back (s, step.getListed());
+
+    for (auto& [s, set] : listed)
         for (int note : set)
-            if (auto* cell = storedCell ((int) s, note); cell != nullptr && cell->selected)
-                function ((int) s, note, *cell);
-    }
+            if (auto* cell = storedCell (s, note); cell != nullptr && cell->selected)
+                function (s, note, *cell);
 }
 
 //==============================================================================
@@ -429,16 +443,23 @@ bool Track::deleteSelectedNotes()
     bool flagged = false;
     bool removed = false;
 
-    for (size_t s = 0; s < noteGrid.size(); ++s)
+    for (auto it = noteGrid.getSteps().begin(); it != noteGrid.getSteps().end();)
     {
-        for (auto& [note, cell] : noteGrid[s])
+        // Clearing may drop this step, never another.
+        const auto next = std::next (it);
+        const int s = it->first;
+        auto& step = it->second;
+
+        for (auto& [note, cell] : step.cells)
             flagged = flagged || cell.selected;
 
-        const auto set = stepNotes[s];
+        const auto set = step.getListed();
 
         for (int note : set)
-            if (noteGrid[s].at (note).selected)
-                removed = clearCell ((int) s, note) || removed;
+            if (const auto* cell = storedCell (s, note); cell != nullptr && cell->selected && clearCell (s, note))
+                removed = true;
+
+        it = next;
     }
 
     if (removed)
@@ -455,11 +476,11 @@ bool Track::toggleMuteOfSelectedNotes()
     int mutedCount = 0;
     int unmutedCount = 0;
 
-    for (size_t s = 0; s < noteGrid.size(); ++s)
+    for (auto& [s, step] : noteGrid.getSteps())
     {
-        for (int note : stepNotes[s])
+        for (int note : step.getListed())
         {
-            const auto& cell = noteGrid[s].at (note);
+            const auto& cell = step.cells.at (note);
 
             if (cell.selected)
                 ++(cell.muted ? mutedCount : unmutedCount);
@@ -469,11 +490,11 @@ bool Track::toggleMuteOfSelectedNotes()
     const bool mute = ! (unmutedCount < mutedCount);
     bool changed = false;
 
-    for (size_t s = 0; s < noteGrid.size(); ++s)
+    for (auto& [s, step] : noteGrid.getSteps())
     {
-        for (int note : stepNotes[s])
+        for (int note : step.getListed())
         {
-            auto& cell = noteGrid[s].at (note);
+            auto& cell = step.cells.at (note);
 
             if (cell.selected && cell.muted != mute)
             {
@@ -498,11 +519,11 @@ bool Track::combineSelectedNotes()
     first.fill (-1);
     last.fill (-1);
 
-    for (int s = 0; s < getNumSteps(); ++s)
+    for (auto& [s, step] : noteGrid.getSteps())
     {
-        for (int note : stepNotes[(size_t) s])
+        for (int note : step.getListed())
         {
-            if (! noteGrid[(size_t) s].at (note).selected)
+            if (! step.cells.at (note).selected)
                 continue;
 
             if (first[(size_t) note] < 0)
@@ -523,14 +544,19 @@ bool Track::combineSelectedNotes()
         if (from < 0 || from >= to)
             continue;
 
-        auto data = noteGrid[(size_t) from].at (note).getData();
-        const double ticks = (to - from) / perBeat * ticksPerBeat + noteGrid[(size_t) to].at (note).durationTick;
+        auto data = storedCell (from, note)->getData();
+        const double ticks = (to - from) / perBeat * ticksPerBeat + storedCell (to, note)->durationTick;
         data.durationTick = (int) juce::jlimit (-2.0e9, 2.0e9, ticks);
 
         // The note's number is inside the range, so every present cell of it is listed.
-        for (int s = 0; s < getNumSteps(); ++s)
-            if (getNoteEvent (s, note).selected)
-                clearCell (s, note);
+        std::vector<int> selectedSteps;
+
+        for (auto& [s, step] : noteGrid.getSteps())
+            if (const auto found = step.cells.find (note); found != step.cells.end() && found->second.selected)
+                selectedSteps.push_back (s);
+
+        for (int s : selectedSteps)
+            clearCell (s, note);
 
         writeCell (from, note, data);
         combined = true;
@@ -554,11 +580,11 @@ void Track::beginNoteDrag (bool resize, int anchorNote)
     dragDeltaSteps = 0;
     dragDeltaNotes = 0;
 
-    for (int s = 0; s < getNumSteps(); ++s)
+    for (auto& [s, step] : noteGrid.getSteps())
     {
-        for (int note : stepNotes[(size_t) s])
+        for (int note : step.getListed())
         {
-            const auto& cell = noteGrid[(size_t) s].at (note);
+            const auto& cell = step.cells.at (note);
 
             if (cell.selected)
                 dragNotes[s * numNotes + note] = { s, note, cell.getData() };
@@ -700,11 +726,11 @@ bool Track::repeatSelectedNotes()
     int end = std::numeric_limits<int>::min();
     const float perBeat = (float) juce::jmax (1, getSubdiv());
 
-    for (int s = 0; s < getNumSteps(); ++s)
+    for (auto& [s, step] : noteGrid.getSteps())
     {
-        for (int note : stepNotes[(size_t) s])
+        for (int note : step.getListed())
         {
-            const auto& cell = noteGrid[(size_t) s].at (note);
+            const auto& cell = step.cells.at (note);
 
             if (! cell.selected)
                 continue;
@@ -737,9 +763,9 @@ void Track::nudgeSelectedNotes (int deltaSteps, int deltaNotes, bool keepOrigina
 
     int anchor = -1;
 
-    for (int s = 0; s < getNumSteps() && anchor < 0; ++s)
-        for (int note : stepNotes[(size_t) s])
-            if (noteGrid[(size_t) s].at (note).selected)
+    for (auto s = noteGrid.getSteps().begin(); s != noteGrid.getSteps().end() && anchor < 0; ++s)
+        for (int note : s->second.getListed())
+            if (s->second.cells.at (note).selected)
             {
                 anchor = note;
                 break;

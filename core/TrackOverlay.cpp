@@ -63,7 +63,7 @@ void Track::paintModulatorOverlay (juce::Graphics& g, juce::Rectangle<float> are
         for (int k = 0; k <= last; ++k)
         {
             fillModulatorMetaInfo (k, meta);
-            const int lowest = stepNotes[(size_t) k].getLowest();
+            const int lowest = noteGrid.getListed (k).getLowest();
             const auto result = runModulatorChain (k, lowest < 0 ? 0 : lowest, velocity, ticksPerBeat, meta);
 
             if (k < firstStep)

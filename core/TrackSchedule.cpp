@@ -112,8 +112,7 @@ ScheduledNote Track::getScheduleEntry (int step, int note, int subNote) const
 //==============================================================================
 void Track::fillModulatorMetaInfo (int step, ModulatorMetaInfo& meta) const
 {
-    const auto& set = stepNotes[(size_t) step];
-    const auto& cells = noteGrid[(size_t) step];
+    const auto& set = noteGrid.getListed (step);
 
     meta.stepNoteSet = set;
     meta.unmutedNotes.clear();
@@ -121,7 +120,7 @@ void Track::fillModulatorMetaInfo (int step, ModulatorMetaInfo& meta) const
 
     for (int note : set)
     {
-        const auto& cell = cells.at (note);
+        const auto& cell = *noteGrid.find (step, note);
         totalBeats += cell.durationTick / (double) ticksPerBeat;
 
         if (! cell.muted)
@@ -149,7 +148,6 @@ void Track::updateSchedule (bool rebuild)
 {
     resetModulatorChain (modulators);
 
-    const int steps = getNumSteps();
     const int perBeat = juce::jmax (1, getSubdiv());
     const uint32_t nextGeneration = scheduleGeneration + 1;
 
@@ -158,9 +156,10 @@ void Track::updateSchedule (bool rebuild)
     int serial = 0;
     ModulatorMetaInfo meta;
 
-    for (int s = 0; s < steps; ++s)
+    // The steps that store notes, in order: the others have nothing to play.
+    for (auto& [s, step] : noteGrid.getSteps())
     {
-        const auto& listed = stepNotes[(size_t) s];
+        const auto& listed = step.getListed();
 
         if (listed.isEmpty())
             continue;
@@ -168,7 +167,7 @@ void Track::updateSchedule (bool rebuild)
         fillModulatorMetaInfo (s, meta);
 
         // The stored cells in note order, those the range hides passed over.
-        for (auto& [n, cell] : noteGrid[(size_t) s])
+        for (auto& [n, cell] : step.cells)
         {
             if (cell.muted || ! listed.contains (n))
                 continue;
@@ -364,15 +363,15 @@ bool Track::getBypassGroup (int group) const noexcept
 
 namespace
 {
-template <typename Cells, typename Sets, typename Change>
-bool changeSelectedListedNotes (Cells& grid, const Sets& sets, Change&& change)
+template <typename Change>
+bool changeSelectedListedNotes (NoteGrid& grid, Change&& change)
 {
     bool changed = false;
 
-    for (size_t s = 0; s < grid.size(); ++s)
-        for (int note : sets[s])
-            if (grid[s][(size_t) note].selected)
-                changed = change (grid[s][(size_t) note]) || changed;
+    for (auto& [s, step] : grid.getSteps())
+        for (int note : step.getListed())
+            if (auto& cell = step.cells.at (note); cell.selected)
+                changed = change (cell) || changed;
 
     return changed;
 }
@@ -380,7 +379,7 @@ bool changeSelectedListedNotes (Cells& grid, const Sets& sets, Change&& change)
 
 bool Track::muteSelectedNotes()
 {
-    const bool changed = changeSelectedListedNotes (noteGrid, stepNotes, [] (NoteEvent& cell)
+    const bool changed = changeSelectedListedNotes (noteGrid, [] (NoteEvent& cell)
     {
         if (cell.muted)
             return false;
@@ -400,7 +399,7 @@ bool Track::muteSelectedNotes()
 
 bool Track::unmuteSelectedNotes()
 {
-    const bool changed = changeSelectedListedNotes (noteGrid, stepNotes, [] (NoteEvent& cell)
+    const bool changed = changeSelectedListedNotes (noteGrid, [] (NoteEvent& cell)
     {
         if (! cell.muted)
             return false;

@@ -25,23 +25,19 @@ void Track::setNumBeats (int beats)
         resizeGrid (n);
 
         // The existing steps repeat to fill the new length (a new step may copy one filled
-        // earlier in this loop).
+        // earlier in this loop). Only the steps that list notes have anything to copy.
         for (int i = m; i < n && m > 0; ++i)
         {
-            const auto source = stepNotes[(size_t) (i - m)];
+            const auto source = noteGrid.getListed (i - m);
 
             for (int note : source)
-                writeCell (i, note, noteGrid[(size_t) (i - m)].at (note).getData());
+                writeCell (i, note, noteGrid.find (i - m, note)->getData());
         }
     }
     else
     {
         // The cut steps go with every cell they store.
         resizeGrid (n);
-
-        const auto used = usedNotes;
-        for (int note : used)
-            relistUsedNote (note);
     }
 
     updateSchedule (true);
@@ -58,25 +54,24 @@ void Track::setSubdivision (int stepsPerBeat)
     const int m = getNumSteps();
     const int n = stepsPerBeat * (m / old);
 
-    const auto oldGrid = std::move (noteGrid);
-    noteGrid.clear();
+    const auto oldGrid = std::exchange (noteGrid, NoteGrid {});
 
     emptySchedule();
 
     subdiv.store (stepsPerBeat);
-    noteGrid.assign ((size_t) n, StepCells {});
-    stepNotes.assign ((size_t) n, NoteNumberSet {});
     numSteps.store (n);
-    usedNotes.clear();
 
     // Every present note moves, those the range hides included: they stay stored as before.
     bool written = false;
 
-    for (int i = 0; i < m && n > 0; ++i)
+    for (auto& [i, step] : oldGrid.getSteps())
     {
+        if (i >= m || n <= 0)
+            break;
+
         const int target = (int) std::round ((double) i / old * stepsPerBeat) % n;
 
-        for (auto& [note, cell] : oldGrid[(size_t) i])
+        for (auto& [note, cell] : step.cells)
         {
             if (cell.present)
             {
@@ -113,15 +108,18 @@ std::unique_ptr<Track> Track::extractPitchToNewTrack (int note)
         return copy;
 
     bool moved = false;
+    std::vector<int> steps;
 
-    for (int s = 0; s < getNumSteps(); ++s)
+    for (auto& [s, step] : noteGrid.getSteps())
+        if (const auto cell = step.cells.find (note); cell != step.cells.end() && cell->second.present)
+            steps.push_back (s);
+
+    for (int s : steps)
     {
-        const auto& cell = getNoteEvent (s, note);
-
-        if (! cell.present || s >= copy->getNumSteps())
+        if (s >= copy->getNumSteps())
             continue;
 
-        copy->writeCell (s, note, cell.getData());
+        copy->writeCell (s, note, getNoteEvent (s, note).getData());
         clearCell (s, note);
         moved = true;
     }
@@ -138,6 +136,8 @@ std::unique_ptr<Track> Track::extractPitchToNewTrack (int note)
 std::vector<std::unique_ptr<Track>> Track::splitByPitch()
 {
     std::vector<std::unique_ptr<Track>> result;
+
+    const auto& usedNotes = getUsedNotes();
 
     if (usedNotes.size() < 2)
         return result;

@@ -12,6 +12,7 @@
 #include "core/TrackActions.h"
 #include "core/TrevantDocument.h"
 #include "core/XmlText.h"
+#include "core/XmlTextWriter.h"
 #include "modifiers/ModulatorFactory.h"
 
 #include <cmath>
@@ -32,33 +33,78 @@ int atoiOf (const juce::XmlElement& element, const char* name, int missing)
 }
 }
 
+namespace
+{
+// The attributes of a "Note" element in the order they are written, to whoever takes them: a
+// tree's element or the text writer.
+template <typename Put>
+void putNoteAttributes (int step, int note, const NoteEvent& cell, Put&& put)
+{
+    put ("Index", step);
+    put ("NoteNo", note);
+    put ("DurationTick", cell.durationTick);
+    put ("Velocity", (double) cell.velocity);
+    put ("SubstepDiv", cell.substepDiv);
+    put ("ssDivMethod", cell.ssDivMethod ? 1 : 0);
+    put ("selected", cell.selected ? 1 : 0);
+    put ("muted", cell.muted ? 1 : 0);
+    put ("Probability", (double) cell.probability);
+}
+
+int subNotesToWrite (const NoteEvent& cell)
+{
+    return juce::jlimit (1, NoteData::maxSubNotes, cell.substepDiv);
+}
+
+void writeNoteXml (XmlTextWriter& writer, int step, int note, const NoteEvent& cell)
+{
+    writer.startElement ("Note");
+    putNoteAttributes (step, note, cell, [&writer] (const char* attributeName, const auto& value) { writer.attribute (attributeName, value); });
+
+    for (int j = 0; j < subNotesToWrite (cell); ++j)
+    {
+        writer.startElement ("SubNote");
+        writer.attribute ("DeltaVelRelAdditive", (double) cell.deltaVelRelAdditive[j]);
+        writer.endElement();
+    }
+
+    writer.endElement();
+}
+}
+
+template <typename Put>
+void Track::putAttributes (Put&& put) const
+{
+    put ("uuid", uuid);
+    put ("size", getNumSteps());
+    put ("subdiv", getSubdiv());
+    put ("name", name);
+    put ("mute", mute.load());
+    put ("solo", solo.load());
+    put ("rec", rec.load());
+    put ("selected", selected ? 1 : 0);
+    put ("midiOutID", midiOutID);
+    put ("midiOutChannel", midiOutChannel.load());
+    put ("trackHeight", trackHeight);
+    put ("viewType", stepView ? "step" : "pianoroll");
+    put ("verticalZoom", verticalZoom);
+    put ("showDetailView", showDetailView ? 1 : 0);
+    put ("numbering", numbering);
+    put ("trackColour", juce::String::toHexString ((juce::uint32) trackColour.getARGB()));
+    put ("lockedScaleKey", lockedScaleKey);
+    put ("lockedScale", lockedScale != nullptr ? lockedScale->name : juce::String());
+    put ("foldMidiNote", foldMidiNote ? 1 : 0);
+    put ("bypassVelMod", bypassVelMod ? 1 : 0);
+    put ("bypassTimMod", bypassTimMod ? 1 : 0);
+    put ("bypassGenMod", bypassGenMod ? 1 : 0);
+    put ("rangeStart", getRangeStart());
+    put ("rangeEnd", getRangeEnd());
+}
+
 std::unique_ptr<juce::XmlElement> Track::createXml (bool withoutNotes) const
 {
     auto xml = std::make_unique<juce::XmlElement> ("Track");
-    xml->setAttribute ("uuid", uuid);
-    xml->setAttribute ("size", getNumSteps());
-    xml->setAttribute ("subdiv", getSubdiv());
-    xml->setAttribute ("name", name);
-    xml->setAttribute ("mute", mute.load());
-    xml->setAttribute ("solo", solo.load());
-    xml->setAttribute ("rec", rec.load());
-    xml->setAttribute ("selected", selected ? 1 : 0);
-    xml->setAttribute ("midiOutID", midiOutID);
-    xml->setAttribute ("midiOutChannel", midiOutChannel.load());
-    xml->setAttribute ("trackHeight", trackHeight);
-    xml->setAttribute ("viewType", stepView ? "step" : "pianoroll");
-    xml->setAttribute ("verticalZoom", verticalZoom);
-    xml->setAttribute ("showDetailView", showDetailView ? 1 : 0);
-    xml->setAttribute ("numbering", numbering);
-    xml->setAttribute ("trackColour", juce::String::toHexString ((juce::uint32) trackColour.getARGB()));
-    xml->setAttribute ("lockedScaleKey", lockedScaleKey);
-    xml->setAttribute ("lockedScale", lockedScale != nullptr ? lockedScale->name : juce::String());
-    xml->setAttribute ("foldMidiNote", foldMidiNote ? 1 : 0);
-    xml->setAttribute ("bypassVelMod", bypassVelMod ? 1 : 0);
-    xml->setAttribute ("bypassTimMod", bypassTimMod ? 1 : 0);
-    xml->setAttribute ("bypassGenMod", bypassGenMod ? 1 : 0);
-    xml->setAttribute ("rangeStart", getRangeStart());
-    xml->setAttribute ("rangeEnd", getRangeEnd());
+    putAttributes ([&xml] (const char* attributeName, const auto& value) { xml->setAttribute (attributeName, value); });
 
     auto* notesXml = xml->createNewChildElement ("Notes");
 
@@ -66,11 +112,12 @@ std::unique_ptr<juce::XmlElement> Track::createXml (bool withoutNotes) const
     {
         // Built from the last note back and prepended: appending walks the whole list of
         // children each time, which made a snapshot of a busy track take tenths of a second.
-        for (size_t s = noteGrid.size(); s-- > 0;)
+        for (auto step = noteGrid.getSteps().rbegin(); step != noteGrid.getSteps().rend(); ++step)
         {
-            for (auto stored = noteGrid[s].rbegin(); stored != noteGrid[s].rend(); ++stored)
+            const int s = step->first;
+
+            for (auto stored = step->second.cells.rbegin(); stored != step->second.cells.rend(); ++stored)
             {
-                const int n = stored->first;
                 const auto& cell = stored->second;
 
                 if (! cell.present)
@@ -78,18 +125,10 @@ std::unique_ptr<juce::XmlElement> Track::createXml (bool withoutNotes) const
 
                 auto* noteXml = new juce::XmlElement ("Note");
                 notesXml->prependChildElement (noteXml);
-                noteXml->setAttribute ("Index", (int) s);
-                noteXml->setAttribute ("NoteNo", n);
-                noteXml->setAttribute ("DurationTick", cell.durationTick);
-                noteXml->setAttribute ("Velocity", (double) cell.velocity);
-                noteXml->setAttribute ("SubstepDiv", cell.substepDiv);
-                noteXml->setAttribute ("ssDivMethod", cell.ssDivMethod ? 1 : 0);
-                noteXml->setAttribute ("selected", cell.selected ? 1 : 0);
-                noteXml->setAttribute ("muted", cell.muted ? 1 : 0);
-                noteXml->setAttribute ("Probability", (double) cell.probability);
+                putNoteAttributes (s, stored->first, cell,
+                                   [noteXml] (const char* attributeName, const auto& value) { noteXml->setAttribute (attributeName, value); });
 
-                const int subNotes = juce::jlimit (1, NoteData::maxSubNotes, cell.substepDiv);
-                for (int j = 0; j < subNotes; ++j)
+                for (int j = 0; j < subNotesToWrite (cell); ++j)
                     noteXml->createNewChildElement ("SubNote")
                         ->setAttribute ("DeltaVelRelAdditive", (double) cell.deltaVelRelAdditive[j]);
             }
@@ -107,6 +146,106 @@ std::unique_ptr<juce::XmlElement> Track::createXml (bool withoutNotes) const
     return xml;
 }
 
+void Track::writeXml (XmlTextWriter& writer) const
+{
+    writer.startElement ("Track");
+    putAttributes ([&writer] (const char* attributeName, const auto& value) { writer.attribute (attributeName, value); });
+
+    writer.startElement ("Notes");
+
+    for (auto& [s, step] : noteGrid.getSteps())
+    {
+        for (auto& [note, cell] : step.cells)
+        {
+            if (! cell.present)
+                continue;
+
+            writeNoteXml (writer, s, note, cell);
+        }
+    }
+
+    writer.endElement();
+    writer.startElement ("Modulators");
+
+    for (auto* modulator : modulators)
+        if (auto state = modulator->createXml())
+            writer.element (*state);
+
+    writer.endElement();
+    writer.endElement();
+}
+
+juce::int64 Track::smallestNoteText()
+{
+    // A note of the shortest values (one-digit numbers, "0.0" for every real number, one
+    // sub-note) written where notes stand in a song file, five elements down, once and twice:
+    // the second is what every further note adds at the least. Longer values only add to it,
+    // and the attributes of any note wrap onto a second line at least once, as these do.
+    static const juce::int64 bytes = []
+    {
+        const auto written = [] (int notes)
+        {
+            NoteEvent cell;
+            cell.present = true;
+            cell.probability = 0.0f;
+
+            CountingOutputStream counter;
+            XmlTextWriter writer (counter);
+
+            for (auto* tag : { "Tolvane", "Patterns", "Pattern", "Track", "Notes" })
+                writer.startElement (tag);
+
+            for (int i = 0; i < notes; ++i)
+                writeNoteXml (writer, i, 0, cell);
+
+            for (int level = 0; level < 5; ++level)
+                writer.endElement();
+
+            writer.finish();
+            return counter.getPosition();
+        };
+
+        return written (2) - written (1);
+    }();
+
+    return bytes;
+}
+
+size_t Track::notesToRead (const juce::XmlElement& element, int patternBeats)
+{
+    // The cells the reader fills: inside the grid, each once however often it is named.
+    const auto* notesXml = XmlText::findChildIgnoringCase (element, "Notes");
+
+    if (notesXml == nullptr)
+        return 0;
+
+    const int steps = stepsToRead (element, patternBeats);
+    std::vector<bool> filled;
+    size_t count = 0;
+
+    for (auto* noteXml : notesXml->getChildIterator())
+    {
+        const int step = atoiOf (*noteXml, "Index", 0);
+        const int note = atoiOf (*noteXml, "NoteNo", 0);
+
+        if (! juce::isPositiveAndBelow (step, steps) || ! juce::isPositiveAndBelow (note, numNotes))
+            continue;
+
+        if (filled.empty())
+            filled.resize ((size_t) steps * numNotes);
+
+        const auto cell = (size_t) step * numNotes + (size_t) note;
+
+        if (! filled[cell])
+        {
+            filled[cell] = true;
+            ++count;
+        }
+    }
+
+    return count;
+}
+
 //==============================================================================
 int Track::stepsToRead (const juce::XmlElement& element, int patternBeats)
 {
@@ -121,29 +260,109 @@ int Track::stepsToRead (const juce::XmlElement& element, int patternBeats)
     return beats * perBeat;
 }
 
-size_t Track::bytesToRead (const juce::XmlElement& element, int patternBeats)
+size_t Track::estimateBytes (size_t storedSteps, size_t notes, size_t entries, size_t numModulators)
 {
-    // The track with its record queue and the eleven modifiers of its chain; a step is an
-    // empty map of cells and a set; a note is a stored cell (a map node and the allocator's
-    // share), listed once, and makes up to seven schedule entries; a modifier of the file may
-    // bring a random table of its own.
-    constexpr size_t modulatorBytes = 1024, randomTableBytes = 4096 * sizeof (float) + 64;
-    constexpr size_t noteBytes = sizeof (StepCells::value_type) + 64;
-    constexpr size_t entryBytes = sizeof (ScheduledNote) + 48 + sizeof (ScheduledNoteSet::iterator);
+    // A node of a map or a set as the allocator hands it out: the payload, the tree's links and
+    // the allocator's header, in 16-byte units.
+    constexpr auto nodeBytes = [] (size_t payload) { return (payload + 32 + 8 + 15) / 16 * 16; };
+    // A modifier of the chain with its parameters and listener list (the random tables they
+    // share are counted apart, once for each seed).
+    constexpr size_t modulatorBytes = 512;
 
-    size_t bytes = sizeof (Track) + (size_t) recordQueueSize * sizeof (RecordedNote)
-                 + (size_t) getModulatorChainTypeNames().size() * modulatorBytes
-                 + (size_t) stepsToRead (element, patternBeats) * (sizeof (StepCells) + sizeof (NoteNumberSet));
+    // The track with its record queue and its chain; an empty step costs nothing; a step that
+    // stores notes is a node holding its cells, a note a cell in it, and every sub-note of a
+    // note an entry of the schedule and the cell's reference to it.
+    return sizeof (Track) + (size_t) recordQueueSize * sizeof (RecordedNote)
+         + juce::jmax ((size_t) getModulatorChainTypeNames().size(), numModulators) * modulatorBytes
+         + storedSteps * nodeBytes (sizeof (NoteGrid::Steps::value_type))
+         + notes * nodeBytes (sizeof (NoteGrid::Cells::value_type))
+         + entries * (nodeBytes (sizeof (ScheduledNote)) + 2 * sizeof (ScheduledNoteSet::iterator));
+}
+
+namespace
+{
+// A modifier's seed, when it has one: the same seed makes the same table, shared.
+void addSeed (const juce::XmlElement& state, std::set<int>& seeds)
+{
+    if (state.hasAttribute ("seed"))
+        seeds.insert (XmlText::getInt (state, "seed", 0));
+}
+
+// The sub-notes of a note as the reader takes them.
+int subNotesToRead (int substepDiv)
+{
+    return substepDiv >= 1 && substepDiv <= NoteData::maxSubNotes ? substepDiv : 1;
+}
+}
+
+size_t Track::bytesToRead (const juce::XmlElement& element, std::set<int>& seeds)
+{
+    size_t notes = 0, entries = 0, storedSteps = 0, numModulators = 0;
 
     if (auto* notesXml = XmlText::findChildIgnoringCase (element, "Notes"))
+    {
+        // Whatever the grid's length, a note's step is one of the longest grid's.
+        std::vector<bool> stepStores;
+
         for (auto* noteXml : notesXml->getChildIterator())
-            bytes += noteBytes + entryBytes * (size_t) juce::jlimit (1, NoteData::maxSubNotes, atoiOf (*noteXml, "SubstepDiv", 1));
+        {
+            const int step = atoiOf (*noteXml, "Index", 0);
+
+            if (! juce::isPositiveAndBelow (step, maxSteps) || ! juce::isPositiveAndBelow (atoiOf (*noteXml, "NoteNo", 0), numNotes))
+                continue;
+
+            if (stepStores.empty())
+                stepStores.resize ((size_t) maxSteps);
+
+            if (! stepStores[(size_t) step])
+            {
+                stepStores[(size_t) step] = true;
+                ++storedSteps;
+            }
+
+            ++notes;
+            entries += (size_t) subNotesToRead (atoiOf (*noteXml, "SubstepDiv", 1));
+        }
+    }
 
     if (auto* modulatorsXml = XmlText::findChildIgnoringCase (element, "Modulators"))
+    {
         for (auto* state : modulatorsXml->getChildIterator())
-            bytes += modulatorBytes + (state->hasAttribute ("seed") ? randomTableBytes : 0);
+        {
+            ++numModulators;
+            addSeed (*state, seeds);
+        }
+    }
 
-    return bytes;
+    return estimateBytes (storedSteps, notes, entries, numModulators);
+}
+
+size_t Track::bytesToKeep (std::set<int>& seeds) const
+{
+    size_t notes = 0, entries = 0, storedSteps = 0;
+
+    for (auto& [s, step] : noteGrid.getSteps())
+    {
+        size_t present = 0;
+
+        for (auto& [note, cell] : step.cells)
+        {
+            if (cell.present)
+            {
+                ++present;
+                entries += (size_t) subNotesToRead (cell.substepDiv);
+            }
+        }
+
+        notes += present;
+        storedSteps += present > 0 ? 1 : 0;
+    }
+
+    for (auto* modulator : modulators)
+        if (const auto state = modulator->createXml())
+            addSeed (*state, seeds);
+
+    return estimateBytes (storedSteps, notes, entries, (size_t) modulators.size());
 }
 
 Track::Track (TrevantDocument* doc, Pattern* owner, const juce::XmlElement& element)

@@ -197,8 +197,20 @@ public:
     static constexpr juce::int64 maxSongBytes = (juce::int64) 128 << 20;
     static constexpr size_t songMemoryBudget = (size_t) 2 << 30;
 
+    // About the memory the model of these elements would take: what the reader holds against
+    // songMemoryBudget.
+    static size_t bytesToRead (const juce::XmlElement* patternsXml, const juce::XmlElement* songXml);
+
     // The whole song as XML text; always true.
     bool writeSong (juce::OutputStream& out);
+
+    // Whether the song as it is can be saved and opened again: its text within maxSongBytes
+    // and its model, as the reader reckons it, within songMemoryBudget. False with the reason
+    // in problem; textBytes, when given, gets the length of the text.
+    bool canWriteSong (juce::String& problem, juce::int64* textBytes = nullptr) const;
+
+    // What bytesToRead reckons for the song once it is written.
+    size_t bytesToKeep() const;
 
     // Reads a song document (the rest of the stream up to a zero byte) and applies it, all or
     // nothing: false when the text is not a song document or does not read, and the document
@@ -212,17 +224,24 @@ public:
     // never run.
     bool loadFromFile (const juce::File& file);
 
-    // Writes the song file; false when it could not be written (the old file then stays).
+    // Writes the song file; false when it could not be written (the old file then stays): a
+    // song that could not be opened again (canWriteSong) is not written at all.
     // A backup only writes the file: path, modified flag and listeners are left alone. A path
     // in the song folders is written only while its folder, links followed, still lies in them.
     bool saveToFile (const juce::File& file, bool asBackup);
+
+    // What to tell the user when saveToFile failed, with its reason when it knows one.
+    juce::String getSaveErrorText (const juce::File& file) const;
+    // Why the last save or state did not write the song; empty when it did, or did not know.
+    juce::String getSaveProblem() const { return saveProblem; }
 
     // The folders songs are kept in: the user's songs ("userdata") and the plug-in's backups
     // ("backup"), in the program's data folder.
     static juce::Array<juce::File> getSongFolders();
 
     // The plug-in's state chunk: the file path (text and a zero byte), the modified flag (one
-    // byte), then the song as writeSong writes it, up to the end. Always true.
+    // byte), then the song as writeSong writes it, up to the end. False, with nothing written,
+    // for a song that could not be read back (canWriteSong; getSaveErrorText says why).
     bool writePluginState (juce::OutputStream& out);
 
     // Reads a state chunk back, all or nothing: when its song reads, the song, path and
@@ -430,10 +449,43 @@ private:
     // Null, with the reason in problem, when the text is not a song document, does not read,
     // or is beyond the limits of size and memory.
     std::unique_ptr<PreparedSong> prepareSong (juce::InputStream& in, juce::String& problem);
-    std::unique_ptr<PreparedSong> prepareSong (const juce::String& text, juce::String& problem);
+    std::unique_ptr<PreparedSong> prepareSong (std::unique_ptr<juce::XmlElement> root, juce::String& problem);
     void applySong (PreparedSong& song);
-    // About the memory the model of these elements would take.
-    static size_t bytesToRead (const juce::XmlElement* patternsXml, const juce::XmlElement* songXml);
+    // After a song was read (taken or not): gives the memory a large read left back to the
+    // system.
+    void releaseMemoryOfRead();
+    static constexpr size_t largeReadLeftover = (size_t) 64 << 20;
+
+    // The read song, or null with the reason when the document it would make could not be
+    // written within maxSongBytes.
+    std::unique_ptr<PreparedSong> checkedForWriting (std::unique_ptr<PreparedSong> read, juce::String& problem) const;
+
+    // The least the notes of these elements would be written as.
+    static juce::int64 smallestTextToRead (const juce::XmlElement* patternsXml);
+
+    // What a song file holds: the song-wide settings, the memo, the patterns and the song, of
+    // the document as it is or as it would be once a read song is applied.
+    struct SongParts
+    {
+        bool on = true;
+        double bpm = defaultBpm, shift = 0.0;
+        bool bypassAllMod = false, patternMode = true, shrinkModCtrl = false;
+        int width = 880, height = 600;
+        const juce::String* memo = nullptr;
+        const std::vector<std::shared_ptr<Pattern>>* patterns = nullptr;
+        std::unique_ptr<juce::XmlElement> song;
+    };
+
+    SongParts currentSongParts() const;
+    SongParts songPartsAfter (const PreparedSong& read) const;
+    static void writeSongParts (juce::OutputStream& out, const SongParts& parts);
+    // The length of the text writeSongParts writes, counted without keeping it.
+    static juce::int64 songTextBytes (const SongParts& parts);
+
+    // Keeps a settings file that is not used aside, and says so in the log.
+    void keepSettingsFileAside (const juce::File& file, const juce::String& reason);
+    // The settings file's element as writeSettings writes it, from the file's root (or none).
+    std::unique_ptr<juce::XmlElement> makeSettingsElement (std::unique_ptr<juce::XmlElement> root) const;
 
     std::shared_ptr<Pattern> makeStarterPattern (const juce::String& name);
     // Tells the listeners at once on the message thread, else posts to it.
@@ -473,6 +525,7 @@ private:
     juce::MidiBuffer hostBlockOutput;
     bool modified = false;
     juce::String filePath;
+    juce::String saveProblem;
     std::vector<std::pair<MidiOutputPort*, int>> thruTargets;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (TrevantDocument)

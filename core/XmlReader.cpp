@@ -23,8 +23,8 @@ struct Failure
 class Reader
 {
 public:
-    explicit Reader (const juce::String& source)
-        : text (source.toRawUTF8()), end (text + source.getNumBytesAsUTF8())
+    Reader (const char* start, size_t size)
+        : text (start), end (start + size)
     {
     }
 
@@ -477,9 +477,14 @@ private:
 
 std::unique_ptr<juce::XmlElement> XmlReader::parse (const juce::String& text, juce::String* error)
 {
+    return parse (text.toRawUTF8(), text.getNumBytesAsUTF8(), error);
+}
+
+std::unique_ptr<juce::XmlElement> XmlReader::parse (const char* utf8, size_t size, juce::String* error)
+{
     try
     {
-        return Reader (text).readDocument();
+        return Reader (utf8, size).readDocument();
     }
     catch (const Failure& failure)
     {

@@ -20,4 +20,7 @@ public:
 
     // Null, with the reason in error when given, for text that is not a well-formed document.
     static std::unique_ptr<juce::XmlElement> parse (const juce::String& text, juce::String* error = nullptr);
+
+    // The same for text that is valid UTF-8, read where it is.
+    static std::unique_ptr<juce::XmlElement> parse (const char* utf8, size_t size, juce::String* error = nullptr);
 };

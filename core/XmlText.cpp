@@ -2,6 +2,7 @@
 
 #include "core/StrictNumbers.h"
 #include "core/XmlReader.h"
+#include "core/XmlTextWriter.h"
 #include "core/platform/Platform.h"
 
 #include <cmath>
@@ -30,6 +31,15 @@ juce::String toText (const juce::XmlElement& element)
     format.lineWrapLength = 60;
     format.newLineChars = "\r\n";
     return element.toString (format);
+}
+
+juce::int64 textBytes (const juce::XmlElement& element)
+{
+    CountingOutputStream counter;
+    XmlTextWriter writer (counter);
+    writer.element (element);
+    writer.finish();
+    return counter.getPosition();
 }
 
 bool writeToFile (const juce::XmlElement& element, const juce::File& file)

@@ -19,6 +19,9 @@ namespace XmlText
 
     juce::String toText (const juce::XmlElement& element);
 
+    // The length in bytes of toText's text, counted without making it.
+    juce::int64 textBytes (const juce::XmlElement& element);
+
     // Writes through a temporary file moved over the target (Platform::replaceFileAtomically);
     // the old file stays when it fails.
     bool writeToFile (const juce::XmlElement& element, const juce::File& file);

@@ -182,9 +182,9 @@ void PianoRoll::centreVertically()
         double sum = 0.0;
         int count = 0;
 
-        for (const auto& notes : track->getAllStepNotes())
+        for (const auto& [step, stored] : track->getStoredSteps())
         {
-            for (int note : notes)
+            for (int note : stored.getListed())
             {
                 sum += note - track->getRangeStart();
                 ++count;

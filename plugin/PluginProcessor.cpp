@@ -119,11 +119,24 @@ void TrevantPluginAudioProcessor::changeProgramName (int, const juce::String&) {
 void TrevantPluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     const juce::MessageManagerLock messageLock;
+    bool written = false;
 
     {
         juce::MemoryOutputStream out (destData, false);
-        document->writePluginState (out);
+        written = document->writePluginState (out);
     }
+
+    if (! written)
+    {
+        // A chunk the plug-in would refuse to read would lose the host's session: it keeps
+        // the last one instead.
+        juce::Logger::writeToLog ("The song was not given to the host's project: " + document->getSaveProblem()
+                                  + ". The project keeps the song of its last state.");
+        destData = lastGoodState;
+        return;
+    }
+
+    lastGoodState = destData;
 
     // The chunk is complete; a backup that cannot be written only means one backup fewer.
     SongBackups::write (*document);
@@ -135,7 +148,9 @@ void TrevantPluginAudioProcessor::setStateInformation (const void* data, int siz
 
     const auto size = data != nullptr ? (size_t) juce::jmax (0, sizeInBytes) : (size_t) 0;
     juce::MemoryInputStream in (data, size, false);
-    document->readPluginState (in);
+
+    if (document->readPluginState (in))
+        lastGoodState.replaceAll (data, size);
 }
 
 //==============================================================================

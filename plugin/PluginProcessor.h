@@ -45,7 +45,9 @@ public:
     void changeProgramName (int, const juce::String&) override;
 
     // The state chunk (path, modified flag, song) for the host's project; each save also
-    // leaves a dated backup. Safe from any thread the host calls them on.
+    // leaves a dated backup. A song that could not be restored from its chunk (too large to
+    // read back) is not given: the host gets the last chunk that was written or restored, no
+    // backup is written, and the log says why. Safe from any thread the host calls them on.
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
@@ -55,6 +57,8 @@ private:
     void clearOutputs (juce::AudioBuffer<float>& buffer) const;
 
     std::unique_ptr<TrevantDocument> document;
+    // The last chunk written or restored: what the host keeps when the song cannot be written.
+    juce::MemoryBlock lastGoodState;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrevantPluginAudioProcessor)
 };

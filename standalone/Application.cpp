@@ -189,8 +189,7 @@ void Application::saveThenQuit()
     juce::AlertWindow::showAsync (juce::MessageBoxOptions()
                                       .withIconType (juce::MessageBoxIconType::NoIcon)
                                       .withTitle ("Error")
-                                      .withMessage ("The sequence could not be saved to " + path
-                                                    + ". It is still open.")
+                                      .withMessage (document->getSaveErrorText (juce::File (path)))
                                       .withButton ("OK")
                                       .withAssociatedComponent (findMainComponent()),
                                   [] (int) {});

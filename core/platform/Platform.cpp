@@ -5,6 +5,10 @@
 #endif
 #include <thread>
 
+#if defined(__GLIBC__)
+ #include <malloc.h>
+#endif
+
 #if JUCE_LINUX
  #include <alsa/asoundlib.h>
  #include <cstdarg>
@@ -114,6 +118,16 @@ int64_t currentTimeMillis() noexcept
 juce::File getTempFolder()
 {
     return juce::File::getSpecialLocation (juce::File::tempDirectory);
+}
+
+void releaseFreeMemory (size_t atLeast) noexcept
+{
+   #if defined(__GLIBC__)
+    if (::mallinfo2().fordblks >= atLeast)
+        ::malloc_trim (0);
+   #else
+    juce::ignoreUnused (atLeast);
+   #endif
 }
 
 void routeAudioLibraryErrorsToLog()

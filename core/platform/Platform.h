@@ -36,6 +36,12 @@ namespace Platform
 
     juce::File getTempFolder();
 
+    // Gives the memory the process holds unused back to the system when there is at least that
+    // much of it. For after a large passing use, such as the tree of a song just read, which
+    // would otherwise stay in the resident set for as long as the process lives; less is kept
+    // for the next use, which would have to get it from the system again.
+    void releaseFreeMemory (size_t atLeast) noexcept;
+
     //==============================================================================
     // Files from outside.
 

@@ -147,14 +147,14 @@ TEST (HostileInputs, EveryKindIsReadOrRefusedInTimeLinearInItsSize)
     }
 }
 
-// A small file may ask for more model than a song may have (here 5000 tracks of the longest
-// grid, 170 KB of text): the song is refused before any of it is built, with what it would
-// need, and the document stays as it was.
+// A small file may ask for more model than a song may have (here 100,000 empty tracks, each
+// with its chain of modifiers, in 800 KB of text): the song is refused before any of it is
+// built, with what it would need, and the document stays as it was.
 TEST (HostileInputs, ASongBeyondTheMemoryBudgetIsRefusedBeforeAnythingIsBuilt)
 {
     std::string text = "<Tolvane xmlver=\"1\"><Patterns><Pattern numBeats=\"1024\" uuid=\"p\">";
-    for (int i = 0; i < 5000; ++i)
-        text += "<Track size=\"10240\" subdiv=\"10\"/>";
+    for (int i = 0; i < 100000; ++i)
+        text += "<Track/>";
     text += "</Pattern></Patterns></Tolvane>";
 
     TrevantDocument document;
@@ -171,7 +171,7 @@ TEST (HostileInputs, ASongBeyondTheMemoryBudgetIsRefusedBeforeAnythingIsBuilt)
     EXPECT_FALSE (read);
     EXPECT_EQ (SongBuilder::textOf (document), before);
 
-    // The text and its tree, and no track: their grids alone are over 3 GB.
+    // The text and its tree, and no track: the tracks alone would take about 3 GB.
     if (ScopedAllocationCounter::isAvailable())
         EXPECT_LT (bytes, (std::size_t) 16 << 20);
 
@@ -185,13 +185,20 @@ TEST (HostileInputs, ASongBeyondTheMemoryBudgetIsRefusedBeforeAnythingIsBuilt)
     folder.deleteRecursively();
 }
 
-// Long grids cost what their notes cost, not 128 cells a step: sixteen tracks of the longest
-// grid (a file of about 700 bytes) open from disk in a few megabytes, and thirty-two, which a
-// grid of every cell could not have held within the budget, open too. The one note of the file
-// stays where it was, and the song reads back as it saves.
+// Long grids cost what their notes cost, not 128 cells a step, nor anything for a step without
+// notes: sixteen tracks of the longest grid (a file of about 700 bytes) open from disk in a few
+// megabytes, thirty-two, which a grid of every cell could not have held within the budget, open
+// too, and so do 3,000 (100 KB of text, 30 million empty steps) in what their tracks take. The
+// one note of the file stays where it was, and the song reads back as it saves.
 TEST (HostileInputs, LongGridsCostTheirNotesNotTheirSteps)
 {
-    for (const int numTracks : { 16, 32 })
+    const struct
+    {
+        int numTracks;
+        std::size_t maxBytes;
+    } cases[] = { { 16, (std::size_t) 64 << 20 }, { 32, (std::size_t) 64 << 20 }, { 3000, (std::size_t) 200 << 20 } };
+
+    for (const auto [numTracks, maxBytes] : cases)
     {
         SCOPED_TRACE (numTracks);
 
@@ -222,7 +229,7 @@ TEST (HostileInputs, LongGridsCostTheirNotesNotTheirSteps)
         ASSERT_TRUE (loaded);
 
         if (ScopedAllocationCounter::isAvailable())
-            EXPECT_LT (bytes, (std::size_t) 64 << 20);
+            EXPECT_LT (bytes, maxBytes);
 
         const auto& tracks = document.getCurrentPattern()->getTracks();
         ASSERT_EQ (tracks.size(), (size_t) numTracks);

@@ -1,4 +1,5 @@
 #include "core/DeviceManager.h"
+#include "core/SharedLog.h"
 #include "core/TrevantDocument.h"
 #include "core/XmlText.h"
 #include "support/FakeMidiDevices.h"
@@ -183,5 +184,66 @@ TEST (Log, ALargeLogIsCutWhenTheNextDocumentOpensIt)
     EXPECT_LT (log.getSize(), 1048576 + 4096);
     EXPECT_GT (log.getSize(), 1000000);
     EXPECT_TRUE (log.loadFileAsString().contains ("Welcome to Tolvane log"));
+}
+
+// What the program takes from its settings file it writes back within what it reads: a valid
+// file of 15 MB whose text JUCE's layout would write larger than a settings file may be (every
+// character outside plain ASCII becomes a reference of six bytes) is kept aside when it is read,
+// so the value the program uses is the one the next start reads. One that fits is read, kept
+// and read again.
+TEST_F (Settings, AFileThatWouldBeWrittenBeyondTheCapIsKeptAsideWhenRead)
+{
+    const struct
+    {
+        const char* name;
+        juce::String text;
+        bool fits;
+    } cases[] = {
+        { "Latin text", juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 2500000)
+                            + juce::String::repeatedString ("x", 10000000), false },
+        { "plain text", juce::String::repeatedString ("x", 15000000), true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TrevantDocument::getBadSettingsFile().deleteFile();
+        const auto original = "<Tolvane xmlver=\"2\"><Parameter centreNoteNo=\"48\"/><Notes>" + c.text + "</Notes></Tolvane>";
+        write (original);
+        ASSERT_LE (file().getSize(), TrevantDocument::maxSettingsBytes);
+
+        int first = 0, second = 0;
+        {
+            TrevantDocument document;
+            first = document.centreNoteNo;
+        }
+
+        EXPECT_LE (file().getSize(), TrevantDocument::maxSettingsBytes);
+        {
+            TrevantDocument document;
+            second = document.centreNoteNo;
+        }
+
+        EXPECT_EQ (second, first);
+        EXPECT_EQ (first, c.fits ? 48 : 36);
+
+        if (c.fits)
+        {
+            auto root = read();
+            ASSERT_NE (root, nullptr);
+            ASSERT_NE (root->getChildByName ("Notes"), nullptr);
+            EXPECT_EQ (root->getChildByName ("Notes")->getAllSubText(), c.text);
+            EXPECT_FALSE (TrevantDocument::getBadSettingsFile().exists());
+        }
+        else
+        {
+            EXPECT_EQ (TrevantDocument::getBadSettingsFile().loadFileAsString(), original);
+            EXPECT_TRUE (SharedLog::getLogFile().loadFileAsString().contains (
+                "ApplicationSetting.xml would be written as 24 MB, more than the 16 MB a settings file may have; "
+                "it is kept as ApplicationSetting.bad.xml"));
+        }
+    }
+
+    TrevantDocument::getBadSettingsFile().deleteFile();
 }
 }

@@ -381,8 +381,8 @@ TEST_F (TrackSchedule, MetaInfoListsTheStepWithItsUnmutedNotesAndAverageLength)
     EXPECT_TRUE (meta.stepNoteSet.isEmpty());
     EXPECT_DOUBLE_EQ (meta.averageLength, 0.0);
 
-    EXPECT_TRUE (stepSetsContain (60, track->getAllStepNotes()));
-    EXPECT_FALSE (stepSetsContain (100, track->getAllStepNotes()));
+    EXPECT_TRUE (track->getUsedNotes().contains (60));
+    EXPECT_FALSE (track->getUsedNotes().contains (100));
 }
 
 //==============================================================================

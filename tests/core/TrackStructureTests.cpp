@@ -1,6 +1,7 @@
 #include "TrackTestSupport.h"
 
 #include "chords/Scale.h"
+#include "support/AllocationCounter.h"
 
 using namespace TrackTest;
 
@@ -38,6 +39,39 @@ TEST_F (TrackStructure, LengtheningRepeatsTheStepsAndShorteningCutsThem)
     EXPECT_TRUE (t.getUsedNotes().isEmpty());
     EXPECT_FALSE (t.clearSteps (0, -1));
     EXPECT_FALSE (document.isModified());
+}
+
+// A step costs nothing until it holds a note: a track of the longest grid takes what one of a
+// single beat takes, growing or resampling an empty grid allocates nothing for its steps, and
+// a note written at the end and removed again leaves nothing stored.
+TEST_F (TrackStructure, AnEmptyStepCostsNothing)
+{
+    if (! ScopedAllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocations cannot be counted in this build";
+
+    const auto bytesOf = [] (auto&& work)
+    {
+        ScopedAllocationCounter counter;
+        work();
+        return counter.bytes();
+    };
+
+    std::unique_ptr<Track> oneBeat, longest;
+    const auto shortBytes = bytesOf ([&] { oneBeat = std::make_unique<Track> (&document, pattern.get(), 1, "Short", 0); });
+    const auto longBytes = bytesOf ([&] { longest = std::make_unique<Track> (&document, pattern.get(), 1024, "Long", 1); });
+    EXPECT_EQ (longBytes, shortBytes);
+    EXPECT_EQ (longest->getNumSteps(), 4096);
+
+    EXPECT_LT (bytesOf ([&] { oneBeat->setNumBeats (1024); }), (std::size_t) 1024);
+    EXPECT_LT (bytesOf ([&] { oneBeat->setSubdivision (10); }), (std::size_t) 1024);
+    EXPECT_EQ (oneBeat->getNumSteps(), Track::maxSteps);
+
+    oneBeat->setNote (Track::maxSteps - 1, 60, noteData(), false);
+    EXPECT_EQ (oneBeat->getStoredSteps().size(), 1u);
+    oneBeat->removeNote (Track::maxSteps - 1, 60, false);
+    EXPECT_TRUE (oneBeat->getStoredSteps().empty());
+    EXPECT_EQ (oneBeat->getNumStoredCells(), 0u);
+    EXPECT_TRUE (oneBeat->getStepNotes (Track::maxSteps - 1).isEmpty());
 }
 
 TEST_F (TrackStructure, ResamplingTheSubdivisionMovesNotesToTheNearestStep)

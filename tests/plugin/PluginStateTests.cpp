@@ -2,6 +2,7 @@
 #include "StateChunks.h"
 #include "ProcessorHarness.h"
 
+#include "core/SharedLog.h"
 #include "core/platform/Platform.h"
 #include "plugin/SongBackups.h"
 
@@ -128,6 +129,29 @@ TEST (PluginStateBundle, ARestoredPathOutsideTheSongFoldersIsNotKept)
 
     userData.getChildFile ("Away").deleteFile();
     outside.deleteRecursively();
+}
+
+// A state of 30,000 empty tracks (240 KB) would come back from the plug-in as 137 MB, every
+// attribute and modifier of every track written, which no instance reads: it is refused when it
+// is restored, so what the host keeps is a state another instance restores as it was.
+TEST (PluginStateBundle, AStateWhoseSongWouldBeWrittenTooLargeToReadIsRefused)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    const auto before = componentStateOf (*plugin);
+
+    juce::String tracks = "<Tolvane xmlver=\"1\"><Patterns><Pattern numBeats=\"8\" uuid=\"p\">";
+    tracks << juce::String::repeatedString ("<Track/>", 30000) << "</Pattern></Patterns></Tolvane>";
+    setComponentState (*plugin, makeChunk ({}, false, tracks));
+
+    const auto kept = componentStateOf (*plugin);
+    EXPECT_EQ (kept, before);
+    ASSERT_GT (kept.getSize(), 2u);
+
+    auto another = loadPlugin();
+    ASSERT_NE (another, nullptr);
+    setComponentState (*another, kept);
+    EXPECT_EQ (songOfChunk (componentStateOf (*another)), songOfChunk (kept));
 }
 
 TEST (PluginStateBundle, EverySaveLeavesADatedBackupAndTheFolderKeepsTheNewest100)
@@ -271,4 +295,32 @@ TEST (PluginState, StateCallsFromAHostThreadWhileTheAudioThreadRuns)
     EXPECT_TRUE (run.document().getFilePath().isEmpty());
     EXPECT_FALSE (run.document().isModified());
     EXPECT_EQ (std::count (listener.all.begin(), listener.all.end(), (int) DocInfoFlag::all), 10);
+}
+
+// A song that has grown past what a state may hold (here a memo written as 136 MB) is not given
+// to the host: it gets the last state the plug-in gave, which restores, and no backup is left of
+// a song no instance could open. The log says why.
+TEST (PluginState, ASongTooLargeToRestoreLeavesTheHostItsLastStateAndNoBackup)
+{
+    ProcessorHarness run;
+    juce::MemoryBlock good;
+    run.processor.getStateInformation (good);
+    ASSERT_GT (good.getSize(), 2u);
+    const auto backups = backupsIn (backupFolder()).size();
+
+    run.document().memo = juce::String::repeatedString (juce::String::fromUTF8 ("\xe3\x81\x82"), 17000000);
+    run.document().markChanged();
+
+    juce::MemoryBlock given;
+    run.processor.getStateInformation (given);
+    EXPECT_EQ (given, good);
+    EXPECT_EQ (backupsIn (backupFolder()).size(), backups);
+    EXPECT_TRUE (SharedLog::getLogFile().loadFileAsString().contains (
+        "The song was not given to the host's project: it would take 130 MB, more than the 128 MB a sequence may have."));
+
+    ProcessorHarness restored;
+    restored.processor.setStateInformation (given.getData(), (int) given.getSize());
+    juce::MemoryBlock again;
+    restored.processor.getStateInformation (again);
+    EXPECT_EQ (again, good);
 }

@@ -1,0 +1,205 @@
+#include "TrackTestSupport.h"
+
+#include "core/XmlText.h"
+#include "core/XmlTextWriter.h"
+#include "support/SongBuilder.h"
+
+// What the program takes it can save and open again: the cap on a song's text, the reader's
+// memory budget and the writer agree. A song file whose song would be written past the cap is
+// refused when it is opened; a song that has grown past it is not saved, and the old file stays.
+
+namespace
+{
+juce::File songSizeFolder()
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getChildFile ("tolvane-song-size-" + juce::String (juce::Random::getSystemRandom().nextInt64()));
+    folder.createDirectory();
+    return folder;
+}
+
+// The description of the alert on screen, which is then closed.
+juce::String takeAlertText()
+{
+    for (int i = 0; i < 100 && TrackTest::findAlert() == nullptr; ++i)
+        TrackTest::pumpMessages (20);
+
+    auto* alert = TrackTest::findAlert();
+    const auto text = alert != nullptr ? alert->getDescription() : juce::String();
+    TrackTest::dismissAlerts (30);
+    return text;
+}
+
+// 36 patterns x 16 tracks x 64 steps x 16 notes, each note with only its place (26 MB): every
+// attribute of every note is written when the song is saved, 139 MB in all.
+std::string compactNotesSong()
+{
+    std::string text = "<Tolvane xmlver=\"1\"><Patterns>";
+
+    for (int p = 0; p < 36; ++p)
+    {
+        text += "<Pattern numBeats=\"16\" uuid=\"p" + std::to_string (p) + "\">";
+
+        for (int t = 0; t < 16; ++t)
+        {
+            text += "<Track size=\"64\" subdiv=\"4\"><Notes>";
+
+            for (int step = 0; step < 64; ++step)
+                for (int n = 0; n < 16; ++n)
+                    text += "<Note Index=\"" + std::to_string (step) + "\" NoteNo=\"" + std::to_string (36 + 4 * n) + "\"/>";
+
+            text += "</Notes></Track>";
+        }
+
+        text += "</Pattern>";
+    }
+
+    return text + "</Patterns></Tolvane>";
+}
+
+// A memo of 17 million Japanese characters (51 MB): each is written as a character reference
+// of eight bytes, 136 MB in all.
+std::string longMemoSong()
+{
+    std::string memo;
+    memo.reserve (3 * 17000000);
+    for (int i = 0; i < 17000000; ++i)
+        memo += "\xe3\x81\x82";
+
+    return "<Tolvane xmlver=\"1\"><Memo>" + memo + "</Memo><Patterns><Pattern numBeats=\"4\" uuid=\"p\"><Track/>"
+           "</Pattern></Patterns></Tolvane>";
+}
+}
+
+TEST (SongSize, ASongThatWouldBeSavedLargerThanASongMayBeIsRefusedWhenOpened)
+{
+    const auto folder = songSizeFolder();
+    const std::pair<const char*, std::string (*)()> cases[] = { { "compact notes", compactNotesSong },
+                                                               { "long memo", longMemoSong } };
+
+    for (auto& [name, make] : cases)
+    {
+        SCOPED_TRACE (name);
+        const auto file = folder.getChildFile ("large.sng");
+        {
+            const auto text = make();
+            ASSERT_LT ((juce::int64) text.size(), TrevantDocument::maxSongBytes);
+            ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+        }
+
+        TrevantDocument document;
+        const auto before = SongBuilder::textOf (document);
+
+        EXPECT_FALSE (document.loadFromFile (file));
+        const auto alert = takeAlertText();
+        EXPECT_TRUE (alert.contains (file.getFullPathName())) << alert;
+        EXPECT_TRUE (alert.contains ("saved again it would take")) << alert;
+        EXPECT_TRUE (alert.contains ("more than the 128 MB a sequence may have")) << alert;
+
+        EXPECT_EQ (SongBuilder::textOf (document), before);
+        EXPECT_TRUE (document.getFilePath().isEmpty());
+    }
+
+    folder.deleteRecursively();
+}
+
+// A song saved at the very cap opens again as it was; one byte more is not saved: the save says
+// why, the old file stays and the song stays modified.
+TEST (SongSize, WhatIsSavedOpensAgainUpToTheCapAndNoFurther)
+{
+    const auto folder = songSizeFolder();
+    const auto file = folder.getChildFile ("song.sng");
+
+    TrevantDocument document;
+    SongBuilder::buildRichSong (document);
+    document.memo = {};
+    const auto base = (juce::int64) SongBuilder::textOf (document).getNumBytesAsUTF8();
+    document.memo = juce::String::repeatedString ("a", (int) (TrevantDocument::maxSongBytes - base));
+
+    ASSERT_TRUE (document.saveToFile (file, false));
+    EXPECT_EQ (file.getSize(), TrevantDocument::maxSongBytes);
+
+    {
+        TrevantDocument reader;
+        ASSERT_TRUE (reader.loadFromFile (file));
+        EXPECT_EQ (SongBuilder::textOf (reader), SongBuilder::textOf (document));
+    }
+
+    document.memo << "a";
+    document.markChanged();
+
+    for (const bool asBackup : { false, true })
+    {
+        SCOPED_TRACE (asBackup ? "backup" : "save");
+        EXPECT_FALSE (document.saveToFile (file, asBackup));
+        EXPECT_EQ (file.getSize(), TrevantDocument::maxSongBytes);
+        EXPECT_TRUE (document.isModified());
+        EXPECT_EQ (document.getSaveErrorText (file),
+                   "The sequence could not be saved to " + file.getFullPathName()
+                       + ": it would take 129 MB, more than the 128 MB a sequence may have. It is still open.");
+    }
+
+    // Saved from the file dialog, the user hears why, and the dialog stays for another try.
+    document.showFileDialog (nullptr, 0, {});
+    document.getFileChooser()->onSave (file.getFullPathName());
+    const auto alert = takeAlertText();
+    EXPECT_TRUE (alert.contains ("more than the 128 MB a sequence may have")) << alert;
+    EXPECT_EQ (file.getSize(), TrevantDocument::maxSongBytes);
+    document.closeFileDialog();
+    TrackTest::pumpMessages (30);
+
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*").size(), 1);
+    folder.deleteRecursively();
+}
+
+// The reader's reckoning of a saved song is the one the save checked, so a song saved within
+// the budget opens within it; and no note is written shorter than the least the reader counts
+// on when it refuses a file before building it.
+TEST (SongSize, TheReadersReckoningOfASavedSongIsTheOneItsSaveChecked)
+{
+    TrevantDocument document;
+    SongBuilder::buildRichSong (document);
+
+    const auto text = SongBuilder::textOf (document);
+    const auto root = XmlText::parse (text);
+    ASSERT_NE (root, nullptr);
+    const auto* songs = XmlText::findChildIgnoringCase (*root, "Songs");
+    EXPECT_EQ (TrevantDocument::bytesToRead (XmlText::findChildIgnoringCase (*root, "Patterns"),
+                                             songs != nullptr ? songs->getFirstChildElement() : nullptr),
+               document.bytesToKeep());
+
+    // Every note of the song adds at least the least: one note more, of whatever values, adds
+    // no less.
+    auto& track = *document.getCurrentPattern()->getTracks().front();
+    const auto bytesOf = [&document]
+    {
+        CountingOutputStream counter;
+        document.writeSong (counter);
+        return counter.getPosition();
+    };
+
+    NoteData shortest;
+    shortest.probability = 0.0f;
+    NoteData longest;
+    longest.velocity = (float) (1.0 / 3.0);
+    longest.durationTick = -2000000000;
+    longest.substepDiv = 7;
+    longest.probability = 1.0e-7f;
+    for (auto& offset : longest.deltaVelRelAdditive)
+        offset = -0.123456789f;
+
+    for (const auto& data : { shortest, longest })
+    {
+        for (const int step : { 0, track.getNumSteps() - 1 })
+        {
+            for (const int note : { 0, 127 })
+            {
+                track.removeNote (step, note, false);
+                const auto without = bytesOf();
+                track.setNote (step, note, data, false);
+                EXPECT_GE (bytesOf() - without, Track::smallestNoteText());
+                track.removeNote (step, note, false);
+            }
+        }
+    }
+}

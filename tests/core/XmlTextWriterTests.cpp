@@ -1,0 +1,138 @@
+#include "core/Pattern.h"
+#include "core/TrevantDocument.h"
+#include "core/XmlText.h"
+#include "core/XmlTextWriter.h"
+#include "support/SongBuilder.h"
+
+#include <gtest/gtest.h>
+
+// The text written as it goes is the text JUCE writes for the same tree, byte for byte: the
+// files keep their format.
+
+namespace
+{
+juce::String writtenAsItGoes (const juce::XmlElement& element)
+{
+    juce::MemoryOutputStream out;
+    XmlTextWriter writer (out);
+    writer.element (element);
+    writer.finish();
+    return out.toUTF8();
+}
+
+// Text that needs every kind of escape: markup, quotes, line ends, a tab, Latin, Japanese and
+// a character beyond the basic plane.
+const juce::String awkward = juce::String::fromUTF8 ("a<b>&\"c' d\te\r\nf \xc3\xa9 \xe3\x81\x82 \xf0\x9f\x98\x80 [ok]");
+}
+
+TEST (XmlTextWriter, WritesElementsAsJuceWritesTheirTrees)
+{
+    std::vector<std::unique_ptr<juce::XmlElement>> trees;
+
+    // Attributes of every length, so the lines wrap at every place.
+    for (int length = 0; length < 40; length += 3)
+    {
+        auto root = std::make_unique<juce::XmlElement> ("Root");
+        for (int i = 0; i < 12; ++i)
+            root->setAttribute ("attribute" + juce::String (i), juce::String::repeatedString ("x", length + i));
+        trees.push_back (std::move (root));
+    }
+
+    // Mixed text and elements, empty text, deep nesting, awkward text in both places.
+    auto mixed = juce::parseXML ("<a x=\"1\">text<b y=\"2\"/>more<c><d z=\"3\"><e/></d></c><f></f>tail</a>");
+    ASSERT_NE (mixed, nullptr);
+    mixed->setAttribute ("awkward", awkward);
+    mixed->createNewChildElement ("g")->addTextElement (awkward);
+    mixed->createNewChildElement ("h")->addTextElement ({});
+    trees.push_back (std::move (mixed));
+
+    auto deep = std::make_unique<juce::XmlElement> ("Level0");
+    auto* level = deep.get();
+    for (int i = 1; i < 40; ++i)
+    {
+        level = level->createNewChildElement ("Level" + juce::String (i));
+        level->setAttribute ("depth", i);
+        level->setAttribute ("name", juce::String::repeatedString ("n", i));
+    }
+    trees.push_back (std::move (deep));
+
+    for (auto& tree : trees)
+    {
+        const auto expected = XmlText::toText (*tree);
+        EXPECT_EQ (writtenAsItGoes (*tree), expected);
+        EXPECT_EQ (XmlText::textBytes (*tree), (juce::int64) expected.getNumBytesAsUTF8());
+    }
+}
+
+TEST (XmlTextWriter, WritesNumbersAsJuceWritesThem)
+{
+    const double reals[] = { 0.0, 1.0, -1.0, (double) 0.7f, (double) (90.0f / 127.0f), 1.0e-7, -2.5e-5, 0.1, 100.5,
+                             123456789.0, 1.0e300, -1.0e-300, 4096.0, 0.999999 };
+    const int integers[] = { 0, 1, -1, 2147483647, -2147483647 - 1, 10240 };
+
+    juce::XmlElement tree ("Numbers");
+    juce::MemoryOutputStream out;
+
+    {
+        XmlTextWriter writer (out);
+        writer.startElement ("Numbers");
+
+        int i = 0;
+        for (auto value : reals)
+        {
+            const auto name = "r" + juce::String (i++);
+            tree.setAttribute (name, value);
+            writer.attribute (name.toRawUTF8(), value);
+        }
+
+        for (auto value : integers)
+        {
+            const auto name = "i" + juce::String (i++);
+            tree.setAttribute (name, value);
+            writer.attribute (name.toRawUTF8(), value);
+        }
+
+        writer.endElement();
+        writer.finish();
+    }
+
+    EXPECT_EQ (out.toUTF8(), XmlText::toText (tree));
+}
+
+// A song as it was written before: the tree of its settings, memo, patterns and song, written
+// by JUCE. The song written as it goes is the same text.
+TEST (XmlTextWriter, WritesSongsAsTheirTreesWereWritten)
+{
+    TrevantDocument document;
+    SongBuilder::buildRichSong (document);
+    document.memo = awkward + "\n" + awkward;
+    document.getPatterns().front()->setName (awkward);
+    document.getPatterns().front()->getTracks().front()->setName (awkward);
+
+    juce::XmlElement root ("Tolvane");
+    root.setAttribute ("on", document.on.load() ? "1" : "0");
+    root.setAttribute ("bpm", document.bpm.load());
+    root.setAttribute ("bypassAllMod", document.bypassAllMod.load() ? "1" : "0");
+    root.setAttribute ("xmlver", 1);
+    root.setAttribute ("mainWindowWidth", document.mainWindowWidth);
+    root.setAttribute ("mainWindowHeight", document.mainWindowHeight);
+    root.setAttribute ("shiftPpq", document.shiftPpq.load());
+    root.setAttribute ("viewMode", document.patternMode.load() ? "pattern" : "song");
+    root.setAttribute ("shrinkModCtrl", document.shrinkModCtrl ? "1" : "0");
+    root.createNewChildElement ("Memo")->addTextElement (document.memo);
+
+    auto* patterns = root.createNewChildElement ("Patterns");
+    for (auto& pattern : document.getPatterns())
+        patterns->addChildElement (pattern->createXml().release());
+
+    root.createNewChildElement ("Songs")->addChildElement (document.getSong().createXml().release());
+
+    const auto text = SongBuilder::textOf (document);
+    EXPECT_EQ (text, XmlText::toText (root));
+
+    juce::String problem;
+    juce::int64 counted = 0;
+    EXPECT_TRUE (document.canWriteSong (problem, &counted));
+    EXPECT_TRUE (problem.isEmpty());
+    EXPECT_EQ (counted, (juce::int64) text.getNumBytesAsUTF8());
+}
