@@ -11,6 +11,7 @@
 #include "support/FramingWindowManagerProcess.h"
 #include "support/SessionSteps.h"
 #include "ui/CategorizedFileChooserSaver.h"
+#include "ui/DesktopHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -67,15 +68,7 @@ juce::Component* menuItem (juce::Component& menu, const juce::String& text)
 
 juce::Component* openMenu()
 {
-    juce::Component* menu = nullptr;
-    TestWindow::pumpUntil ([&menu]
-    {
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (desktop.getComponent (i)->getName() == "menu" && desktop.getComponent (i)->isVisible())
-                menu = desktop.getComponent (i);
-        return menu != nullptr;
-    });
+    auto* menu = DesktopHelpers::findMenu (3000);
     // Popup menus ignore a release that comes right after they open, as a hand's would not.
     TestWindow::pump (300);
     return menu;

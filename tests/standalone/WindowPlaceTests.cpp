@@ -8,6 +8,7 @@
 #include "support/FakeMidiDevices.h"
 #include "support/FramingWindowManagerProcess.h"
 #include "support/SessionSteps.h"
+#include "ui/DesktopHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -33,15 +34,7 @@ void pickLength (ScreenUser& person, TrevantMainComponent& main, int beats)
     const auto area = box.getScreenBounds();
     person.click ({ area.getRight() - area.getHeight() / 2, area.getCentreY() });
 
-    juce::Component* list = nullptr;
-    TestWindow::pumpUntil ([&list]
-    {
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (desktop.getComponent (i)->getName() == "menu" && desktop.getComponent (i)->isVisible())
-                list = desktop.getComponent (i);
-        return list != nullptr;
-    });
+    auto* list = DesktopHelpers::findMenu (3000);
     ASSERT_NE (list, nullptr);
     TestWindow::pump (300);
 
