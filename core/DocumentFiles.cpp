@@ -80,8 +80,10 @@ bool readSongBytes (juce::InputStream& in, juce::MemoryBlock& storage, const cha
     {
         const auto position = (size_t) memory->getPosition();
         const auto available = memory->getDataSize() - juce::jmin (position, memory->getDataSize());
-        const auto* start = static_cast<const char*> (memory->getData()) + position;
-        const auto* zero = static_cast<const char*> (std::memchr (start, 0, available));
+        // An empty stream has no data at all: nothing to search.
+        const auto* base = static_cast<const char*> (memory->getData());
+        const auto* start = base != nullptr ? base + juce::jmin (position, memory->getDataSize()) : "";
+        const auto* zero = available > 0 ? static_cast<const char*> (std::memchr (start, 0, available)) : nullptr;
         const auto length = zero != nullptr ? (size_t) (zero - start) : available;
 
         if ((juce::int64) length > TrevantDocument::maxSongBytes)

@@ -98,7 +98,11 @@ TEST (ProgramWindowPlace, ListsAndViewSwitchesLeaveTheWindowWhereItIs)
         const auto place = person.placeOf (handle);
         ASSERT_FALSE (place.isEmpty());
 
-        for (int round = 0; round < 2; ++round)
+        // Twice where the frame is gone, since each placement moved the window a frame further;
+        // once where a window manager frames it or none ever did.
+        const int rounds = framing == Framing::frameGone ? 2 : 1;
+
+        for (int round = 0; round < rounds; ++round)
         {
             SCOPED_TRACE (round);
             lookAWhile();
