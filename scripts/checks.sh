@@ -20,6 +20,9 @@ export RTSAN_OPTIONS="halt_on_error=true:suppressions=$root/scripts/rtsan.supp:e
 export ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
 export TSAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
+# Tests of how windows are drawn and placed on the X server: they meet no thread of the
+# program's that the other standalone tests do not, and take minutes under the thread checker.
+window_suites='ClosedWindowRepaint|ProgramWindowPlace|QuestionWindow'
 # What marks a test file whose tests start threads of their own.
 thread_marks='std::thread|std::async|std::jthread|juce::Thread\b|startThread|ThreadPool|TimeSliceThread'
 
@@ -78,7 +81,7 @@ for check in "${checks[@]}"; do
                 | sed -E 's/.*\(\s*//' | sort -u | paste -sd'|')"
       BUILD_TARGETS="$(test_targets "$files")" sanitizer_build thread 14 -DTOLVANE_TEST_FILES="$(echo "$files" | paste -sd';')" \
                                                                  -DTOLVANE_WERROR="$werror"
-      run_ctest "$root/build-thread" -R "(^|/)($suites)\\."
+      run_ctest "$root/build-thread" -R "(^|/)($suites)\\." -E "^($window_suites)\\."
       ;;
     realtime)
       # Warnings stay warnings here: clang 22 flags the deprecated std::get_temporary_buffer that
