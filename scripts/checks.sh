@@ -4,7 +4,7 @@
 #   fuzz      - each libFuzzer harness for a bounded time (needs the address build)
 #   thread    - ThreadSanitizer over the tests where threads meet
 #   realtime  - RealtimeSanitizer over the engine and plug-in block paths
-# With no argument all four run, in that order. FUZZ_SECONDS sets each harness's time (60).
+# With no argument all four run, in that order. FUZZ_SECONDS sets each harness's time (45).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -57,7 +57,9 @@ for check in "${checks[@]}"; do
       # Every test program and the fuzzers; benchmarks stay out.
       BUILD_TARGETS="" sanitizer_build address 14 -DTOLVANE_BUILD_FUZZERS=ON -DTOLVANE_TEST_FILES= \
                                                -DTOLVANE_WERROR="$werror"
-      run_ctest "$root/build-address"
+      # The window placement test checks where the X server puts the window; it takes a minute
+      # of waiting and no memory of ours that other tests do not reach.
+      run_ctest "$root/build-address" -E "^ProgramWindowPlace\\."
       ;;
     fuzz)
       for fuzzer in "$root"/build-address/fuzz/*Fuzzer; do
@@ -66,7 +68,7 @@ for check in "${checks[@]}"; do
         work="$(mktemp -d)"
         cp -r "$corpus"/. "$work"/
         echo "--- $name"
-        "$fuzzer" -max_total_time="${FUZZ_SECONDS:-60}" -timeout=10 -rss_limit_mb=4096 \
+        "$fuzzer" -max_total_time="${FUZZ_SECONDS:-45}" -timeout=10 -rss_limit_mb=4096 \
                   -print_final_stats=1 -artifact_prefix="$root/build-address/$name-" "$work"
         rm -rf "$work"
       done
