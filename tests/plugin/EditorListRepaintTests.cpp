@@ -41,15 +41,6 @@ juce::Rectangle<int> changedBelow (const juce::Image& before, const juce::Image&
                 changed = changed.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : changed.getUnion ({ x, y, 1, 1 });
     return changed + origin;
 }
-
-int differingPixelsIn (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-{
-    int differing = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return differing;
-}
 }
 
 TEST (PluginEditorList, APickLeavesNothingOfTheListBehind)
@@ -115,7 +106,7 @@ TEST (PluginEditorList, APickLeavesNothingOfTheListBehind)
             TestWindow::pump (400);
             const auto settled = person.grab (list);
 
-            EXPECT_EQ (differingPixelsIn (shown, settled, list.withZeroOrigin()), 0)
+            EXPECT_EQ (differingPixels (shown, settled, list.withZeroOrigin()), 0)
                 << "the list stayed on the screen until the mouse moved";
         }
 

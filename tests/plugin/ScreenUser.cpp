@@ -112,3 +112,12 @@ juce::Rectangle<int> ScreenUser::placeOf (void* nativeWindow) const
 
     return { rootX, rootY, attributes.width, attributes.height };
 }
+
+int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int differing = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return differing;
+}

@@ -40,3 +40,6 @@ public:
 private:
     void* display = nullptr;
 };
+
+// How many pixels of area differ between two pictures of the screen.
+int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area);

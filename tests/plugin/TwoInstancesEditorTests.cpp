@@ -43,15 +43,6 @@ bool songOfInstanceHasNote (juce::AudioPluginInstance& plugin, int step, int not
                         return true;
     return false;
 }
-
-int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    int differing = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return differing;
-}
 }
 
 TEST (TwoPluginInstances, DeletingOneLeavesTheOthersEditorPaintingAndTakingClicks)
@@ -115,7 +106,7 @@ TEST (TwoPluginInstances, DeletingOneLeavesTheOthersEditorPaintingAndTakingClick
         person.moveTo (area.getBottomRight() + juce::Point<int> (-5, -5));
         TestWindow::pump (300);
         const auto cellArea = juce::Rectangle<int> (cell.x - 3, cell.y - 3, 7, 7) - area.getPosition();
-        EXPECT_GT (differingPixels (before.getClippedImage (cellArea), person.grab (area).getClippedImage (cellArea)), 0)
+        EXPECT_GT (differingPixels (before.getClippedImage (cellArea), person.grab (area).getClippedImage (cellArea), cellArea.withZeroOrigin()), 0)
             << "the editor left did not paint the note";
 
         keptEditor->removeFromDesktop();
