@@ -325,8 +325,13 @@ void UpperBar::showInformation()
     options.useNativeTitleBar = false;
     options.resizable = false;
 
-    if (auto* dialog = options.launchAsync())
-        dialog->setLookAndFeel (&getLookAndFeel());
+    // The window does not take the keyboard itself: whenever it gets the focus (opening, the
+    // window manager handing it over, the X server's late report of it) the focus goes straight
+    // to the memo, so no key typed in between is lost. Escape still reaches the window from there.
+    auto* dialog = options.create();
+    dialog->setWantsKeyboardFocus (false);
+    dialog->setLookAndFeel (&getLookAndFeel());
+    dialog->enterModalState (true, nullptr, true);
 }
 
 void UpperBar::bypassAllClicked()

@@ -15,18 +15,6 @@ InfoView::InfoView (TrevantDocument& doc)
     addAndMakeVisible (label);
     addAndMakeVisible (editor);
     setSize (defaultSize, defaultSize);
-    juce::Desktop::getInstance().addFocusChangeListener (this);
-}
-
-InfoView::~InfoView()
-{
-    juce::Desktop::getInstance().removeFocusChangeListener (this);
-}
-
-void InfoView::globalFocusChanged (juce::Component* focused)
-{
-    if (focused != nullptr && focused == getTopLevelComponent() && focused != this && editor.isShowing())
-        editor.grabKeyboardFocus();
 }
 
 void InfoView::resized()

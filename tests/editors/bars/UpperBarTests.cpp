@@ -354,7 +354,8 @@ TEST_F (UpperBarCommands, TheMemoTakesTheKeysWhenTheInformationDialogOpens)
 {
     // Without a window manager the dialog's window has the focus at once; with one, the window
     // manager hands it the focus a moment later. Either way the X server's report that the window
-    // has the focus can come after the memo took the keys; the window then takes them itself.
+    // has the focus can come after the memo took the keys, in the same batch of events as the
+    // first keys typed: nothing else runs between them.
     enum { atOnce, fromTheWindowManager, reportedLate };
     for (const int arrival : { atOnce, fromTheWindowManager, reportedLate })
     {
@@ -381,13 +382,12 @@ TEST_F (UpperBarCommands, TheMemoTakesTheKeysWhenTheInformationDialogOpens)
         {
             TestWindow::pumpUntil ([view] { return view->getEditor().hasKeyboardFocus (false); }, 1000);
             peer->handleFocusGain();
-            pump (20);
         }
 
         for (auto c : juce::String ("hi"))
             peer->handleKeyPress (juce::KeyPress (c, {}, c));
-        pump (20);
         EXPECT_TRUE (view->getEditor().hasKeyboardFocus (false)) << "window manager: " << windowManager;
+        TestWindow::pumpUntil ([this] { return document.memo == "hi"; }, 1000);
         EXPECT_EQ (document.memo, "hi") << "window manager: " << windowManager;
 
         dialog->exitModalState (0);
@@ -398,25 +398,27 @@ TEST_F (UpperBarCommands, TheMemoTakesTheKeysWhenTheInformationDialogOpens)
 
 TEST_F (UpperBarCommands, EscapeClosesTheInformationDialogFromAnywhereInside)
 {
-    // Where the keyboard is when Escape comes: in the memo, after typing, or on the dialog itself
-    // (a click on its label or background).
-    const std::function<juce::Component& (InfoView&)> places[] = {
-        [] (InfoView& v) -> juce::Component& { return v.getEditor(); },
-        [] (InfoView& v) -> juce::Component& { return *v.findParentComponentOfClass<juce::DialogWindow>(); },
-    };
-
-    for (const auto& place : places)
+    // Escape after typing in the memo, and after a click elsewhere in the dialog (its label, its
+    // background, its title bar), which leaves the keys in the memo.
+    enum { noClick, label, background, titleBar };
+    for (const int clickOn : { noClick, label, background, titleBar })
     {
+        SCOPED_TRACE (clickOn);
         window->click (centreIn (main, bar().getInformationButton()));
         auto* view = TestWindow::findOnDesktop<InfoView>();
         ASSERT_NE (view, nullptr);
         const juce::Component::SafePointer<juce::DialogWindow> dialog (view->findParentComponentOfClass<juce::DialogWindow>());
 
         TestWindow::keyTo (view->getEditor(), juce::KeyPress ('x', {}, 'x'));
-        auto& target = place (*view);
-        target.grabKeyboardFocus();
-        ASSERT_TRUE (target.hasKeyboardFocus (false));
-        EXPECT_TRUE (TestWindow::keyTo (target, juce::KeyPress (juce::KeyPress::escapeKey)));
+        const auto labelArea = view->getLocalBounds().withBottom (view->getEditor().getY());
+        if (clickOn == label)
+            TestWindow::clickComponent (*view, labelArea.getCentre());
+        else if (clickOn == background)
+            TestWindow::clickComponent (*view, { 3, view->getHeight() - 3 });
+        else if (clickOn == titleBar)
+            TestWindow::clickComponent (*dialog, { dialog->getWidth() / 3, dialog->getTitleBarHeight() / 2 });
+        ASSERT_TRUE (view->getEditor().hasKeyboardFocus (false));
+        EXPECT_TRUE (dialog->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)));
         TestWindow::pumpUntil ([&dialog] { return dialog == nullptr; }, 1000);
         EXPECT_EQ (dialog, nullptr) << "Escape did not close the dialog";
         EXPECT_TRUE (document.memo.endsWith ("x"));   // what was typed stays
