@@ -6,10 +6,19 @@
 # it. CTest starts every test program through this script.
 set -euo pipefail
 
-if ! command -v xvfb-run > /dev/null; then
+if ! command -v Xvfb > /dev/null; then
   echo "$(basename "$1"): the tests need a virtual screen: install xvfb (scripts/setup.sh)" >&2
   exit 1
 fi
 
-# A random first server number keeps programs started at the same moment from taking the same.
-exec xvfb-run -a -n $((200 + RANDOM % 30000)) -s "-screen 0 1920x1080x24 -noreset" "$@"
+# The server takes the first free screen number itself and says which once it is ready. No
+# OpenGL: nothing here draws with it, and loading it took half of each start (a start per test).
+coproc XVFB { exec Xvfb -displayfd 1 -nolisten tcp -noreset -extension GLX -screen 0 1920x1080x24 2> /dev/null; }
+xvfb_pid=$XVFB_PID
+trap 'kill "$xvfb_pid" 2> /dev/null || true' EXIT
+if ! read -r -u "${XVFB[0]}" screen_number; then
+  echo "$(basename "$1"): the virtual screen (Xvfb) did not start" >&2
+  exit 1
+fi
+export DISPLAY=":$screen_number"
+"$@"
