@@ -104,9 +104,38 @@ static void BM_SongSaveAndLoadFile (benchmark::State& state)
     file.deleteFile();
 }
 
+// The save alone, through a file: the song is checked against the caps and written.
+static void BM_SongSaveFile (benchmark::State& state)
+{
+    BusyTrack::ScratchHome home;
+    juce::ScopedJuceInitialiser_GUI juce;
+    TrevantDocument document;
+    const auto text = largeSongText();
+    juce::MemoryInputStream in (text, false);
+    if (! document.readSong (in))
+    {
+        state.SkipWithError ("the song did not read");
+        return;
+    }
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tolvane-large-song.sng");
+
+    for (auto _ : state)
+    {
+        if (! document.saveToFile (file, false))
+        {
+            state.SkipWithError ("the song did not save");
+            break;
+        }
+    }
+
+    state.counters["MB"] = (double) file.getSize() / 1.0e6;
+    file.deleteFile();
+}
+
 BENCHMARK (BM_SongWrite)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_SongRead)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_SongSaveAndLoadFile)->Unit (benchmark::kMillisecond)->Iterations (2);
+BENCHMARK (BM_SongSaveFile)->Unit (benchmark::kMillisecond)->Iterations (5);
 
 // The XML alone, to tell the reader's share from the model's.
 static void BM_SongParseOnly (benchmark::State& state)

@@ -262,24 +262,22 @@ bool TrevantDocument::writeSong (juce::OutputStream& out)
     return true;
 }
 
-bool TrevantDocument::canWriteSong (juce::String& problem, juce::int64* textBytes) const
+bool TrevantDocument::writeSongWithin (juce::OutputStream& out, juce::String& problem)
 {
-    const auto bytes = songTextBytes (currentSongParts());
-
-    if (textBytes != nullptr)
-        *textBytes = bytes;
-
-    if (bytes > maxSongBytes)
-    {
-        problem = "it would take " + megabytes (bytes) + ", more than the " + megabytes (maxSongBytes)
-                + " a sequence may have";
-        return false;
-    }
-
     if (const auto needed = bytesToKeep(); needed > songMemoryBudget)
     {
         problem = "opening it again would need about " + megabytes ((juce::int64) needed) + " of memory, more than the "
                 + megabytes ((juce::int64) songMemoryBudget) + " a sequence may use";
+        return false;
+    }
+
+    CappedOutputStream capped (out, maxSongBytes);
+    writeSong (capped);
+
+    if (capped.isOverCap())
+    {
+        problem = "it would take " + megabytes (capped.getPosition()) + ", more than the " + megabytes (maxSongBytes)
+                + " a sequence may have";
         return false;
     }
 
@@ -615,14 +613,10 @@ bool TrevantDocument::saveToFile (const juce::File& file, bool asBackup)
 {
     // A song that could not be opened again is not written at all: the old file stays, and
     // the user hears why.
-    juce::int64 textBytes = 0;
-
-    if (! canWriteSong (saveProblem, &textBytes))
-        return false;
-
     juce::MemoryOutputStream text;
-    text.preallocate ((size_t) textBytes + 1);
-    writeSong (text);
+
+    if (! writeSongWithin (text, saveProblem))
+        return false;
 
     // A path in the song folders was checked when it was taken in, but a folder on it may have
     // been replaced by a link leading out since: it is checked again in the write itself.

@@ -57,14 +57,10 @@ juce::String usablePath (const juce::String& path)
 
 bool TrevantDocument::writePluginState (juce::OutputStream& out)
 {
-    // A chunk the plug-in could not read back is not written: the host keeps the last one.
-    if (! canWriteSong (saveProblem))
-        return false;
-
+    // A chunk the plug-in could not read back is not given: the host keeps the last one.
     out.writeString (filePath);
     out.writeBool (modified);
-    writeSong (out);
-    return true;
+    return writeSongWithin (out, saveProblem);
 }
 
 bool TrevantDocument::readPluginState (juce::InputStream& in)

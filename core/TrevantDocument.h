@@ -204,10 +204,11 @@ public:
     // The whole song as XML text; always true.
     bool writeSong (juce::OutputStream& out);
 
-    // Whether the song as it is can be saved and opened again: its text within maxSongBytes
-    // and its model, as the reader reckons it, within songMemoryBudget. False with the reason
-    // in problem; textBytes, when given, gets the length of the text.
-    bool canWriteSong (juce::String& problem, juce::int64* textBytes = nullptr) const;
+    // Writes the song only as far as it could be opened again: its model, as the reader reckons
+    // it, within songMemoryBudget (checked before anything is written) and its text within
+    // maxSongBytes (counted as it is written, in one pass; past the cap nothing more reaches
+    // out). False with the reason in problem; out then holds a beginning that must not be used.
+    bool writeSongWithin (juce::OutputStream& out, juce::String& problem);
 
     // What bytesToRead reckons for the song once it is written.
     size_t bytesToKeep() const;
@@ -225,7 +226,7 @@ public:
     bool loadFromFile (const juce::File& file);
 
     // Writes the song file; false when it could not be written (the old file then stays): a
-    // song that could not be opened again (canWriteSong) is not written at all.
+    // song that could not be opened again (writeSongWithin) is not written at all.
     // A backup only writes the file: path, modified flag and listeners are left alone. A path
     // in the song folders is written only while its folder, links followed, still lies in them.
     bool saveToFile (const juce::File& file, bool asBackup);
@@ -240,8 +241,9 @@ public:
     static juce::Array<juce::File> getSongFolders();
 
     // The plug-in's state chunk: the file path (text and a zero byte), the modified flag (one
-    // byte), then the song as writeSong writes it, up to the end. False, with nothing written,
-    // for a song that could not be read back (canWriteSong; getSaveErrorText says why).
+    // byte), then the song as writeSong writes it, up to the end. False for a song that could
+    // not be read back (writeSongWithin; getSaveProblem says why): what was written then is no
+    // chunk to give anyone.
     bool writePluginState (juce::OutputStream& out);
 
     // Reads a state chunk back, all or nothing: when its song reads, the song, path and

@@ -80,3 +80,35 @@ public:
 private:
     juce::int64 count = 0;
 };
+
+// Passes what is written on to another stream up to a cap, and only counts beyond it: a text is
+// written and measured in one pass, and one that runs past the cap costs no more memory.
+class CappedOutputStream final : public juce::OutputStream
+{
+public:
+    CappedOutputStream (juce::OutputStream& target, juce::int64 cap) : target (target), cap (cap) {}
+
+    void flush() override { target.flush(); }
+    bool setPosition (juce::int64) override { return false; }
+    juce::int64 getPosition() override { return count; }
+    bool write (const void* data, size_t numBytes) override
+    {
+        if (count + (juce::int64) numBytes > cap)
+            over = true;
+
+        if (! over)
+            target.write (data, numBytes);
+
+        count += (juce::int64) numBytes;
+        return true;
+    }
+
+    // Whether more than the cap was written (the target then holds only a beginning).
+    bool isOverCap() const noexcept { return over; }
+
+private:
+    juce::OutputStream& target;
+    const juce::int64 cap;
+    juce::int64 count = 0;
+    bool over = false;
+};

@@ -130,9 +130,9 @@ TEST (XmlTextWriter, WritesSongsAsTheirTreesWereWritten)
     const auto text = SongBuilder::textOf (document);
     EXPECT_EQ (text, XmlText::toText (root));
 
-    juce::String problem;
-    juce::int64 counted = 0;
-    EXPECT_TRUE (document.canWriteSong (problem, &counted));
+    juce::String problem = "none yet";
+    juce::MemoryOutputStream within;
+    EXPECT_TRUE (document.writeSongWithin (within, problem));
     EXPECT_TRUE (problem.isEmpty());
-    EXPECT_EQ (counted, (juce::int64) text.getNumBytesAsUTF8());
+    EXPECT_EQ (within.toUTF8(), text);
 }
