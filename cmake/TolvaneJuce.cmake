@@ -61,6 +61,7 @@ function(tolvane_add_juce_library name)
         PRIVATE JUCE_STANDALONE_APPLICATION=1
         PUBLIC JUCE_PLUGINHOST_VST3=1)
     set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET default)
+    tolvane_light_debug_info(${name})
     # JUCE 7.0.5 still asks curl for the content length the old way, which curl now marks deprecated.
     target_compile_definitions(${name} PRIVATE CURL_DISABLE_DEPRECATION)
 endfunction()

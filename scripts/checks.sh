@@ -20,8 +20,8 @@ export RTSAN_OPTIONS="halt_on_error=true:suppressions=$root/scripts/rtsan.supp:e
 export ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
 export TSAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
-# Tests of how windows are drawn and placed on the X server: they meet no thread of the
-# program's that the other standalone tests do not, and take minutes under the thread checker.
+# Tests of how windows are drawn and placed on the X server: they meet no thread and reach no
+# memory of the program's that the other window tests do not, and take minutes under a checker.
 window_suites='ClosedWindowRepaint|ProgramWindowPlace|QuestionWindow'
 # What marks a test file whose tests start threads of their own.
 thread_marks='std::thread|std::async|std::jthread|juce::Thread\b|startThread|ThreadPool|TimeSliceThread'
@@ -57,9 +57,7 @@ for check in "${checks[@]}"; do
       # Every test program and the fuzzers; benchmarks stay out.
       BUILD_TARGETS="" sanitizer_build address 14 -DTOLVANE_BUILD_FUZZERS=ON -DTOLVANE_TEST_FILES= \
                                                -DTOLVANE_WERROR="$werror"
-      # The window placement test checks where the X server puts the window; it takes a minute
-      # of waiting and no memory of ours that other tests do not reach.
-      run_ctest "$root/build-address" -E "^ProgramWindowPlace\\."
+      run_ctest "$root/build-address" -E "^($window_suites)\\."
       ;;
     fuzz)
       for fuzzer in "$root"/build-address/fuzz/*Fuzzer; do

@@ -8,4 +8,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 configure -DTOLVANE_BUILD_TESTS=ON -DTOLVANE_BUILD_BENCHMARKS=ON -DTOLVANE_BUILD_PLUGIN=ON
 cmake --build "$build" -j "$jobs"
 cd "$build"
-ctest --output-on-failure -j "$jobs" "$@"
+# Twice as many tests as jobs: most of a window test's time is spent waiting on the X server and
+# the message loop (on 2 cores the tests kept the processors less than half busy).
+ctest --output-on-failure -j "$((jobs * 2))" "$@"
