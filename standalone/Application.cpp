@@ -80,8 +80,11 @@ void Application::initialise (const juce::String&)
 
     clockThread->startThread (juce::Thread::Priority::high);
 
-    mainWindow = std::make_unique<MainWindow> (getApplicationName(), *this, *document);
+    // The display connection opens before the first window, so its loss is logged from then on.
+    juce::Desktop::getInstance();
     FatalErrorLog::watchDisplayConnection();
+
+    mainWindow = std::make_unique<MainWindow> (getApplicationName(), *this, *document);
 }
 
 void Application::shutdown()

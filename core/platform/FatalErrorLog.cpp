@@ -2,6 +2,8 @@
 
 #include <array>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 
@@ -9,6 +11,8 @@
  #include <dlfcn.h>
  #include <fcntl.h>
  #include <unistd.h>
+
+struct _XDisplay;
 #endif
 
 namespace FatalErrorLog
@@ -81,14 +85,21 @@ void onFatalSignal (int signalNumber)
 }
 
 #if ! JUCE_WINDOWS
-using IOErrorHandler = int (*) (void*);
+// Xlib's own display type, by name: a handler called through a pointer of another type is
+// undefined behaviour (JUCE's handler is called through this type).
+using IOErrorHandler = int (*) (_XDisplay*);
 using SetIOErrorHandler = IOErrorHandler (*) (IOErrorHandler);
 IOErrorHandler displayHandlerBefore = nullptr;
 
-int onDisplayLost (void* display)
+[[noreturn]] int onDisplayLost (_XDisplay* display)
 {
     writeLine (displayLostLine);
-    return displayHandlerBefore != nullptr ? displayHandlerBefore (display) : 0;
+
+    if (displayHandlerBefore != nullptr)
+        displayHandlerBefore (display);
+
+    std::fflush (nullptr);
+    std::_Exit (1);
 }
 #endif
 }

@@ -13,8 +13,10 @@ namespace FatalErrorLog
     // signals and std::terminate. Again with another file: the lines go there.
     void install (const juce::File& logFile);
 
-    // Once the first window is up (JUCE has set its own handler for the display connection):
-    // a lost connection is logged before JUCE's handler runs and Xlib ends the process.
+    // Once JUCE has set its own handler for the display connection (juce::Desktop exists): a
+    // lost connection is logged, JUCE's handler runs, and the process ends with status 1 as
+    // Xlib would end it, but without exit()'s destruction of static objects, which threads
+    // still running (the clock, JUCE's timer thread) go on using.
     void watchDisplayConnection();
 
     // The text of the line for a fatal signal, and for the other ends (for the tests).

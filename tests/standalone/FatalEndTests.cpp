@@ -159,6 +159,8 @@ TEST (ProgramFatalEnd, ALostDisplayConnectionLeavesALineInTheLog)
     ASSERT_TRUE (cutDisplayConnectionOf (program.pid));
     ASSERT_TRUE (program.waitForEnd());
     EXPECT_TRUE (program.log.loadFileAsString().contains (FatalErrorLog::displayLostLine)) << program.log.loadFileAsString();
+    // Xlib's end, with nothing found wrong on the way out (a checker ends the program otherwise).
+    EXPECT_TRUE (WIFEXITED (program.status) && WEXITSTATUS (program.status) == 1) << program.status;
 }
 
 // An exception nobody catches ends the program through std::terminate.
