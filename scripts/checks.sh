@@ -23,6 +23,10 @@ export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
 # Tests of how windows are drawn and placed on the X server: they meet no thread and reach no
 # memory of the program's that the other window tests do not, and take minutes under a checker.
 window_suites='ClosedWindowRepaint|ProgramWindowPlace|QuestionWindow'
+# A crash signal sent to the program: the thread checker's runtime can deadlock in a signal
+# handler that calls write() (its own lock, held where the signal came; google/sanitizers#1540),
+# so the program never ends. The handler meets no thread.
+thread_unfit='ProgramFatalEnd\.ACrashLeavesALineInTheLog'
 # What marks a test file whose tests start threads of their own.
 thread_marks='std::thread|std::async|std::jthread|juce::Thread\b|startThread|ThreadPool|TimeSliceThread'
 
@@ -81,7 +85,7 @@ for check in "${checks[@]}"; do
                 | sed -E 's/.*\(\s*//' | sort -u | paste -sd'|')"
       BUILD_TARGETS="$(test_targets "$files")" sanitizer_build thread 14 -DTOLVANE_TEST_FILES="$(echo "$files" | paste -sd';')" \
                                                                  -DTOLVANE_WERROR="$werror"
-      run_ctest "$root/build-thread" -R "(^|/)($suites)\\." -E "^($window_suites)\\."
+      run_ctest "$root/build-thread" -R "(^|/)($suites)\\." -E "^(($window_suites)\\.|$thread_unfit$)"
       ;;
     realtime)
       # Warnings stay warnings here: clang 22 flags the deprecated std::get_temporary_buffer that
