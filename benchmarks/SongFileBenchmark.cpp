@@ -77,8 +77,8 @@ static void BM_SongRead (benchmark::State& state)
     state.counters["MB"] = (double) text.getSize() / 1.0e6;
 }
 
-// The whole save and open through a file, as the file commands do them.
-static void BM_SongSaveAndLoadFile (benchmark::State& state)
+// Saves the large song to a file, and opens it again when asked, as the file commands do them.
+static void saveThroughAFile (benchmark::State& state, bool andOpen)
 {
     BusyTrack::ScratchHome home;
     juce::ScopedJuceInitialiser_GUI juce;
@@ -94,36 +94,9 @@ static void BM_SongSaveAndLoadFile (benchmark::State& state)
 
     for (auto _ : state)
     {
-        if (! document.saveToFile (file, false) || ! document.loadFromFile (file))
+        if (! document.saveToFile (file, false) || (andOpen && ! document.loadFromFile (file)))
         {
             state.SkipWithError ("the song did not save and load");
-            break;
-        }
-    }
-
-    file.deleteFile();
-}
-
-// The save alone, through a file: the song is checked against the caps and written.
-static void BM_SongSaveFile (benchmark::State& state)
-{
-    BusyTrack::ScratchHome home;
-    juce::ScopedJuceInitialiser_GUI juce;
-    TrevantDocument document;
-    const auto text = largeSongText();
-    juce::MemoryInputStream in (text, false);
-    if (! document.readSong (in))
-    {
-        state.SkipWithError ("the song did not read");
-        return;
-    }
-    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tolvane-large-song.sng");
-
-    for (auto _ : state)
-    {
-        if (! document.saveToFile (file, false))
-        {
-            state.SkipWithError ("the song did not save");
             break;
         }
     }
@@ -131,6 +104,12 @@ static void BM_SongSaveFile (benchmark::State& state)
     state.counters["MB"] = (double) file.getSize() / 1.0e6;
     file.deleteFile();
 }
+
+// The whole save and open.
+static void BM_SongSaveAndLoadFile (benchmark::State& state) { saveThroughAFile (state, true); }
+
+// The save alone: the song is checked against the caps and written.
+static void BM_SongSaveFile (benchmark::State& state) { saveThroughAFile (state, false); }
 
 BENCHMARK (BM_SongWrite)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_SongRead)->Unit (benchmark::kMillisecond)->Iterations (3);
