@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 using TrackTest::bpm;
@@ -263,4 +265,60 @@ TEST (ReservedEvent, ANotesOffNeverPrecedesItsOwnOnOnOneSample)
     EXPECT_TRUE (compareReservedEvents (fast, rate, on, ownOff));
     EXPECT_FALSE (compareReservedEvents (fast, rate, ownOff, on));
     EXPECT_TRUE (compareReservedEvents (fast, rate, earlierOff, on));
+}
+
+// Insertions, removals and sorts in any mix keep the queue in order, equal events in the order
+// they came, as one sorted list would: the queue's index over the list must follow every change.
+TEST (ReservedEvent, ManyMixedChangesKeepTheOrderOfAPlainSortedList)
+{
+    ReservedEventQueue queue (3000);
+    std::vector<ReservedEvent> reference;
+    juce::Random random (32);
+    const auto less = [] (const ReservedEvent& a, const ReservedEvent& b) { return compareReservedEvents (bpm, rate, a, b); };
+
+    for (int round = 0; round < 20000; ++round)
+    {
+        const int action = random.nextInt (10);
+
+        if (action < 6 && queue.spaceLeft() > 0)
+        {
+            // Few distinct offsets and notes, so many events compare equal.
+            auto event = random.nextBool() ? noteOn (random.nextInt (200), 60 + random.nextInt (4), 1 + random.nextInt (2))
+                                           : noteOff (random.nextInt (200), 60 + random.nextInt (4), 1 + random.nextInt (2));
+            event.velocity = (float) round;   // tells equal events apart
+            const auto it = queue.upperBound (event, less);
+            queue.insert (it, event);
+            reference.insert (std::upper_bound (reference.begin(), reference.end(), event, less), event);
+        }
+        else if (action < 9 && ! queue.empty())
+        {
+            const int index = random.nextInt (queue.size());
+            auto it = queue.begin();
+            for (int i = 0; i < index; ++i)
+                ++it;
+            queue.erase (it);
+            reference.erase (reference.begin() + index);
+        }
+        else
+        {
+            // Moved events, then sorted again, as a drift does.
+            auto same = reference.begin();
+            for (auto& e : queue)
+            {
+                const double shift = at (random.nextInt (3) - 1);
+                e.time += shift;
+                (same++)->time += shift;
+            }
+            queue.stableSort (less);
+            std::stable_sort (reference.begin(), reference.end(), less);
+        }
+
+        if (round % 500 == 0 || round == 19999)
+        {
+            const auto now = contents (queue);
+            ASSERT_EQ (now.size(), reference.size());
+            for (size_t i = 0; i < now.size(); ++i)
+                ASSERT_EQ (now[i].velocity, reference[i].velocity) << "round " << round << ", event " << i;
+        }
+    }
 }
