@@ -224,14 +224,41 @@ TEST (EventSinks, FlushSendsOnlyNoteOffsEmitSendsEverythingWithAnOutput)
     }
 
     juce::MidiBuffer host;
-    HostedFlushSink hostedFlush (host);
-    HostedEmitSink hostedEmit (host);
+    HostBlockWriter writer (host);
+    HostedFlushSink hostedFlush (writer);
+    HostedEmitSink hostedEmit (writer);
     hostedFlush.accept (noteOn (3, 60), 3);
     hostedFlush.accept (noteOff (3, 60), 3);
     hostedEmit.accept (noteOn (3, 61), 3);
     EXPECT_EQ (host.getNumEvents(), 2);
     EXPECT_EQ (host.getFirstEventTime(), 0);
     EXPECT_EQ (host.getLastEventTime(), 3);
+}
+
+// The host's block is filled as the buffer's own adding would fill it, in time order and equal
+// times in the order added, after what it held; beyond what the VST3 wrapper passes it refuses.
+TEST (EventSinks, HostBlockWriterKeepsTheBuffersOrderAndRefusesPastTheWrappersLimit)
+{
+    juce::MidiBuffer written, expected;
+    written.addEvent (juce::MidiMessage::noteOn (1, 1, (juce::uint8) 100), 5);
+    expected.addEvent (juce::MidiMessage::noteOn (1, 1, (juce::uint8) 100), 5);
+    HostBlockWriter writer (written);
+    EXPECT_EQ (writer.size(), 1);
+
+    juce::Random random (7);
+    for (int i = 1; i < HostBlockWriter::maxEvents; ++i)
+    {
+        // Mostly rising, now and then back to an earlier sample.
+        const int sample = random.nextInt (8) == 0 ? random.nextInt (i + 1) : i;
+        const auto message = juce::MidiMessage::noteOn (1 + i % 16, i % 128, (juce::uint8) (1 + i % 127));
+        ASSERT_TRUE (writer.add (message, sample));
+        expected.addEvent (message, sample);
+    }
+
+    EXPECT_EQ (writer.room(), 0);
+    EXPECT_FALSE (writer.add (juce::MidiMessage::noteOff (1, 60), 9999));
+    ASSERT_EQ (written.getNumEvents(), HostBlockWriter::maxEvents);
+    EXPECT_TRUE (std::equal (written.data.begin(), written.data.end(), expected.data.begin(), expected.data.end()));
 }
 
 // Off before on at one sample, as the restrike of a note needs, except for the off of a note
