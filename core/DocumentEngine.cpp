@@ -87,10 +87,25 @@ bool TrevantDocument::passesEmitTest (const ReservedEvent& event, bool inPattern
 
 void TrevantDocument::flushOrphanNoteOffs (EventSink& flushSink)
 {
-    for (auto& event : orphanNoteOffs)
-        flushSink.accept (event, 0);
+    // In the order they were kept; what has no room in this block stays, first for the next.
+    size_t sent = 0;
+    while (sent < orphanNoteOffs.size() && flushSink.accept (orphanNoteOffs[sent], 0))
+        ++sent;
 
-    orphanNoteOffs.clear();
+    orphanNoteOffs.erase (orphanNoteOffs.begin(), orphanNoteOffs.begin() + (std::ptrdiff_t) sent);
+}
+
+void TrevantDocument::flushNoteOff (EventSink& flushSink, const ReservedEvent& event)
+{
+    if (event.isNoteOn || flushSink.accept (event, 0))
+        return;
+
+    if (orphanNoteOffs.size() < orphanNoteOffs.capacity())
+    {
+        auto kept = event;
+        kept.owner = nullptr;
+        orphanNoteOffs.push_back (kept);
+    }
 }
 
 void TrevantDocument::renderTracks (bool inPatternMode, bool isOn, bool isPlaying, bool isRecording,
@@ -108,9 +123,7 @@ void TrevantDocument::renderTracks (bool inPatternMode, bool isOn, bool isPlayin
             continue;
         }
 
-        if (! it->isNoteOn)
-            flushSink.accept (*it, 0);
-
+        flushNoteOff (flushSink, *it);
         it = reservedEvents.erase (it);
     }
 
@@ -128,9 +141,9 @@ void TrevantDocument::renderTracks (bool inPatternMode, bool isOn, bool isPlayin
 namespace
 {
 // Flushes (code 3) or shifts by the drift (codes 0 to 2) the queued events that match.
-template <typename Matches>
+template <typename Flush, typename Matches>
 void applyPositionChange (ReservedEventQueue& queue, const EnginePosition::Change& change,
-                          EventSink& flushSink, Matches&& matches)
+                          Flush&& flush, Matches&& matches)
 {
     for (auto it = queue.begin(); it != queue.end();)
     {
@@ -142,9 +155,7 @@ void applyPositionChange (ReservedEventQueue& queue, const EnginePosition::Chang
 
         if (change.code == EnginePosition::jump)
         {
-            if (! it->isNoteOn)
-                flushSink.accept (*it, 0);
-
+            flush (*it);
             it = queue.erase (it);
         }
         else
@@ -194,7 +205,7 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
         const auto change = EnginePosition::test (EnginePosition::wrap (position, length),
                                                   pattern->lastRenderedPosition, length, driftTolerance);
         auto* raw = pattern.get();
-        applyPositionChange (reservedEvents, change, flushSink,
+        applyPositionChange (reservedEvents, change, [&] (const ReservedEvent& e) { flushNoteOff (flushSink, e); },
                              [raw] (const ReservedEvent& e) { return e.owner != nullptr && e.owner->getPattern() == raw; });
 
         eventsMoved = eventsMoved || (change.code != EnginePosition::jump && change.shift != 0.0);
@@ -249,7 +260,8 @@ void TrevantDocument::renderSongMode (bool isOn, bool isPlaying, bool isRecordin
     const double position = getPosition();
     const auto change = EnginePosition::test (EnginePosition::wrap (position, length),
                                               song->lastRenderedPosition, length, driftTolerance);
-    applyPositionChange (reservedEvents, change, flushSink, [] (const ReservedEvent&) { return true; });
+    applyPositionChange (reservedEvents, change, [&] (const ReservedEvent& e) { flushNoteOff (flushSink, e); },
+                         [] (const ReservedEvent&) { return true; });
 
     auto context = makeTrackBlockContext (isOn, isPlaying, isRecording, blockBpm, hold, input, numSamples);
     context.positionCode = change.code;
@@ -278,6 +290,7 @@ void TrevantDocument::emitDueEvents (ReservedEventQueue& queue, double rate, int
                                      bool hold, const juce::String& currentUuid, EventSink& emitSink)
 {
     const double blockBeats = size / rate * blockBpm / 60.0;
+    bool full = false;
 
     for (auto it = queue.begin(); it != queue.end();)
     {
@@ -289,15 +302,21 @@ void TrevantDocument::emitDueEvents (ReservedEventQueue& queue, double rate, int
 
         const int offset = sampleOffsetOf (it->time, blockBpm, rate);
 
-        if (offset >= size)
+        // Once the output is full, every later event waits as well, due at once in the next
+        // block: the events keep their order, so no note-off goes ahead of its own note-on.
+        if (offset < size && ! full)
         {
-            it->time -= blockBeats;
-            ++it;
-            continue;
+            full = ! emitSink.accept (*it, juce::jmax (0, offset));
+
+            if (! full)
+            {
+                it = queue.erase (it);
+                continue;
+            }
         }
 
-        emitSink.accept (*it, juce::jmax (0, offset));
-        it = queue.erase (it);
+        it->time -= blockBeats;
+        ++it;
     }
 }
 

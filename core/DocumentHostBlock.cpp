@@ -43,28 +43,30 @@ double TrevantDocument::processHostBlock (juce::AudioBuffer<float>& buffer, juce
     const auto block = takeBlockSnapshot (transportState);
 
     hostBlockOutput.clear();
+    HostBlockWriter output (hostBlockOutput);
 
-    addMidiThru (midi, hostBlockOutput, block.currentUuid);
+    addMidiThru (midi, output, block.currentUuid);
 
-    HostedFlushSink flushSink (hostBlockOutput);
-    HostedEmitSink emitSink (hostBlockOutput);
+    HostedFlushSink flushSink (output);
+    HostedEmitSink emitSink (output);
     renderAndEmit (block, midi, flushSink, emitSink, numSamples);
 
     for (auto& pattern : patterns)
         for (auto& track : pattern->getTracks())
-            track->renderAuditionMidi (hostBlockOutput);
+            track->renderAuditionMidi (output);
 
     // The host receives only what the block made. Copied rather than swapped, so the scratch
-    // buffer keeps its reserved room whatever buffers the host passes.
+    // buffer keeps its reserved room whatever buffers the host passes; the bytes are copied
+    // whole, the events being in order already.
     midi.clear();
-    midi.addEvents (hostBlockOutput, 0, -1, 0);
+    midi.data.addArray (hostBlockOutput.data.getRawDataPointer(), hostBlockOutput.data.size());
     hostBlockOutput.clear();
 
     finishBlock (block);
     return block.bpm;
 }
 
-void TrevantDocument::addMidiThru (const juce::MidiBuffer& input, juce::MidiBuffer& output,
+void TrevantDocument::addMidiThru (const juce::MidiBuffer& input, HostBlockWriter& output,
                                    const juce::String& currentUuid)
 {
     if (input.isEmpty())
@@ -94,14 +96,14 @@ void TrevantDocument::addMidiThru (const juce::MidiBuffer& input, juce::MidiBuff
             // System messages (0xf0 and above) go once per armed channel, unchanged.
             if (status >= 0xf0 || metadata.numBytes > 3)
             {
-                output.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
+                output.add (metadata.data, metadata.numBytes, metadata.samplePosition);
                 continue;
             }
 
             juce::uint8 bytes[3] = {};
             std::copy (metadata.data, metadata.data + metadata.numBytes, bytes);
             bytes[0] = (juce::uint8) ((status & 0xf0) | (int) channelIndex);
-            output.addEvent (bytes, metadata.numBytes, metadata.samplePosition);
+            output.add (bytes, metadata.numBytes, metadata.samplePosition);
         }
     }
 }
@@ -116,7 +118,9 @@ void TrevantDocument::releaseHostNotes (juce::MidiBuffer& midi)
 
     purgeAllEvents();
 
-    HostedFlushSink flushSink (midi);
+    // After the host's own events; what does not fit goes with the next block.
+    HostBlockWriter output (midi);
+    HostedFlushSink flushSink (output);
     flushOrphanNoteOffs (flushSink);
 
     acknowledgeHold (holdValue);

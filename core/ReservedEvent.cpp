@@ -40,6 +40,33 @@ juce::MidiMessage makeMidiMessage (const ReservedEvent& event) noexcept
 ReservedEventQueue::ReservedEventQueue (int capacity)
     : nodes ((size_t) juce::jmax (1, capacity))
 {
+    // Each slot's height comes from a fixed hash of its index: no random state, and heights
+    // independent of where the events fall in the order.
+    heights.resize (nodes.size());
+    upperBase.resize (nodes.size());
+    int32_t upperLinks = 0;
+
+    for (size_t i = 0; i < nodes.size(); ++i)
+    {
+        auto bits = (uint64_t) i + 0x9e3779b97f4a7c15ull;
+        bits = (bits ^ (bits >> 30)) * 0xbf58476d1ce4e5b9ull;
+        bits = (bits ^ (bits >> 27)) * 0x94d049bb133111ebull;
+        bits ^= bits >> 31;
+
+        int height = 1;
+        while (height < maxLevels && (bits & 3) == 0)
+        {
+            ++height;
+            bits >>= 2;
+        }
+
+        heights[i] = (uint8_t) height;
+        upperBase[i] = upperLinks;
+        upperLinks += height - 1;
+    }
+
+    upperNext.assign ((size_t) upperLinks, -1);
+    upperPrev.assign ((size_t) upperLinks, -1);
     clear();
 }
 
@@ -47,6 +74,9 @@ void ReservedEventQueue::clear() noexcept
 {
     head = tail = -1;
     count = 0;
+
+    for (auto& first : heads)
+        first = -1;
 
     const auto n = (int32_t) nodes.size();
     for (int32_t i = 0; i < n; ++i)
@@ -74,6 +104,26 @@ ReservedEventQueue::iterator ReservedEventQueue::insert (iterator pos, const Res
     if (node.next < 0) tail = index;
     else nodes[(size_t) node.next].prev = index;
 
+    // On each upper level the new node follows the nearest earlier node that reaches it: walk
+    // back from the one found a level below.
+    int32_t before = node.prev;
+
+    for (int level = 1; level < heights[(size_t) index]; ++level)
+    {
+        while (before >= 0 && heights[(size_t) before] <= level)
+            before = prevRef (level - 1, before);
+
+        const auto after = before < 0 ? heads[level] : nextRef (level, before);
+        nextRef (level, index) = after;
+        prevRef (level, index) = before;
+
+        if (before < 0) heads[level] = index;
+        else nextRef (level, before) = index;
+
+        if (after >= 0)
+            prevRef (level, after) = index;
+    }
+
     ++count;
     return { this, index };
 }
@@ -81,6 +131,18 @@ ReservedEventQueue::iterator ReservedEventQueue::insert (iterator pos, const Res
 ReservedEventQueue::iterator ReservedEventQueue::erase (iterator pos) noexcept
 {
     jassert (pos.index >= 0);
+
+    for (int level = 1; level < heights[(size_t) pos.index]; ++level)
+    {
+        const auto before = prevRef (level, pos.index), after = nextRef (level, pos.index);
+
+        if (before < 0) heads[level] = after;
+        else nextRef (level, before) = after;
+
+        if (after >= 0)
+            prevRef (level, after) = before;
+    }
+
     auto& node = nodes[(size_t) pos.index];
     const auto next = node.next;
 
@@ -96,6 +158,31 @@ ReservedEventQueue::iterator ReservedEventQueue::erase (iterator pos) noexcept
     freeList = pos.index;
     --count;
     return { this, next };
+}
+
+void ReservedEventQueue::relinkUpperLevels() noexcept
+{
+    int32_t last[maxLevels];
+
+    for (int level = 1; level < maxLevels; ++level)
+    {
+        heads[level] = -1;
+        last[level] = -1;
+    }
+
+    for (int32_t i = head; i >= 0; i = nodes[(size_t) i].next)
+    {
+        for (int level = 1; level < heights[(size_t) i]; ++level)
+        {
+            prevRef (level, i) = last[level];
+            nextRef (level, i) = -1;
+
+            if (last[level] < 0) heads[level] = i;
+            else nextRef (level, last[level]) = i;
+
+            last[level] = i;
+        }
+    }
 }
 
 bool compareReservedEvents (double bpm, double sampleRate,
@@ -136,10 +223,8 @@ namespace
 ReservedEventQueue::iterator upperBound (ReservedEventQueue& queue, const ReservedEvent& event,
                                          double bpm, double sampleRate) noexcept
 {
-    auto it = queue.begin();
-    while (it != queue.end() && ! compareReservedEvents (bpm, sampleRate, event, *it))
-        ++it;
-    return it;
+    return queue.upperBound (event, [bpm, sampleRate] (const ReservedEvent& a, const ReservedEvent& b)
+                             { return compareReservedEvents (bpm, sampleRate, a, b); });
 }
 }
 

@@ -37,6 +37,8 @@ juce::MidiMessage makeMidiMessage (const ReservedEvent& event) noexcept;
 
 // The engine's queue of reserved events: a doubly linked list kept in a storage of fixed
 // capacity, so inserting, removing and sorting never allocate and never move other events.
+// Sparse upper levels of links over the same nodes (a skip list) let an insertion find its place
+// in the order in logarithmic time, so a block's cost per event does not grow with its events.
 class ReservedEventQueue
 {
     struct Node
@@ -48,6 +50,8 @@ class ReservedEventQueue
 
 public:
     static constexpr int defaultCapacity = 16384;
+    // Levels of links, the list itself included; a node reaches level k with chance 4^-k.
+    static constexpr int maxLevels = 8;
 
     explicit ReservedEventQueue (int capacity = defaultCapacity);
 
@@ -85,6 +89,24 @@ public:
 
     void clear() noexcept;
 
+    // The first event that compares after the given one (lessThan (event, it)), or end(); the
+    // queue must be in lessThan's order.
+    template <typename LessThan>
+    iterator upperBound (const ReservedEvent& event, LessThan&& lessThan) noexcept
+    {
+        int32_t before = -1;   // the last node known not to come after the event; -1 the start
+
+        for (int level = maxLevels - 1; level >= 0; --level)
+        {
+            for (auto i = before >= 0 ? nextAt (level, before) : level == 0 ? head : heads[level];
+                 i >= 0 && ! lessThan (event, nodes[(size_t) i].event);
+                 i = nextAt (level, i))
+                before = i;
+        }
+
+        return { this, before < 0 ? head : nodes[(size_t) before].next };
+    }
+
     // Removes every event for which pred is true; returns how many.
     template <typename Predicate>
     int removeIf (Predicate&& pred)
@@ -110,6 +132,7 @@ public:
             prev = i;
         }
         tail = prev;
+        relinkUpperLevels();
     }
 
     int size() const noexcept { return count; }
@@ -172,7 +195,26 @@ private:
         return mergedHead;
     }
 
+    // Links of node i at level 1 and up live in upperNext/upperPrev from upperBase[i]; level 0
+    // is the node's own pair. Each node's height is fixed by its slot.
+    int32_t nextAt (int level, int32_t i) const noexcept
+    {
+        return level == 0 ? nodes[(size_t) i].next : upperNext[(size_t) (upperBase[(size_t) i] + level - 1)];
+    }
+    int32_t& nextRef (int level, int32_t i) noexcept
+    {
+        return level == 0 ? nodes[(size_t) i].next : upperNext[(size_t) (upperBase[(size_t) i] + level - 1)];
+    }
+    int32_t& prevRef (int level, int32_t i) noexcept
+    {
+        return level == 0 ? nodes[(size_t) i].prev : upperPrev[(size_t) (upperBase[(size_t) i] + level - 1)];
+    }
+    void relinkUpperLevels() noexcept;
+
     std::vector<Node> nodes;
+    std::vector<uint8_t> heights;
+    std::vector<int32_t> upperBase, upperNext, upperPrev;
+    int32_t heads[maxLevels] {};   // level 0 uses head
     int32_t head = -1, tail = -1, freeList = -1;
     int count = 0;
 };

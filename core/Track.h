@@ -61,6 +61,7 @@ struct TrackBlockContext
 // Threads: everything runs on the message thread except processBlock (engine thread, modelLock
 // held), which reads only the schedule (under scheduleLock), the atomics and the record slots.
 // Recorded notes travel back through a fixed queue and are written on the message thread.
+class HostBlockWriter;
 class Track : public WindowListOwner,
               public ModulatorChangeStateListener,
               public juce::AsyncUpdater
@@ -348,7 +349,8 @@ public:
 
     // Plug-in audio thread: adds the audition note-offs and note-ons asked for since the last
     // block at sample 0, in the order they were asked for, so a note shared by the old and the
-    // new set keeps sounding.
+    // new set keeps sounding. A set that does not fit into the host's block waits for the next.
+    void renderAuditionMidi (HostBlockWriter& out);
     void renderAuditionMidi (juce::MidiBuffer& out);
 
     // Copies of a spin-locked entry, taken and stored whole under its lock word.
@@ -481,6 +483,10 @@ private:
     // Starts without blocks (the default keeps about 100 KB ready per track); the message
     // thread allocates them on its first audition, the audio thread never does.
     moodycamel::ConcurrentQueue<AuditionChange> auditionChanges { 0 };
+    // A change taken from the queue that did not fit into the host's block (audio thread, or
+    // under modelLock).
+    AuditionChange waitingAuditionChange;
+    bool auditionChangeWaits = false;
 
     bool isHostedAudition() const noexcept;
     void releaseSoundingAudition (const MonitorEntry& sounding);

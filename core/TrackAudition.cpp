@@ -4,6 +4,7 @@
 // there: a track whose output or channel changes, or that leaves the model, first releases
 // what it sounds to where it went.
 
+#include "core/EventSinks.h"
 #include "core/SpinLock.h"
 #include "core/Track.h"
 #include "core/TrevantDocument.h"
@@ -153,6 +154,11 @@ void Track::leaveModel()
         // on. Sets struck but never sounded are dropped. modelLock keeps the block out meanwhile.
         AuditionChange change;
 
+        if (auditionChangeWaits && ! waitingAuditionChange.sound && document != nullptr)
+            document->releaseNotesAtNextBlock (waitingAuditionChange.entry, waitingAuditionChange.channel, nullptr);
+
+        auditionChangeWaits = false;
+
         while (auditionChanges.try_dequeue (change))
             if (! change.sound && document != nullptr)
                 document->releaseNotesAtNextBlock (change.entry, change.channel, nullptr);
@@ -175,15 +181,34 @@ void Track::leaveModel()
     midiOutput.store (nullptr);
 }
 
+void Track::renderAuditionMidi (HostBlockWriter& out)
+{
+    for (;;)
+    {
+        if (! auditionChangeWaits && ! auditionChanges.try_dequeue (waitingAuditionChange))
+            return;
+
+        const auto& change = waitingAuditionChange;
+        auditionChangeWaits = change.entry.count > out.room();
+
+        if (auditionChangeWaits)
+            return;
+
+        const int c = channelNibble (change.channel);
+        const auto velocity = velocityToByte (change.entry.velocity);
+
+        for (int i = 0; i < change.entry.count; ++i)
+        {
+            const auto note = (juce::uint8) (change.entry.notes[(size_t) i] & 0x7f);
+            const juce::uint8 bytes[] = { (juce::uint8) ((change.sound ? 0x90 : 0x80) | c), note,
+                                          change.sound ? velocity : (juce::uint8) 0 };
+            out.add (bytes, 3, 0);
+        }
+    }
+}
+
 void Track::renderAuditionMidi (juce::MidiBuffer& out)
 {
-    AuditionChange change;
-
-    while (auditionChanges.try_dequeue (change))
-    {
-        if (change.sound)
-            addNoteOns (out, change.entry, change.channel);
-        else
-            addNoteOffs (out, change.entry, change.channel);
-    }
+    HostBlockWriter writer (out);
+    renderAuditionMidi (writer);
 }

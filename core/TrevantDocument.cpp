@@ -7,8 +7,10 @@
 
 namespace
 {
-constexpr int orphanNoteOffCapacity = 4096;
-constexpr int hostBlockOutputBytes = 16384;
+// Room for the note-off of every event the queue can hold, as a purge of a full queue leaves,
+// and for a host block of three-byte messages.
+constexpr int orphanNoteOffCapacity = ReservedEventQueue::defaultCapacity;
+constexpr int hostBlockOutputBytes = HostBlockWriter::maxEvents * 12;
 }
 
 TrevantDocument::TrevantDocument (bool isHosted)

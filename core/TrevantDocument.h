@@ -394,7 +394,7 @@ private:
     void renderSongMode (bool on, bool playing, bool record, double bpm, bool songLoop, bool hold,
                          const juce::MidiBuffer& input, EventSink& flushSink, int numSamples,
                          double driftTolerance);
-    void addMidiThru (const juce::MidiBuffer& input, juce::MidiBuffer& output,
+    void addMidiThru (const juce::MidiBuffer& input, HostBlockWriter& output,
                       const juce::String& currentPatternUuid);
     // What a block reads of the transport once, at its start, with modelLock held.
     struct BlockSnapshot
@@ -425,6 +425,8 @@ private:
     template <typename Predicate>
     void purgeEventsWhere (Predicate&& shouldGo);
     void flushOrphanNoteOffs (EventSink& flushSink);
+    // A removed event's note-off to the flush sink; kept for the next block when it has no room.
+    void flushNoteOff (EventSink& flushSink, const ReservedEvent& event);
     // Every track of the pattern list, the current pattern and the song leaves the model (the
     // song is being replaced); modelLock held.
     void wholeModelLeaves();

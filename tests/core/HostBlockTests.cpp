@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -288,5 +289,69 @@ TEST_F (HostBlock, BypassedBlocksReleaseWaitingNotesAndPassHostMidi)
     EXPECT_EQ (eventsOf (midi), (Events { { { 0x80, 60, 0 }, 0 }, { { 0x80, 61, 0 }, 0 }, { { 0x92, 70, 1 }, 5 } }));
     EXPECT_TRUE (document.reservedEvents.empty());
     EXPECT_EQ (document.holdWord.load(), 0x101);
+}
+
+// More events than a VST3 host takes in a block: the block carries what fits (with the host's
+// own events, when bypassed), the rest follows at the start of the next block, nothing is lost
+// and the order stays that of the queue, so every note-off comes after its own note-on.
+TEST_F (HostBlock, WhatDoesNotFitIntoAHostBlockFollowsInTheNextInOrder)
+{
+    enum class Ending { none, stop, bypass };
+
+    for (const auto ending : { Ending::none, Ending::stop, Ending::bypass })
+    {
+        SCOPED_TRACE ((int) ending);
+        document.reservedEvents.clear();
+        document.playing.store (followingHost);
+        document.setPosition (0.0);
+        pattern->lastRenderedPosition = 0.0;
+
+        // 2,500 notes on 16 channels, struck over the first 400 samples, each 50 samples long.
+        for (int i = 0; i < 2500; ++i)
+        {
+            queue (true, i % 400, i % 128, nullptr, 1 + i / 128 % 16);
+            queue (false, i % 400 + 50, i % 128, nullptr, 1 + i / 128 % 16);
+        }
+
+        Events expected;
+        for (auto& e : document.reservedEvents)
+            if (ending == Ending::none || ! e.isNoteOn)
+            {
+                const auto m = makeMidiMessage (e);
+                expected.push_back ({ std::vector<int> (m.getRawData(), m.getRawData() + 3), 0 });
+            }
+
+        Events heard;
+        std::vector<int> blockSizes;
+        for (int block = 0; block < 3; ++block)
+        {
+            Events out;
+            if (ending == Ending::bypass)
+            {
+                auto midi = hostInput ({ { juce::MidiMessage (0x92, 70, 1), 5 } });
+                document.releaseHostNotes (midi);
+                out = eventsOf (midi);
+                out.erase (std::remove (out.begin(), out.end(), Events::value_type { { 0x92, 70, 1 }, 5 }), out.end());
+                blockSizes.push_back ((int) out.size() + 1);
+            }
+            else
+            {
+                if (ending == Ending::stop)
+                    document.playing.store (stopped);
+                out = runBlock (512);
+                blockSizes.push_back ((int) out.size());
+            }
+
+            for (auto& e : out)
+                heard.push_back ({ e.first, 0 });
+        }
+
+        EXPECT_EQ (blockSizes[0], 2048);
+        EXPECT_LE (blockSizes[1], 2048);
+        EXPECT_LE (blockSizes[2], 2048);
+        ASSERT_EQ (heard.size(), expected.size());
+        EXPECT_TRUE (heard == expected);
+        EXPECT_TRUE (document.reservedEvents.empty());
+    }
 }
 }

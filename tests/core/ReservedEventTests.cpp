@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 using TrackTest::bpm;
@@ -222,14 +224,41 @@ TEST (EventSinks, FlushSendsOnlyNoteOffsEmitSendsEverythingWithAnOutput)
     }
 
     juce::MidiBuffer host;
-    HostedFlushSink hostedFlush (host);
-    HostedEmitSink hostedEmit (host);
+    HostBlockWriter writer (host);
+    HostedFlushSink hostedFlush (writer);
+    HostedEmitSink hostedEmit (writer);
     hostedFlush.accept (noteOn (3, 60), 3);
     hostedFlush.accept (noteOff (3, 60), 3);
     hostedEmit.accept (noteOn (3, 61), 3);
     EXPECT_EQ (host.getNumEvents(), 2);
     EXPECT_EQ (host.getFirstEventTime(), 0);
     EXPECT_EQ (host.getLastEventTime(), 3);
+}
+
+// The host's block is filled as the buffer's own adding would fill it, in time order and equal
+// times in the order added, after what it held; beyond what the VST3 wrapper passes it refuses.
+TEST (EventSinks, HostBlockWriterKeepsTheBuffersOrderAndRefusesPastTheWrappersLimit)
+{
+    juce::MidiBuffer written, expected;
+    written.addEvent (juce::MidiMessage::noteOn (1, 1, (juce::uint8) 100), 5);
+    expected.addEvent (juce::MidiMessage::noteOn (1, 1, (juce::uint8) 100), 5);
+    HostBlockWriter writer (written);
+    EXPECT_EQ (writer.size(), 1);
+
+    juce::Random random (7);
+    for (int i = 1; i < HostBlockWriter::maxEvents; ++i)
+    {
+        // Mostly rising, now and then back to an earlier sample.
+        const int sample = random.nextInt (8) == 0 ? random.nextInt (i + 1) : i;
+        const auto message = juce::MidiMessage::noteOn (1 + i % 16, i % 128, (juce::uint8) (1 + i % 127));
+        ASSERT_TRUE (writer.add (message, sample));
+        expected.addEvent (message, sample);
+    }
+
+    EXPECT_EQ (writer.room(), 0);
+    EXPECT_FALSE (writer.add (juce::MidiMessage::noteOff (1, 60), 9999));
+    ASSERT_EQ (written.getNumEvents(), HostBlockWriter::maxEvents);
+    EXPECT_TRUE (std::equal (written.data.begin(), written.data.end(), expected.data.begin(), expected.data.end()));
 }
 
 // Off before on at one sample, as the restrike of a note needs, except for the off of a note
@@ -263,4 +292,60 @@ TEST (ReservedEvent, ANotesOffNeverPrecedesItsOwnOnOnOneSample)
     EXPECT_TRUE (compareReservedEvents (fast, rate, on, ownOff));
     EXPECT_FALSE (compareReservedEvents (fast, rate, ownOff, on));
     EXPECT_TRUE (compareReservedEvents (fast, rate, earlierOff, on));
+}
+
+// Insertions, removals and sorts in any mix keep the queue in order, equal events in the order
+// they came, as one sorted list would: the queue's index over the list must follow every change.
+TEST (ReservedEvent, ManyMixedChangesKeepTheOrderOfAPlainSortedList)
+{
+    ReservedEventQueue queue (3000);
+    std::vector<ReservedEvent> reference;
+    juce::Random random (32);
+    const auto less = [] (const ReservedEvent& a, const ReservedEvent& b) { return compareReservedEvents (bpm, rate, a, b); };
+
+    for (int round = 0; round < 20000; ++round)
+    {
+        const int action = random.nextInt (10);
+
+        if (action < 6 && queue.spaceLeft() > 0)
+        {
+            // Few distinct offsets and notes, so many events compare equal.
+            auto event = random.nextBool() ? noteOn (random.nextInt (200), 60 + random.nextInt (4), 1 + random.nextInt (2))
+                                           : noteOff (random.nextInt (200), 60 + random.nextInt (4), 1 + random.nextInt (2));
+            event.velocity = (float) round;   // tells equal events apart
+            const auto it = queue.upperBound (event, less);
+            queue.insert (it, event);
+            reference.insert (std::upper_bound (reference.begin(), reference.end(), event, less), event);
+        }
+        else if (action < 9 && ! queue.empty())
+        {
+            const int index = random.nextInt (queue.size());
+            auto it = queue.begin();
+            for (int i = 0; i < index; ++i)
+                ++it;
+            queue.erase (it);
+            reference.erase (reference.begin() + index);
+        }
+        else
+        {
+            // Moved events, then sorted again, as a drift does.
+            auto same = reference.begin();
+            for (auto& e : queue)
+            {
+                const double shift = at (random.nextInt (3) - 1);
+                e.time += shift;
+                (same++)->time += shift;
+            }
+            queue.stableSort (less);
+            std::stable_sort (reference.begin(), reference.end(), less);
+        }
+
+        if (round % 500 == 0 || round == 19999)
+        {
+            const auto now = contents (queue);
+            ASSERT_EQ (now.size(), reference.size());
+            for (size_t i = 0; i < now.size(); ++i)
+                ASSERT_EQ (now[i].velocity, reference[i].velocity) << "round " << round << ", event " << i;
+        }
+    }
 }

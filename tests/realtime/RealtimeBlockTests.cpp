@@ -234,3 +234,56 @@ TEST (RealtimeBlocks, HostBlocksThroughABusySongAllocateNothing)
 
     processor.setPlayHead (nullptr);
 }
+
+// Blocks that make more events than a VST3 host takes: what waits is kept in storage made up
+// front, through playing, a stop and a hold, and no block carries more than the host takes.
+TEST (RealtimeBlocks, OverfullHostBlocksKeepWhatWaitsWithoutAllocating)
+{
+    TrevantPluginAudioProcessor processor;
+    FakePlayHead host;
+    processor.setPlayHead (&host);
+    processor.prepareToPlay (rate, 8192);
+    fillSong (processor.getDocument(), nullptr, 32);
+    host.bpm = 960.0;
+
+    juce::MidiBuffer midi;
+    midi.ensureSize (65536);
+    juce::AudioBuffer<float> audio (2, 8192);
+    int largest = 0, full = 0;
+
+    auto run = [&] (int blocks)
+    {
+        size_t allocations = 0;
+        for (int i = 0; i < blocks; ++i)
+        {
+            midi.clear();
+            {
+                ScopedAllocationCounter counter;
+                processor.processBlock (audio, midi);
+                allocations += counter.count();
+            }
+            largest = juce::jmax (largest, midi.getNumEvents());
+            full += midi.getNumEvents() == 2048 ? 1 : 0;
+            host.advance (8192, rate);
+        }
+        return allocations;
+    };
+
+    host.playing = true;
+    run (20);
+
+    size_t allocations = run (20);
+    host.playing = false;
+    allocations += run (5);
+    host.playing = true;
+    allocations += run (10);
+    processor.getDocument().holdWord.store (1);
+    allocations += run (5);
+
+    EXPECT_GT (full, 10);
+    EXPECT_LE (largest, 2048);
+    if (ScopedAllocationCounter::isAvailable())
+        EXPECT_EQ (allocations, 0u);
+
+    processor.setPlayHead (nullptr);
+}

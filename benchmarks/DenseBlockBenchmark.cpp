@@ -1,0 +1,144 @@
+// Blocks dense with notes: one track of 128 notes split into 7 sub-notes on each of 10 steps a
+// beat, at 120 bpm and 48 kHz, in blocks long enough to carry about the given number of events.
+// "ns/event" is the block's processing time per event it emitted: it should not grow with the
+// events in a block. The standalone engine takes every event of a block; the plug-in's block
+// passes at most what a VST3 host takes, so it runs up to that.
+
+#include "BusyTrack.h"
+
+#include "core/EventSinks.h"
+#include "core/TrevantDocument.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace
+{
+constexpr double denseRate = 48000.0;
+constexpr double denseBpm = 120.0;
+constexpr int denseSteps = 40, denseStepsPerBeat = 10, denseSubNotes = 7;
+constexpr double eventsPerBeat = 128.0 * denseSubNotes * denseStepsPerBeat * 2.0;
+
+class DenseSilentOutput final : public MidiOutputPort
+{
+public:
+    juce::String getIdentifier() const override { return "silent"; }
+    juce::String getName() const override { return "silent"; }
+    void sendMessageNow (const juce::MidiMessage&) override {}
+    void sendBlockOfMessages (const juce::MidiBuffer&, double, double) override {}
+};
+
+void loadDenseSong (TrevantDocument& document)
+{
+    juce::String notes;
+    for (int step = 0; step < denseSteps; ++step)
+        for (int note = 0; note < 128; ++note)
+            notes << "<Note Index=\"" << step << "\" NoteNo=\"" << note << "\" DurationTick=\"96\" Velocity=\"0.7\" SubstepDiv=\""
+                  << denseSubNotes << "\"/>";
+
+    const juce::String song = "<Tolvane xmlver=\"1\" bpm=\"120\" viewMode=\"pattern\"><Memo/><Patterns>"
+                              "<Pattern numBeats=\"4\" uuid=\"p1\" name=\"P1\" lastSelectedTrack=\"t1\">"
+                              "<Track uuid=\"t1\" size=\"40\" subdiv=\"10\" name=\"T1\"><Notes>" + notes
+                              + "</Notes></Track></Pattern></Patterns><Songs><Song/></Songs></Tolvane>";
+
+    juce::MemoryOutputStream chunk;
+    chunk.writeString ({});
+    chunk.writeBool (false);
+    chunk << song;
+    juce::MemoryInputStream in (chunk.getData(), chunk.getDataSize(), false);
+    document.readPluginState (in);
+}
+
+int blockSizeFor (int events)
+{
+    return juce::roundToInt (events / eventsPerBeat * 60.0 / denseBpm * denseRate);
+}
+
+void reportPerEvent (benchmark::State& state, double busySeconds, int64_t events)
+{
+    state.counters["events/block"] = (double) events / (double) state.iterations();
+    state.counters["ns/event"] = events > 0 ? 1.0e9 * busySeconds / (double) events : 0.0;
+}
+}
+
+static void BM_DenseEngineBlock (benchmark::State& state)
+{
+    const int blockSize = blockSizeFor ((int) state.range (0));
+
+    BusyTrack::ScratchHome home;
+    juce::ScopedJuceInitialiser_GUI juce;
+    DenseSilentOutput output;
+
+    {
+        TrevantDocument document;
+        loadDenseSong (document);
+        for (auto& track : document.getCurrentPattern()->getTracks())
+            track->setMidiOutput ("silent", &output);
+
+        document.prepareToPlay (denseRate, blockSize);
+        document.bpm.store (denseBpm);
+        document.playing.store (runningOnOwnClock);
+
+        juce::AudioBuffer<float> audio;
+        juce::MidiBuffer input;
+        MidiOutputPairs pairs;
+        pairs.reserve (16384);
+        const double blockBeats = blockSize / denseRate * denseBpm / 60.0;
+        int64_t events = 0;
+        double busySeconds = 0.0;
+
+        for (auto _ : state)
+        {
+            pairs.clear();
+            const auto start = std::chrono::steady_clock::now();
+            document.processBlock (audio, input, pairs);
+            busySeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+
+            document.advancePosition (blockBeats);
+            events += pairs.size();
+        }
+
+        reportPerEvent (state, busySeconds, events);
+    }
+}
+
+BENCHMARK (BM_DenseEngineBlock)->Arg (256)->Arg (1024)->Arg (4096)->Unit (benchmark::kMicrosecond);
+
+static void BM_DenseHostBlock (benchmark::State& state)
+{
+    const int blockSize = blockSizeFor ((int) state.range (0));
+
+    BusyTrack::ScratchHome home;
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    {
+        TrevantDocument document (true);
+        loadDenseSong (document);
+        document.prepareToPlay (denseRate, blockSize);
+        document.bpm.store (denseBpm);
+        document.playing.store (runningOnOwnClock);
+
+        juce::AudioBuffer<float> audio (0, blockSize);
+        juce::MidiBuffer midi;
+        midi.ensureSize (65536);
+        const double blockBeats = blockSize / denseRate * denseBpm / 60.0;
+        int64_t events = 0;
+        double busySeconds = 0.0;
+
+        for (auto _ : state)
+        {
+            midi.clear();
+            const auto start = std::chrono::steady_clock::now();
+            document.processHostBlock (audio, midi);
+            busySeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+
+            document.advancePosition (blockBeats);
+            events += midi.getNumEvents();
+        }
+
+        reportPerEvent (state, busySeconds, events);
+    }
+}
+
+BENCHMARK (BM_DenseHostBlock)->Arg (256)->Arg (1024)->Arg (1800)->Unit (benchmark::kMicrosecond);
