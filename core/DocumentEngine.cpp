@@ -93,6 +93,30 @@ void TrevantDocument::flushOrphanNoteOffs (EventSink& flushSink)
     orphanNoteOffs.clear();
 }
 
+namespace
+{
+// Takes a note-on that never went out from the queue together with its note-off (the first
+// one after it of the same track, note, channel and output: the same message, whichever of
+// that track's notes it ends), so that no flush sends the note-off of a note that never
+// sounded. Returns the event after the note-on.
+ReservedEventQueue::iterator eraseWithItsNoteOff (ReservedEventQueue& queue, ReservedEventQueue::iterator noteOn)
+{
+    auto it = noteOn;
+
+    for (++it; it != queue.end(); ++it)
+    {
+        if (! it->isNoteOn && it->owner == noteOn->owner && it->channel == noteOn->channel
+            && it->note == noteOn->note && it->output == noteOn->output)
+        {
+            queue.erase (it);
+            break;
+        }
+    }
+
+    return queue.erase (noteOn);
+}
+}
+
 void TrevantDocument::renderTracks (bool inPatternMode, bool isOn, bool isPlaying, bool isRecording,
                                     double blockBpm, bool songLoop, bool hold,
                                     const juce::MidiBuffer& input, const juce::String& currentUuid,
@@ -108,9 +132,13 @@ void TrevantDocument::renderTracks (bool inPatternMode, bool isOn, bool isPlayin
             continue;
         }
 
-        if (! it->isNoteOn)
-            flushSink.accept (*it, 0);
+        if (it->isNoteOn)
+        {
+            it = eraseWithItsNoteOff (reservedEvents, it);
+            continue;
+        }
 
+        flushSink.accept (*it, 0);
         it = reservedEvents.erase (it);
     }
 
@@ -142,9 +170,13 @@ void applyPositionChange (ReservedEventQueue& queue, const EnginePosition::Chang
 
         if (change.code == EnginePosition::jump)
         {
-            if (! it->isNoteOn)
-                flushSink.accept (*it, 0);
+            if (it->isNoteOn)
+            {
+                it = eraseWithItsNoteOff (queue, it);
+                continue;
+            }
 
+            flushSink.accept (*it, 0);
             it = queue.erase (it);
         }
         else
@@ -363,20 +395,29 @@ void TrevantDocument::purgeEventsWhere (Predicate&& shouldGo)
 {
     const juce::ScopedLock lock (modelLock);
 
-    reservedEvents.removeIf ([&] (const ReservedEvent& event)
+    for (auto it = reservedEvents.begin(); it != reservedEvents.end();)
     {
-        if (! shouldGo (event))
-            return false;
-
-        if (! event.isNoteOn && orphanNoteOffs.size() < orphanNoteOffs.capacity())
+        if (! shouldGo (*it))
         {
-            auto orphan = event;
+            ++it;
+            continue;
+        }
+
+        if (it->isNoteOn)
+        {
+            it = eraseWithItsNoteOff (reservedEvents, it);
+            continue;
+        }
+
+        if (orphanNoteOffs.size() < orphanNoteOffs.capacity())
+        {
+            auto orphan = *it;
             orphan.owner = nullptr;
             orphanNoteOffs.push_back (orphan);
         }
 
-        return true;
-    });
+        it = reservedEvents.erase (it);
+    }
 }
 
 void TrevantDocument::purgeEventsOf (const Track* track)
