@@ -254,11 +254,17 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
         context.records = isCurrent;
         context.songMode = false;
         context.startOffset = 0.0;
-        context.lastRenderedPosition = pattern->lastRenderedPosition;
 
         for (auto& track : pattern->getTracks())
         {
+            // A track read with a length of its own loops on it: where the last block ended is
+            // then found in the track's loop, from how far this block moved from it.
             context.loopLength = track->getLengthInBeats();
+            context.lastRenderedPosition = context.loopLength == length
+                                               ? pattern->lastRenderedPosition
+                                               : EnginePosition::wrap (EnginePosition::wrap (position, context.loopLength)
+                                                                           - change.shift,
+                                                                       context.loopLength);
             if (context.loopLength > 0.0)
                 track->processBlock (context, reservedEvents);
         }

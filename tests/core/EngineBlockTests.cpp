@@ -233,6 +233,11 @@ TEST (EnginePosition, FarAndUnreadablePositions)
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     constexpr double inf = std::numeric_limits<double>::infinity();
 
+    // A rounding below the loop's start is its start: the loop's length is no position.
+    EXPECT_EQ (EnginePosition::wrap (-3.0e-17, 4.0), 0.0);
+    EXPECT_EQ (EnginePosition::wrap (-1.0e-300, 1.0), 0.0);
+    EXPECT_DOUBLE_EQ (EnginePosition::wrap (-0.25, 4.0), 3.75);
+
     // The block still ends a block's length after it starts, in the loop.
     EXPECT_DOUBLE_EQ (EnginePosition::blockEnd (1.0e15, 0.02, 4.0), 0.02);
     EXPECT_DOUBLE_EQ (EnginePosition::blockEnd (1.0e17 + 3.0 * 16.0, 0.5, 8.0), 0.5);
