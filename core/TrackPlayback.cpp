@@ -150,7 +150,8 @@ void Track::playSchedule (const TrackBlockContext& context, ReservedEventQueue& 
     // before its start: they round to its first sample, and no block before played them.
     const double lead = isJump ? 0.5 / context.sampleRate * context.bpm / 60.0 : 0.0;
     const double span = blockBeats + lead;
-    const double start = EnginePosition::wrap (EnginePosition::wrap (context.startPosition, L) - lead, L);
+    const double start = isJump ? EnginePosition::wrap (EnginePosition::wrap (context.startPosition, L) - lead, L)
+                                : EnginePosition::wrap (context.startPosition, L);
     const double end = EnginePosition::blockEnd (context.startPosition, blockBeats, L);
     const int channel = midiOutChannel.load();
     auto* output = midiOutput.load();
