@@ -115,17 +115,31 @@ void TrevantDocument::renderTracks (bool inPatternMode, bool isOn, bool isPlayin
 {
     flushOrphanNoteOffs (flushSink);
 
+    // A note-on that never went out leaves with its note-off, so no flush ends a note that
+    // never sounded.
     for (auto it = reservedEvents.begin(); it != reservedEvents.end();)
     {
+        if (! it->isNoteOn && unsentNoteOns.takesNoteOff (*it))
+        {
+            it = reservedEvents.erase (it);
+            continue;
+        }
+
         if (passesEmitTest (*it, inPatternMode, isOn, isPlaying, hold, currentUuid))
         {
             ++it;
             continue;
         }
 
-        flushNoteOff (flushSink, *it);
+        if (it->isNoteOn)
+            unsentNoteOns.add (*it);
+        else
+            flushNoteOff (flushSink, *it);
+
         it = reservedEvents.erase (it);
     }
+
+    unsentNoteOns.clear();
 
     if (! (blockBpm > 0.0) || ! (sampleRate > 0.0) || numSamples <= 0)
         return;
@@ -142,11 +156,17 @@ namespace
 {
 // Flushes (code 3) or shifts by the drift (codes 0 to 2) the queued events that match.
 template <typename Flush, typename Matches>
-void applyPositionChange (ReservedEventQueue& queue, const EnginePosition::Change& change,
+void applyPositionChange (ReservedEventQueue& queue, UnsentNoteOns& unsent, const EnginePosition::Change& change,
                           Flush&& flush, Matches&& matches)
 {
     for (auto it = queue.begin(); it != queue.end();)
     {
+        if (! it->isNoteOn && unsent.takesNoteOff (*it))
+        {
+            it = queue.erase (it);
+            continue;
+        }
+
         if (! matches (*it))
         {
             ++it;
@@ -155,7 +175,12 @@ void applyPositionChange (ReservedEventQueue& queue, const EnginePosition::Chang
 
         if (change.code == EnginePosition::jump)
         {
-            flush (*it);
+            // A note-on that never went out leaves with its note-off.
+            if (it->isNoteOn)
+                unsent.add (*it);
+            else
+                flush (*it);
+
             it = queue.erase (it);
         }
         else
@@ -164,6 +189,8 @@ void applyPositionChange (ReservedEventQueue& queue, const EnginePosition::Chang
             ++it;
         }
     }
+
+    unsent.clear();
 }
 }
 
@@ -205,7 +232,7 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
         const auto change = EnginePosition::test (EnginePosition::wrap (position, length),
                                                   pattern->lastRenderedPosition, length, driftTolerance);
         auto* raw = pattern.get();
-        applyPositionChange (reservedEvents, change, [&] (const ReservedEvent& e) { flushNoteOff (flushSink, e); },
+        applyPositionChange (reservedEvents, unsentNoteOns, change, [&] (const ReservedEvent& e) { flushNoteOff (flushSink, e); },
                              [raw] (const ReservedEvent& e) { return e.owner != nullptr && e.owner->getPattern() == raw; });
 
         eventsMoved = eventsMoved || (change.code != EnginePosition::jump && change.shift != 0.0);
@@ -233,11 +260,17 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
         context.records = isCurrent;
         context.songMode = false;
         context.startOffset = 0.0;
-        context.lastRenderedPosition = pattern->lastRenderedPosition;
 
         for (auto& track : pattern->getTracks())
         {
+            // A track read with a length of its own loops on it: where the last block ended is
+            // then found in the track's loop, from how far this block moved from it.
             context.loopLength = track->getLengthInBeats();
+            context.lastRenderedPosition = context.loopLength == length
+                                               ? pattern->lastRenderedPosition
+                                               : EnginePosition::wrap (EnginePosition::wrap (position, context.loopLength)
+                                                                           - change.shift,
+                                                                       context.loopLength);
             if (context.loopLength > 0.0)
                 track->processBlock (context, reservedEvents);
         }
@@ -260,7 +293,7 @@ void TrevantDocument::renderSongMode (bool isOn, bool isPlaying, bool isRecordin
     const double position = getPosition();
     const auto change = EnginePosition::test (EnginePosition::wrap (position, length),
                                               song->lastRenderedPosition, length, driftTolerance);
-    applyPositionChange (reservedEvents, change, [&] (const ReservedEvent& e) { flushNoteOff (flushSink, e); },
+    applyPositionChange (reservedEvents, unsentNoteOns, change, [&] (const ReservedEvent& e) { flushNoteOff (flushSink, e); },
                          [] (const ReservedEvent&) { return true; });
 
     auto context = makeTrackBlockContext (isOn, isPlaying, isRecording, blockBpm, hold, input, numSamples);
@@ -382,20 +415,34 @@ void TrevantDocument::purgeEventsWhere (Predicate&& shouldGo)
 {
     const juce::ScopedLock lock (modelLock);
 
-    reservedEvents.removeIf ([&] (const ReservedEvent& event)
+    for (auto it = reservedEvents.begin(); it != reservedEvents.end();)
     {
-        if (! shouldGo (event))
-            return false;
-
-        if (! event.isNoteOn && orphanNoteOffs.size() < orphanNoteOffs.capacity())
+        if (! it->isNoteOn && unsentNoteOns.takesNoteOff (*it))
         {
-            auto orphan = event;
+            it = reservedEvents.erase (it);
+            continue;
+        }
+
+        if (! shouldGo (*it))
+        {
+            ++it;
+            continue;
+        }
+
+        // A note-on that never went out leaves with its note-off.
+        if (it->isNoteOn)
+            unsentNoteOns.add (*it);
+        else if (orphanNoteOffs.size() < orphanNoteOffs.capacity())
+        {
+            auto orphan = *it;
             orphan.owner = nullptr;
             orphanNoteOffs.push_back (orphan);
         }
 
-        return true;
-    });
+        it = reservedEvents.erase (it);
+    }
+
+    unsentNoteOns.clear();
 }
 
 void TrevantDocument::purgeEventsOf (const Track* track)

@@ -37,11 +37,17 @@ namespace EnginePosition
         double shift = 0.0;   // beats the waiting events move back by
     };
 
-    // x modulo length, in 0..length (length > 0).
+    // x modulo length, in 0..length, length itself excluded (length > 0): a rounding below 0
+    // is 0, not a position that no window reaches.
     inline double wrap (double x, double length) noexcept
     {
         const double r = std::fmod (x, length);
-        return r < 0.0 ? r + length : r;
+
+        if (! (r < 0.0))
+            return r;
+
+        const double up = r + length;
+        return up < length ? up : 0.0;
     }
 
     // The step under a position given in beats from a pattern's start: the nearest step,

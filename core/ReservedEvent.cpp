@@ -258,3 +258,74 @@ bool insertReservedEvent (ReservedEventQueue& queue, const ReservedEvent& event,
 
     return queue.insert (position, event) != queue.end();
 }
+
+//==============================================================================
+UnsentNoteOns::UnsentNoteOns (int queueCapacity)
+{
+    // At most half full, so that a probe ends soon.
+    size_t size = 1;
+    while (size < (size_t) juce::jmax (1, queueCapacity) * 2)
+        size <<= 1;
+
+    slots.resize (size);
+    used.reserve (size / 2);
+}
+
+UnsentNoteOns::Slot* UnsentNoteOns::find (const ReservedEvent& event, bool forAdding) noexcept
+{
+    auto bits = (uint64_t) reinterpret_cast<uintptr_t> (event.owner) * 0x9e3779b97f4a7c15ull;
+    bits ^= (uint64_t) reinterpret_cast<uintptr_t> (event.output) * 0xbf58476d1ce4e5b9ull;
+    bits ^= ((uint64_t) (uint32_t) event.channel << 8 | (uint64_t) (uint32_t) event.note) * 0x94d049bb133111ebull;
+    bits ^= bits >> 29;
+
+    const size_t mask = slots.size() - 1;
+
+    for (size_t i = (size_t) bits & mask;; i = (i + 1) & mask)
+    {
+        auto& slot = slots[i];
+
+        if (! slot.taken)
+        {
+            if (! forAdding || used.size() >= used.capacity())
+                return nullptr;
+
+            slot = { event.owner, event.output, event.channel, event.note, 0, true };
+            used.push_back ((uint32_t) i);
+            return &slot;
+        }
+
+        if (slot.owner == event.owner && slot.output == event.output && slot.channel == event.channel
+            && slot.note == event.note)
+            return &slot;
+    }
+}
+
+void UnsentNoteOns::add (const ReservedEvent& noteOn) noexcept
+{
+    // Past its room (never, with as many slots as the queue holds), a note-off is sent that
+    // ends nothing: harmless.
+    if (auto* slot = find (noteOn, true))
+        ++slot->count;
+}
+
+bool UnsentNoteOns::takesNoteOff (const ReservedEvent& noteOff) noexcept
+{
+    if (used.empty())
+        return false;
+
+    auto* slot = find (noteOff, false);
+
+    if (slot == nullptr || slot->count == 0)
+        return false;
+
+    --slot->count;
+    return true;
+}
+
+void UnsentNoteOns::clear() noexcept
+{
+    for (auto i : used)
+        slots[i] = {};
+
+    used.clear();
+}

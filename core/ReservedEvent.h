@@ -232,3 +232,36 @@ bool compareReservedEvents (double bpm, double sampleRate,
 // Returns false when the queue is full and nothing was inserted.
 bool insertReservedEvent (ReservedEventQueue& queue, const ReservedEvent& event,
                           double bpm, double sampleRate) noexcept;
+
+// Note-ons taken from the queue before they went out, each owing the removal of its note-off:
+// the first one after it of the same track, channel, note and output (the same message,
+// whichever of that track's notes it ends). Counted here while one pass goes through the queue,
+// so that a flush of many such note-ons costs one pass, not a search of the queue for each.
+class UnsentNoteOns
+{
+public:
+    // Room for as many different notes as the queue holds events.
+    explicit UnsentNoteOns (int queueCapacity = ReservedEventQueue::defaultCapacity);
+
+    void add (const ReservedEvent& noteOn) noexcept;
+    // True when this note-off ends a counted note-on; it is then no longer owed.
+    bool takesNoteOff (const ReservedEvent& noteOff) noexcept;
+    bool empty() const noexcept { return used.empty(); }
+    void clear() noexcept;
+
+private:
+    struct Slot
+    {
+        const Track* owner = nullptr;
+        const MidiOutputPort* output = nullptr;
+        int channel = 0;
+        int note = 0;
+        int count = 0;
+        bool taken = false;
+    };
+
+    Slot* find (const ReservedEvent& event, bool forAdding) noexcept;
+
+    std::vector<Slot> slots;
+    std::vector<uint32_t> used;
+};

@@ -429,7 +429,18 @@ private:
     // Playback internals (engine thread).
     void recordInput (const TrackBlockContext& context);
     void playSchedule (const TrackBlockContext& context, ReservedEventQueue& queue);
-    bool scheduleEntryIfDue (const ScheduledNote& entry, double h, double l, const TrackBlockContext& context,
+
+    // A stretch of a block in the loop, h to l (wrapped when l <= h), that starts base beats
+    // after the block; m is where the stretch before it ended, code how the two meet.
+    struct PlayWindow
+    {
+        double h = 0.0, l = 0.0, m = 0.0, base = 0.0;
+        int code = 0;
+    };
+
+    void playWindow (const PlayWindow& window, const TrackBlockContext& context,
+                     ReservedEventQueue& queue, int channel, MidiOutputPort* output);
+    bool scheduleEntryIfDue (const ScheduledNote& entry, const PlayWindow& window, const TrackBlockContext& context,
                              ReservedEventQueue& queue, int channel, MidiOutputPort* output);
     void emitScheduledNote (const ScheduledNote& entry, double start, double end, const TrackBlockContext& context,
                             ReservedEventQueue& queue, int channel, MidiOutputPort* output);

@@ -143,11 +143,16 @@ void Track::applyRecordedNotes()
 void Track::playSchedule (const TrackBlockContext& context, ReservedEventQueue& queue)
 {
     const double L = context.loopLength;
-    const double off = context.startOffset;
     const double blockBeats = context.blockSize / context.sampleRate * context.bpm / 60.0;
-    const double h = EnginePosition::wrap (context.startPosition, L);
-    const double l = EnginePosition::blockEnd (context.startPosition, blockBeats, L);
-    const double m = context.lastRenderedPosition;
+    const bool isJump = context.positionCode == EnginePosition::jump;
+
+    // A block that does not continue the last one also plays the entries up to half a sample
+    // before its start: they round to its first sample, and no block before played them.
+    const double lead = isJump ? 0.5 / context.sampleRate * context.bpm / 60.0 : 0.0;
+    const double span = blockBeats + lead;
+    const double start = isJump ? EnginePosition::wrap (EnginePosition::wrap (context.startPosition, L) - lead, L)
+                                : EnginePosition::wrap (context.startPosition, L);
+    const double end = EnginePosition::blockEnd (context.startPosition, blockBeats, L);
     const int channel = midiOutChannel.load();
     auto* output = midiOutput.load();
 
@@ -156,6 +161,31 @@ void Track::playSchedule (const TrackBlockContext& context, ReservedEventQueue& 
     if (schedule.empty())
         return;
 
+    // A block longer than the loop plays every pass of it: it is played in stretches of at most
+    // half the loop, each continuing the one before. No more stretches than the queue can take
+    // notes.
+    const int parts = span < L ? 1 : (int) juce::jmin (std::ceil (span / (0.5 * L)), (double) queue.capacity());
+
+    for (int part = 0; part < parts && queue.spaceLeft() >= 2; ++part)
+    {
+        const double from = part * span / parts;
+
+        PlayWindow window;
+        window.h = part == 0 ? start : EnginePosition::wrap (start + from, L);
+        window.l = part == parts - 1 ? end : EnginePosition::wrap (start + (part + 1) * span / parts, L);
+        window.m = part == 0 ? context.lastRenderedPosition : window.h;
+        window.code = part == 0 ? context.positionCode : EnginePosition::exact;
+        window.base = from - lead;
+        playWindow (window, context, queue, channel, output);
+    }
+}
+
+void Track::playWindow (const PlayWindow& window, const TrackBlockContext& context, ReservedEventQueue& queue,
+                        int channel, MidiOutputPort* output)
+{
+    const double L = context.loopLength;
+    const double off = context.startOffset;
+    const double h = window.h, l = window.l, m = window.m;
     const double earliest = schedule.begin()->time;
     const double latest = schedule.rbegin()->time;
 
@@ -176,7 +206,7 @@ void Track::playSchedule (const TrackBlockContext& context, ReservedEventQueue& 
                 f (*it);
         };
 
-        const auto test = [&] (const ScheduledNote& e) { scheduleEntryIfDue (e, h, l, context, queue, channel, output); };
+        const auto test = [&] (const ScheduledNote& e) { scheduleEntryIfDue (e, window, context, queue, channel, output); };
         const auto testFrom = [&] (double from)
         {
             return [&, from] (const ScheduledNote& e)
@@ -190,17 +220,18 @@ void Track::playSchedule (const TrackBlockContext& context, ReservedEventQueue& 
             return [&, gap] (const ScheduledNote& e)
             {
                 if (e.time < h + t)
-                    emitScheduledNote (e, 0.0, e.length - gap, context, queue, channel, output);
+                    emitScheduledNote (e, window.base, window.base + e.length - gap, context, queue, channel, output);
                 else
                     test (e);
             };
         };
         const auto allLate = [&] (double gap)
         {
-            return [&, gap] (const ScheduledNote& e) { emitScheduledNote (e, 0.0, e.length - gap, context, queue, channel, output); };
+            return [&, gap] (const ScheduledNote& e)
+            { emitScheduledNote (e, window.base, window.base + e.length - gap, context, queue, channel, output); };
         };
 
-        switch (context.positionCode)
+        switch (window.code)
         {
             case EnginePosition::driftBackward:
                 // The entries before m were played by the previous block.
@@ -253,10 +284,11 @@ void Track::playSchedule (const TrackBlockContext& context, ReservedEventQueue& 
     }
 }
 
-bool Track::scheduleEntryIfDue (const ScheduledNote& entry, double h, double l, const TrackBlockContext& context,
+bool Track::scheduleEntryIfDue (const ScheduledNote& entry, const PlayWindow& window, const TrackBlockContext& context,
                                 ReservedEventQueue& queue, int channel, MidiOutputPort* output)
 {
     const double L = context.loopLength;
+    const double h = window.h, l = window.l;
     const double d = EnginePosition::wrap (entry.time + context.startOffset, L);
     double e = 0.0;
 
@@ -294,7 +326,9 @@ bool Track::scheduleEntryIfDue (const ScheduledNote& entry, double h, double l, 
         return true;
     }
 
-    emitScheduledNote (entry, e, e + entry.length, context, queue, channel, output);
+    // An entry of the lead before a block's start goes out at its first sample.
+    const double start = e + window.base;
+    emitScheduledNote (entry, juce::jmax (0.0, start), start + entry.length, context, queue, channel, output);
     return true;
 }
 

@@ -346,6 +346,8 @@ public:
     std::atomic<bool> bypassAllMod { false };
     bool shrinkModCtrl = false;
     ReservedEventQueue reservedEvents;
+    // Note-ons a flush takes from the queue before they went out, while it looks for their offs.
+    UnsentNoteOns unsentNoteOns;
 
     int mainWindowWidth = 880;
     int mainWindowHeight = 600;

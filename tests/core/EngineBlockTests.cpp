@@ -118,9 +118,10 @@ TEST_F (EngineBlock, StopOffAndHoldSendOnlyNoteOffsAndEmptyTheQueue)
         queue (false, 2000, 60);
         queue (false, 9000, 61);
 
+        // Note 60 never went out: neither its note-on nor its note-off does. Note 61 sounds.
         silence (document);
         runBlock();
-        EXPECT_EQ (emitted(), (Emitted { { false, 60, 0 }, { false, 61, 0 } }));
+        EXPECT_EQ (emitted(), (Emitted { { false, 61, 0 } }));
         EXPECT_TRUE (document.reservedEvents.empty());
     }
 }
@@ -131,10 +132,11 @@ TEST_F (EngineBlock, EventsOfAnotherPatternAreFlushedInPatternMode)
     auto otherTrack = other->findTrackByUuid (other->addNewTrack ("T").first);
     queue (true, 100, 60, otherTrack.get());
     queue (false, 200, 60, otherTrack.get());
+    queue (false, 300, 62, otherTrack.get());
     queue (true, 100, 70);
 
     runBlock();
-    EXPECT_EQ (emitted(), (Emitted { { false, 60, 0 }, { true, 70, 100 } }));
+    EXPECT_EQ (emitted(), (Emitted { { false, 62, 0 }, { true, 70, 100 } }));
 }
 
 TEST_F (EngineBlock, FirstBlockOfAPatternIsAJumpThatFlushesItsEvents)
@@ -142,9 +144,10 @@ TEST_F (EngineBlock, FirstBlockOfAPatternIsAJumpThatFlushesItsEvents)
     pattern->lastRenderedPosition = -10000.0;
     queue (true, 100, 60);
     queue (false, 200, 60);
+    queue (false, 300, 61);
 
     runBlock();
-    EXPECT_EQ (emitted(), (Emitted { { false, 60, 0 } }));
+    EXPECT_EQ (emitted(), (Emitted { { false, 61, 0 } }));
     // The pattern's bookkeeping now holds the end of this block: 0.2 beats at 120 bpm.
     EXPECT_DOUBLE_EQ (pattern->lastRenderedPosition, 0.2);
 }
@@ -165,9 +168,10 @@ TEST_F (EngineBlock, FirstBlockInTheMiddleOfAPatternPlaysItsWindowOnly)
     document.setPosition (0.5);
     queue (true, 100, 60);
     queue (false, 200, 60);
+    queue (false, 300, 61);
 
     runBlock();
-    EXPECT_EQ (emitted(), (Emitted { { false, 60, 0 }, { true, 52, 0 } }));
+    EXPECT_EQ (emitted(), (Emitted { { false, 61, 0 }, { true, 52, 0 } }));
     EXPECT_DOUBLE_EQ (pattern->lastRenderedPosition, 0.7);
 }
 
@@ -184,8 +188,9 @@ TEST_F (EngineBlock, SmallDriftMovesWaitingEventsLargeDriftFlushesThem)
     pattern->lastRenderedPosition = 0.0;
     queue (true, 1000, 61);
     queue (false, 2000, 61);
+    queue (false, 3000, 62);
     runBlock();
-    EXPECT_EQ (emitted(), (Emitted { { false, 61, 0 } }));
+    EXPECT_EQ (emitted(), (Emitted { { false, 62, 0 } }));
 }
 
 TEST (EnginePosition, CodesAndShifts)
@@ -227,6 +232,11 @@ TEST (EnginePosition, FarAndUnreadablePositions)
 {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     constexpr double inf = std::numeric_limits<double>::infinity();
+
+    // A rounding below the loop's start is its start: the loop's length is no position.
+    EXPECT_EQ (EnginePosition::wrap (-3.0e-17, 4.0), 0.0);
+    EXPECT_EQ (EnginePosition::wrap (-1.0e-300, 1.0), 0.0);
+    EXPECT_DOUBLE_EQ (EnginePosition::wrap (-0.25, 4.0), 3.75);
 
     // The block still ends a block's length after it starts, in the loop.
     EXPECT_DOUBLE_EQ (EnginePosition::blockEnd (1.0e15, 0.02, 4.0), 0.02);
@@ -283,13 +293,15 @@ TEST_F (EngineBlock, PurgedTrackEventsLeaveTheirNoteOffsForTheNextBlock)
     auto second = pattern->findTrackByUuid (pattern->addNewTrack ("Second").first);
     queue (true, 100, 60, second.get());
     queue (false, 9000, 60, second.get());
+    queue (false, 9000, 61, second.get());
     queue (true, 100, 70);
 
     document.purgeEventsOf (second.get());
     EXPECT_EQ (document.reservedEvents.size(), 1);
 
+    // Note 60 never went out; note 61 sounds and is ended.
     runBlock();
-    EXPECT_EQ (emitted(), (Emitted { { false, 60, 0 }, { true, 70, 100 } }));
+    EXPECT_EQ (emitted(), (Emitted { { false, 61, 0 }, { true, 70, 100 } }));
 }
 
 TEST_F (EngineBlock, PurgedOutputEventsAreDroppedEntirely)

@@ -242,9 +242,11 @@ TEST_F (HostBlock, StopHoldAndOffReleaseWhatIsWaiting)
         pattern->lastRenderedPosition = 0.0;
         queue (true, 100, 60);
         queue (false, 2000, 60);
+        queue (false, 3000, 61);
 
+        // Note 60 never went out: neither its note-on nor its note-off does.
         silence();
-        EXPECT_EQ (runBlock (256), (Events { { { 0x80, 60, 0 }, 0 } }));
+        EXPECT_EQ (runBlock (256), (Events { { { 0x80, 61, 0 }, 0 } }));
         EXPECT_TRUE (document.reservedEvents.empty());
     }
 
@@ -286,7 +288,7 @@ TEST_F (HostBlock, BypassedBlocksReleaseWaitingNotesAndPassHostMidi)
     auto midi = hostInput ({ { juce::MidiMessage (0x92, 70, 1), 5 } });
     document.releaseHostNotes (midi);
 
-    EXPECT_EQ (eventsOf (midi), (Events { { { 0x80, 60, 0 }, 0 }, { { 0x80, 61, 0 }, 0 }, { { 0x92, 70, 1 }, 5 } }));
+    EXPECT_EQ (eventsOf (midi), (Events { { { 0x80, 61, 0 }, 0 }, { { 0x92, 70, 1 }, 5 } }));
     EXPECT_TRUE (document.reservedEvents.empty());
     EXPECT_EQ (document.holdWord.load(), 0x101);
 }

@@ -411,10 +411,12 @@ TEST_F (PatternList, APatternLeavingTheModelTakesItsQueuedEventsAlong)
     document.getSong().insertInstance (0, a);
     queue (true, 60);
     queue (false, 60);
+    queue (false, 61);
     document.removePattern (a->getUuid(), false);
-    EXPECT_EQ (document.reservedEvents.size(), 2);
+    EXPECT_EQ (document.reservedEvents.size(), 3);
 
-    // The last instance goes: so do the events, the note-off waiting for the next block.
+    // The last instance goes: so do the events, the note-off of the sounding note 61 waiting
+    // for the next block (note 60 never went out: its note-off goes with it).
     document.getSong().removeInstancesOfPattern (a->getUuid());
     EXPECT_TRUE (document.reservedEvents.empty());
 

@@ -349,3 +349,33 @@ TEST (ReservedEvent, ManyMixedChangesKeepTheOrderOfAPlainSortedList)
         }
     }
 }
+
+// Each note-on taken before it went out owes the first note-off after it of its note, channel
+// and output; other notes' offs, and offs before it, are not its own.
+TEST (ReservedEvent, UnsentNoteOnsTakeTheFirstMatchingNoteOffAfterEach)
+{
+    UnsentNoteOns unsent (8);
+    EXPECT_FALSE (unsent.takesNoteOff (noteOff (0, 60)));
+
+    unsent.add (noteOn (0, 60));
+    unsent.add (noteOn (1, 60));
+    unsent.add (noteOn (2, 62, 2));
+
+    EXPECT_FALSE (unsent.takesNoteOff (noteOff (3, 60, 2)));   // another channel
+    EXPECT_FALSE (unsent.takesNoteOff (noteOff (3, 61)));      // another note
+    EXPECT_TRUE (unsent.takesNoteOff (noteOff (4, 60)));
+    EXPECT_TRUE (unsent.takesNoteOff (noteOff (5, 60)));
+    EXPECT_FALSE (unsent.takesNoteOff (noteOff (6, 60)));      // both owed offs taken
+    EXPECT_TRUE (unsent.takesNoteOff (noteOff (7, 62, 2)));
+
+    unsent.add (noteOn (8, 64));
+    unsent.clear();
+    EXPECT_TRUE (unsent.empty());
+    EXPECT_FALSE (unsent.takesNoteOff (noteOff (9, 64)));
+
+    // As many different notes as the queue holds fit.
+    for (int i = 0; i < 8; ++i)
+        unsent.add (noteOn (0, i));
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE (unsent.takesNoteOff (noteOff (1, i))) << i;
+}

@@ -5,6 +5,8 @@
 #include "support/FakeMidiOutput.h"
 #include "ui/NoteNames.h"
 
+#include <map>
+
 using namespace TrackTest;
 
 namespace
@@ -317,6 +319,162 @@ TEST_F (TrackPlayback, SongModePlaysEachInstanceFromItsStart)
     document.getSong().lastRenderedPosition = -10000.0;
     const auto played = onsOf (render (3 * 24000));
     EXPECT_EQ (played, (PlayedList { { 0, true, 60 }, { 24000, true, 60 }, { 48000, true, 60 } }));
+}
+
+// Blocks of a tempo of their own, each starting where a clock reports the position: exactly,
+// or rounded to a host's grid of ticks.
+PlayedList renderFollowing (TrevantDocument& document, juce::AudioBuffer<float>& audio, double tempo, int blockSize,
+                            double startBeat, int64_t numSamples, double grid = 0.0)
+{
+    PlayedList played;
+    MidiOutputPairs pairs;
+    document.prepareToPlay (rate, blockSize);
+    document.bpm.store (tempo);
+
+    for (int64_t at = 0; at < numSamples; at += blockSize)
+    {
+        const double exact = startBeat + at / rate * tempo / 60.0;
+        document.setPosition (grid > 0.0 ? std::round (exact / grid) * grid : exact);
+        pairs.clear();
+        document.processBlock (audio, {}, pairs);
+
+        for (auto& [out, buffer] : pairs)
+            for (const auto metadata : buffer)
+                played.push_back ({ at + metadata.samplePosition, metadata.getMessage().isNoteOn(),
+                                    metadata.getMessage().getNoteNumber() });
+    }
+
+    return played;
+}
+
+// Note-ons (note, sample) due from startBeat on, every cycle beats at the given beats.
+PlayedList dueOns (double tempo, double startBeat, int64_t numSamples, double cycle,
+                   const std::vector<std::pair<double, int>>& notes)
+{
+    PlayedList due;
+    const double perBeat = rate * 60.0 / tempo;
+
+    for (int pass = 0;; ++pass)
+        for (auto& [beat, note] : notes)
+        {
+            const double on = (pass * cycle + beat - startBeat) * perBeat;
+            if (on >= (double) numSamples)
+                return due;
+            if (on > -0.5)
+                due.push_back ({ (int64_t) std::llround (on), true, note });
+        }
+}
+
+// Every note-on of played against due, within tolerance samples, each followed by its note-off.
+void expectOnsNear (const PlayedList& played, const PlayedList& due, double tolerance)
+{
+    std::map<int, int> sounding;
+    for (auto& p : played)
+    {
+        auto& count = sounding[p.note];
+        count += p.on ? 1 : -1;
+        EXPECT_TRUE (count == 0 || count == 1) << p;
+    }
+
+    const auto ons = [&]
+    {
+        PlayedList result;
+        for (auto& p : played)
+            if (p.on)
+                result.push_back (p);
+        return result;
+    }();
+
+    ASSERT_EQ (ons.size(), due.size());
+    for (size_t i = 0; i < ons.size(); ++i)
+        if (ons[i].note != due[i].note || std::abs ((double) (ons[i].sample - due[i].sample)) > tolerance)
+        {
+            ADD_FAILURE() << ons[i] << ", due " << due[i] << " (note-on " << i << ")";
+            break;
+        }
+}
+
+TEST_F (TrackPlayback, ABlockLongerThanTheLoopPlaysEveryPassOfIt)
+{
+    pattern->setNumBeats (1);
+    for (int step = 0; step < 4; ++step)
+        track->setNote (step, 60 + step, noteData (0.5f, 60), false);
+
+    const std::vector<std::pair<double, int>> notes { { 0.0, 60 }, { 0.25, 61 }, { 0.5, 62 }, { 0.75, 63 } };
+
+    for (const bool songMode : { false, true })
+    for (const double tempo : { 600.0, 700.0, 999.0 })
+    {
+        SCOPED_TRACE ((songMode ? "a looping song at " : "a pattern at ") + juce::String (tempo) + " bpm");
+        document.patternMode.store (! songMode);
+        if (songMode && document.getSong().getNumInstances() == 0)
+        {
+            document.getSong().insertInstance (0, pattern);
+            document.getSong().loop = true;
+        }
+        document.getSong().lastRenderedPosition = -10000.0;
+        pattern->lastRenderedPosition = -10000.0;
+        document.reservedEvents.clear();
+
+        // The standalone program's blocks: 4800 samples, a beat or more at these tempi.
+        const int64_t length = 10 * 4800;
+        expectOnsNear (renderFollowing (document, audio, tempo, 4800, 0.0, length),
+                       dueOns (tempo, 0.0, length, 1.0, notes), 1.0);
+    }
+}
+
+TEST_F (TrackPlayback, ATrackOfALengthOfItsOwnLoopsOnItWhateverTheDrift)
+{
+    // As a file can hold it: 20 steps at 4 a beat in a 4-beat pattern, note 60 + step on each.
+    juce::String notes;
+    for (int step = 0; step < 20; ++step)
+        notes << "<Note Index=\"" << step << "\" NoteNo=\"" << 60 + step
+              << "\" DurationTick=\"120\" Velocity=\"0.5\" SubstepDiv=\"1\"/>";
+    const auto xml = juce::parseXML ("<Track uuid=\"odd\" size=\"20\" subdiv=\"4\"><Notes>" + notes + "</Notes></Track>");
+    ASSERT_NE (xml, nullptr);
+    pattern->replaceTrackFromXml (track->getUuid(), *xml);
+    pattern->getTracks().front()->setMidiOutput ("out", &output);
+    ASSERT_DOUBLE_EQ (pattern->getTracks().front()->getLengthInBeats(), 5.0);
+
+    std::vector<std::pair<double, int>> due;
+    for (int step = 0; step < 20; ++step)
+        due.push_back ({ step * 0.25, 60 + step });
+
+    // A host's grid of 1/1920 beat puts each block up to half a tick off: drift both ways.
+    for (const int blockSize : { 64, 512, 1001 })
+    {
+        SCOPED_TRACE ("blocks of " + juce::String (blockSize));
+        pattern->lastRenderedPosition = -10000.0;
+        document.reservedEvents.clear();
+        const int64_t length = 12 * 24000 + 3000;
+        expectOnsNear (renderFollowing (document, audio, bpm, blockSize, 0.0, length, 1.0 / 1920.0),
+                       dueOns (bpm, 0.0, length, 5.0, due), 8.0);
+    }
+}
+
+TEST_F (TrackPlayback, AStartAHairAfterANotePlaysItWithItsNoteOff)
+{
+    pattern->setNumBeats (4);
+    track->setNote (0, 60, noteData (0.5f, 240), false);
+    track->setNote (4, 61, noteData (0.5f, 240), false);
+
+    // Up to half a sample after the note (at 120 bpm and 48 kHz, 2.08e-5 beat) it rounds to
+    // the first sample; further on it has passed.
+    for (const double start : { 1.0e-12, 1.0e-5, 2.0e-5, 3.0e-5 })
+    {
+        SCOPED_TRACE ("starting at beat " + juce::String (start, 13));
+        pattern->lastRenderedPosition = -10000.0;
+        document.reservedEvents.clear();
+        const auto played = renderFollowing (document, audio, bpm, 512, start, 2 * 24000);
+        const bool heard = start < 0.5 / 24000.0;
+        const auto sampleOf = [&] (double beat) { return (int64_t) std::llround ((beat - start) * 24000.0); };
+        PlayedList expected;
+        if (heard)
+            expected = { { 0, true, 60 }, { sampleOf (0.25), false, 60 } };
+        expected.push_back ({ sampleOf (1.0), true, 61 });
+        expected.push_back ({ sampleOf (1.25), false, 61 });
+        EXPECT_EQ (played, expected);
+    }
 }
 
 TEST (TrackLogText, TheNegativeOffsetLineAndNoteNames)
