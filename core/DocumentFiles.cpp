@@ -109,18 +109,25 @@ bool readSongBytes (juce::InputStream& in, juce::MemoryBlock& storage, const cha
 }
 
 // The bytes parsed as juce::String::createStringFromData reads text (a byte order mark, UTF-16,
-// bytes that are no UTF-8 taken as Windows-1252), but UTF-8 without a copy.
-std::unique_ptr<juce::XmlElement> parseSongBytes (const char* data, size_t size)
+// bytes that are no UTF-8 taken as Windows-1252), but UTF-8 without a copy. The text's tree may
+// take only its budget (at most songMemoryBudget): treeTooLarge tells a text refused for it.
+std::unique_ptr<juce::XmlElement> parseSongBytes (const char* data, size_t size, bool& treeTooLarge)
 {
     const auto* bytes = reinterpret_cast<const juce::uint8*> (data);
     const bool utf16 = size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes)
                                      || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes));
     const size_t bom = size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes) ? 3 : 0;
+    const auto budget = juce::jmin (XmlText::treeBudget (size), TrevantDocument::songMemoryBudget);
+    juce::String error;
+    std::unique_ptr<juce::XmlElement> root;
 
     if (size >= 2 && ! utf16 && juce::CharPointer_UTF8::isValidString (data + bom, (int) (size - bom)))
-        return XmlReader::parse (data + bom, size - bom);
+        root = XmlReader::parse (data + bom, size - bom, &error, budget);
+    else
+        root = XmlReader::parse (juce::String::createStringFromData (data, (int) size), &error, budget);
 
-    return XmlText::parse (juce::String::createStringFromData (data, (int) size));
+    treeTooLarge = root == nullptr && error == XmlReader::treeTooLarge;
+    return root;
 }
 
 juce::String megabytes (juce::int64 bytes)
@@ -338,8 +345,17 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (juc
         return nullptr;
     }
 
-    auto root = parseSongBytes (data, size);
+    bool treeTooLarge = false;
+    auto root = parseSongBytes (data, size, treeTooLarge);
     storage.reset();
+
+    if (treeTooLarge)
+    {
+        problem = "its text holds more elements than a sequence of its size may: reading it would need more than "
+                + megabytes ((juce::int64) juce::jmin (XmlText::treeBudget (size), songMemoryBudget)) + " of memory";
+        return nullptr;
+    }
+
     return prepareSong (std::move (root), problem);
 }
 

@@ -94,9 +94,9 @@ public:
     // again, so a song can be checked against the reader's budget before it is saved.
     size_t bytesToKeep (std::set<int>& seeds) const;
 
-    // About the memory of a track with that many steps that store notes, notes, sub-notes and
-    // modifiers.
-    static size_t estimateBytes (size_t storedSteps, size_t notes, size_t entries, size_t numModulators);
+    // About the memory of a track with that many steps that store notes, notes, sub-notes,
+    // modifiers and values of drawn cycle curves.
+    static size_t estimateBytes (size_t storedSteps, size_t notes, size_t entries, size_t numModulators, size_t curveValues);
 
     // The notes a track read from the element into a pattern of that many beats holds.
     static size_t notesToRead (const juce::XmlElement& element, int patternBeats);

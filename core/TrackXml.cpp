@@ -13,10 +13,16 @@
 #include "core/TrevantDocument.h"
 #include "core/XmlText.h"
 #include "core/XmlTextWriter.h"
+#include "modifiers/ArbitralDrawModulator.h"
 #include "modifiers/ModulatorFactory.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <string>
+#include <type_traits>
+#include <vector>
 
 namespace
 {
@@ -260,7 +266,7 @@ int Track::stepsToRead (const juce::XmlElement& element, int patternBeats)
     return beats * perBeat;
 }
 
-size_t Track::estimateBytes (size_t storedSteps, size_t notes, size_t entries, size_t numModulators)
+size_t Track::estimateBytes (size_t storedSteps, size_t notes, size_t entries, size_t numModulators, size_t curveValues)
 {
     // A node of a map or a set as the allocator hands it out: the payload, the tree's links and
     // the allocator's header, in 16-byte units.
@@ -274,6 +280,7 @@ size_t Track::estimateBytes (size_t storedSteps, size_t notes, size_t entries, s
     // note an entry of the schedule and the cell's reference to it.
     return sizeof (Track) + (size_t) recordQueueSize * sizeof (RecordedNote)
          + juce::jmax ((size_t) getModulatorChainTypeNames().size(), numModulators) * modulatorBytes
+         + ArbitralDrawModulator::curveBytes (curveValues)
          + storedSteps * nodeBytes (sizeof (NoteGrid::Steps::value_type))
          + notes * nodeBytes (sizeof (NoteGrid::Cells::value_type))
          + entries * (nodeBytes (sizeof (ScheduledNote)) + 2 * sizeof (ScheduledNoteSet::iterator));
@@ -325,16 +332,31 @@ size_t Track::bytesToRead (const juce::XmlElement& element, std::set<int>& seeds
         }
     }
 
+    size_t curveValues = 0;
+
     if (auto* modulatorsXml = XmlText::findChildIgnoringCase (element, "Modulators"))
     {
+        // What the constructor reads: the first element of each type.
+        std::vector<bool> placed ((size_t) getModulatorChainTypeNames().size());
+
         for (auto* state : modulatorsXml->getChildIterator())
         {
+            const auto typeName = state->getStringAttribute ("name");
+            const int position = getModulatorChainPosition (typeName);
+
+            if (position < 0 || placed[(size_t) position])
+                continue;
+
+            placed[(size_t) position] = true;
             ++numModulators;
             addSeed (*state, seeds);
+
+            if (typeName == "Cycle" || typeName == "Arbitral")
+                curveValues += ArbitralDrawModulator::curveValuesToRead (*state);
         }
     }
 
-    return estimateBytes (storedSteps, notes, entries, numModulators);
+    return estimateBytes (storedSteps, notes, entries, numModulators, curveValues);
 }
 
 size_t Track::bytesToKeep (std::set<int>& seeds) const
@@ -358,11 +380,18 @@ size_t Track::bytesToKeep (std::set<int>& seeds) const
         storedSteps += present > 0 ? 1 : 0;
     }
 
+    size_t curveValues = 0;
+
     for (auto* modulator : modulators)
+    {
         if (const auto state = modulator->createXml())
             addSeed (*state, seeds);
 
-    return estimateBytes (storedSteps, notes, entries, (size_t) modulators.size());
+        if (auto* cycle = dynamic_cast<const ArbitralDrawModulator*> (modulator))
+            curveValues += cycle->getNumCurveValues();
+    }
+
+    return estimateBytes (storedSteps, notes, entries, (size_t) modulators.size(), curveValues);
 }
 
 Track::Track (TrevantDocument* doc, Pattern* owner, const juce::XmlElement& element)
@@ -427,18 +456,32 @@ Track::Track (TrevantDocument* doc, Pattern* owner, const juce::XmlElement& elem
 
     resizeGrid (size);
 
-    // The chain: as stored, then put into canonical order with missing types added.
+    const auto& typeNames = getModulatorChainTypeNames();
+
+    // The chain: as stored, then put into canonical order with missing types added. It holds
+    // each modifier once: the first element of a type is the one read and a repeat of it is
+    // passed over (every note would go through each copy, however many a file names).
     if (auto* modulatorsXml = XmlText::findChildIgnoringCase (element, "Modulators"))
     {
+        std::vector<bool> placed ((size_t) typeNames.size());
+
         for (auto* state : modulatorsXml->getChildIterator())
         {
-            auto modulator = createModulator (state->getStringAttribute ("name"), state);
+            const auto typeName = state->getStringAttribute ("name");
+            const int position = getModulatorChainPosition (typeName);
+
+            if (position < 0)
+                throw InvalidModulatorError (typeName);
+
+            if (placed[(size_t) position])
+                continue;
+
+            placed[(size_t) position] = true;
+            auto modulator = createModulator (typeName, state);
             modulators.add (modulator.get());
             modulator.release();
         }
     }
-
-    const auto& typeNames = getModulatorChainTypeNames();
 
     for (int i = 0; i < typeNames.size(); ++i)
     {

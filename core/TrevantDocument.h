@@ -486,8 +486,10 @@ private:
 
     // Keeps a settings file that is not used aside, and says so in the log.
     void keepSettingsFileAside (const juce::File& file, const juce::String& reason);
-    // The settings file's element as writeSettings writes it, from the file's root (or none).
-    std::unique_ptr<juce::XmlElement> makeSettingsElement (std::unique_ptr<juce::XmlElement> root) const;
+    // The settings file's element as writeSettings writes it, from the file's root (or none);
+    // with these inputs open instead of those that are, when given.
+    std::unique_ptr<juce::XmlElement> makeSettingsElement (std::unique_ptr<juce::XmlElement> root,
+                                                           const juce::StringArray* inputs = nullptr) const;
 
     std::shared_ptr<Pattern> makeStarterPattern (const juce::String& name);
     // Tells the listeners at once on the message thread, else posts to it.
