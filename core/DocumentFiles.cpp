@@ -364,7 +364,7 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (std
 
     if (root == nullptr || ! isSongRoot (*root))
     {
-        problem = "it is not a sequence file";
+        problem = notASongProblem;
         return nullptr;
     }
 
@@ -535,6 +535,7 @@ juce::int64 TrevantDocument::smallestTextToRead (const juce::XmlElement* pattern
 
 void TrevantDocument::applySong (PreparedSong& read)
 {
+    stateRefused = false;
     on.exchange (read.on);
     mainWindowWidth = read.width;
     mainWindowHeight = read.height;

@@ -254,6 +254,12 @@ public:
     // thread, else posted to it).
     bool readPluginState (juce::InputStream& in);
 
+    // Why the song of the last plug-in state was not read, while the document still holds the
+    // song that state left it, unchanged by the user since: a state that holds a song the
+    // plug-in would not take (too large, or of a kind it does not know). Empty otherwise (the
+    // state read, held no song at all, or the song was changed, opened or started anew since).
+    juce::String getStateRefusal() const { return stateRefused ? stateRefusal : juce::String(); }
+
     //==============================================================================
     // File commands (message thread).
 
@@ -514,6 +520,11 @@ private:
     ActionManager actionManager;
     EngineLogMailbox engineLog;
     std::atomic<bool> recordedNotesWaiting { false };
+
+    // See getStateRefusal.
+    static constexpr const char* notASongProblem = "it is not a sequence file";
+    std::atomic<bool> stateRefused { false };
+    juce::String stateRefusal;
 
     struct EngineMailTimer : juce::Timer
     {
