@@ -204,7 +204,7 @@ TrevantDocument::SongParts TrevantDocument::currentSongParts() const
 
 TrevantDocument::SongParts TrevantDocument::songPartsAfter (const PreparedSong& read) const
 {
-    auto parts = currentSongParts();
+    SongParts parts;
     parts.on = read.on;
     parts.bpm = read.bpm;
     parts.bypassAllMod = read.bypassAllMod;
@@ -215,16 +215,13 @@ TrevantDocument::SongParts TrevantDocument::songPartsAfter (const PreparedSong& 
     parts.shrinkModCtrl = read.shrinkModCtrl;
     parts.memo = &read.memo;
 
-    if (read.replacesModel)
-    {
-        parts.patterns = &read.patterns;
-        parts.song = Song::createXml (read.songContents);
-    }
-
+    // The model is the song read, or the one it leaves in place.
+    parts.patterns = read.replacesModel ? &read.patterns : &patterns;
+    parts.song = read.replacesModel ? Song::createXml (read.songContents) : song->createXml();
     return parts;
 }
 
-void TrevantDocument::writeSongParts (juce::OutputStream& out, const SongParts& parts)
+void TrevantDocument::writeSongParts (juce::OutputStream& out, const SongParts& parts, bool withoutTracks)
 {
     XmlTextWriter writer (out);
     writer.startElement ("Tolvane");
@@ -244,7 +241,7 @@ void TrevantDocument::writeSongParts (juce::OutputStream& out, const SongParts& 
 
     writer.startElement ("Patterns");
     for (auto& pattern : *parts.patterns)
-        pattern->writeXml (writer);
+        pattern->writeXml (writer, withoutTracks);
     writer.endElement();
 
     writer.startElement ("Songs");
@@ -260,6 +257,32 @@ juce::int64 TrevantDocument::songTextBytes (const SongParts& parts)
     CountingOutputStream counter;
     writeSongParts (counter, parts);
     return counter.getPosition();
+}
+
+juce::int64 TrevantDocument::songTextBound (const SongParts& parts)
+{
+    // Everything but the tracks written and counted; the tracks counted from their values, and
+    // what a pattern adds for holding them (its end tag on a line of its own).
+    CountingOutputStream counter;
+    writeSongParts (counter, parts, true);
+    auto bytes = (size_t) counter.getPosition();
+    Track::NumberTextLengths lengths;
+
+    for (auto& pattern : *parts.patterns)
+    {
+        if (! pattern->getTracks().empty())
+            bytes += std::char_traits<char>::length ("></Pattern>") + 2 + 4;
+
+        for (auto& track : pattern->getTracks())
+            bytes += track->textBytesBound (lengths);
+    }
+
+    return (juce::int64) bytes;
+}
+
+juce::int64 TrevantDocument::textBytesBound() const
+{
+    return songTextBound (currentSongParts());
 }
 
 bool TrevantDocument::writeSong (juce::OutputStream& out)
@@ -479,7 +502,13 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::checkedForWritin
     // What is taken must save and open again: a song whose text would grow past what a song
     // may have when it is written (every attribute written, with its full number, and every
     // character outside plain ASCII as a reference) is refused now, not at its next opening.
-    const auto bytes = songTextBytes (songPartsAfter (*read));
+    // The tracks, most of a song, are counted without writing them, at least as long as they
+    // would be written; only a song whose count passes the cap is written once to measure it.
+    const auto parts = songPartsAfter (*read);
+    auto bytes = songTextBound (parts);
+
+    if (bytes > maxSongBytes)
+        bytes = songTextBytes (parts);
 
     if (bytes > maxSongBytes)
     {

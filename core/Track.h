@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -315,6 +316,21 @@ public:
 
     // The same element, with its notes, as text (as XmlText::toText writes the tree).
     void writeXml (XmlTextWriter& writer) const;
+
+    // At least the length of the text writeXml writes where tracks stand in a song file, with
+    // the line it starts, counted without writing it: its notes to the byte (the texts of their
+    // real numbers, few of them different in a song, are made once each), the rest from the
+    // longest its values can be written.
+    class NumberTextLengths
+    {
+    public:
+        size_t of (double value);
+
+    private:
+        std::unordered_map<juce::uint64, size_t> lengths;
+    };
+
+    size_t textBytesBound (NumberTextLengths& lengths) const;
 
     //==============================================================================
     // Engine thread, modelLock held: records and picks the block's notes into the queue.

@@ -213,6 +213,10 @@ public:
     // What bytesToRead reckons for the song once it is written.
     size_t bytesToKeep() const;
 
+    // At least the length of the text writeSong writes, counted without writing the tracks (a
+    // read checks what it takes against the cap with it).
+    juce::int64 textBytesBound() const;
+
     // Reads a song document (the rest of the stream up to a zero byte) and applies it, all or
     // nothing: false when the text is not a song document or does not read, and the document
     // is then unchanged. Leaves the path, the modified flag and the undo history alone.
@@ -486,9 +490,11 @@ private:
 
     SongParts currentSongParts() const;
     SongParts songPartsAfter (const PreparedSong& read) const;
-    static void writeSongParts (juce::OutputStream& out, const SongParts& parts);
+    static void writeSongParts (juce::OutputStream& out, const SongParts& parts, bool withoutTracks = false);
     // The length of the text writeSongParts writes, counted without keeping it.
     static juce::int64 songTextBytes (const SongParts& parts);
+    // At least that length, counted without writing the tracks.
+    static juce::int64 songTextBound (const SongParts& parts);
 
     // Keeps a settings file that is not used aside, and says so in the log.
     void keepSettingsFileAside (const juce::File& file, const juce::String& reason);

@@ -168,6 +168,8 @@ TEST (SongSize, TheReadersReckoningOfASavedSongIsTheOneItsSaveChecked)
     EXPECT_EQ (TrevantDocument::bytesToRead (XmlText::findChildIgnoringCase (*root, "Patterns"),
                                              songs != nullptr ? songs->getFirstChildElement() : nullptr),
                document.bytesToKeep());
+    EXPECT_GE (document.textBytesBound(), (juce::int64) text.getNumBytesAsUTF8());
+    EXPECT_LT (document.textBytesBound(), (juce::int64) text.getNumBytesAsUTF8() * 4);
 
     // Every note of the song adds at least the least: one note more, of whatever values, adds
     // no less.
@@ -199,6 +201,8 @@ TEST (SongSize, TheReadersReckoningOfASavedSongIsTheOneItsSaveChecked)
                 const auto without = bytesOf();
                 track.setNote (step, note, data, false);
                 EXPECT_GE (bytesOf() - without, Track::smallestNoteText());
+                // A read counts the song's text without writing it, never short.
+                EXPECT_GE (document.textBytesBound(), bytesOf());
                 track.removeNote (step, note, false);
             }
         }
