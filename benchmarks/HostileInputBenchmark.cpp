@@ -57,3 +57,34 @@ static void hostileInputSizes (benchmark::internal::Benchmark* b)
 }
 
 BENCHMARK (BM_ReadHostileInput)->Apply (hostileInputSizes)->Unit (benchmark::kMillisecond)->Iterations (1);
+
+// One track of 60,000 notes whose chain names the shift modifier 70,000 times (4.2 MB): a
+// chain that took every copy ran each note through all of them.
+static void BM_ReadRepeatedModifier (benchmark::State& state)
+{
+    BusyTrack::ScratchHome home;
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    std::string text = "<Tolvane xmlver=\"1\"><Patterns><Pattern numBeats=\"1024\" uuid=\"p\">"
+                       "<Track uuid=\"t\" size=\"10240\" subdiv=\"10\"><Notes>";
+    for (int i = 0; i < 60000; ++i)
+        text += "<Note Index=\"" + std::to_string (i % 10240) + "\" NoteNo=\"" + std::to_string (i / 10240) + "\"/>";
+    text += "</Notes><Modulators>";
+    for (int i = 0; i < 70000; ++i)
+        text += "<Modulator name=\"ShiftModulator\"/>";
+    text += "</Modulators></Track></Pattern></Patterns></Tolvane>";
+
+    TrevantDocument document;
+    bool read = false;
+
+    for (auto _ : state)
+    {
+        juce::MemoryInputStream in (text.data(), text.size(), false);
+        read = document.readSong (in);
+    }
+
+    state.counters["fileBytes"] = (double) text.size();
+    state.counters["refused"] = read ? 0 : 1;
+}
+
+BENCHMARK (BM_ReadRepeatedModifier)->Unit (benchmark::kMillisecond)->Iterations (1);

@@ -292,10 +292,20 @@ void DeviceManager::restoreEnabledInputs (const juce::XmlElement& deviceElement)
 
 void DeviceManager::writeEnabledInputs (juce::XmlElement& deviceElement) const
 {
+    juce::StringArray identifiers;
+
+    for (auto& identifier : enabledInputs)
+        identifiers.add (identifier);
+
+    writeInputs (deviceElement, identifiers);
+}
+
+void DeviceManager::writeInputs (juce::XmlElement& deviceElement, const juce::StringArray& identifiers)
+{
     auto* list = deviceElement.createNewChildElement ("InputMidiDevices");
     XmlText::ChildAppender entries (*list);
 
-    for (auto& identifier : enabledInputs)
+    for (auto& identifier : identifiers)
         entries.create ("InputMidiDevice")->setAttribute ("id", identifier);
 }
 

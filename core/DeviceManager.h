@@ -91,6 +91,8 @@ public:
 
     // Appends "InputMidiDevices" with one "InputMidiDevice" per enabled input.
     void writeEnabledInputs (juce::XmlElement& deviceElement) const;
+    // The same for these inputs.
+    static void writeInputs (juce::XmlElement& deviceElement, const juce::StringArray& identifiers);
 
     const juce::SortedSet<juce::String>& getEnabledInputs() const noexcept { return enabledInputs; }
 

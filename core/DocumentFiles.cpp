@@ -109,18 +109,25 @@ bool readSongBytes (juce::InputStream& in, juce::MemoryBlock& storage, const cha
 }
 
 // The bytes parsed as juce::String::createStringFromData reads text (a byte order mark, UTF-16,
-// bytes that are no UTF-8 taken as Windows-1252), but UTF-8 without a copy.
-std::unique_ptr<juce::XmlElement> parseSongBytes (const char* data, size_t size)
+// bytes that are no UTF-8 taken as Windows-1252), but UTF-8 without a copy. The text's tree may
+// take only its budget (at most songMemoryBudget): treeTooLarge tells a text refused for it.
+std::unique_ptr<juce::XmlElement> parseSongBytes (const char* data, size_t size, bool& treeTooLarge)
 {
     const auto* bytes = reinterpret_cast<const juce::uint8*> (data);
     const bool utf16 = size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes)
                                      || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes));
     const size_t bom = size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes) ? 3 : 0;
+    const auto budget = juce::jmin (XmlText::treeBudget (size), TrevantDocument::songMemoryBudget);
+    juce::String error;
+    std::unique_ptr<juce::XmlElement> root;
 
     if (size >= 2 && ! utf16 && juce::CharPointer_UTF8::isValidString (data + bom, (int) (size - bom)))
-        return XmlReader::parse (data + bom, size - bom);
+        root = XmlReader::parse (data + bom, size - bom, &error, budget);
+    else
+        root = XmlReader::parse (juce::String::createStringFromData (data, (int) size), &error, budget);
 
-    return XmlText::parse (juce::String::createStringFromData (data, (int) size));
+    treeTooLarge = root == nullptr && error == XmlReader::treeTooLarge;
+    return root;
 }
 
 juce::String megabytes (juce::int64 bytes)
@@ -197,7 +204,7 @@ TrevantDocument::SongParts TrevantDocument::currentSongParts() const
 
 TrevantDocument::SongParts TrevantDocument::songPartsAfter (const PreparedSong& read) const
 {
-    auto parts = currentSongParts();
+    SongParts parts;
     parts.on = read.on;
     parts.bpm = read.bpm;
     parts.bypassAllMod = read.bypassAllMod;
@@ -208,16 +215,13 @@ TrevantDocument::SongParts TrevantDocument::songPartsAfter (const PreparedSong& 
     parts.shrinkModCtrl = read.shrinkModCtrl;
     parts.memo = &read.memo;
 
-    if (read.replacesModel)
-    {
-        parts.patterns = &read.patterns;
-        parts.song = Song::createXml (read.songContents);
-    }
-
+    // The model is the song read, or the one it leaves in place.
+    parts.patterns = read.replacesModel ? &read.patterns : &patterns;
+    parts.song = read.replacesModel ? Song::createXml (read.songContents) : song->createXml();
     return parts;
 }
 
-void TrevantDocument::writeSongParts (juce::OutputStream& out, const SongParts& parts)
+void TrevantDocument::writeSongParts (juce::OutputStream& out, const SongParts& parts, bool withoutTracks)
 {
     XmlTextWriter writer (out);
     writer.startElement ("Tolvane");
@@ -237,7 +241,7 @@ void TrevantDocument::writeSongParts (juce::OutputStream& out, const SongParts& 
 
     writer.startElement ("Patterns");
     for (auto& pattern : *parts.patterns)
-        pattern->writeXml (writer);
+        pattern->writeXml (writer, withoutTracks);
     writer.endElement();
 
     writer.startElement ("Songs");
@@ -253,6 +257,32 @@ juce::int64 TrevantDocument::songTextBytes (const SongParts& parts)
     CountingOutputStream counter;
     writeSongParts (counter, parts);
     return counter.getPosition();
+}
+
+juce::int64 TrevantDocument::songTextBound (const SongParts& parts)
+{
+    // Everything but the tracks written and counted; the tracks counted from their values, and
+    // what a pattern adds for holding them (its end tag on a line of its own).
+    CountingOutputStream counter;
+    writeSongParts (counter, parts, true);
+    auto bytes = (size_t) counter.getPosition();
+    Track::NumberTextLengths lengths;
+
+    for (auto& pattern : *parts.patterns)
+    {
+        if (! pattern->getTracks().empty())
+            bytes += std::char_traits<char>::length ("></Pattern>") + 2 + 4;
+
+        for (auto& track : pattern->getTracks())
+            bytes += track->textBytesBound (lengths);
+    }
+
+    return (juce::int64) bytes;
+}
+
+juce::int64 TrevantDocument::textBytesBound() const
+{
+    return songTextBound (currentSongParts());
 }
 
 bool TrevantDocument::writeSong (juce::OutputStream& out)
@@ -338,8 +368,17 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (juc
         return nullptr;
     }
 
-    auto root = parseSongBytes (data, size);
+    bool treeTooLarge = false;
+    auto root = parseSongBytes (data, size, treeTooLarge);
     storage.reset();
+
+    if (treeTooLarge)
+    {
+        problem = "its text holds more elements than a sequence of its size may: reading it would need more than "
+                + megabytes ((juce::int64) juce::jmin (XmlText::treeBudget (size), songMemoryBudget)) + " of memory";
+        return nullptr;
+    }
+
     return prepareSong (std::move (root), problem);
 }
 
@@ -348,7 +387,7 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (std
 
     if (root == nullptr || ! isSongRoot (*root))
     {
-        problem = "it is not a sequence file";
+        problem = notASongProblem;
         return nullptr;
     }
 
@@ -463,7 +502,13 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::checkedForWritin
     // What is taken must save and open again: a song whose text would grow past what a song
     // may have when it is written (every attribute written, with its full number, and every
     // character outside plain ASCII as a reference) is refused now, not at its next opening.
-    const auto bytes = songTextBytes (songPartsAfter (*read));
+    // The tracks, most of a song, are counted without writing them, at least as long as they
+    // would be written; only a song whose count passes the cap is written once to measure it.
+    const auto parts = songPartsAfter (*read);
+    auto bytes = songTextBound (parts);
+
+    if (bytes > maxSongBytes)
+        bytes = songTextBytes (parts);
 
     if (bytes > maxSongBytes)
     {
@@ -519,6 +564,7 @@ juce::int64 TrevantDocument::smallestTextToRead (const juce::XmlElement* pattern
 
 void TrevantDocument::applySong (PreparedSong& read)
 {
+    stateRefused = false;
     on.exchange (read.on);
     mainWindowWidth = read.width;
     mainWindowHeight = read.height;

@@ -93,6 +93,14 @@ bool TrevantDocument::readPluginState (juce::InputStream& in)
     else
     {
         juce::Logger::writeToLog ("The song of the plug-in's state was not read: " + problem);
+
+        // A song this plug-in does not take stays the host's: it is given back as it came
+        // until the song here is changed (the processor keeps the chunk).
+        if (problem != notASongProblem)
+        {
+            stateRefusal = problem;
+            stateRefused = true;
+        }
     }
 
     const bool read = song != nullptr;

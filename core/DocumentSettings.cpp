@@ -84,7 +84,9 @@ void TrevantDocument::readSettings()
     if (content.status == Platform::FileRead::missing)
         return;
 
-    auto root = content.status == Platform::FileRead::read ? XmlText::parse (content.data.toString()) : nullptr;
+    auto root = content.status == Platform::FileRead::read
+                    ? XmlText::parse (content.data.toString(), XmlText::treeBudget (content.data.getSize()))
+                    : nullptr;
 
     if (root == nullptr)
     {
@@ -92,40 +94,66 @@ void TrevantDocument::readSettings()
         return;
     }
 
+    const int version = XmlText::getInt (*root, "xmlver", 1);
+    auto* device = root->getChildByName ("Device");
+    auto* parameter = root->getChildByName ("Parameter");
+
+    // The file's values are taken, and put back when the file is not used.
+    const auto defaultVelocityBefore = defaultVelocity;
+    const auto centreNoteNoBefore = centreNoteNo;
+    const auto channelAssignmentBefore = channelAssignmentOnImport;
+    const auto dissolveBefore = dissolveByChannelOnImport;
+    const auto ignoreBefore = ignoreTrackWithoutNoteOnImport;
+    const auto fixedChannelBefore = fixedChannelOnImport;
+    const auto startChannelBefore = startChannelOnImport;
+
+    if (parameter != nullptr)
+    {
+        if (version != 1)
+            readChecked (*parameter, "defaultVelocity", defaultVelocity,
+                         [] (float v) { return std::isfinite (v) && v >= 0.0f && v <= 1.0f; });
+
+        readChecked (*parameter, "centreNoteNo", centreNoteNo, [] (int n) { return n >= 0 && n <= 127; });
+        readChecked (*parameter, "channelAssignmentOnImport", channelAssignmentOnImport,
+                     [] (int choice) { return choice >= 0 && choice <= 2; });
+        readChecked (*parameter, "dissolveByChannelOnImport", dissolveByChannelOnImport, [] (bool) { return true; });
+        readChecked (*parameter, "ignoreTrackWithoutNoteOnImport", ignoreTrackWithoutNoteOnImport, [] (bool) { return true; });
+        readChecked (*parameter, "fixedChannelOnImport", fixedChannelOnImport, isMidiChannel);
+        readChecked (*parameter, "startChannelOnImport", startChannelOnImport, isMidiChannel);
+    }
+
     // A file this program would write back larger than it may read (JUCE's layout spreads
     // long elements over lines, and writes every character outside plain ASCII as a
     // reference) would be set aside at the next start, with every value in it: it is set
-    // aside now, before anything of it is taken or written over.
-    if (const auto written = XmlText::textBytes (*makeSettingsElement (std::make_unique<juce::XmlElement> (*root)));
+    // aside now, before its inputs are opened or anything is written over. It is counted as it
+    // would be written with its own values, every input it names open.
+    juce::StringArray inputs;
+
+    if (device != nullptr)
+        if (auto* list = device->getChildByName ("InputMidiDevices"))
+            for (auto* entry : list->getChildIterator())
+                if (const auto identifier = entry->getStringAttribute ("id"); identifier.isNotEmpty())
+                    inputs.add (identifier);
+
+    if (const auto written = XmlText::textBytes (*makeSettingsElement (std::make_unique<juce::XmlElement> (*root), &inputs));
         written > maxSettingsBytes)
     {
+        defaultVelocity = defaultVelocityBefore;
+        centreNoteNo = centreNoteNoBefore;
+        channelAssignmentOnImport = channelAssignmentBefore;
+        dissolveByChannelOnImport = dissolveBefore;
+        ignoreTrackWithoutNoteOnImport = ignoreBefore;
+        fixedChannelOnImport = fixedChannelBefore;
+        startChannelOnImport = startChannelBefore;
+
         keepSettingsFileAside (file, "would be written as " + juce::String ((written + (1 << 20) - 1) >> 20)
                                      + " MB, more than the " + juce::String (maxSettingsBytes >> 20)
                                      + " MB a settings file may have");
         return;
     }
 
-    const int version = XmlText::getInt (*root, "xmlver", 1);
-
-    if (deviceManager != nullptr)
-        if (auto* device = root->getChildByName ("Device"))
-            deviceManager->restoreEnabledInputs (*device);
-
-    auto* parameter = root->getChildByName ("Parameter");
-    if (parameter == nullptr)
-        return;
-
-    if (version != 1)
-        readChecked (*parameter, "defaultVelocity", defaultVelocity,
-                     [] (float v) { return std::isfinite (v) && v >= 0.0f && v <= 1.0f; });
-
-    readChecked (*parameter, "centreNoteNo", centreNoteNo, [] (int n) { return n >= 0 && n <= 127; });
-    readChecked (*parameter, "channelAssignmentOnImport", channelAssignmentOnImport,
-                 [] (int choice) { return choice >= 0 && choice <= 2; });
-    readChecked (*parameter, "dissolveByChannelOnImport", dissolveByChannelOnImport, [] (bool) { return true; });
-    readChecked (*parameter, "ignoreTrackWithoutNoteOnImport", ignoreTrackWithoutNoteOnImport, [] (bool) { return true; });
-    readChecked (*parameter, "fixedChannelOnImport", fixedChannelOnImport, isMidiChannel);
-    readChecked (*parameter, "startChannelOnImport", startChannelOnImport, isMidiChannel);
+    if (deviceManager != nullptr && device != nullptr)
+        deviceManager->restoreEnabledInputs (*device);
 }
 
 void TrevantDocument::keepSettingsFileAside (const juce::File& file, const juce::String& reason)
@@ -147,7 +175,8 @@ void TrevantDocument::keepSettingsFileAside (const juce::File& file, const juce:
                                                      : " and could not be kept aside; the defaults are used"));
 }
 
-std::unique_ptr<juce::XmlElement> TrevantDocument::makeSettingsElement (std::unique_ptr<juce::XmlElement> root) const
+std::unique_ptr<juce::XmlElement> TrevantDocument::makeSettingsElement (std::unique_ptr<juce::XmlElement> root,
+                                                                       const juce::StringArray* inputs) const
 {
     if (root == nullptr)
         root = std::make_unique<juce::XmlElement> ("Tolvane");
@@ -162,7 +191,11 @@ std::unique_ptr<juce::XmlElement> TrevantDocument::makeSettingsElement (std::uni
     if (rewritesDevices)
     {
         auto* device = root->createNewChildElement ("Device");
-        deviceManager->writeEnabledInputs (*device);
+
+        if (inputs != nullptr)
+            DeviceManager::writeInputs (*device, *inputs);
+        else
+            deviceManager->writeEnabledInputs (*device);
     }
 
     auto* parameter = root->createNewChildElement ("Parameter");

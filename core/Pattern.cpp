@@ -147,7 +147,7 @@ std::unique_ptr<juce::XmlElement> Pattern::createXml() const
     return xml;
 }
 
-void Pattern::writeXml (XmlTextWriter& writer) const
+void Pattern::writeXml (XmlTextWriter& writer, bool withoutTracks) const
 {
     writer.startElement ("Pattern");
     writer.attribute ("numBeats", numBeats);
@@ -156,7 +156,8 @@ void Pattern::writeXml (XmlTextWriter& writer) const
     writer.attribute ("lastSelectedTrack", lastSelectedTrack);
 
     for (auto& track : tracks)
-        track->writeXml (writer);
+        if (! withoutTracks)
+            track->writeXml (writer);
 
     writer.endElement();
 }

@@ -45,8 +45,9 @@ public:
 
     // The "Pattern" element with every track.
     std::unique_ptr<juce::XmlElement> createXml() const;
-    // The same element as text (as XmlText::toText writes the tree).
-    void writeXml (XmlTextWriter& writer) const;
+    // The same element as text (as XmlText::toText writes the tree); withoutTracks leaves
+    // the tracks out.
+    void writeXml (XmlTextWriter& writer, bool withoutTracks = false) const;
     void restoreFromXml (const juce::XmlElement& element, bool notify);
 
     //==============================================================================

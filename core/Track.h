@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -95,9 +96,9 @@ public:
     // again, so a song can be checked against the reader's budget before it is saved.
     size_t bytesToKeep (std::set<int>& seeds) const;
 
-    // About the memory of a track with that many steps that store notes, notes, sub-notes and
-    // modifiers.
-    static size_t estimateBytes (size_t storedSteps, size_t notes, size_t entries, size_t numModulators);
+    // About the memory of a track with that many steps that store notes, notes, sub-notes,
+    // modifiers and values of drawn cycle curves.
+    static size_t estimateBytes (size_t storedSteps, size_t notes, size_t entries, size_t numModulators, size_t curveValues);
 
     // The notes a track read from the element into a pattern of that many beats holds.
     static size_t notesToRead (const juce::XmlElement& element, int patternBeats);
@@ -316,6 +317,21 @@ public:
 
     // The same element, with its notes, as text (as XmlText::toText writes the tree).
     void writeXml (XmlTextWriter& writer) const;
+
+    // At least the length of the text writeXml writes where tracks stand in a song file, with
+    // the line it starts, counted without writing it: its notes to the byte (the texts of their
+    // real numbers, few of them different in a song, are made once each), the rest from the
+    // longest its values can be written.
+    class NumberTextLengths
+    {
+    public:
+        size_t of (double value);
+
+    private:
+        std::unordered_map<juce::uint64, size_t> lengths;
+    };
+
+    size_t textBytesBound (NumberTextLengths& lengths) const;
 
     //==============================================================================
     // Engine thread, modelLock held: records and picks the block's notes into the queue.

@@ -13,10 +13,16 @@
 #include "core/TrevantDocument.h"
 #include "core/XmlText.h"
 #include "core/XmlTextWriter.h"
+#include "modifiers/ArbitralDrawModulator.h"
 #include "modifiers/ModulatorFactory.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <string>
+#include <type_traits>
+#include <vector>
 
 namespace
 {
@@ -175,6 +181,190 @@ void Track::writeXml (XmlTextWriter& writer) const
     writer.endElement();
 }
 
+namespace
+{
+// Where tracks stand in a song file: Tolvane, Patterns, Pattern, then the track; its notes and
+// modifiers two levels further in.
+constexpr int trackIndentation = 6;
+constexpr int noteIndentation = trackIndentation + 4;
+constexpr int modulatorIndentation = trackIndentation + 4;
+
+// The longest text of a real number (XmlElement's double text) and of an int.
+constexpr size_t longestNumberText = 32;
+
+// The attributes of one element as XmlTextWriter writes them: a new line, indented under the
+// first attribute, before any attribute that comes once the line is past 60 characters.
+struct AttributeLine
+{
+    int attributeIndentation;
+    int lineLength = 0;
+    size_t bytes = 0;
+
+    void add (size_t nameLength, size_t valueLength)
+    {
+        if (lineLength > 60)
+        {
+            bytes += 2 + (size_t) attributeIndentation;
+            lineLength = 0;
+        }
+
+        const auto length = 1 + nameLength + 2 + valueLength + 1;
+        bytes += length;
+        lineLength += (int) length;
+    }
+
+    // At least what add gives, whatever came before: a line of its own.
+    void addOnItsLine (size_t nameLength, size_t valueLength)
+    {
+        bytes += 2 + (size_t) attributeIndentation + 1 + nameLength + 2 + valueLength + 1;
+    }
+};
+
+size_t digitsOf (int value)
+{
+    size_t digits = value < 0 ? 2 : 1;
+    auto rest = value < 0 ? -(juce::int64) value : (juce::int64) value;
+
+    while (rest >= 10)
+    {
+        rest /= 10;
+        ++digits;
+    }
+
+    return digits;
+}
+
+// Text escaped as the writer escapes it takes at most six bytes for each of its own ("&quot;").
+size_t escapedBound (size_t utf8Bytes)
+{
+    return 6 * utf8Bytes;
+}
+
+// The attributes a modifier's element has at most, and the longest of their names.
+constexpr size_t maxModulatorAttributes = 16;
+constexpr size_t longestModulatorAttributeName = 16;
+
+size_t modulatorTextBound (const Modulator& modulator)
+{
+    constexpr auto length = [] (const char* text) { return std::char_traits<char>::length (text); };
+    constexpr int attributeIndentation = modulatorIndentation + 10;
+
+    AttributeLine line { attributeIndentation };
+
+    for (size_t i = 0; i < maxModulatorAttributes; ++i)
+        line.addOnItsLine (longestModulatorAttributeName, longestNumberText);
+
+    line.addOnItsLine (longestModulatorAttributeName, escapedBound ((size_t) modulator.getUuid().getNumBytesAsUTF8()));
+
+    size_t bytes = 2 + modulatorIndentation + length ("<Modulator") + line.bytes + 2
+                 + 2 + modulatorIndentation + length ("</Modulator>");
+
+    // The cycle's curves: an element each, holding a "Step" a value.
+    if (auto* cycle = dynamic_cast<const ArbitralDrawModulator*> (&modulator))
+    {
+        constexpr int curveIndentation = modulatorIndentation + 2, stepIndentation = curveIndentation + 2;
+        AttributeLine curveLine { curveIndentation + 14 }, stepLine { stepIndentation + 5 };
+
+        for (int i = 0; i < 3; ++i)
+            curveLine.addOnItsLine (5, longestNumberText);
+
+        stepLine.addOnItsLine (5, longestNumberText);
+
+        bytes += 3 * (2 + curveIndentation + length ("<DurationCycle") + curveLine.bytes + 1
+                      + 2 + curveIndentation + length ("</DurationCycle>"))
+               + (size_t) cycle->getNumCurveValues() * (2 + stepIndentation + length ("<Step") + stepLine.bytes + 2);
+    }
+
+    return bytes;
+}
+}
+
+size_t Track::NumberTextLengths::of (double value)
+{
+    juce::uint64 bits;
+    std::memcpy (&bits, &value, sizeof (bits));
+
+    if (auto found = lengths.find (bits); found != lengths.end())
+        return found->second;
+
+    if (lengths.size() >= 4096)
+        lengths.clear();
+
+    // The text XmlTextWriter gives a double.
+    const auto length = (size_t) juce::var (value).toString().getNumBytesAsUTF8();
+    lengths.emplace (bits, length);
+    return length;
+}
+
+size_t Track::textBytesBound (NumberTextLengths& lengths) const
+{
+    constexpr auto length = [] (const char* text) { return std::char_traits<char>::length (text); };
+
+    // The track's line and attributes, each as long as its value can be written.
+    AttributeLine trackLine { trackIndentation + 6 };
+    putAttributes ([&trackLine, &lengths] (const char* attributeName, const auto& value)
+    {
+        using Value = std::decay_t<decltype (value)>;
+        const auto nameLength = std::strlen (attributeName);
+
+        if constexpr (std::is_same_v<Value, double>)
+            trackLine.addOnItsLine (nameLength, lengths.of (value));
+        else if constexpr (std::is_same_v<Value, int>)
+            trackLine.addOnItsLine (nameLength, digitsOf (value));
+        else if constexpr (std::is_same_v<Value, juce::String>)
+            trackLine.addOnItsLine (nameLength, escapedBound ((size_t) value.getNumBytesAsUTF8()));
+        else
+            trackLine.addOnItsLine (nameLength, escapedBound (std::strlen (value)));
+    });
+
+    size_t bytes = 2 + trackIndentation + length ("<Track") + trackLine.bytes + 1
+                 + 2 + trackIndentation + length ("</Track>");
+
+    // Each note as writeNoteXml writes it: its line, its attributes, its sub-notes and its end.
+    // Then the notes' element, which holds them or closes at once.
+    constexpr size_t noteFrame = 2 + noteIndentation + std::char_traits<char>::length ("<Note") + 1
+                               + 2 + noteIndentation + std::char_traits<char>::length ("</Note>");
+    constexpr size_t subNoteFrame = 2 + (noteIndentation + 2) + std::char_traits<char>::length ("<SubNote") + 2;
+    constexpr auto subNoteName = std::char_traits<char>::length ("DeltaVelRelAdditive");
+
+    bytes += 2 + (noteIndentation - 2) + length ("<Notes>") + 2 + (noteIndentation - 2) + length ("</Notes>");
+
+    for (auto& [s, step] : noteGrid.getSteps())
+    {
+        for (auto& [note, cell] : step.cells)
+        {
+            if (! cell.present)
+                continue;
+
+            AttributeLine noteLine { noteIndentation + 5 };
+            putNoteAttributes (s, note, cell, [&noteLine, &lengths] (const char* attributeName, const auto& value)
+            {
+                if constexpr (std::is_same_v<std::decay_t<decltype (value)>, double>)
+                    noteLine.add (std::strlen (attributeName), lengths.of (value));
+                else
+                    noteLine.add (std::strlen (attributeName), digitsOf (value));
+            });
+
+            bytes += noteFrame + noteLine.bytes;
+
+            for (int j = 0; j < subNotesToWrite (cell); ++j)
+            {
+                AttributeLine subNoteLine { noteIndentation + 2 + 8 };
+                subNoteLine.add (subNoteName, lengths.of ((double) cell.deltaVelRelAdditive[j]));
+                bytes += subNoteFrame + subNoteLine.bytes;
+            }
+        }
+    }
+
+    // The modifiers' element and each modifier.
+    bytes += 2 + (modulatorIndentation - 2) + length ("<Modulators>") + 2 + (modulatorIndentation - 2) + length ("</Modulators>");
+
+    for (auto* modulator : modulators)
+        bytes += modulatorTextBound (*modulator);
+
+    return bytes;
+}
+
 juce::int64 Track::smallestNoteText()
 {
     // A note of the shortest values (one-digit numbers, "0.0" for every real number, one
@@ -260,7 +450,7 @@ int Track::stepsToRead (const juce::XmlElement& element, int patternBeats)
     return beats * perBeat;
 }
 
-size_t Track::estimateBytes (size_t storedSteps, size_t notes, size_t entries, size_t numModulators)
+size_t Track::estimateBytes (size_t storedSteps, size_t notes, size_t entries, size_t numModulators, size_t curveValues)
 {
     // A node of a map or a set as the allocator hands it out: the payload, the tree's links and
     // the allocator's header, in 16-byte units.
@@ -274,6 +464,7 @@ size_t Track::estimateBytes (size_t storedSteps, size_t notes, size_t entries, s
     // note an entry of the schedule and the cell's reference to it.
     return sizeof (Track) + (size_t) recordQueueSize * sizeof (RecordedNote)
          + juce::jmax ((size_t) getModulatorChainTypeNames().size(), numModulators) * modulatorBytes
+         + ArbitralDrawModulator::curveBytes (curveValues)
          + storedSteps * nodeBytes (sizeof (NoteGrid::Steps::value_type))
          + notes * nodeBytes (sizeof (NoteGrid::Cells::value_type))
          + entries * (nodeBytes (sizeof (ScheduledNote)) + 2 * sizeof (ScheduledNoteSet::iterator));
@@ -325,16 +516,31 @@ size_t Track::bytesToRead (const juce::XmlElement& element, std::set<int>& seeds
         }
     }
 
+    size_t curveValues = 0;
+
     if (auto* modulatorsXml = XmlText::findChildIgnoringCase (element, "Modulators"))
     {
+        // What the constructor reads: the first element of each type.
+        std::vector<bool> placed ((size_t) getModulatorChainTypeNames().size());
+
         for (auto* state : modulatorsXml->getChildIterator())
         {
+            const auto typeName = state->getStringAttribute ("name");
+            const int position = getModulatorChainPosition (typeName);
+
+            if (position < 0 || placed[(size_t) position])
+                continue;
+
+            placed[(size_t) position] = true;
             ++numModulators;
             addSeed (*state, seeds);
+
+            if (typeName == "Cycle" || typeName == "Arbitral")
+                curveValues += ArbitralDrawModulator::curveValuesToRead (*state);
         }
     }
 
-    return estimateBytes (storedSteps, notes, entries, numModulators);
+    return estimateBytes (storedSteps, notes, entries, numModulators, curveValues);
 }
 
 size_t Track::bytesToKeep (std::set<int>& seeds) const
@@ -358,11 +564,18 @@ size_t Track::bytesToKeep (std::set<int>& seeds) const
         storedSteps += present > 0 ? 1 : 0;
     }
 
+    size_t curveValues = 0;
+
     for (auto* modulator : modulators)
+    {
         if (const auto state = modulator->createXml())
             addSeed (*state, seeds);
 
-    return estimateBytes (storedSteps, notes, entries, (size_t) modulators.size());
+        if (auto* cycle = dynamic_cast<const ArbitralDrawModulator*> (modulator))
+            curveValues += cycle->getNumCurveValues();
+    }
+
+    return estimateBytes (storedSteps, notes, entries, (size_t) modulators.size(), curveValues);
 }
 
 Track::Track (TrevantDocument* doc, Pattern* owner, const juce::XmlElement& element)
@@ -427,18 +640,32 @@ Track::Track (TrevantDocument* doc, Pattern* owner, const juce::XmlElement& elem
 
     resizeGrid (size);
 
-    // The chain: as stored, then put into canonical order with missing types added.
+    const auto& typeNames = getModulatorChainTypeNames();
+
+    // The chain: as stored, then put into canonical order with missing types added. It holds
+    // each modifier once: the first element of a type is the one read and a repeat of it is
+    // passed over (every note would go through each copy, however many a file names).
     if (auto* modulatorsXml = XmlText::findChildIgnoringCase (element, "Modulators"))
     {
+        std::vector<bool> placed ((size_t) typeNames.size());
+
         for (auto* state : modulatorsXml->getChildIterator())
         {
-            auto modulator = createModulator (state->getStringAttribute ("name"), state);
+            const auto typeName = state->getStringAttribute ("name");
+            const int position = getModulatorChainPosition (typeName);
+
+            if (position < 0)
+                throw InvalidModulatorError (typeName);
+
+            if (placed[(size_t) position])
+                continue;
+
+            placed[(size_t) position] = true;
+            auto modulator = createModulator (typeName, state);
             modulators.add (modulator.get());
             modulator.release();
         }
     }
-
-    const auto& typeNames = getModulatorChainTypeNames();
 
     for (int i = 0; i < typeNames.size(); ++i)
     {

@@ -110,7 +110,11 @@ void TrevantDocument::postToListeners (int flags)
 
 void TrevantDocument::markChanged()
 {
-    if (modified)
+    // A change of the song ends the standing of a refused plug-in state: the song is now one
+    // the user made, and the host gets it again.
+    const bool refusalEnds = stateRefused.exchange (false);
+
+    if (modified && ! refusalEnds)
         return;
 
     modified = true;
@@ -174,6 +178,7 @@ void TrevantDocument::redoClicked (juce::Component*)
 //==============================================================================
 void TrevantDocument::resetToNewSong()
 {
+    stateRefused = false;
     filePath.clear();
     modified = false;
     on.exchange (true);

@@ -213,6 +213,10 @@ public:
     // What bytesToRead reckons for the song once it is written.
     size_t bytesToKeep() const;
 
+    // At least the length of the text writeSong writes, counted without writing the tracks (a
+    // read checks what it takes against the cap with it).
+    juce::int64 textBytesBound() const;
+
     // Reads a song document (the rest of the stream up to a zero byte) and applies it, all or
     // nothing: false when the text is not a song document or does not read, and the document
     // is then unchanged. Leaves the path, the modified flag and the undo history alone.
@@ -253,6 +257,12 @@ public:
     // counts as modified. Every listener is refreshed either way (at once on the message
     // thread, else posted to it).
     bool readPluginState (juce::InputStream& in);
+
+    // Why the song of the last plug-in state was not read, while the document still holds the
+    // song that state left it, unchanged by the user since: a state that holds a song the
+    // plug-in would not take (too large, or of a kind it does not know). Empty otherwise (the
+    // state read, held no song at all, or the song was changed, opened or started anew since).
+    juce::String getStateRefusal() const { return stateRefused ? stateRefusal : juce::String(); }
 
     //==============================================================================
     // File commands (message thread).
@@ -484,14 +494,18 @@ private:
 
     SongParts currentSongParts() const;
     SongParts songPartsAfter (const PreparedSong& read) const;
-    static void writeSongParts (juce::OutputStream& out, const SongParts& parts);
+    static void writeSongParts (juce::OutputStream& out, const SongParts& parts, bool withoutTracks = false);
     // The length of the text writeSongParts writes, counted without keeping it.
     static juce::int64 songTextBytes (const SongParts& parts);
+    // At least that length, counted without writing the tracks.
+    static juce::int64 songTextBound (const SongParts& parts);
 
     // Keeps a settings file that is not used aside, and says so in the log.
     void keepSettingsFileAside (const juce::File& file, const juce::String& reason);
-    // The settings file's element as writeSettings writes it, from the file's root (or none).
-    std::unique_ptr<juce::XmlElement> makeSettingsElement (std::unique_ptr<juce::XmlElement> root) const;
+    // The settings file's element as writeSettings writes it, from the file's root (or none);
+    // with these inputs open instead of those that are, when given.
+    std::unique_ptr<juce::XmlElement> makeSettingsElement (std::unique_ptr<juce::XmlElement> root,
+                                                           const juce::StringArray* inputs = nullptr) const;
 
     std::shared_ptr<Pattern> makeStarterPattern (const juce::String& name);
     // Tells the listeners at once on the message thread, else posts to it.
@@ -516,6 +530,11 @@ private:
     ActionManager actionManager;
     EngineLogMailbox engineLog;
     std::atomic<bool> recordedNotesWaiting { false };
+
+    // See getStateRefusal.
+    static constexpr const char* notASongProblem = "it is not a sequence file";
+    std::atomic<bool> stateRefused { false };
+    juce::String stateRefusal;
 
     struct EngineMailTimer : juce::Timer
     {

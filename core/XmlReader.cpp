@@ -13,6 +13,25 @@ struct Failure
     const char* reason;
 };
 
+// What the allocator hands out for a block of that many bytes (a 64-bit glibc: its header,
+// 16-byte steps, 32 bytes at the least).
+constexpr size_t heapBlock (size_t bytes) noexcept
+{
+    return bytes + 8 <= 32 ? 32 : (bytes + 8 + 15) & ~(size_t) 15;
+}
+
+// A juce::String of that many UTF-8 bytes: nothing when empty, else its shared holder.
+constexpr size_t stringBytes (size_t length) noexcept
+{
+    return length == 0 ? 0 : heapBlock (2 * sizeof (void*) + ((length + 1 + 3) & ~(size_t) 3));
+}
+
+// An element (its links and tag) with its place in the parent's list of children while it is
+// read (a vector that may hold twice what it needs).
+constexpr size_t elementBytes = heapBlock (4 * sizeof (void*)) + 2 * sizeof (void*);
+// An attribute: its node (link, name, value); its value's text comes beside.
+constexpr size_t attributeNodeBytes = heapBlock (3 * sizeof (void*));
+
 // Reads the UTF-8 bytes of the text once, front to back. Work per byte is bounded:
 //  - an element's children are collected apart and linked into it when it closes, each at
 //    the front of the list (JUCE's own appending walks the whole list every time);
@@ -23,8 +42,8 @@ struct Failure
 class Reader
 {
 public:
-    Reader (const char* start, size_t size)
-        : text (start), end (start + size)
+    Reader (const char* start, size_t size, size_t maxTreeBytes)
+        : text (start), end (start + size), treeLimit (maxTreeBytes)
     {
     }
 
@@ -107,6 +126,7 @@ private:
         ++text;   // '<'
         const auto nameStart = text;
         element = std::make_unique<juce::XmlElement> (pooledName());
+        countElement();
         const auto nameLength = (size_t) (text - nameStart);
         attributesOfElement.clear();
 
@@ -147,7 +167,9 @@ private:
                 throw Failure { "too many attributes in one element" };
 
             attributesOfElement.push_back (name);
-            element->setAttribute (name, readQuoted());
+            auto value = readQuoted();
+            countAttribute (value);
+            element->setAttribute (name, std::move (value));
         }
     }
 
@@ -175,6 +197,19 @@ private:
 
         open.pop_back();
     }
+
+    //==============================================================================
+    void count (size_t bytes)
+    {
+        treeBytes += bytes;
+
+        if (treeBytes > treeLimit)
+            throw Failure { XmlReader::treeTooLarge };
+    }
+
+    void countElement() { count (elementBytes); }
+    void countAttribute (const juce::String& value) { count (attributeNodeBytes + stringBytes (value.getNumBytesAsUTF8())); }
+    void countTextElement (size_t length) { count (elementBytes + attributeNodeBytes + stringBytes (length)); }
 
     //==============================================================================
     void skipName()
@@ -288,6 +323,7 @@ private:
         {
             if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
             {
+                countTextElement (current.text.size());
                 current.children.emplace_back (juce::XmlElement::createTextElement (
                     juce::String::fromUTF8 (current.text.data(), (int) current.text.size())));
                 break;
@@ -387,6 +423,7 @@ private:
             ++text;
         }
 
+        countTextElement ((size_t) (text - start));
         open.back().children.emplace_back (juce::XmlElement::createTextElement (
             juce::String::fromUTF8 (start, (int) (text - start))));
         text += 3;
@@ -468,6 +505,8 @@ private:
 
     const char* text;
     const char* const end;
+    const size_t treeLimit;
+    size_t treeBytes = 0;
     std::vector<OpenElement> open;
     std::unordered_map<std::string_view, juce::Identifier> names;
     std::string value;
@@ -475,16 +514,16 @@ private:
 };
 }
 
-std::unique_ptr<juce::XmlElement> XmlReader::parse (const juce::String& text, juce::String* error)
+std::unique_ptr<juce::XmlElement> XmlReader::parse (const juce::String& text, juce::String* error, size_t maxTreeBytes)
 {
-    return parse (text.toRawUTF8(), text.getNumBytesAsUTF8(), error);
+    return parse (text.toRawUTF8(), text.getNumBytesAsUTF8(), error, maxTreeBytes);
 }
 
-std::unique_ptr<juce::XmlElement> XmlReader::parse (const char* utf8, size_t size, juce::String* error)
+std::unique_ptr<juce::XmlElement> XmlReader::parse (const char* utf8, size_t size, juce::String* error, size_t maxTreeBytes)
 {
     try
     {
-        return Reader (utf8, size).readDocument();
+        return Reader (utf8, size, maxTreeBytes).readDocument();
     }
     catch (const Failure& failure)
     {

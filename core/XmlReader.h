@@ -11,16 +11,24 @@
 // more than maxAttributes attributes and documents with more than maxDistinctNames different
 // tag and attribute names (none of ours comes near). It never recurses, so no input can exhaust
 // the stack, and its time grows linearly with the input, whatever the input.
+//
+// The memory of the tree it builds is counted as it is built (elements, attributes, texts, each
+// as the allocator hands it out): a document whose tree would take more than maxTreeBytes is
+// refused as soon as it does, with the reason treeTooLarge.
 class XmlReader
 {
 public:
     static constexpr int maxDepth = 256;
     static constexpr int maxAttributes = 256;
     static constexpr int maxDistinctNames = 4096;
+    static constexpr size_t noTreeLimit = ~(size_t) 0;
+    static constexpr const char* treeTooLarge = "its elements would take more memory than a read may use";
 
     // Null, with the reason in error when given, for text that is not a well-formed document.
-    static std::unique_ptr<juce::XmlElement> parse (const juce::String& text, juce::String* error = nullptr);
+    static std::unique_ptr<juce::XmlElement> parse (const juce::String& text, juce::String* error = nullptr,
+                                                    size_t maxTreeBytes = noTreeLimit);
 
     // The same for text that is valid UTF-8, read where it is.
-    static std::unique_ptr<juce::XmlElement> parse (const char* utf8, size_t size, juce::String* error = nullptr);
+    static std::unique_ptr<juce::XmlElement> parse (const char* utf8, size_t size, juce::String* error = nullptr,
+                                                    size_t maxTreeBytes = noTreeLimit);
 };

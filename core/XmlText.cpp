@@ -10,9 +10,15 @@
 
 namespace XmlText
 {
-std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
+size_t treeBudget (size_t textBytes) noexcept
 {
-    return XmlReader::parse (text);
+    constexpr size_t bytesPerTextByte = 16, least = (size_t) 64 << 20;
+    return textBytes > (~(size_t) 0) / bytesPerTextByte ? ~(size_t) 0 : juce::jmax (least, textBytes * bytesPerTextByte);
+}
+
+std::unique_ptr<juce::XmlElement> parse (const juce::String& text, size_t maxTreeBytes)
+{
+    return XmlReader::parse (text, nullptr, maxTreeBytes);
 }
 
 std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, juce::int64 maxBytes)
@@ -22,7 +28,7 @@ std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, juce::int64
     if (content.status != Platform::FileRead::read)
         return nullptr;
 
-    return parse (content.data.toString());
+    return parse (content.data.toString(), treeBudget (content.data.getSize()));
 }
 
 juce::String toText (const juce::XmlElement& element)

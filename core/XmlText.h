@@ -10,11 +10,19 @@
 // JUCE with the standard header, a line width of 60 and "\r\n" line ends.
 namespace XmlText
 {
-    // Null when the text is not well-formed or declares a document type.
-    std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
+    // The memory the tree of a text of that many bytes may take: sixteen times the text, and
+    // never less than 64 MB. The tree of a file of ours takes four to eight times its text; a
+    // document of bare markup more (a text "x<a/>" repeated takes some forty times its
+    // length), and is refused while it is read, before it takes the memory of many times its
+    // size.
+    size_t treeBudget (size_t textBytes) noexcept;
+
+    // Null when the text is not well-formed, declares a document type or its tree would take
+    // more than maxTreeBytes.
+    std::unique_ptr<juce::XmlElement> parse (const juce::String& text, size_t maxTreeBytes = ~(size_t) 0);
 
     // Null when the file is not a regular file of at most maxBytes, cannot be read, or its
-    // text does not parse.
+    // text does not parse within its treeBudget.
     std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, juce::int64 maxBytes);
 
     juce::String toText (const juce::XmlElement& element);

@@ -152,6 +152,31 @@ bool ArbitralDrawModulator::readCurve (const juce::XmlElement& element, const Cu
     return result.isValid();
 }
 
+int ArbitralDrawModulator::getNumCurveValues() const
+{
+    int count = 0;
+
+    for (auto& curve : getPublished().curves)
+        count += (int) curve.values.size();
+
+    return count;
+}
+
+size_t ArbitralDrawModulator::curveValuesToRead (const juce::XmlElement& state)
+{
+    // A curve that is not taken keeps its default length.
+    size_t count = 0;
+
+    for (auto& e : curveElements)
+    {
+        const auto* element = state.getChildByName (e.tagName);
+        const int size = element != nullptr ? readInt (*element, "size", defaultCurveSize) : defaultCurveSize;
+        count += (size_t) (size >= 1 && size <= maxCurveSize ? juce::jmax (size, defaultCurveSize) : defaultCurveSize);
+    }
+
+    return count;
+}
+
 void ArbitralDrawModulator::restoreFromXml (const juce::XmlElement& state)
 {
     restoreCommonState (state);

@@ -70,6 +70,12 @@ public:
     std::unique_ptr<juce::XmlElement> createXml() const override;
     void restoreFromXml (const juce::XmlElement& state) override;
 
+    // The values of its three curves; at most what restoreFromXml would make of the element.
+    int getNumCurveValues() const;
+    static size_t curveValuesToRead (const juce::XmlElement& state);
+    // About the memory of curves of that many values, beside the modifier itself.
+    static size_t curveBytes (size_t numValues) noexcept { return numValues * sizeof (double) + 3 * 48; }
+
     void processNote (double position, int step, int stepsPerBeat, int stepCount,
                       int noteNumber, float velocity, int durationTicks,
                       double* timingOffset, float* velocityOut, int* durationOut,

@@ -8,6 +8,8 @@
 #include "modifiers/StrummingTiming.h"
 #include "modifiers/TransformationModulators.h"
 
+#include <utility>
+
 InvalidModulatorError::InvalidModulatorError (const juce::String& name)
     : std::runtime_error ("Invalid modulator detected"), typeName (name)
 {
@@ -74,4 +76,25 @@ const juce::StringArray& getModulatorChainTypeNames()
     };
 
     return names;
+}
+
+int getModulatorChainPosition (const juce::String& typeName)
+{
+    if (const int position = getModulatorChainTypeNames().indexOf (typeName); position >= 0)
+        return position;
+
+    // The older names, at the place of the modifier they build.
+    static const std::pair<const char*, const char*> olderNames[] = {
+        { "VolumeVelocity", "GainVelocity" },
+        { "LargeFluctuationTiming", "TransformationTiming" },
+        { "LargeFluctuationVelocity", "TransformationVelocity" },
+        { "Strumming", "Strum" },
+        { "Arbitral", "Cycle" },
+    };
+
+    for (auto& [older, current] : olderNames)
+        if (typeName == older)
+            return getModulatorChainTypeNames().indexOf (current);
+
+    return -1;
 }

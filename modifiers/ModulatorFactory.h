@@ -23,3 +23,7 @@ std::unique_ptr<Modulator> createModulator (const juce::String& typeName, const 
 
 // The type names of a track's chain, in chain order.
 const juce::StringArray& getModulatorChainTypeNames();
+
+// The place in the chain of the modifier createModulator builds for a type name (older names
+// included), or -1 for a name it does not know.
+int getModulatorChainPosition (const juce::String& typeName);

@@ -35,6 +35,13 @@ TrevantPluginAudioProcessorEditor::TrevantPluginAudioProcessorEditor (TrevantPlu
     mainComponent = std::make_unique<TrevantMainComponent> (&document);
     addAndMakeVisible (*mainComponent);
 
+    refusalLine.setColour (juce::Label::backgroundColourId, juce::Colour (0xff7a2a2a));
+    refusalLine.setColour (juce::Label::textColourId, juce::Colours::white);
+    refusalLine.setMinimumHorizontalScale (1.0f);
+    addChildComponent (refusalLine);
+    document.addDocInfoListener (this);
+    showRefusal();
+
     // The same limits as the standalone window; a stored size outside them is brought inside.
     // Sized first: applying the limits lays the editor out, which writes its size back.
     setSize (juce::jlimit (minWidth, maxSize, document.mainWindowWidth),
@@ -45,6 +52,7 @@ TrevantPluginAudioProcessorEditor::TrevantPluginAudioProcessorEditor (TrevantPlu
 
 TrevantPluginAudioProcessorEditor::~TrevantPluginAudioProcessorEditor()
 {
+    processor.getDocument().removeDocInfoListener (this);
     mainComponent.reset();
     setLookAndFeel (nullptr);
 
@@ -70,6 +78,31 @@ void TrevantPluginAudioProcessorEditor::resized()
     document.mainWindowWidth = getWidth();
     document.mainWindowHeight = getHeight();
 
+    auto area = getLocalBounds();
+
+    if (refusalLine.isVisible())
+        refusalLine.setBounds (area.removeFromTop (refusalHeight));
+
     if (mainComponent != nullptr)
-        mainComponent->setBounds (getLocalBounds());
+        mainComponent->setBounds (area);
+}
+
+void TrevantPluginAudioProcessorEditor::docInfoUpdated (int)
+{
+    showRefusal();
+}
+
+void TrevantPluginAudioProcessorEditor::showRefusal()
+{
+    const auto refusal = processor.getDocument().getStateRefusal();
+    const auto text = refusal.isEmpty() ? juce::String()
+                                        : "The song of the host's project was not read: " + refusal
+                                              + ". The project keeps it until this song is changed.";
+
+    if (text == refusalLine.getText() && refusalLine.isVisible() == text.isNotEmpty())
+        return;
+
+    refusalLine.setText (text, juce::dontSendNotification);
+    refusalLine.setVisible (text.isNotEmpty());
+    resized();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/DocInfoFlag.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -8,8 +10,10 @@ class TrevantPluginAudioProcessor;
 class TrevantMainComponent;
 
 // The plug-in's window: the main component on the processor's document. Its size lives in the
-// document, so it comes back when the editor or the project is opened again.
-class TrevantPluginAudioProcessorEditor : public juce::AudioProcessorEditor
+// document, so it comes back when the editor or the project is opened again. While the song of
+// the host's state was not taken, a line above the main component says so and why.
+class TrevantPluginAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                          private DocInfoUpdateListener
 {
 public:
     static constexpr int minWidth = 880;
@@ -24,9 +28,17 @@ public:
 
     TrevantMainComponent* getMainComponent() const noexcept { return mainComponent.get(); }
 
+    // The line about a refused state; hidden while there is none.
+    static constexpr int refusalHeight = 24;
+    const juce::Label& getRefusalLine() const noexcept { return refusalLine; }
+
 private:
+    void docInfoUpdated (int flags) override;
+    void showRefusal();
+
     TrevantPluginAudioProcessor& processor;
     std::unique_ptr<TrevantMainComponent> mainComponent;
+    juce::Label refusalLine;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrevantPluginAudioProcessorEditor)
 };

@@ -119,6 +119,15 @@ void TrevantPluginAudioProcessor::changeProgramName (int, const juce::String&) {
 void TrevantPluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     const juce::MessageManagerLock messageLock;
+
+    // A state whose song this plug-in did not take is the host's until the song here is
+    // changed: it is given back as it came, and no backup is made of a song it does not hold.
+    if (document->getStateRefusal().isNotEmpty())
+    {
+        destData = refusedState;
+        return;
+    }
+
     bool written = false;
 
     {
@@ -149,8 +158,12 @@ void TrevantPluginAudioProcessor::setStateInformation (const void* data, int siz
     const auto size = data != nullptr ? (size_t) juce::jmax (0, sizeInBytes) : (size_t) 0;
     juce::MemoryInputStream in (data, size, false);
 
+    refusedState.reset();
+
     if (document->readPluginState (in))
         lastGoodState.replaceAll (data, size);
+    else if (document->getStateRefusal().isNotEmpty())
+        refusedState.replaceAll (data, size);
 }
 
 //==============================================================================

@@ -47,7 +47,9 @@ public:
     // The state chunk (path, modified flag, song) for the host's project; each save also
     // leaves a dated backup. A song that could not be restored from its chunk (too large to
     // read back) is not given: the host gets the last chunk that was written or restored, no
-    // backup is written, and the log says why. Safe from any thread the host calls them on.
+    // backup is written, and the log says why. A chunk whose song was not taken when it was
+    // restored is given back as it came until the song is changed (the document's
+    // getStateRefusal says why). Safe from any thread the host calls them on.
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
@@ -59,6 +61,8 @@ private:
     std::unique_ptr<TrevantDocument> document;
     // The last chunk written or restored: what the host keeps when the song cannot be written.
     juce::MemoryBlock lastGoodState;
+    // The last chunk given whose song was not taken: the host's until the song is changed.
+    juce::MemoryBlock refusedState;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrevantPluginAudioProcessor)
 };

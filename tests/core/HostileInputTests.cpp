@@ -9,6 +9,7 @@
 #include "support/AllocationCounter.h"
 #include "support/HostileInputs.h"
 #include "support/SongBuilder.h"
+#include "modifiers/ModulatorFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -109,13 +110,22 @@ TEST (HostileInputs, EveryKindIsReadOrRefusedInTimeLinearInItsSize)
             if (info.isSettings)
             {
                 const auto settings = TrevantDocument::getSettingsFile();
+                TrevantDocument::getBadSettingsFile().deleteFile();
                 secondsPerByte[index++] = timeOf ([&]
                 {
                     settings.replaceWithData (text.data(), text.size());
                     document.readSettings();
                 }) / (double) text.size();
-                EXPECT_FLOAT_EQ (document.defaultVelocity, 0.5f);
+
+                // Markup whose tree would take many times the file is kept aside.
+                const bool kept = info.kind != HostileInputs::Kind::markupSettings;
+                EXPECT_EQ (TrevantDocument::getBadSettingsFile().existsAsFile(), ! kept);
+                if (kept)
+                    EXPECT_FLOAT_EQ (document.defaultVelocity, 0.5f);
                 settings.deleteFile();
+
+                for (int number = 1; number <= TrevantDocument::maxBadSettingsFiles; ++number)
+                    TrevantDocument::getBadSettingsFile (number).deleteFile();
                 continue;
             }
 
@@ -182,6 +192,110 @@ TEST (HostileInputs, ASongBeyondTheMemoryBudgetIsRefusedBeforeAnythingIsBuilt)
     EXPECT_FALSE (document.loadFromFile (file));
     EXPECT_TRUE (document.getFilePath().isEmpty());
     dismissAlerts (30);
+    folder.deleteRecursively();
+}
+
+// A text of markup (a memo of "x<a/>" repeated: 4 MB of text, some 150 MB of elements once
+// parsed) is refused while it is read, as soon as its elements take more than a text of its
+// size may (sixteen times the text, 64 MB at the least): from memory, from disk with the reason
+// told, and as a settings file, which is kept aside. A song's own memo of the same length, in
+// one text, reads.
+TEST (HostileInputs, MarkupWhoseTreeWouldTakeManyTimesItsTextIsRefusedWhileRead)
+{
+    const auto text = HostileInputs::make (HostileInputs::Kind::markupMemo, 4000000);
+
+    TrevantDocument document;
+    const auto before = SongBuilder::textOf (document);
+    bool read = true;
+    std::size_t bytes = 0;
+
+    {
+        ScopedAllocationCounter counter;
+        read = readBytes (document, text);
+        bytes = counter.bytes();
+    }
+
+    EXPECT_FALSE (read);
+    EXPECT_EQ (SongBuilder::textOf (document), before);
+
+    if (ScopedAllocationCounter::isAvailable())
+        EXPECT_LT (bytes, (std::size_t) 100 << 20);
+
+    const auto folder = scratchFolder ("markup");
+    const auto file = folder.getChildFile ("markup.sng");
+    file.replaceWithData (text.data(), text.size());
+    EXPECT_FALSE (document.loadFromFile (file));
+    EXPECT_TRUE (document.getFilePath().isEmpty());
+
+    for (int i = 0; i < 100 && TrackTest::findAlert() == nullptr; ++i)
+        TrackTest::pumpMessages (20);
+    ASSERT_NE (TrackTest::findAlert(), nullptr);
+    EXPECT_TRUE (TrackTest::findAlert()->getDescription().contains ("more elements than a sequence of its size may"))
+        << TrackTest::findAlert()->getDescription();
+    dismissAlerts (30);
+
+    // The same length of memo as one text reads.
+    const auto plain = juce::String::repeatedString ("x", 4000000);
+    EXPECT_TRUE (readBytes (document, ("<Tolvane xmlver=\"1\"><Memo>" + plain + "</Memo><Patterns><Pattern/></Patterns></Tolvane>").toStdString()));
+    EXPECT_EQ (document.memo, plain);
+
+    const auto settings = TrevantDocument::getSettingsFile();
+    const auto markupSettings = HostileInputs::make (HostileInputs::Kind::markupSettings, 4000000);
+    TrevantDocument::getBadSettingsFile().deleteFile();
+    settings.replaceWithData (markupSettings.data(), markupSettings.size());
+
+    {
+        TrevantDocument starting;
+        EXPECT_EQ (starting.centreNoteNo, 36);
+        EXPECT_EQ (TrevantDocument::getBadSettingsFile().getSize(), (juce::int64) markupSettings.size());
+    }
+
+    TrevantDocument::getBadSettingsFile().deleteFile();
+    settings.deleteFile();
+    folder.deleteRecursively();
+}
+
+// A modifier named again and again in a track's chain (a file of a track of 2,000 notes and
+// 5,000 shift modifiers) is read once: the chain is the eleven, the first of a type is the one
+// read, and the notes go through one shift, not five thousand. The reader reckons the chain it
+// builds.
+TEST (HostileInputs, AModifierRepeatedInAChainIsReadOnceTheFirstOfItsType)
+{
+    const auto songWithRepeats = [] (int repeats)
+    {
+        std::string text = "<Tolvane xmlver=\"1\"><Patterns><Pattern numBeats=\"500\" uuid=\"p\">"
+                           "<Track uuid=\"t\" size=\"2000\" subdiv=\"4\"><Notes>";
+        for (int i = 0; i < 2000; ++i)
+            text += "<Note Index=\"" + std::to_string (i) + "\" NoteNo=\"60\" DurationTick=\"120\" Velocity=\"0.5\"/>";
+        text += "</Notes><Modulators><Modulator name=\"ShiftModulator\" uuid=\"first\" intensity=\"0.5\"/>";
+        for (int i = 0; i < repeats; ++i)
+            text += "<Modulator name=\"ShiftModulator\" intensity=\"0.25\"/><Modulator name=\"Arbitral\"/>";
+        return text + "</Modulators></Track></Pattern></Patterns></Tolvane>";
+    };
+
+    const auto text = songWithRepeats (5000);
+
+    const auto folder = scratchFolder ("repeats");
+    const auto file = folder.getChildFile ("repeats.sng");
+    file.replaceWithData (text.data(), text.size());
+
+    TrevantDocument document;
+    ASSERT_TRUE (document.loadFromFile (file));
+
+    const auto& track = *document.getCurrentPattern()->getTracks().front();
+    juce::StringArray names;
+    for (auto* modulator : track.getModulators())
+        names.add (modulator->getTypeName());
+    EXPECT_EQ (names, getModulatorChainTypeNames());
+    EXPECT_EQ (track.getModulators()[4]->getUuid(), "first");
+    EXPECT_DOUBLE_EQ (track.getModulators()[4]->getIntensity(), 0.5);
+
+    const auto estimateOf = [] (const std::string& song)
+    {
+        const auto root = XmlText::parse (juce::String (song));
+        return root != nullptr ? TrevantDocument::bytesToRead (XmlText::findChildIgnoringCase (*root, "Patterns"), nullptr) : 0;
+    };
+    EXPECT_EQ (estimateOf (text), estimateOf (songWithRepeats (1)));
     folder.deleteRecursively();
 }
 

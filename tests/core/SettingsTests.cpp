@@ -246,4 +246,41 @@ TEST_F (Settings, AFileThatWouldBeWrittenBeyondTheCapIsKeptAsideWhenRead)
 
     TrevantDocument::getBadSettingsFile().deleteFile();
 }
+
+// A file the program would write back at exactly the cap is read: it is counted with its own
+// values (here a velocity of "1", where the default is written "0.708661"), as it would be
+// written, not with the values the program had before it.
+TEST_F (Settings, AFileThatWouldBeWrittenAtExactlyTheCapIsRead)
+{
+    const auto writtenAs = [] (int padding)
+    {
+        juce::XmlElement root ("Tolvane");
+        root.setAttribute ("xmlver", "2");
+        root.createNewChildElement ("Notes")->addTextElement (juce::String::repeatedString ("x", padding));
+        auto* parameter = root.createNewChildElement ("Parameter");
+        parameter->setAttribute ("defaultVelocity", "1");
+        parameter->setAttribute ("centreNoteNo", 48);
+        parameter->setAttribute ("channelAssignmentOnImport", 0);
+        parameter->setAttribute ("dissolveByChannelOnImport", "0");
+        parameter->setAttribute ("ignoreTrackWithoutNoteOnImport", "1");
+        parameter->setAttribute ("fixedChannelOnImport", 1);
+        parameter->setAttribute ("startChannelOnImport", 1);
+        return XmlText::toText (root);
+    };
+
+    const int padding = (int) (TrevantDocument::maxSettingsBytes - writtenAs (0).getNumBytesAsUTF8());
+    const auto text = writtenAs (padding);
+    ASSERT_EQ ((juce::int64) text.getNumBytesAsUTF8(), TrevantDocument::maxSettingsBytes);
+    write (text);
+    TrevantDocument::getBadSettingsFile().deleteFile();
+
+    {
+        TrevantDocument document;
+        EXPECT_EQ (document.centreNoteNo, 48);
+        EXPECT_FLOAT_EQ (document.defaultVelocity, 1.0f);
+    }
+
+    EXPECT_FALSE (TrevantDocument::getBadSettingsFile().exists());
+    EXPECT_EQ (file().loadFileAsString(), text);
+}
 }

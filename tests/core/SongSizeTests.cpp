@@ -2,6 +2,7 @@
 
 #include "core/XmlText.h"
 #include "core/XmlTextWriter.h"
+#include "modifiers/ArbitralDrawModulator.h"
 #include "support/SongBuilder.h"
 
 // What the program takes it can save and open again: the cap on a song's text, the reader's
@@ -167,6 +168,8 @@ TEST (SongSize, TheReadersReckoningOfASavedSongIsTheOneItsSaveChecked)
     EXPECT_EQ (TrevantDocument::bytesToRead (XmlText::findChildIgnoringCase (*root, "Patterns"),
                                              songs != nullptr ? songs->getFirstChildElement() : nullptr),
                document.bytesToKeep());
+    EXPECT_GE (document.textBytesBound(), (juce::int64) text.getNumBytesAsUTF8());
+    EXPECT_LT (document.textBytesBound(), (juce::int64) text.getNumBytesAsUTF8() * 4);
 
     // Every note of the song adds at least the least: one note more, of whatever values, adds
     // no less.
@@ -198,8 +201,48 @@ TEST (SongSize, TheReadersReckoningOfASavedSongIsTheOneItsSaveChecked)
                 const auto without = bytesOf();
                 track.setNote (step, note, data, false);
                 EXPECT_GE (bytesOf() - without, Track::smallestNoteText());
+                // A read counts the song's text without writing it, never short.
+                EXPECT_GE (document.textBytesBound(), bytesOf());
                 track.removeNote (step, note, false);
             }
         }
     }
+}
+
+// The drawn curves of a cycle modifier are part of what a song takes: three curves of 4,096
+// values are 96 KB a track, which the reckoning counts, from the file and from the model alike,
+// also when the file gives the curve's steps as bare elements.
+TEST (SongSize, TheReckoningCountsTheCurvesOfCycleModifiers)
+{
+    TrevantDocument document;
+    auto& track = *document.getCurrentPattern()->getTracks().front();
+    auto* cycle = dynamic_cast<ArbitralDrawModulator*> (track.getModulators()[9]);
+    ASSERT_NE (cycle, nullptr);
+
+    ArbitralDrawModulator::Curve curve;
+    curve.values.assign ((size_t) ArbitralDrawModulator::maxCurveSize, 0.5);
+    curve.end = ArbitralDrawModulator::maxCurveSize;
+
+    for (auto type : { ArbitralDrawModulator::CurveType::velocity, ArbitralDrawModulator::CurveType::timing,
+                       ArbitralDrawModulator::CurveType::duration })
+        ASSERT_TRUE (cycle->setCurve (type, curve));
+
+    // Beyond the sixteen values of each curve of a new track.
+    const auto curveBytes = (size_t) (3 * (ArbitralDrawModulator::maxCurveSize - ArbitralDrawModulator::defaultCurveSize)) * sizeof (double);
+    const auto estimateOf = [] (const juce::String& text)
+    {
+        const auto root = XmlText::parse (text);
+        return root != nullptr ? TrevantDocument::bytesToRead (XmlText::findChildIgnoringCase (*root, "Patterns"), nullptr) : 0;
+    };
+
+    TrevantDocument plain;
+    const auto withCurves = estimateOf (SongBuilder::textOf (document));
+    EXPECT_GE (withCurves, estimateOf (SongBuilder::textOf (plain)) + curveBytes);
+    EXPECT_GE (document.bytesToKeep(), plain.bytesToKeep() + curveBytes);
+
+    juce::String bare = "<Tolvane xmlver=\"1\"><Patterns><Pattern><Track><Modulators><Modulator name=\"Cycle\">";
+    for (auto* tag : { "TimingCycle", "VelocityCycle", "DurationCycle" })
+        bare << "<" << tag << " size=\"4096\" end=\"4096\">" << juce::String::repeatedString ("<a/>", 4096) << "</" << tag << ">";
+    bare << "</Modulator></Modulators></Track></Pattern></Patterns></Tolvane>";
+    EXPECT_GE (estimateOf (bare), estimateOf ("<Tolvane xmlver=\"1\"><Patterns><Pattern><Track/></Pattern></Patterns></Tolvane>") + curveBytes);
 }

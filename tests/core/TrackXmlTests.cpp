@@ -175,10 +175,14 @@ TEST_F (TrackXml, ModifiersArePutIntoChainOrderAndCompleted)
     for (auto* modulator : read.getModulators())
         EXPECT_EQ (modulator->getListeners().size(), 1);
 
-    modulators->addChildElement (gate->createXml().release());
+    // A chain holds each modifier once: of two gates, the first is the one read.
+    auto second = createModulator ("Gate", nullptr);
+    second->setIntensity (0.2);
+    modulators->addChildElement (second->createXml().release());
     Track twoGates (&document, pattern.get(), element);
-    ASSERT_EQ (twoGates.getModulators().size(), 12);
-    EXPECT_EQ (twoGates.getModulators()[11]->getTypeName(), "Gate");
+    EXPECT_EQ (typeNamesOf (twoGates), chainNames);
+    EXPECT_DOUBLE_EQ (twoGates.getModulators()[10]->getIntensity(), 0.7);
+    EXPECT_EQ (twoGates.getModulators()[10]->getUuid(), gate->getUuid());
 
     juce::XmlElement bare ("Track");
     Track withoutChildren (&document, pattern.get(), bare);

@@ -1,4 +1,5 @@
 #include "PluginHost.h"
+#include "ScreenUser.h"
 #include "StateChunks.h"
 
 #include "core/TrevantDocument.h"
@@ -193,4 +194,93 @@ TEST (PluginEditor, TheHostOpensItAtTheSongSizeAndReopensItAtTheLastSize)
     EXPECT_EQ (restored->getWidth(), 1200);
     EXPECT_EQ (restored->getHeight(), 800);
     restored->removeFromDesktop();
+}
+
+// A state whose song the plug-in does not take (100,000 empty tracks would need more memory than
+// a song may use):
+// the editor says above the main component that the song was not read and why, and the host
+// is given back the state it gave, until the user changes the song; then the line goes and the
+// song is the one given.
+TEST (PluginEditor, SaysWhyTheSongOfAStateWasNotReadUntilTheSongIsChanged)
+{
+    juce::String tracks = "<Tolvane xmlver=\"1\"><Patterns><Pattern numBeats=\"8\" uuid=\"p\">";
+    tracks << juce::String::repeatedString ("<Track/>", 100000) << "</Pattern></Patterns></Tolvane>";
+    const auto given = makeChunk ({}, false, tracks);
+
+    TrevantPluginAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    auto* ours = dynamic_cast<TrevantPluginAudioProcessorEditor*> (editor.get());
+    ASSERT_NE (ours, nullptr);
+    EXPECT_FALSE (ours->getRefusalLine().isVisible());
+
+    processor.setStateInformation (given.getData(), (int) given.getSize());
+    TestWindow::pump (50);
+    EXPECT_TRUE (ours->getRefusalLine().isVisible());
+    EXPECT_TRUE (ours->getRefusalLine().getText().startsWith (
+        "The song of the host's project was not read: it would need about "))
+        << ours->getRefusalLine().getText();
+    EXPECT_EQ (ours->getRefusalLine().getBounds(), juce::Rectangle<int> (0, 0, 880, TrevantPluginAudioProcessorEditor::refusalHeight));
+    EXPECT_EQ (ours->getMainComponent()->getBounds(), juce::Rectangle<int> (0, TrevantPluginAudioProcessorEditor::refusalHeight, 880, 600 - TrevantPluginAudioProcessorEditor::refusalHeight));
+
+    // An editor opened later says it too.
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> second (processor.createEditor());
+        EXPECT_TRUE (dynamic_cast<TrevantPluginAudioProcessorEditor&> (*second).getRefusalLine().isVisible());
+    }
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    EXPECT_EQ (state, given);
+
+    processor.getDocument().getCurrentPattern()->setName ("Changed");
+    processor.getDocument().markChanged();
+    TestWindow::pump (50);
+    EXPECT_FALSE (ours->getRefusalLine().isVisible());
+    EXPECT_EQ (ours->getMainComponent()->getBounds(), juce::Rectangle<int> (0, 0, 880, 600));
+
+    processor.getStateInformation (state);
+    EXPECT_TRUE (songOfChunk (state).contains ("name=\"Changed\""));
+}
+
+// The same through the bundle, on the screen: the editor of a plug-in whose state was refused
+// shows the line across its top; once a state reads, it is gone.
+TEST (PluginEditorBundle, ShowsALineWhileTheSongOfTheStateWasNotRead)
+{
+    ScreenUser person;
+    ASSERT_TRUE (person.ok());
+
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    const auto good = componentStateOf (*plugin);
+
+    juce::String tracks = "<Tolvane xmlver=\"1\"><Patterns><Pattern numBeats=\"8\" uuid=\"p\">";
+    tracks << juce::String::repeatedString ("<Track/>", 100000) << "</Pattern></Patterns></Tolvane>";
+    setComponentState (*plugin, makeChunk ({}, false, tracks));
+
+    auto editor = openHostEditor (*plugin);
+    ASSERT_NE (editor, nullptr);
+
+    const auto lineArea = [&]
+    {
+        return juce::Rectangle<int> (editor->getScreenX(), editor->getScreenY() + 2, 200, 20);
+    };
+    const auto linePixels = [&]
+    {
+        const auto image = person.grab (lineArea());
+        int count = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getARGB() == 0xff7a2a2a)
+                    ++count;
+
+        return count;
+    };
+
+    TestWindow::pumpUntil ([&] { return linePixels() > 2000; });
+    EXPECT_GT (linePixels(), 2000);
+
+    setComponentState (*plugin, good);
+    TestWindow::pumpUntil ([&] { return linePixels() == 0; });
+    EXPECT_EQ (linePixels(), 0);
 }

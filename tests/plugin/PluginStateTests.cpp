@@ -131,27 +131,43 @@ TEST (PluginStateBundle, ARestoredPathOutsideTheSongFoldersIsNotKept)
     outside.deleteRecursively();
 }
 
-// A state of 30,000 empty tracks (240 KB) would come back from the plug-in as 137 MB, every
-// attribute and modifier of every track written, which no instance reads: it is refused when it
-// is restored, so what the host keeps is a state another instance restores as it was.
-TEST (PluginStateBundle, AStateWhoseSongWouldBeWrittenTooLargeToReadIsRefused)
+// States whose song the plug-in does not take: 100,000 empty tracks (800 KB) would need more
+// memory than a song may use, and 30,000 (240 KB) would come back from the plug-in as 137 MB,
+// every attribute and modifier of every track written, which no instance reads. Each is
+// refused when it is restored, and the host is given back the state it gave, not the song the
+// plug-in kept, so its project still holds the song; another instance does the same. A state
+// that reads ends it.
+TEST (PluginStateBundle, AStateWhoseSongIsRefusedIsGivenBackAsItCameUntilAnotherSongIsRestored)
 {
     auto plugin = loadPlugin();
     ASSERT_NE (plugin, nullptr);
     const auto before = componentStateOf (*plugin);
 
-    juce::String tracks = "<Tolvane xmlver=\"1\"><Patterns><Pattern numBeats=\"8\" uuid=\"p\">";
-    tracks << juce::String::repeatedString ("<Track/>", 30000) << "</Pattern></Patterns></Tolvane>";
-    setComponentState (*plugin, makeChunk ({}, false, tracks));
+    for (const int numTracks : { 100000, 30000 })
+    {
+        SCOPED_TRACE (numTracks);
+        juce::String tracks = "<Tolvane xmlver=\"1\"><Patterns><Pattern numBeats=\"8\" uuid=\"p\">";
+        tracks << juce::String::repeatedString ("<Track/>", numTracks) << "</Pattern></Patterns></Tolvane>";
+        const auto given = makeChunk ("/x/y.sng", true, tracks);
+        setComponentState (*plugin, given);
 
-    const auto kept = componentStateOf (*plugin);
-    EXPECT_EQ (kept, before);
-    ASSERT_GT (kept.getSize(), 2u);
+        // The wrapper adds its own trailer after the plug-in's chunk.
+        const auto kept = componentStateOf (*plugin);
+        ASSERT_GE (kept.getSize(), given.getSize());
+        EXPECT_EQ (juce::MemoryBlock (kept.getData(), given.getSize()), given);
+        EXPECT_EQ (songOfChunk (componentStateOf (*plugin)), tracks);
 
-    auto another = loadPlugin();
-    ASSERT_NE (another, nullptr);
-    setComponentState (*another, kept);
-    EXPECT_EQ (songOfChunk (componentStateOf (*another)), songOfChunk (kept));
+        if (numTracks == 100000)
+        {
+            auto another = loadPlugin();
+            ASSERT_NE (another, nullptr);
+            setComponentState (*another, kept);
+            EXPECT_EQ (songOfChunk (componentStateOf (*another)), tracks);
+        }
+    }
+
+    setComponentState (*plugin, before);
+    EXPECT_EQ (songOfChunk (componentStateOf (*plugin)), songOfChunk (before));
 }
 
 TEST (PluginStateBundle, EverySaveLeavesADatedBackupAndTheFolderKeepsTheNewest100)

@@ -17,7 +17,9 @@ enum class Kind
     patterns,           // patterns without tracks
     modifiers,          // modifiers of one track
     tracks,             // tracks of one step
-    settingsEntries     // remembered MIDI inputs of the settings file
+    settingsEntries,    // remembered MIDI inputs of the settings file
+    markupMemo,         // a memo of text and empty elements, "x<a/>" repeated
+    markupSettings      // the same in the settings file
 };
 
 struct KindInfo
@@ -37,6 +39,8 @@ inline const std::vector<KindInfo>& allKinds()
         { Kind::modifiers, "modifiers", false },
         { Kind::tracks, "tracks", false },
         { Kind::settingsEntries, "settings entries", true },
+        { Kind::markupMemo, "markup memo", false },
+        { Kind::markupSettings, "markup settings", true },
     };
     return kinds;
 }
@@ -108,6 +112,18 @@ inline std::string make (Kind kind, size_t bytes)
             text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Tolvane xmlver=\"2\"><Device><InputMidiDevices>";
             repeat ("<InputMidiDevice id=\"an input that is not there\"/>");
             text += "</InputMidiDevices></Device><Parameter defaultVelocity=\"0.5\" centreNoteNo=\"48\"/></Tolvane>";
+            break;
+
+        case Kind::markupMemo:
+            text = songHead + "<Memo>";
+            repeat ("x<a/>");
+            text += "</Memo><Patterns>" + onePattern + "</Patterns><Songs><Song/></Songs></Tolvane>";
+            break;
+
+        case Kind::markupSettings:
+            text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Tolvane xmlver=\"2\"><Notes>";
+            repeat ("x<a/>");
+            text += "</Notes><Parameter defaultVelocity=\"0.5\" centreNoteNo=\"48\"/></Tolvane>";
             break;
     }
 
