@@ -305,28 +305,41 @@ size_t TrevantDocument::bytesToKeep() const
 bool TrevantDocument::readSong (juce::InputStream& in)
 {
     juce::String problem;
-    auto song = prepareSong (in, problem);
+    size_t textBytes = 0;
+    auto song = prepareSong (in, problem, &textBytes);
 
     if (song == nullptr)
     {
-        releaseMemoryOfRead();
+        releaseMemoryOfRead (bytesLeftByRead (textBytes, false));
         return false;
     }
 
+    const auto bytesLeft = bytesLeftByRead (textBytes, song->replacesModel);
     applySong (*song);
     song.reset();   // the model it replaced
-    releaseMemoryOfRead();
+    releaseMemoryOfRead (bytesLeft);
     return true;
 }
 
-void TrevantDocument::releaseMemoryOfRead()
+size_t TrevantDocument::bytesLeftByRead (size_t textBytes, bool replacesModel) const
 {
-    // The text's tree (and the old model) are gone, but their memory lies between the new
-    // model's and would stay with the process: what a large song leaves goes back.
-    Platform::releaseFreeMemory (largeReadLeftover);
+    if (! Platform::mayReleaseFreeMemory())
+        return 0;
+
+    return textBytes + textBytes * treeBytesPerTextByte + (replacesModel ? bytesToKeep() : 0);
 }
 
-std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (juce::InputStream& in, juce::String& problem)
+void TrevantDocument::releaseMemoryOfRead (size_t bytesLeft)
+{
+    // The text's tree (and the old model) are gone, but their memory lies between the new
+    // model's and would stay with the process. Decided from what this read held: the heap's
+    // own count of free memory still counts memory given back before.
+    if (bytesLeft >= largeReadLeftover)
+        Platform::releaseFreeMemory();
+}
+
+std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (juce::InputStream& in, juce::String& problem,
+                                                                          size_t* textBytes)
 {
     juce::MemoryBlock storage;
     const char* data = nullptr;
@@ -337,6 +350,9 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (juc
         problem = tooLargeText;
         return nullptr;
     }
+
+    if (textBytes != nullptr)
+        *textBytes = size;
 
     auto root = parseSongBytes (data, size);
     storage.reset();
@@ -583,18 +599,21 @@ bool TrevantDocument::loadFromFile (const juce::File& file)
         case Platform::FileRead::unreadable:  problem = "it cannot be read"; break;
     }
 
+    const auto textBytes = content.data.getSize();
+
     if (song == nullptr)
     {
         content.data.reset();
-        releaseMemoryOfRead();
+        releaseMemoryOfRead (bytesLeftByRead (textBytes, false));
         showReadError (file, problem);
         return false;
     }
 
+    const auto bytesLeft = bytesLeftByRead (textBytes, true);
     applySong (*song);
     song.reset();
     content.data.reset();
-    releaseMemoryOfRead();
+    releaseMemoryOfRead (bytesLeft);
 
     filePath = file.getFullPathName();
     modified = false;

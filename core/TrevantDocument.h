@@ -450,13 +450,21 @@ private:
 
     // Null, with the reason in problem, when the text is not a song document, does not read,
     // or is beyond the limits of size and memory.
-    std::unique_ptr<PreparedSong> prepareSong (juce::InputStream& in, juce::String& problem);
+    // textBytes, when given, is set to the length of the text read.
+    std::unique_ptr<PreparedSong> prepareSong (juce::InputStream& in, juce::String& problem, size_t* textBytes = nullptr);
     std::unique_ptr<PreparedSong> prepareSong (std::unique_ptr<juce::XmlElement> root, juce::String& problem);
     void applySong (PreparedSong& song);
-    // After a song was read (taken or not): gives the memory a large read left back to the
-    // system.
-    void releaseMemoryOfRead();
+    // What a read lets go once it is over: its text, the text's tree (reckoned from the text),
+    // and the model it replaced when it replaces one. Only reckoned where the process gives
+    // memory back at all (zero elsewhere).
+    size_t bytesLeftByRead (size_t textBytes, bool replacesModel) const;
+    // After a song was read (taken or not): gives the memory back to the system when the read
+    // let go of much of it. Never in a plug-in (Platform::mayReleaseFreeMemory).
+    static void releaseMemoryOfRead (size_t bytesLeft);
     static constexpr size_t largeReadLeftover = (size_t) 64 << 20;
+    // What the tree of a song's text takes, per byte of the text, at least (an attribute of a
+    // few bytes of text is a node and a string of its own).
+    static constexpr size_t treeBytesPerTextByte = 4;
 
     // The read song, or null with the reason when the document it would make could not be
     // written within maxSongBytes.
