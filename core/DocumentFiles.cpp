@@ -217,7 +217,7 @@ TrevantDocument::SongParts TrevantDocument::songPartsAfter (const PreparedSong& 
     return parts;
 }
 
-void TrevantDocument::writeSongParts (juce::OutputStream& out, const SongParts& parts)
+bool TrevantDocument::writeSongParts (juce::OutputStream& out, const SongParts& parts)
 {
     XmlTextWriter writer (out);
     writer.startElement ("Tolvane");
@@ -245,21 +245,20 @@ void TrevantDocument::writeSongParts (juce::OutputStream& out, const SongParts& 
     writer.endElement();
 
     writer.endElement();
-    writer.finish();
+    return writer.finish();
 }
 
 juce::int64 TrevantDocument::songTextBytes (const SongParts& parts)
 {
     CountingOutputStream counter;
-    writeSongParts (counter, parts);
+    [[maybe_unused]] const bool counted = writeSongParts (counter, parts);   // a counter takes everything
     return counter.getPosition();
 }
 
 bool TrevantDocument::writeSong (juce::OutputStream& out)
 {
     // Written as it goes: a long song never stands as a tree and a text in memory at once.
-    writeSongParts (out, currentSongParts());
-    return true;
+    return writeSongParts (out, currentSongParts());
 }
 
 bool TrevantDocument::writeSongWithin (juce::OutputStream& out, juce::String& problem)
@@ -272,12 +271,19 @@ bool TrevantDocument::writeSongWithin (juce::OutputStream& out, juce::String& pr
     }
 
     CappedOutputStream capped (out, maxSongBytes);
-    writeSong (capped);
+    const bool written = writeSong (capped);
 
     if (capped.isOverCap())
     {
         problem = "it would take " + megabytes (capped.getPosition()) + ", more than the " + megabytes (maxSongBytes)
                 + " a sequence may have";
+        return false;
+    }
+
+    // A refused write leaves a text with its end missing, never to be taken for the song.
+    if (! written)
+    {
+        problem = "it could not be written";
         return false;
     }
 

@@ -201,13 +201,14 @@ public:
     // songMemoryBudget.
     static size_t bytesToRead (const juce::XmlElement* patternsXml, const juce::XmlElement* songXml);
 
-    // The whole song as XML text; always true.
+    // The whole song as XML text; false when the stream refused some of it.
     bool writeSong (juce::OutputStream& out);
 
     // Writes the song only as far as it could be opened again: its model, as the reader reckons
     // it, within songMemoryBudget (checked before anything is written) and its text within
     // maxSongBytes (counted as it is written, in one pass; past the cap nothing more reaches
-    // out). False with the reason in problem; out then holds a beginning that must not be used.
+    // out). False with the reason in problem, also when out refuses a write; out then holds a
+    // beginning that must not be used.
     bool writeSongWithin (juce::OutputStream& out, juce::String& problem);
 
     // What bytesToRead reckons for the song once it is written.
@@ -488,7 +489,8 @@ private:
 
     SongParts currentSongParts() const;
     SongParts songPartsAfter (const PreparedSong& read) const;
-    static void writeSongParts (juce::OutputStream& out, const SongParts& parts);
+    // False when the stream refused some of it.
+    static bool writeSongParts (juce::OutputStream& out, const SongParts& parts);
     // The length of the text writeSongParts writes, counted without keeping it.
     static juce::int64 songTextBytes (const SongParts& parts);
 
