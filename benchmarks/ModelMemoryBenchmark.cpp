@@ -16,6 +16,7 @@
 #include "BusyTrack.h"
 
 #include "core/TrevantDocument.h"
+#include "core/platform/Platform.h"
 #include "core/XmlText.h"
 
 #include <benchmark/benchmark.h>
@@ -74,77 +75,58 @@ std::string longEmptyGridSong()
     return text;
 }
 
+// The text of 16 patterns of 16 beats, each of numTracks tracks whose steps fillTrack sets.
+template <typename FillTrack>
+std::string songOfFilledTracks (int numTracks, FillTrack&& fillTrack)
+{
+    TrevantDocument document;
+
+    while ((int) document.getPatterns().size() < 16)
+        document.addNewPattern();
+
+    for (auto& pattern : document.getPatterns())
+    {
+        pattern->setNumBeats (16);
+
+        while ((int) pattern->getTracks().size() < numTracks)
+            pattern->addNewTrack ({});
+
+        for (auto& track : pattern->getTracks())
+        {
+            track->clearSteps (0, -1);
+            fillTrack (*track);
+            track->updateSchedule (true);
+        }
+    }
+
+    juce::MemoryOutputStream out;
+    document.writeSong (out);
+    return out.toString().toStdString();
+}
+
+// 16 patterns x 8 tracks of busy steps.
 std::string busySong()
 {
-    static const std::string text = []
-    {
-        TrevantDocument document;
-
-        while ((int) document.getPatterns().size() < 16)
-            document.addNewPattern();
-
-        for (auto& pattern : document.getPatterns())
-        {
-            pattern->setNumBeats (16);
-
-            while ((int) pattern->getTracks().size() < 8)
-                pattern->addNewTrack ({});
-
-            for (auto& track : pattern->getTracks())
-            {
-                track->clearSteps (0, -1);
-                BusyTrack::fill (*track, 3);
-                track->updateSchedule (true);
-            }
-        }
-
-        juce::MemoryOutputStream out;
-        document.writeSong (out);
-        return out.toString().toStdString();
-    }();
+    static const std::string text = songOfFilledTracks (8, [] (Track& track) { BusyTrack::fill (track, 3); });
     return text;
 }
 
 // 16 patterns x 16 tracks x 64 steps (16 beats at 4 steps a beat) x 16 notes a step.
 std::string denseSong()
 {
-    static const std::string text = []
+    static const std::string text = songOfFilledTracks (16, [] (Track& track)
     {
-        TrevantDocument document;
-
-        while ((int) document.getPatterns().size() < 16)
-            document.addNewPattern();
-
-        for (auto& pattern : document.getPatterns())
+        for (int step = 0; step < track.getNumSteps(); ++step)
         {
-            pattern->setNumBeats (16);
-
-            while ((int) pattern->getTracks().size() < 16)
-                pattern->addNewTrack ({});
-
-            for (auto& track : pattern->getTracks())
+            for (int i = 0; i < 16; ++i)
             {
-                track->clearSteps (0, -1);
-
-                for (int step = 0; step < track->getNumSteps(); ++step)
-                {
-                    for (int i = 0; i < 16; ++i)
-                    {
-                        NoteData data;
-                        data.velocity = 0.3f + 0.04f * (float) i;
-                        data.durationTick = 120 + 60 * ((step + i) % 4);
-                        track->setNoteWithoutUpdate (step, 36 + 4 * i + step % 4, data);
-                    }
-                }
-
-                track->updateSchedule (true);
+                NoteData data;
+                data.velocity = 0.3f + 0.04f * (float) i;
+                data.durationTick = 120 + 60 * ((step + i) % 4);
+                track.setNoteWithoutUpdate (step, 36 + 4 * i + step % 4, data);
             }
         }
-
-        juce::MemoryOutputStream out;
-        document.writeSong (out);
-        return out.toString().toStdString();
-    }();
+    });
     return text;
 }
 
@@ -177,6 +159,8 @@ void readIntoFreshDocuments (benchmark::State& state, const std::string& text)
 {
     BusyTrack::ScratchHome home;
     juce::ScopedJuceInitialiser_GUI juce;
+    // As in the program, which gives a large read's memory back.
+    Platform::allowReleasingFreeMemory();
 
     // The time: each read into a fresh document, the memory as a program that opened songs
     // before has it.

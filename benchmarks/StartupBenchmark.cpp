@@ -155,14 +155,11 @@ constexpr int tracksPerPattern = 8;
 constexpr int beatsPerPattern = 16;   // 64 steps at 4 steps per beat
 
 // 16 patterns of 8 tracks of 64 steps, each pattern once in the song, saved as a song file.
-juce::File writeSong16x8x64 (const juce::File& folder)
+void writeSong16x8x64 (const juce::File& file)
 {
     TrevantDocument document;
     LargeSong::build (document, numPatterns, tracksPerPattern, beatsPerPattern);
-
-    const auto file = folder.getChildFile ("Large.sng");
     document.saveToFile (file, false);
-    return file;
 }
 
 // Opening the song into the main window of a new song, on the screen: read, rebuilt views and
@@ -180,7 +177,10 @@ void BM_OpenSong16x8x64 (benchmark::State& state)
     BusyTrack::ScratchHome home;
     juce::ScopedJuceInitialiser_GUI gui;
 
-    const auto file = writeSong16x8x64 (juce::File::getSpecialLocation (juce::File::tempDirectory));
+    // A name of its own in the temporary folder, so runs side by side do not meet.
+    const juce::TemporaryFile song (".sng");
+    const auto file = song.getFile();
+    writeSong16x8x64 (file);
 
     for (auto _ : state)
     {
@@ -204,8 +204,6 @@ void BM_OpenSong16x8x64 (benchmark::State& state)
         document.reset();
         state.ResumeTiming();
     }
-
-    file.deleteFile();
 }
 BENCHMARK (BM_OpenSong16x8x64)->Iterations (10)->Unit (benchmark::kMillisecond);
 }

@@ -3,16 +3,16 @@
 # that loop, not one. Hosts hand all views the same loop, so once a plug-in instance's editor
 # goes, the editors of the other instances of the bundle get no more X events, timers or
 # messages: they never paint again and ignore the mouse. The wrapper is compiled here from a
-# copy that erases one entry. A JUCE without the fault is compiled as it is.
+# copy that erases one entry. A JUCE without the fault is compiled as it is
+# (cmake/TolvaneJucePatch.cmake).
+include("${CMAKE_CURRENT_LIST_DIR}/TolvaneJucePatch.cmake")
 set(tolvane_wrapper_dir "${JUCE_MODULES_DIR}/juce_audio_plugin_client")
-file(READ "${tolvane_wrapper_dir}/VST3/juce_VST3_Wrapper.cpp" tolvane_wrapper_text)
-set(tolvane_wrapper_fault "hostRunLoops.erase (runLoop);")
+tolvane_patch_juce_file(tolvane_wrapper_text "${tolvane_wrapper_dir}/VST3/juce_VST3_Wrapper.cpp"
+    "One run loop entry erased per closed VST3 editor"
+    "hostRunLoops.erase (runLoop);"
+    "{ const auto one = hostRunLoops.find (runLoop); if (one != hostRunLoops.end()) hostRunLoops.erase (one); }")
 
-string(FIND "${tolvane_wrapper_text}" "${tolvane_wrapper_fault}" tolvane_wrapper_fault_at)
-if(NOT tolvane_wrapper_fault_at EQUAL -1)
-    string(REPLACE "${tolvane_wrapper_fault}"
-        "{ const auto one = hostRunLoops.find (runLoop); if (one != hostRunLoops.end()) hostRunLoops.erase (one); }"
-        tolvane_wrapper_text "${tolvane_wrapper_text}")
+if(tolvane_wrapper_text)
     # The copy lives elsewhere: its own includes are made absolute.
     string(REPLACE "#include \"../utility/" "#include \"${tolvane_wrapper_dir}/utility/"
         tolvane_wrapper_text "${tolvane_wrapper_text}")

@@ -9,10 +9,9 @@
 # position asked for later as the window's own (ICCCM 4.1.2.3, 4.1.5); without a window manager
 # the position is the window's anyway. The window system is compiled here from a copy that asks
 # for static gravity and subtracts nothing; juce_gui_basics from a copy that includes it. A JUCE
-# without the fault is compiled as it is.
+# without the fault is compiled as it is (cmake/TolvaneJucePatch.cmake).
+include("${CMAKE_CURRENT_LIST_DIR}/TolvaneJucePatch.cmake")
 set(tolvane_gui_dir "${JUCE_MODULES_DIR}/juce_gui_basics")
-file(READ "${tolvane_gui_dir}/native/x11/juce_linux_XWindowSystem.cpp" tolvane_xws_text)
-string(REPLACE "\r\n" "\n" tolvane_xws_text "${tolvane_xws_text}")
 
 set(tolvane_xws_position_hints [=[
             hints->flags  = USSize | USPosition;
@@ -57,27 +56,23 @@ set(tolvane_xws_limits_static [=[
         X11Symbols::getInstance()->xSetWMNormalHints (display, windowH, hints.get());
 ]=])
 
-set(tolvane_xws_found TRUE)
-foreach(part IN ITEMS position_hints move limits)
-    string(FIND "${tolvane_xws_text}" "${tolvane_xws_${part}}" at)
-    if(at EQUAL -1)
-        set(tolvane_xws_found FALSE)
-    endif()
-endforeach()
+tolvane_patch_juce_file(tolvane_xws_text "${tolvane_gui_dir}/native/x11/juce_linux_XWindowSystem.cpp"
+    "Static gravity for X11 windows"
+    "${tolvane_xws_position_hints}" "${tolvane_xws_position_hints_static}"
+    "${tolvane_xws_move}" "${tolvane_xws_move_static}"
+    "${tolvane_xws_limits}" "${tolvane_xws_limits_static}")
+set(tolvane_gui_copy_dir "${CMAKE_BINARY_DIR}/juce_gui_basics")
+set(tolvane_xws_copy "${tolvane_gui_copy_dir}/juce_linux_XWindowSystem.cpp")
+if(tolvane_xws_text)
+    # The module's unity file, the window system's include pointing at the copy.
+    tolvane_patch_juce_file(tolvane_gui_text "${tolvane_gui_dir}/juce_gui_basics.cpp" "Static gravity for X11 windows"
+        "#include \"native/x11/juce_linux_XWindowSystem.cpp\"" "#include \"${tolvane_xws_copy}\"")
+endif()
 
-if(tolvane_xws_found)
-    foreach(part IN ITEMS position_hints move limits)
-        string(REPLACE "${tolvane_xws_${part}}" "${tolvane_xws_${part}_static}" tolvane_xws_text "${tolvane_xws_text}")
-    endforeach()
-
-    set(tolvane_gui_copy_dir "${CMAKE_BINARY_DIR}/juce_gui_basics")
-    set(tolvane_xws_copy "${tolvane_gui_copy_dir}/juce_linux_XWindowSystem.cpp")
+if(tolvane_xws_text AND tolvane_gui_text)
     file(CONFIGURE OUTPUT "${tolvane_xws_copy}" CONTENT "${tolvane_xws_text}" @ONLY)
 
-    # The module's unity file, its includes made absolute, the window system's pointing at the copy.
-    file(READ "${tolvane_gui_dir}/juce_gui_basics.cpp" tolvane_gui_text)
-    string(REPLACE "#include \"native/x11/juce_linux_XWindowSystem.cpp\"" "#include \"${tolvane_xws_copy}\""
-        tolvane_gui_text "${tolvane_gui_text}")
+    # Its other includes made absolute.
     string(REGEX REPLACE "#include \"([^/\"][^\"]*)\"" "#include \"${tolvane_gui_dir}/\\1\"" tolvane_gui_text "${tolvane_gui_text}")
     set(tolvane_gui_copy "${tolvane_gui_copy_dir}/juce_gui_basics.cpp")
     file(CONFIGURE OUTPUT "${tolvane_gui_copy}" CONTENT "${tolvane_gui_text}" @ONLY)

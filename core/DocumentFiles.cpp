@@ -221,7 +221,7 @@ TrevantDocument::SongParts TrevantDocument::songPartsAfter (const PreparedSong& 
     return parts;
 }
 
-void TrevantDocument::writeSongParts (juce::OutputStream& out, const SongParts& parts, bool withoutTracks)
+bool TrevantDocument::writeSongParts (juce::OutputStream& out, const SongParts& parts, bool withoutTracks)
 {
     XmlTextWriter writer (out);
     writer.startElement ("Tolvane");
@@ -249,13 +249,13 @@ void TrevantDocument::writeSongParts (juce::OutputStream& out, const SongParts& 
     writer.endElement();
 
     writer.endElement();
-    writer.finish();
+    return writer.finish();
 }
 
 juce::int64 TrevantDocument::songTextBytes (const SongParts& parts)
 {
     CountingOutputStream counter;
-    writeSongParts (counter, parts);
+    [[maybe_unused]] const bool counted = writeSongParts (counter, parts);   // a counter takes everything
     return counter.getPosition();
 }
 
@@ -288,8 +288,7 @@ juce::int64 TrevantDocument::textBytesBound() const
 bool TrevantDocument::writeSong (juce::OutputStream& out)
 {
     // Written as it goes: a long song never stands as a tree and a text in memory at once.
-    writeSongParts (out, currentSongParts());
-    return true;
+    return writeSongParts (out, currentSongParts());
 }
 
 bool TrevantDocument::writeSongWithin (juce::OutputStream& out, juce::String& problem)
@@ -302,12 +301,19 @@ bool TrevantDocument::writeSongWithin (juce::OutputStream& out, juce::String& pr
     }
 
     CappedOutputStream capped (out, maxSongBytes);
-    writeSong (capped);
+    const bool written = writeSong (capped);
 
     if (capped.isOverCap())
     {
         problem = "it would take " + megabytes (capped.getPosition()) + ", more than the " + megabytes (maxSongBytes)
                 + " a sequence may have";
+        return false;
+    }
+
+    // A refused write leaves a text with its end missing, never to be taken for the song.
+    if (! written)
+    {
+        problem = "it could not be written";
         return false;
     }
 
@@ -335,28 +341,41 @@ size_t TrevantDocument::bytesToKeep() const
 bool TrevantDocument::readSong (juce::InputStream& in)
 {
     juce::String problem;
-    auto song = prepareSong (in, problem);
+    size_t textBytes = 0;
+    auto song = prepareSong (in, problem, &textBytes);
 
     if (song == nullptr)
     {
-        releaseMemoryOfRead();
+        releaseMemoryOfRead (bytesLeftByRead (textBytes, false));
         return false;
     }
 
+    const auto bytesLeft = bytesLeftByRead (textBytes, song->replacesModel);
     applySong (*song);
     song.reset();   // the model it replaced
-    releaseMemoryOfRead();
+    releaseMemoryOfRead (bytesLeft);
     return true;
 }
 
-void TrevantDocument::releaseMemoryOfRead()
+size_t TrevantDocument::bytesLeftByRead (size_t textBytes, bool replacesModel) const
 {
-    // The text's tree (and the old model) are gone, but their memory lies between the new
-    // model's and would stay with the process: what a large song leaves goes back.
-    Platform::releaseFreeMemory (largeReadLeftover);
+    if (! Platform::mayReleaseFreeMemory())
+        return 0;
+
+    return textBytes + textBytes * treeBytesPerTextByte + (replacesModel ? bytesToKeep() : 0);
 }
 
-std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (juce::InputStream& in, juce::String& problem)
+void TrevantDocument::releaseMemoryOfRead (size_t bytesLeft)
+{
+    // The text's tree (and the old model) are gone, but their memory lies between the new
+    // model's and would stay with the process. Decided from what this read held: the heap's
+    // own count of free memory still counts memory given back before.
+    if (bytesLeft >= largeReadLeftover)
+        Platform::releaseFreeMemory();
+}
+
+std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (juce::InputStream& in, juce::String& problem,
+                                                                          size_t* textBytes)
 {
     juce::MemoryBlock storage;
     const char* data = nullptr;
@@ -367,6 +386,9 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (juc
         problem = tooLargeText;
         return nullptr;
     }
+
+    if (textBytes != nullptr)
+        *textBytes = size;
 
     bool treeTooLarge = false;
     auto root = parseSongBytes (data, size, treeTooLarge);
@@ -629,18 +651,21 @@ bool TrevantDocument::loadFromFile (const juce::File& file)
         case Platform::FileRead::unreadable:  problem = "it cannot be read"; break;
     }
 
+    const auto textBytes = content.data.getSize();
+
     if (song == nullptr)
     {
         content.data.reset();
-        releaseMemoryOfRead();
+        releaseMemoryOfRead (bytesLeftByRead (textBytes, false));
         showReadError (file, problem);
         return false;
     }
 
+    const auto bytesLeft = bytesLeftByRead (textBytes, true);
     applySong (*song);
     song.reset();
     content.data.reset();
-    releaseMemoryOfRead();
+    releaseMemoryOfRead (bytesLeft);
 
     filePath = file.getFullPathName();
     modified = false;

@@ -103,9 +103,10 @@ bool TrevantDocument::readPluginState (juce::InputStream& in)
         }
     }
 
+    // The old song goes, but its memory is not given back to the system: the heap is the
+    // host's, and its audio thread would wait while the heap is walked.
     const bool read = song != nullptr;
     song.reset();   // the model it replaced
-    releaseMemoryOfRead();
 
     // Hosts may restore from a thread of their own: the views then hear of it on theirs.
     notifyListeners (DocInfoFlag::all, ! juce::MessageManager::existsAndIsCurrentThread());

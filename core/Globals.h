@@ -50,5 +50,5 @@ extern const juce::StringArray chordRootNames;
 extern std::unique_ptr<juce::MouseCursor> editToolCursor;
 extern std::unique_ptr<juce::MouseCursor> eraseToolCursor;
 
-// The maker's logo, 341 x 50 pixels.
+// The maker's logo, 341 x 50 pixels, decoded at each call: keep it where it is drawn.
 juce::Image getLogoImage();

@@ -391,7 +391,7 @@ juce::int64 Track::smallestNoteText()
             for (int level = 0; level < 5; ++level)
                 writer.endElement();
 
-            writer.finish();
+            [[maybe_unused]] const bool counted = writer.finish();   // a counter takes everything
             return counter.getPosition();
         };
 

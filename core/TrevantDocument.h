@@ -201,13 +201,14 @@ public:
     // songMemoryBudget.
     static size_t bytesToRead (const juce::XmlElement* patternsXml, const juce::XmlElement* songXml);
 
-    // The whole song as XML text; always true.
+    // The whole song as XML text; false when the stream refused some of it.
     bool writeSong (juce::OutputStream& out);
 
     // Writes the song only as far as it could be opened again: its model, as the reader reckons
     // it, within songMemoryBudget (checked before anything is written) and its text within
     // maxSongBytes (counted as it is written, in one pass; past the cap nothing more reaches
-    // out). False with the reason in problem; out then holds a beginning that must not be used.
+    // out). False with the reason in problem, also when out refuses a write; out then holds a
+    // beginning that must not be used.
     bool writeSongWithin (juce::OutputStream& out, juce::String& problem);
 
     // What bytesToRead reckons for the song once it is written.
@@ -464,13 +465,21 @@ private:
 
     // Null, with the reason in problem, when the text is not a song document, does not read,
     // or is beyond the limits of size and memory.
-    std::unique_ptr<PreparedSong> prepareSong (juce::InputStream& in, juce::String& problem);
+    // textBytes, when given, is set to the length of the text read.
+    std::unique_ptr<PreparedSong> prepareSong (juce::InputStream& in, juce::String& problem, size_t* textBytes = nullptr);
     std::unique_ptr<PreparedSong> prepareSong (std::unique_ptr<juce::XmlElement> root, juce::String& problem);
     void applySong (PreparedSong& song);
-    // After a song was read (taken or not): gives the memory a large read left back to the
-    // system.
-    void releaseMemoryOfRead();
+    // What a read lets go once it is over: its text, the text's tree (reckoned from the text),
+    // and the model it replaced when it replaces one. Only reckoned where the process gives
+    // memory back at all (zero elsewhere).
+    size_t bytesLeftByRead (size_t textBytes, bool replacesModel) const;
+    // After a song was read (taken or not): gives the memory back to the system when the read
+    // let go of much of it. Never in a plug-in (Platform::mayReleaseFreeMemory).
+    static void releaseMemoryOfRead (size_t bytesLeft);
     static constexpr size_t largeReadLeftover = (size_t) 64 << 20;
+    // What the tree of a song's text takes, per byte of the text, at least (an attribute of a
+    // few bytes of text is a node and a string of its own).
+    static constexpr size_t treeBytesPerTextByte = 4;
 
     // The read song, or null with the reason when the document it would make could not be
     // written within maxSongBytes.
@@ -494,7 +503,8 @@ private:
 
     SongParts currentSongParts() const;
     SongParts songPartsAfter (const PreparedSong& read) const;
-    static void writeSongParts (juce::OutputStream& out, const SongParts& parts, bool withoutTracks = false);
+    // False when the stream refused some of it.
+    static bool writeSongParts (juce::OutputStream& out, const SongParts& parts, bool withoutTracks = false);
     // The length of the text writeSongParts writes, counted without keeping it.
     static juce::int64 songTextBytes (const SongParts& parts);
     // At least that length, counted without writing the tracks.

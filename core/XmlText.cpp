@@ -44,7 +44,7 @@ juce::int64 textBytes (const juce::XmlElement& element)
     CountingOutputStream counter;
     XmlTextWriter writer (counter);
     writer.element (element);
-    writer.finish();
+    [[maybe_unused]] const bool counted = writer.finish();   // a counter takes everything
     return counter.getPosition();
 }
 

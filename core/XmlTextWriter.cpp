@@ -186,13 +186,22 @@ void XmlTextWriter::element (const juce::XmlElement& xml)
     endElement();
 }
 
-void XmlTextWriter::finish()
+bool XmlTextWriter::finish()
 {
     jassert (open.empty());
     put (newLine);
-    out.write (buffer.data(), buffer.size());
-    buffer.clear();
+    send();
     finished = true;
+    return written;
+}
+
+void XmlTextWriter::send()
+{
+    // After a refused write nothing more goes: the stream would hold a text with a hole.
+    if (written)
+        written = out.write (buffer.data(), buffer.size());
+
+    buffer.clear();
 }
 
 void XmlTextWriter::escape (const char* utf8, size_t size, bool changeNewLines)
@@ -254,8 +263,5 @@ void XmlTextWriter::spaces (int count)
 void XmlTextWriter::flushIfFull()
 {
     if (buffer.size() >= flushSize)
-    {
-        out.write (buffer.data(), buffer.size());
-        buffer.clear();
-    }
+        send();
 }

@@ -35,8 +35,9 @@ public:
     // A whole element as the next child (or as the root).
     void element (const juce::XmlElement& xml);
 
-    // Ends the document (after the root's end) and hands everything to the stream.
-    void finish();
+    // Ends the document (after the root's end) and hands everything to the stream. False when
+    // the stream refused any of it: what it holds is then not the whole document.
+    [[nodiscard]] bool finish();
 
 private:
     struct Open
@@ -56,12 +57,14 @@ private:
     void put (const char* bytes, size_t size) { buffer.append (bytes, size); }
     void put (const char* text) { buffer.append (text); }
     void flushIfFull();
+    void send();
 
     juce::OutputStream& out;
     std::string buffer;
     std::vector<Open> open;
     std::unordered_map<juce::uint64, juce::String> doubleTexts;
     bool finished = false;
+    bool written = true;   // every write so far taken by the stream
 };
 
 // An output stream that keeps nothing and counts what is written to it.
@@ -91,24 +94,28 @@ public:
     void flush() override { target.flush(); }
     bool setPosition (juce::int64) override { return false; }
     juce::int64 getPosition() override { return count; }
+    // False when the target refuses what it is given, and for everything after that.
     bool write (const void* data, size_t numBytes) override
     {
         if (count + (juce::int64) numBytes > cap)
             over = true;
 
-        if (! over)
-            target.write (data, numBytes);
+        if (! over && ! failed)
+            failed = ! target.write (data, numBytes);
 
         count += (juce::int64) numBytes;
-        return true;
+        return ! failed;
     }
 
     // Whether more than the cap was written (the target then holds only a beginning).
     bool isOverCap() const noexcept { return over; }
 
+    // Whether the target refused a write (it then holds only a beginning).
+    bool hasFailed() const noexcept { return failed; }
+
 private:
     juce::OutputStream& target;
     const juce::int64 cap;
     juce::int64 count = 0;
-    bool over = false;
+    bool over = false, failed = false;
 };

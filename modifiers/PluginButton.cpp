@@ -1,7 +1,7 @@
 #include "modifiers/PluginButton.h"
 
-PluginButton::PluginButton (const juce::String& shortName, GenericModulator* m)
-    : juce::TextButton (shortName), modulator (m)
+PluginButton::PluginButton (const juce::String& shortName, GenericModulator* m, MillisecondClock clock)
+    : juce::TextButton (shortName), modulator (m), timeouter (std::move (clock))
 {
     if (modulator != nullptr)
         modulator->addListener (this);

@@ -26,7 +26,9 @@ public:
     // A press and release further apart than this (pixels) is a drag, not a click.
     static constexpr int movementTolerance = 4;
 
-    PluginButton (const juce::String& shortName, GenericModulator* modulator);
+    // The clock times the wheel gesture's quiet period (tests pass their own).
+    PluginButton (const juce::String& shortName, GenericModulator* modulator,
+                  MillisecondClock clock = monotonicMilliseconds);
     // Ends an open wheel gesture first, so the turns made so far keep their undo step.
     ~PluginButton() override;
 

@@ -9,6 +9,9 @@ JUCE_CREATE_APPLICATION_DEFINE (Application)
 extern "C" int main (int argc, char* argv[])
 {
     Platform::announceWindowManagerProtocols();
+    // The program owns its heap, and its clock thread never allocates: a large song read may
+    // give its memory back.
+    Platform::allowReleasingFreeMemory();
 
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
     return juce::JUCEApplicationBase::main (argc, (const char**) argv);

@@ -33,7 +33,7 @@ juce::Font CommonBar::UpdateButtonLaF::getTextButtonFont (juce::TextButton&, int
 
 CommonBar::CommonBar (CommonBarModel* m, Listener* l, const juce::String& product,
                       const juce::String& versionText, int items)
-    : model (m), listener (l), productName (product), version (versionText), visibleItems (items)
+    : logo (getLogoImage()), model (m), listener (l), productName (product), version (versionText), visibleItems (items)
 {
     configButton = makeIconButton ("Config", CommonBarIcons::configuration(), "Configuration");
     configButton->onClick = [this] { listener->configClicked (configButton.get()); };
@@ -140,7 +140,7 @@ juce::Rectangle<float> CommonBar::getLogoArea() const
 void CommonBar::paint (juce::Graphics& g)
 {
     g.fillAll (barColour);
-    g.drawImage (getLogoImage(), getLogoArea(), juce::RectanglePlacement::stretchToFit);
+    g.drawImage (logo, getLogoArea(), juce::RectanglePlacement::stretchToFit);
 }
 
 void CommonBar::updateZoomText()

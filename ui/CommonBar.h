@@ -84,6 +84,7 @@ private:
     float getScale() const;
     void updateZoomText();
 
+    const juce::Image logo;
     std::unique_ptr<IconButton> configButton;
     std::unique_ptr<IconButton> undoButton;
     std::unique_ptr<IconButton> redoButton;

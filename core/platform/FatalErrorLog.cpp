@@ -98,7 +98,8 @@ IOErrorHandler displayHandlerBefore = nullptr;
     if (displayHandlerBefore != nullptr)
         displayHandlerBefore (display);
 
-    std::fflush (nullptr);
+    // No flush of the C library's streams: it would wait for a stream's lock, which another
+    // thread may hold for good at this moment. The log line went out through write().
     std::_Exit (1);
 }
 #endif

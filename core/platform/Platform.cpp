@@ -3,11 +3,8 @@
 #if defined(__x86_64__) || defined(__i386__)
  #include <immintrin.h>
 #endif
+#include <atomic>
 #include <thread>
-
-#if defined(__GLIBC__)
- #include <malloc.h>
-#endif
 
 #if JUCE_LINUX
  #include <alsa/asoundlib.h>
@@ -24,6 +21,13 @@
  #include <sys/stat.h>
  #include <unistd.h>
 #endif
+
+namespace PlatformHeap
+{
+// Set by allowReleasingFreeMemory (PlatformHeap.cpp).
+std::atomic<void (*)() noexcept> release { nullptr };
+std::atomic<int> releases { 0 };
+}
 
 #if JUCE_LINUX
 namespace
@@ -120,14 +124,23 @@ juce::File getTempFolder()
     return juce::File::getSpecialLocation (juce::File::tempDirectory);
 }
 
-void releaseFreeMemory (size_t atLeast) noexcept
+void releaseFreeMemory() noexcept
 {
-   #if defined(__GLIBC__)
-    if (::mallinfo2().fordblks >= atLeast)
-        ::malloc_trim (0);
-   #else
-    juce::ignoreUnused (atLeast);
-   #endif
+    if (auto* release = PlatformHeap::release.load())
+    {
+        release();
+        ++PlatformHeap::releases;
+    }
+}
+
+bool mayReleaseFreeMemory() noexcept
+{
+    return PlatformHeap::release.load() != nullptr;
+}
+
+int countFreeMemoryReleases() noexcept
+{
+    return PlatformHeap::releases.load();
 }
 
 void routeAudioLibraryErrorsToLog()

@@ -36,11 +36,24 @@ namespace Platform
 
     juce::File getTempFolder();
 
-    // Gives the memory the process holds unused back to the system when there is at least that
-    // much of it. For after a large passing use, such as the tree of a song just read, which
-    // would otherwise stay in the resident set for as long as the process lives; less is kept
-    // for the next use, which would have to get it from the system again.
-    void releaseFreeMemory (size_t atLeast) noexcept;
+    // Gives the memory the heap holds unused back to the system, for after a large passing use
+    // (the tree of a song just read) that would otherwise stay in the resident set for as long
+    // as the process lives. Only where the process has allowed it (allowReleasingFreeMemory);
+    // nothing otherwise.
+    void releaseFreeMemory() noexcept;
+
+    // Whether releaseFreeMemory gives anything back in this process.
+    bool mayReleaseFreeMemory() noexcept;
+
+    // For a process that owns its heap and whose real-time threads never allocate: the standalone
+    // program, at its start. The trim walks every arena of the process, holding each one's lock
+    // while it does, so a plug-in never allows it: the heap is its host's, shared with the host's
+    // audio thread. (The trim lives in a file of its own that only this call pulls in, so a
+    // plug-in's library does not contain it at all.)
+    void allowReleasingFreeMemory() noexcept;
+
+    // How many times releaseFreeMemory gave memory back in this process.
+    int countFreeMemoryReleases() noexcept;
 
     //==============================================================================
     // Files from outside.

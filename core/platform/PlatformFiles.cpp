@@ -75,7 +75,8 @@ juce::File realPathOf (int folder, const juce::File& path)
     char buffer[4096];
     const auto length = ::readlink (("/proc/self/fd/" + juce::String (folder)).toRawUTF8(), buffer, sizeof (buffer) - 1);
 
-    if (length > 0 && buffer[0] == '/')
+    // A path that fills the buffer may have been cut short: the other way then.
+    if (length > 0 && (size_t) length < sizeof (buffer) - 1 && buffer[0] == '/')
         return juce::File (juce::String::fromUTF8 (buffer, (int) length));
    #endif
 
@@ -377,7 +378,12 @@ bool replaceFileAtomically (const juce::File& target, const void* data, size_t s
         // The rename replaces whatever stands at the target, a link included, without
         // following it.
         if (ok && ::renameat (dir, temporary.toRawUTF8(), dir, name.toRawUTF8()) == 0)
+        {
+            // The new name is in the folder, which is flushed too: after a power cut the
+            // rename could otherwise be lost. The file is in place whatever this returns.
+            ::fsync (dir);
             return true;
+        }
 
         ::unlinkat (dir, temporary.toRawUTF8(), 0);
         return false;

@@ -9,7 +9,9 @@
  #include <juce_gui_basics/juce_gui_basics.h>
  #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
+ #include <algorithm>
  #include <atomic>
+ #include <iterator>
  #include <cstdint>
  #include <dlfcn.h>
  #include <sys/eventfd.h>
@@ -32,6 +34,8 @@ struct Hook
     Display* display = nullptr;
     SetWireToEvent setWireToEvent = nullptr;
     WireToEvent replaced[numEventTypes] = {};
+    // Ours stays where a converter set after it calls it: it is not set again over that one.
+    bool inChain[numEventTypes] = {};
     std::atomic<int> wakeFd { -1 };
     std::atomic<bool> woken { false };
 };
@@ -89,6 +93,9 @@ bool install()
     if (fd < 0)
         return false;
 
+    if (hook.display != display)
+        std::fill (std::begin (hook.inChain), std::end (hook.inChain), false);
+
     hook.display = display;
     hook.setWireToEvent = set;
     hook.woken = false;
@@ -97,7 +104,8 @@ bool install()
         // No event is read while the converters change hands.
         juce::XWindowSystemUtilities::ScopedXLock lock;
         for (int type = firstEventType; type < numEventTypes; ++type)
-            hook.replaced[type] = set (display, type, convertAndWake);
+            if (! hook.inChain[type])
+                hook.replaced[type] = set (display, type, convertAndWake);
     }
 
     hook.wakeFd = fd;
@@ -111,12 +119,23 @@ void uninstall()
     juce::LinuxEventLoop::unregisterFdCallback (fd);
     ::close (fd);
 
+    // A display JUCE has closed took its converters with it.
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    if (windowSystem == nullptr || windowSystem->getDisplay() != hook.display)
+    {
+        hook.display = nullptr;
+        std::fill (std::begin (hook.inChain), std::end (hook.inChain), false);
+        return;
+    }
+
     juce::XWindowSystemUtilities::ScopedXLock lock;
     for (int type = firstEventType; type < numEventTypes; ++type)
     {
-        // A converter set after ours calls ours in turn, which only converts now: it stays.
+        // A converter set after ours calls ours in turn, which only converts now: both stay, and
+        // ours is not set over that one when the hook is made again.
         const auto current = hook.setWireToEvent (hook.display, type, hook.replaced[type]);
-        if (current != convertAndWake)
+        hook.inChain[type] = current != convertAndWake;
+        if (hook.inChain[type])
             hook.setWireToEvent (hook.display, type, current);
     }
 }

@@ -1,6 +1,7 @@
 #include "TrackTestSupport.h"
 
 #include "core/Globals.h"
+#include "TolvaneResources.h"
 #include "core/TrevantDocument.h"
 
 #include <gtest/gtest.h>
@@ -252,6 +253,9 @@ TEST (Globals, SharedConstants)
     EXPECT_EQ (logo.getWidth(), 341);
     EXPECT_EQ (logo.getHeight(), 50);
     EXPECT_TRUE (logo.hasAlphaChannel());
+    // Not kept in JUCE's image cache (which files an image from memory under its address): the
+    // cache's timer would outlive a plug-in's framework shut down off its message thread.
+    EXPECT_FALSE (juce::ImageCache::getFromHashCode ((juce::int64) (juce::pointer_sized_int) TolvaneResources::logo_png).isValid());
 }
 
 TEST (Document, EngineMailReachesTheListenersWithoutAnyMessageFromTheEngine)

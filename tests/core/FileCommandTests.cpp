@@ -21,7 +21,8 @@ void pump (int ms = 60)
 }
 
 // Pumps until the condition holds or the time is up.
-bool pumpUntil (std::function<bool()> condition, int timeoutMs = 3000)
+// A deadline far beyond what anything takes on a loaded machine: only a failing test waits it out.
+bool pumpUntil (std::function<bool()> condition, int timeoutMs = 20000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     while (! condition())

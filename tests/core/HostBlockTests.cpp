@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace
@@ -317,7 +318,6 @@ TEST_F (HostBlock, WhatDoesNotFitIntoAHostBlockFollowsInTheNextInOrder)
 
         Events expected;
         for (auto& e : document.reservedEvents)
-            if (ending == Ending::none || ! e.isNoteOn)
             {
                 const auto m = makeMidiMessage (e);
                 expected.push_back ({ std::vector<int> (m.getRawData(), m.getRawData() + 3), 0 });
@@ -338,7 +338,8 @@ TEST_F (HostBlock, WhatDoesNotFitIntoAHostBlockFollowsInTheNextInOrder)
             }
             else
             {
-                if (ending == Ending::stop)
+                // Stopped after a first full block: the notes it struck end, the rest never sound.
+                if (ending == Ending::stop && block == 1)
                     document.playing.store (stopped);
                 out = runBlock (512);
                 blockSizes.push_back ((int) out.size());
@@ -351,9 +352,33 @@ TEST_F (HostBlock, WhatDoesNotFitIntoAHostBlockFollowsInTheNextInOrder)
         EXPECT_EQ (blockSizes[0], 2048);
         EXPECT_LE (blockSizes[1], 2048);
         EXPECT_LE (blockSizes[2], 2048);
-        ASSERT_EQ (heard.size(), expected.size());
-        EXPECT_TRUE (heard == expected);
         EXPECT_TRUE (document.reservedEvents.empty());
+
+        if (ending != Ending::stop)
+        {
+            ASSERT_EQ (heard.size(), expected.size());
+            EXPECT_TRUE (heard == expected);
+            continue;
+        }
+
+        // Every note-off ends a note that sounded, and every note that sounded ends.
+        std::map<std::pair<int, int>, int> sounding;
+        int noteOns = 0;
+        for (auto& e : heard)
+        {
+            auto& count = sounding[{ e.first[0] & 0x0f, e.first[1] }];
+            if ((e.first[0] & 0xf0) == 0x90)
+            {
+                ++count;
+                ++noteOns;
+                continue;
+            }
+            EXPECT_GT (count, 0);
+            --count;
+        }
+        EXPECT_GT (noteOns, 0);
+        for (auto& [key, count] : sounding)
+            EXPECT_EQ (count, 0) << key.first << " " << key.second;
     }
 }
 }

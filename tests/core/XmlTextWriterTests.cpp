@@ -136,3 +136,78 @@ TEST (XmlTextWriter, WritesSongsAsTheirTreesWereWritten)
     EXPECT_TRUE (problem.isEmpty());
     EXPECT_EQ (within.toUTF8(), text);
 }
+
+namespace
+{
+// Takes the first `room` bytes and refuses every write that would go past them, as a full disk
+// or a closed pipe does.
+class RefusingStream final : public juce::OutputStream
+{
+public:
+    explicit RefusingStream (size_t roomInBytes) : room (roomInBytes) {}
+
+    void flush() override {}
+    bool setPosition (juce::int64) override { return false; }
+    juce::int64 getPosition() override { return (juce::int64) taken; }
+    bool write (const void*, size_t numBytes) override
+    {
+        if (taken + numBytes > room)
+            return false;
+
+        taken += numBytes;
+        return true;
+    }
+
+private:
+    const size_t room;
+    size_t taken = 0;
+};
+}
+
+// A write the stream refuses is never taken for a whole text: not by the writer, not through the
+// cap, not as a song or a plug-in state. Refused at the first write, within the first block the
+// writer hands over, and at a later one.
+TEST (XmlTextWriter, AWriteTheStreamRefusesIsNeverTakenForAWholeText)
+{
+    TrevantDocument document;
+    document.memo = juce::String::repeatedString ("memo ", 60000);   // 300 kB: several blocks
+
+    juce::MemoryOutputStream whole;
+    ASSERT_TRUE (document.writeSong (whole));
+
+    for (const size_t room : { (size_t) 0, (size_t) 100, (size_t) 70000, whole.getDataSize() - 1, whole.getDataSize() })
+    {
+        SCOPED_TRACE (juce::String ((juce::int64) room) + " of " + juce::String ((juce::int64) whole.getDataSize()) + " bytes taken");
+        const bool fits = room >= whole.getDataSize();
+
+        {
+            RefusingStream out (room);
+            XmlTextWriter writer (out);
+            writer.startElement ("Tolvane");
+            writer.text (document.memo);
+            writer.endElement();
+            EXPECT_EQ (writer.finish(), room > 100000) << "the text is about 300 kB";
+        }
+        {
+            RefusingStream out (room);
+            EXPECT_EQ (document.writeSong (out), fits);
+        }
+        {
+            RefusingStream out (room);
+            CappedOutputStream capped (out, TrevantDocument::maxSongBytes);
+            EXPECT_EQ (document.writeSong (capped), fits);
+            EXPECT_EQ (capped.hasFailed(), ! fits);
+            EXPECT_FALSE (capped.isOverCap());
+        }
+        {
+            RefusingStream out (room);
+            juce::String problem;
+            EXPECT_EQ (document.writeSongWithin (out, problem), fits);
+            EXPECT_EQ (problem, fits ? juce::String() : juce::String ("it could not be written"));
+        }
+        {
+            RefusingStream out (room);
+            EXPECT_FALSE (document.writePluginState (out)) << "the state holds more than the song";
+        }
+    }
+}

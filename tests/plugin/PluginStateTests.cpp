@@ -4,6 +4,7 @@
 
 #include "core/SharedLog.h"
 #include "core/platform/Platform.h"
+#include "support/FreeHeapMemory.h"
 #include "plugin/SongBackups.h"
 
 #include <gtest/gtest.h>
@@ -339,4 +340,26 @@ TEST (PluginState, ASongTooLargeToRestoreLeavesTheHostItsLastStateAndNoBackup)
     juce::MemoryBlock again;
     restored.processor.getStateInformation (again);
     EXPECT_EQ (again, good);
+}
+
+// The heap is the host's, and its audio thread allocates from it while the plug-in restores: a
+// restore never gives the heap's free memory back (that walks every arena, holding each one's
+// lock), not even in a process that allows it and with much free memory in the heap.
+TEST (PluginState, ARestoreNeverTrimsTheHostsHeap)
+{
+    Platform::allowReleasingFreeMemory();
+    const FreeHeapMemory leftBefore (96 << 20);
+    ProcessorHarness run;
+    const auto before = Platform::countFreeMemoryReleases();
+
+    for (const auto& song : { juce::String ("<Tolvane xmlver=\"1\"><Patterns><Pattern numBeats=\"4\" uuid=\"p\" name=\"P\">"
+                                            "<Track uuid=\"t\" size=\"16\" subdiv=\"4\" name=\"T\"/></Pattern></Patterns>"
+                                            "<Songs><Song/></Songs></Tolvane>"),
+                              juce::String ("not a song") })
+    {
+        const auto chunk = makeChunk ({}, false, song);
+        run.processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    }
+
+    EXPECT_EQ (Platform::countFreeMemoryReleases(), before);
 }

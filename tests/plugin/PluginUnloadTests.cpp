@@ -1,19 +1,45 @@
 // The plug-in's library unloaded by its host, as a host does once the last instance and the
-// factory are gone: whatever the plug-in set up for the whole process must go with it. A host of
-// this test's own (unload/UnloadHost.cpp, built like the plug-in validators: its framework has no
-// libcurl) loads the bundle, plays it, opens and closes an editor, deletes the instance and
-// unloads the library; LeakSanitizer looks at that process as it ends.
+// factory are gone: the library must leave the process, and whatever the plug-in set up for the
+// whole process must go with it. A host of this test's own (unload/UnloadHost.cpp) loads the
+// bundle, plays it, opens and closes an editor, deletes the instance and unloads the library,
+// which must then be gone from its maps; in the address build LeakSanitizer also looks at that
+// process as it ends.
 
+#include "DynamicSymbols.h"
 #include "PluginHost.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+// What the loader reads in the library before any of its code runs. A GNU unique symbol (an
+// inline function's static, a template's static member, compiled by GCC) makes glibc keep the
+// library loaded for the rest of the process. Trimming the heap would walk the host's arenas
+// while its audio thread allocates from them: the library does not even contain the call.
+TEST (PluginUnload, TheLibraryHasNothingThatKeepsItLoadedNorTrimsTheHostsHeap)
+{
+    const auto symbols = readDynamicSymbols (juce::File (TOLVANE_VST3_BINARY));
+    ASSERT_GT (symbols.size(), 10u);
+
+    juce::StringArray unique, trims;
+
+    for (const auto& symbol : symbols)
+    {
+        if (symbol.binding == STB_GNU_UNIQUE)
+            unique.add (symbol.name);
+
+        if (symbol.name.startsWith ("malloc_trim"))
+            trims.add (symbol.name);
+    }
+
+    EXPECT_TRUE (unique.isEmpty()) << unique.size() << ": " << unique.joinIntoString (" ");
+    EXPECT_TRUE (trims.isEmpty()) << trims.joinIntoString (" ");
+}
+
 TEST (PluginUnload, NothingIsLeftBehindWhenTheLibraryGoesWithOrWithoutAnEditor)
 {
    #ifndef TOLVANE_UNLOAD_HOST
-    GTEST_SKIP() << "LeakSanitizer comes with the address build";
+    GTEST_SKIP() << "the unload host is built in the plain and the address builds";
    #else
     // A home of its own whose settings send the editor's update check to a closed port of this
     // machine, with no list fetched yet: the check runs, as it does in a fresh account.

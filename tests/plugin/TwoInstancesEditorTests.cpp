@@ -79,8 +79,8 @@ TEST (TwoPluginInstances, DeletingOneLeavesTheOthersEditorPaintingAndTakingClick
         // so both editors have made their tools' mouse cursors and run their timers.
         person.click (cellOnScreen (*goneEditor, 1, 38), true);
         person.click (cellOnScreen (*keptEditor, 1, 38), true);
-        ASSERT_TRUE (TestWindow::pumpUntil ([&] { return songOfInstanceHasNote (*gone, 1, 38); }, 3000));
-        ASSERT_TRUE (TestWindow::pumpUntil ([&] { return songOfInstanceHasNote (*kept, 1, 38); }, 3000));
+        ASSERT_TRUE (TestWindow::pumpUntil ([&] { return songOfInstanceHasNote (*gone, 1, 38); }));
+        ASSERT_TRUE (TestWindow::pumpUntil ([&] { return songOfInstanceHasNote (*kept, 1, 38); }));
 
         // The host hides the editor, later the person deletes the instance: the window goes,
         // then the plug-in.
@@ -100,7 +100,7 @@ TEST (TwoPluginInstances, DeletingOneLeavesTheOthersEditorPaintingAndTakingClick
 
         const auto cell = cellOnScreen (*keptEditor, 4, 37);
         person.click (cell, true);
-        EXPECT_TRUE (TestWindow::pumpUntil ([&] { return songOfInstanceHasNote (*kept, 4, 37); }, 3000))
+        EXPECT_TRUE (TestWindow::pumpUntil ([&] { return songOfInstanceHasNote (*kept, 4, 37); }))
             << "the editor left did not take the click";
 
         person.moveTo (area.getBottomRight() + juce::Point<int> (-5, -5));

@@ -130,7 +130,7 @@ protected:
         userDataFolder().createDirectory();
         session = std::make_unique<ProgramSession> (FakeMidiSystem::create());
         auto& window = session->window();
-        ASSERT_TRUE (TestWindow::pumpUntil ([&window] { return window.isShowing() && window.getPeer()->isFocused(); }, 5000));
+        ASSERT_TRUE (TestWindow::pumpUntil ([&window] { return window.isShowing() && window.getPeer()->isFocused(); }));
         TestWindow::pump (300);
     }
 

@@ -119,7 +119,7 @@ TEST (QuestionWindow, ShowsWholeCentredOverItsWindowAndGivesTheKeysBack)
 
             ProgramSession session (FakeMidiSystem::create());
             auto& window = session.window();
-            ASSERT_TRUE (TestWindow::pumpUntil ([&window] { return window.getPeer()->isFocused(); }, 5000));
+            ASSERT_TRUE (TestWindow::pumpUntil ([&window] { return window.getPeer()->isFocused(); }));
 
             // The person has put the window somewhere else than the middle of the screen.
             window.setTopLeftPosition (120, 90);
@@ -167,7 +167,7 @@ TEST (QuestionWindow, ShowsWholeCentredOverItsWindowAndGivesTheKeysBack)
             TestWindow::pump (300);
             ASSERT_TRUE (isPlaying (session));
             person.typeKey ("space");
-            EXPECT_TRUE (TestWindow::pumpUntil ([&] { return ! isPlaying (session); }, 2000)) << "Space did not stop the song";
+            EXPECT_TRUE (TestWindow::pumpUntil ([&] { return ! isPlaying (session); })) << "Space did not stop the song";
 
             userDataFolder().deleteRecursively();
         }

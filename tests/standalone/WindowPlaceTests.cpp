@@ -85,7 +85,7 @@ TEST (ProgramWindowPlace, ListsAndViewSwitchesLeaveTheWindowWhereItIs)
         ProgramSession session (FakeMidiSystem::create());
         auto& main = session.mainComponent();
         auto* handle = session.window().getPeer()->getNativeHandle();
-        ASSERT_TRUE (TestWindow::pumpUntil ([&] { return session.window().getPeer()->isFocused(); }, 5000));
+        ASSERT_TRUE (TestWindow::pumpUntil ([&] { return session.window().getPeer()->isFocused(); }));
         TestWindow::pump (300);
 
         if (framing == Framing::frameGone)

@@ -44,7 +44,11 @@ public:
     // Runs the message loop for a while, or until the condition holds (false on time-out).
     static void pump (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
 
-    static bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
+    // A wait for something that must come: far longer than anything takes on a loaded machine,
+    // so only a failing test waits it out.
+    static constexpr int patientMs = 20000;
+
+    static bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = patientMs)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
         while (! condition())

@@ -113,7 +113,7 @@ TEST (IntegerValueComboBox, ChosenAndTypedEntries)
     // chosen from the box's list: the list selects the item's identifier and notifies
     reported.clear();
     box.setSelectedId (4, juce::sendNotificationAsync);
-    TestWindow::pumpUntil ([&] { return ! reported.empty(); }, 1000);
+    TestWindow::pumpUntil ([&] { return ! reported.empty(); });
     EXPECT_EQ (reported, std::vector<int> { 32 });
     EXPECT_EQ (box.getText(), "32 beats");
 

@@ -236,7 +236,7 @@ TEST (GestureTimers, RunOnTheRealMessageLoop)
     job.schedule (7);
     timeouter.touch();
 
-    ASSERT_TRUE (TestWindow::pumpUntil ([&] { return ! job.fired.empty() && ends == 1; }, 5000));
+    ASSERT_TRUE (TestWindow::pumpUntil ([&] { return ! job.fired.empty() && ends == 1; }));
     EXPECT_GE (monotonicMilliseconds() - begin, 500);
     EXPECT_EQ (job.fired, std::vector<int> { 7 });
     EXPECT_EQ (starts, 1);

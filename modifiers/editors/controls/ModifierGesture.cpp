@@ -57,6 +57,12 @@ void ModifierGesture::begin (Modulator& m, int gestureFlags)
     m.notifyGestureBegin (flags);
 }
 
+int ModifierGesture::countOpenGestures()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    return (int) openGestures().size();
+}
+
 int ModifierGesture::endAllOpenGestures()
 {
     JUCE_ASSERT_MESSAGE_THREAD

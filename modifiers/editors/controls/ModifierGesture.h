@@ -35,6 +35,9 @@ public:
     // first. Returns how many were open.
     static int endAllOpenGestures();
 
+    // How many gestures are open now.
+    static int countOpenGestures();
+
     // Another control begins a gesture on the same modifier: the owner ends this one its own way
     // (a gesture timer, say, so it starts afresh on the next change). Without a callback, or
     // when the gesture is still open afterwards, it is ended directly.

@@ -2,8 +2,6 @@
 
 namespace
 {
-constexpr juce::int64 pencilImageHash = 0x7e9c11c0c0de0001;
-
 juce::Image drawPencil()
 {
     using namespace juce;
@@ -56,15 +54,9 @@ juce::Image drawPencil()
 
 juce::Image getPencilCursorImage()
 {
-    auto image = juce::ImageCache::getFromHashCode (pencilImageHash);
-
-    if (! image.isValid())
-    {
-        image = drawPencil();
-        juce::ImageCache::addImageToCache (image, pencilImageHash);
-    }
-
-    return image;
+    // Drawn for each cursor (a few paths on 24 x 24 pixels), not kept in JUCE's image cache: the
+    // cache's timer would still run when a plug-in's framework is shut down off its message thread.
+    return drawPencil();
 }
 
 juce::MouseCursor createPencilCursor()

@@ -387,11 +387,11 @@ TEST_F (UpperBarCommands, TheMemoTakesTheKeysWhenTheInformationDialogOpens)
         for (auto c : juce::String ("hi"))
             peer->handleKeyPress (juce::KeyPress (c, {}, c));
         EXPECT_TRUE (view->getEditor().hasKeyboardFocus (false)) << "window manager: " << windowManager;
-        TestWindow::pumpUntil ([this] { return document.memo == "hi"; }, 1000);
+        TestWindow::pumpUntil ([this] { return document.memo == "hi"; });
         EXPECT_EQ (document.memo, "hi") << "window manager: " << windowManager;
 
         dialog->exitModalState (0);
-        TestWindow::pumpUntil ([&dialog] { return dialog == nullptr; }, 1000);
+        TestWindow::pumpUntil ([&dialog] { return dialog == nullptr; });
         pump (50);
     }
 }
@@ -419,7 +419,7 @@ TEST_F (UpperBarCommands, EscapeClosesTheInformationDialogFromAnywhereInside)
             TestWindow::clickComponent (*dialog, { dialog->getWidth() / 3, dialog->getTitleBarHeight() / 2 });
         ASSERT_TRUE (view->getEditor().hasKeyboardFocus (false));
         EXPECT_TRUE (dialog->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)));
-        TestWindow::pumpUntil ([&dialog] { return dialog == nullptr; }, 1000);
+        TestWindow::pumpUntil ([&dialog] { return dialog == nullptr; });
         EXPECT_EQ (dialog, nullptr) << "Escape did not close the dialog";
         EXPECT_TRUE (document.memo.endsWith ("x"));   // what was typed stays
 

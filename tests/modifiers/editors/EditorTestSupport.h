@@ -4,6 +4,8 @@
 #include "core/TrackTestSupport.h"
 #include "core/XmlText.h"
 #include "modifiers/ArbitralDrawModulator.h"
+#include "modifiers/editors/controls/ModifierGesture.h"
+#include "ui/widgets/GestureTimers.h"
 #include "modifiers/GainAndAccentModulators.h"
 #include "modifiers/HumanizeModulators.h"
 #include "modifiers/ProbabilityGate.h"
@@ -106,7 +108,14 @@ public:
 
     ModifierState stateOf (int index) { return { xmlOf (index), records(), document.isModified() }; }
 
-    // The gesture timer's quiet period and its next tick, and a little more.
-    static void waitForGestureTimer() { TestWindow::pump (750); }
+    // Until the gesture timers have ended every gesture they hold open, however long their quiet
+    // period and ticks take on a busy machine, and a tick more: a wait on the outcome, not a time.
+    static void waitForGestureTimer()
+    {
+        TestWindow::pump (ManipulationTimeouter::periodMs);
+        EXPECT_TRUE (TestWindow::pumpUntil ([] { return ModifierGesture::countOpenGestures() == 0; }))
+            << "a gesture stays open";
+        TestWindow::pump (ManipulationTimeouter::periodMs);
+    }
 };
 }

@@ -213,7 +213,7 @@ const ControlCase cases[] = {
     { "ComboByKeys", strum, true, [] (GestureTable& t)
       {
           t.pressKeys (t.editor<Strum>().getDirectionBox(), juce::KeyPress::downKey, 1);
-          TestWindow::pumpUntil ([&t] { return t.records() > 0; }, 1000);
+          TestWindow::pumpUntil ([&t] { return t.records() > 0; });
       } },
     { "ComboAlreadyAtItsFirstItem", velocityWave, false, [] (GestureTable& t)
       {

@@ -19,7 +19,7 @@ protected:
     std::unique_ptr<PluginButton> makeButton (int index, int width = 120, int height = 20)
     {
         auto* m = modulatorAt (index).asGenericModulator();
-        auto button = std::make_unique<PluginButton> (m->getShortName(), m);
+        auto button = std::make_unique<PluginButton> (m->getShortName(), m, [this] { return now; });
         button->setColour (juce::TextButton::buttonColourId, juce::Colour (0xff333333));
         button->setBounds (0, 0, width, height);
         return button;
@@ -41,6 +41,16 @@ protected:
         row.reset();
     }
 
+    // The wheel gesture's quiet period passed on the buttons' clock, and the timer's ticks that
+    // end it waited for (however slow the machine, the gesture ends only after this).
+    void passTheQuietPeriod (int recordsExpected)
+    {
+        now += ManipulationTimeouter::quietPeriodMs + 1;
+        EXPECT_TRUE (TestWindow::pumpUntil ([&] { return records() == recordsExpected; }, 10000));
+        TestWindow::pump (2 * ManipulationTimeouter::periodMs);   // and nothing more comes
+    }
+
+    juce::int64 now = 1000;   // the buttons' clock, in milliseconds
     std::unique_ptr<Row> row;
     std::unique_ptr<TestWindow> window;
 };
@@ -166,14 +176,16 @@ TEST_F (PluginButtons, CtrlWheelChangesTheIntensityAsOneUndoStep)
         EXPECT_DOUBLE_EQ (gainModifier.getIntensity(), 1.0);   // 0.95 + 0.1, clamped
         wheel (*window, { 60.0f, 10.0f }, 0.2f);               // against the bound: nothing
         wheel (*window, { 60.0f, 10.0f }, -0.4f);
-        TestWindow::pump (300);
+        // Less than the quiet period between turns, however long the timer's ticks take.
+        now += ManipulationTimeouter::quietPeriodMs - 200;
+        TestWindow::pump (3 * ManipulationTimeouter::periodMs);
         wheel (*window, { 60.0f, 10.0f }, -0.4f);
     }
     EXPECT_NEAR (gainModifier.getIntensity(), 0.6, 1e-6);
     EXPECT_EQ (records(), 0);   // the gesture is still open
     EXPECT_NEAR (button->getMarkerLookAndFeel().markers[0], 0.6, 1e-6);
 
-    waitForGestureTimer();
+    passTheQuietPeriod (1);
     EXPECT_EQ (records(), 1);
     document.getActionManager().undo();
     EXPECT_EQ (xmlOf (gain), before);
@@ -182,7 +194,7 @@ TEST_F (PluginButtons, CtrlWheelChangesTheIntensityAsOneUndoStep)
     wheel (*window, { 60.0f, 10.0f }, 0.2f);
     EXPECT_EQ (row->wheelTurns, 1);
     EXPECT_DOUBLE_EQ (gainModifier.getIntensity(), 0.95);
-    waitForGestureTimer();
+    passTheQuietPeriod (1);
     EXPECT_EQ (records(), 1);
 }
 
@@ -195,7 +207,7 @@ TEST_F (PluginButtons, ModifiersWithoutAnIntensityIgnoreTheWheelAndDoNotFlash)
         wheel (*window, { 60.0f, 10.0f }, 0.5f);
     }
     window->move (60.0f, 10.0f);
-    waitForGestureTimer();
+    passTheQuietPeriod (0);
     EXPECT_EQ (xmlOf (strum), before);
     EXPECT_EQ (row->wheelTurns, 1);
     EXPECT_FALSE (track->isLaneFlashActive());

@@ -1,13 +1,14 @@
 // A plug-in host for the unload test, made as the plug-in validators are: its framework is built
 // without libcurl, so the libraries only the plug-in needs come and go with it. It loads the
 // bundle, restores a song, plays blocks, opens and closes an editor when asked, deletes the
-// instance and shuts its framework down, which unloads the library. The leak checker then looks
-// at the process as it ends.
+// instance and shuts its framework down, which unloads the library: it must then be gone from
+// the process's maps. In the address build the leak checker then looks at the process as it ends.
 //   tolvane_unload_host <plug-in binary> <bundle> editor|plain
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <X11/Xlib.h>
 
@@ -114,12 +115,28 @@ int main (int argc, char** argv)
         result = run (juce::String::fromUTF8 (argv[2]), juce::String (argv[3]) == "editor");
     }
 
-    // The framework's hosting kept the library until it shut down.
+    // The framework's hosting kept the library until it shut down. A library the loader marked
+    // never to be unloaded (as glibc marks one with GNU unique symbols) would still be mapped.
     if (auto* handle = dlopen (argv[1], RTLD_NOW | RTLD_NOLOAD))
     {
         dlclose (handle);
         std::printf ("the library stays loaded\n");
         return result != 0 ? result : 3;
+    }
+
+    char* resolved = realpath (argv[1], nullptr);
+    const auto path = juce::String::fromUTF8 (resolved != nullptr ? resolved : argv[1]);
+    std::free (resolved);
+    juce::StringArray maps;
+    maps.addLines (juce::File ("/proc/self/maps").loadFileAsString());
+
+    for (const auto& line : maps)
+    {
+        if (line.endsWith (path))
+        {
+            std::printf ("the library stays mapped: %s\n", line.toRawUTF8());
+            return result != 0 ? result : 4;
+        }
     }
 
     std::printf ("unloaded\n");

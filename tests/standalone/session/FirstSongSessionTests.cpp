@@ -230,7 +230,7 @@ TEST (FirstSong, MadeThroughTheWindowsSavedExportedUndoneAndFoundAgain)
     ProgramSession::click (*knobText);
     ASSERT_NE (knobText->getCurrentTextEditor(), nullptr);
     typeInto (*knobText->getCurrentTextEditor(), juce::String (swingPercent));
-    TestWindow::pumpUntil ([&] { return document.getActionManager().getNumActions() == 7; }, 3000);   // the gesture ends a moment later
+    TestWindow::pumpUntil ([&] { return document.getActionManager().getNumActions() == 7; });   // the gesture ends a moment later
     ASSERT_EQ (document.getActionManager().getNumActions(), 7);
     swingWindow->closeButtonPressed();
 

@@ -487,7 +487,7 @@ TEST_F (Chooser, EscapeInTheNameFieldClosesTheDialogAndReturnLeavesItOpen)
             person.typeKey ("Escape");
         else
             EXPECT_TRUE (TestWindow::keyTo (field, juce::KeyPress (juce::KeyPress::escapeKey)));
-        TestWindow::pumpUntil ([&dialog] { return dialog == nullptr; }, 1000);
+        TestWindow::pumpUntil ([&dialog] { return dialog == nullptr; });
         EXPECT_EQ (dialog, nullptr) << "Escape in the name field did not close the dialog";
         EXPECT_EQ (result, 0);
         EXPECT_FALSE (userData.getChildFile (typed + ".sng").exists());

@@ -100,7 +100,7 @@ TEST_F (TrackColour, OKColoursTheSelectedTracksOpaqueAsOneUndoStep)
     document.addDocInfoListener (&listener);
     picker.selector.setCurrentColour (juce::Colour (0x80123456));
     ASSERT_TRUE (clickUntil (picker.okButton, dialogLeftModalState ("Select track color")));
-    EXPECT_TRUE (TestWindow::pumpUntil ([] { return findDialog ("Select track color", 0) == nullptr; }, 5000));
+    EXPECT_TRUE (TestWindow::pumpUntil ([] { return findDialog ("Select track color", 0) == nullptr; }));
 
     EXPECT_EQ (second->trackColour, juce::Colour (0xff123456));
     EXPECT_EQ (first->trackColour, firstColour);
@@ -159,7 +159,7 @@ TEST_F (TrackColour, NothingSelectedOrNothingChangedRecordsNothing)
             main->getColourPicker().selector.setCurrentColour (juce::Colours::orange);
 
         ASSERT_TRUE (clickUntil (main->getColourPicker().okButton, dialogLeftModalState ("Select track color")));
-        EXPECT_TRUE (TestWindow::pumpUntil ([] { return findDialog ("Select track color", 0) == nullptr; }, 5000));
+        EXPECT_TRUE (TestWindow::pumpUntil ([] { return findDialog ("Select track color", 0) == nullptr; }));
         EXPECT_FALSE (document.getActionManager().canUndo());
         EXPECT_FALSE (document.isModified());
     }

@@ -55,7 +55,7 @@ TEST (MainComponentRefresh, TheUpdateCheckRunsOnceAtLeast100msLater)
         return false;
     };
 
-    ASSERT_TRUE (TestWindow::pumpUntil ([&] { return ! calls.empty(); }, 2000));
+    ASSERT_TRUE (TestWindow::pumpUntil ([&] { return ! calls.empty(); }));
     TestWindow::pump (1200);   // two more ticks of the one-shot timer
 
     ASSERT_EQ (calls.size(), 1u);

@@ -78,7 +78,7 @@ protected:
         ASSERT_NE (menu, nullptr);
         ASSERT_EQ (menu->getNumChildComponents(), 3);
         clickAsX (*menu->getChildComponent (2));
-        TestWindow::pumpUntil ([&t] { return t.getNameLabel().isBeingEdited(); }, 1000);
+        TestWindow::pumpUntil ([&t] { return t.getNameLabel().isBeingEdited(); });
         ASSERT_TRUE (t.getNameLabel().isBeingEdited());
     }
 
@@ -195,7 +195,7 @@ TEST_F (MainWindowFocus, AfterReturnOrEscapeInABarFieldTheWindowKeysWorkAgain)
 
             const auto at = main->getLocalPoint (&label, label.getLocalBounds().getCentre()).toFloat();
             window->click (at);
-            TestWindow::pumpUntil ([&label] { return label.isBeingEdited(); }, 1000);
+            TestWindow::pumpUntil ([&label] { return label.isBeingEdited(); });
             ASSERT_TRUE (label.isBeingEdited());
 
             type (field.typed);   // over the shown text, which the editor opens selected
@@ -239,7 +239,7 @@ TEST_F (MainWindowFocus, AfterADialogClosesTheWindowKeysWorkAgainAtOnce)
                     if (d->getName() == opening.title && d->isShowing())
                         found = d;
             return found != nullptr;
-        }, 2000);
+        });
         ASSERT_NE (found, nullptr);
         const juce::Component::SafePointer<juce::DialogWindow> dialog (found);
         auto* dialogPeer = dialog->getPeer();
@@ -249,7 +249,7 @@ TEST_F (MainWindowFocus, AfterADialogClosesTheWindowKeysWorkAgainAtOnce)
         ASSERT_FALSE (window->peer().isFocused());
 
         dialogPeer->handleKeyPress (escapeKey);
-        TestWindow::pumpUntil ([&dialog] { return dialog == nullptr; }, 2000);
+        TestWindow::pumpUntil ([&dialog] { return dialog == nullptr; });
         ASSERT_EQ (dialog, nullptr);
         TestWindow::pumpUntil ([this] { return window->peer().isFocused(); }, 1000);
 
@@ -322,7 +322,7 @@ TEST_F (MainWindowFocus, TheFileDialogsNameFieldTakesTheKeysWhenItOpens)
 
         if (dialog != nullptr)
             press (escapeKey, "Escape");
-        TestWindow::pumpUntil ([&dialog] { return dialog == nullptr; }, 2000);
+        TestWindow::pumpUntil ([&dialog] { return dialog == nullptr; });
         EXPECT_EQ (dialog, nullptr) << "Escape did not close the dialog";
         EXPECT_FALSE (typedSong.exists());
         EXPECT_TRUE (document.getFilePath().isEmpty());

@@ -25,7 +25,7 @@ std::string productList (const juce::String& version, const juce::String& page =
             "</Products></UpdateList>").toStdString();
 }
 
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 8000)
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = TestWindow::patientMs)
 {
     return TestWindow::pumpUntil (condition, timeoutMs);
 }
@@ -475,7 +475,7 @@ TEST_F (WindowUpdateCheckTest, AWindowShowsUpdateAvailableForANewerVersion)
         EXPECT_EQ (server.getRequestLines().size(), 1u);
 
         button.triggerClick();
-        pumpUntil ([&] { return ! opened.isEmpty(); }, 1000);
+        pumpUntil ([&] { return ! opened.isEmpty(); });
         EXPECT_EQ (opened, juce::StringArray ("https://lumr-audio.com/tolvane/1.7.0"));
     }
 

@@ -1,0 +1,50 @@
+# Mends of faults in JUCE's own sources: the file is read from the installed JUCE, patched, and a
+# copy of it compiled instead (the callers swap the copy in). Configure runs again when the JUCE
+# file changes.
+#
+# tolvane_patch_juce_file(<var> <file> <mend> [<old> <new>]...)
+# Sets <var> to the file's text (line ends made \n) with every <old> replaced by its <new>. When
+# the file is missing or one of the <old> texts is not in it (another JUCE, fixed or changed),
+# <var> is empty and a message says that the mend is not applied: JUCE is then compiled as it is.
+# (The texts are taken one argument each, so the semicolons of C++ stay in them.)
+function(tolvane_patch_juce_file var file mend)
+    set(${var} "" PARENT_SCOPE)
+
+    if(NOT EXISTS "${file}")
+        message(WARNING "${mend}: not applied, ${file} does not exist")
+        return()
+    endif()
+
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${file}")
+    file(READ "${file}" text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+
+    math(EXPR pairs "(${ARGC} - 3) / 2")
+    math(EXPR odd "(${ARGC} - 3) % 2")
+    if(odd)
+        message(FATAL_ERROR "tolvane_patch_juce_file: the texts come in pairs")
+    endif()
+    if(pairs EQUAL 0)
+        set(${var} "${text}" PARENT_SCOPE)
+        return()
+    endif()
+
+    # Every part is looked for before any is replaced: a mend applies whole or not at all.
+    math(EXPR last "${pairs} - 1")
+    foreach(pair RANGE ${last})
+        math(EXPR old "3 + 2 * ${pair}")
+        string(FIND "${text}" "${ARGV${old}}" at)
+        if(at EQUAL -1)
+            message(WARNING "${mend}: not applied, ${file} does not hold the text it mends")
+            return()
+        endif()
+    endforeach()
+
+    foreach(pair RANGE ${last})
+        math(EXPR old "3 + 2 * ${pair}")
+        math(EXPR new "${old} + 1")
+        string(REPLACE "${ARGV${old}}" "${ARGV${new}}" text "${text}")
+    endforeach()
+
+    set(${var} "${text}" PARENT_SCOPE)
+endfunction()
