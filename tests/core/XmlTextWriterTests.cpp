@@ -16,7 +16,7 @@ juce::String writtenAsItGoes (const juce::XmlElement& element)
     juce::MemoryOutputStream out;
     XmlTextWriter writer (out);
     writer.element (element);
-    writer.finish();
+    EXPECT_TRUE (writer.finish());
     return out.toUTF8();
 }
 
@@ -93,7 +93,7 @@ TEST (XmlTextWriter, WritesNumbersAsJuceWritesThem)
         }
 
         writer.endElement();
-        writer.finish();
+        EXPECT_TRUE (writer.finish());
     }
 
     EXPECT_EQ (out.toUTF8(), XmlText::toText (tree));
