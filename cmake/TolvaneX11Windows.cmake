@@ -10,6 +10,19 @@
 # the position is the window's anyway. The window system is compiled here from a copy that asks
 # for static gravity and subtracts nothing; juce_gui_basics from a copy that includes it. A JUCE
 # without the fault is compiled as it is.
+#
+# JUCE also takes a window's place from the server (a round trip) whenever an event says the
+# window moved, changed size or was reparented, and the first paint of a new window asks for that
+# place again. A reparenting window manager frames a new window in steps: the frame is made where
+# it likes (openbox: the screen's top-left corner), the window goes into it, then the frame moves
+# to where the window asked to be. A read between the steps gives the corner, or a size asked for
+# earlier and since replaced, and the first paint made the window manager move the window there
+# for good: questions and dialogs at (0, 0), questions cut to the size they had before their
+# buttons, a dialog kept at its smallest. The copies below take a top-level window's place from
+# the events themselves, in their order (ICCCM 4.1.5: a real ConfigureNotify gives the place
+# relative to the parent, a window manager's synthetic one the place on the screen; a window in a
+# frame keeps its place until the window manager says where the frame put it), and the first
+# paint asks for nothing.
 set(tolvane_gui_dir "${JUCE_MODULES_DIR}/juce_gui_basics")
 file(READ "${tolvane_gui_dir}/native/x11/juce_linux_XWindowSystem.cpp" tolvane_xws_text)
 string(REPLACE "\r\n" "\n" tolvane_xws_text "${tolvane_xws_text}")
@@ -57,26 +70,181 @@ set(tolvane_xws_limits_static [=[
         X11Symbols::getInstance()->xSetWMNormalHints (display, windowH, hints.get());
 ]=])
 
+# Where a top-level window stands, from the events in the order they come.
+set(tolvane_xws_read [=[
+Rectangle<int> XWindowSystem::getWindowBounds (::Window windowH, ::Window parentWindow)
+{
+    jassert (windowH != 0);
+]=])
+set(tolvane_xws_read_events [=[
+Rectangle<int> XWindowSystem::getWindowBounds (::Window windowH, ::Window parentWindow)
+{
+    jassert (windowH != 0);
+
+    if (parentWindow == 0 && placeForNextRead == windowH)
+    {
+        placeForNextRead = 0;
+        return nextReadPlace;
+    }
+
+    placeForNextRead = 0;
+]=])
+
+set(tolvane_xws_configure [=[
+void XWindowSystem::handleConfigureNotifyEvent (LinuxComponentPeer* peer, XConfigureEvent& confEvent) const
+{
+    peer->updateWindowBounds();
+]=])
+set(tolvane_xws_configure_events [=[
+void XWindowSystem::handleConfigureNotifyEvent (LinuxComponentPeer* peer, XConfigureEvent& confEvent) const
+{
+    if (peer->getParentWindow() == 0 && confEvent.window == (::Window) peer->getNativeHandle())
+        takePlaceFromEvent (confEvent.window, confEvent.send_event != 0,
+                            { confEvent.x, confEvent.y, confEvent.width, confEvent.height }, true);
+
+    peer->updateWindowBounds();
+]=])
+
+set(tolvane_xws_reparent [=[
+        case ReparentNotify:
+        case GravityNotify:         handleGravityNotify (peer);                                        break;
+]=])
+set(tolvane_xws_reparent_events [=[
+        case ReparentNotify:
+            if (peer->getParentWindow() == 0 && event.xreparent.window == (::Window) peer->getNativeHandle())
+                takePlaceFromReparent (event.xreparent.window,
+                                       event.xreparent.parent == X11Symbols::getInstance()->xRootWindow (display, X11Symbols::getInstance()->xDefaultScreen (display)),
+                                       { event.xreparent.x, event.xreparent.y });
+            handleGravityNotify (peer);
+            break;
+        case GravityNotify:
+            if (peer->getParentWindow() == 0 && event.xgravity.window == (::Window) peer->getNativeHandle())
+                takePlaceFromEvent (event.xgravity.window, false, { event.xgravity.x, event.xgravity.y, 0, 0 }, false);
+            handleGravityNotify (peer);
+            break;
+]=])
+
+set(tolvane_xws_destroy [=[
+void XWindowSystem::destroyWindow (::Window windowH)
+{
+]=])
+set(tolvane_xws_destroy_events [=[
+namespace
+{
+    // A top-level window's place in physical pixels as its events report it, and whether it is
+    // in a window manager's frame.
+    struct ReportedPlace
+    {
+        Rectangle<int> bounds;
+        bool known = false, framed = false;
+    };
+
+    std::map<::Window, ReportedPlace> reportedPlaces;
+
+    // The place the next bounds read of that window gives, taken from the event being handled.
+    ::Window placeForNextRead = 0;
+    Rectangle<int> nextReadPlace;
+
+    void giveNextRead (::Window windowH, Rectangle<int> place)
+    {
+        auto& reported = reportedPlaces[windowH];
+        reported.bounds = place;
+        reported.known = true;
+        placeForNextRead = windowH;
+        nextReadPlace = place;
+    }
+
+    // A ConfigureNotify or GravityNotify of a top-level window. Inside a frame a real event's
+    // position is the frame's business; the window keeps its place until the window manager's
+    // synthetic event says where it is.
+    bool takePlaceFromEvent (::Window windowH, bool synthetic, Rectangle<int> place, bool hasSize)
+    {
+        auto& reported = reportedPlaces[windowH];
+
+        if (! hasSize && ! reported.known)
+            return false;
+
+        if (synthetic || ! reported.framed)
+        {
+            giveNextRead (windowH, hasSize ? place : place.withSize (reported.bounds.getWidth(), reported.bounds.getHeight()));
+            return true;
+        }
+
+        if (! reported.known)
+            return false;
+
+        giveNextRead (windowH, hasSize ? reported.bounds.withSize (place.getWidth(), place.getHeight()) : reported.bounds);
+        return true;
+    }
+
+    bool takePlaceFromReparent (::Window windowH, bool toRoot, Point<int> position)
+    {
+        auto& reported = reportedPlaces[windowH];
+        reported.framed = ! toRoot;
+
+        if (toRoot)
+        {
+            giveNextRead (windowH, reported.bounds.withPosition (position));
+            return true;
+        }
+
+        if (! reported.known)
+            return false;
+
+        giveNextRead (windowH, reported.bounds);
+        return true;
+    }
+}
+
+void XWindowSystem::destroyWindow (::Window windowH)
+{
+    reportedPlaces.erase (windowH);
+]=])
+
+set(tolvane_xws_parts position_hints move limits read configure reparent destroy)
+set(tolvane_xws_read_static "${tolvane_xws_read_events}")
+set(tolvane_xws_configure_static "${tolvane_xws_configure_events}")
+set(tolvane_xws_reparent_static "${tolvane_xws_reparent_events}")
+set(tolvane_xws_destroy_static "${tolvane_xws_destroy_events}")
+
+# The peer's first paint asks for the place it has read again.
+file(READ "${tolvane_gui_dir}/native/juce_linux_Windowing.cpp" tolvane_lw_text)
+string(REPLACE "\r\n" "\n" tolvane_lw_text "${tolvane_lw_text}")
+set(tolvane_lw_first_paint [=[
+                        peer.forceSetBounds (ScalingHelpers::scaledScreenPosToUnscaled (peer.component,
+                                                                                        peer.component.getBoundsInParent()),
+                                             peer.isFullScreen());
+]=])
+
 set(tolvane_xws_found TRUE)
-foreach(part IN ITEMS position_hints move limits)
+foreach(part IN LISTS tolvane_xws_parts)
     string(FIND "${tolvane_xws_text}" "${tolvane_xws_${part}}" at)
     if(at EQUAL -1)
         set(tolvane_xws_found FALSE)
     endif()
 endforeach()
+string(FIND "${tolvane_lw_text}" "${tolvane_lw_first_paint}" at)
+if(at EQUAL -1)
+    set(tolvane_xws_found FALSE)
+endif()
 
 if(tolvane_xws_found)
-    foreach(part IN ITEMS position_hints move limits)
+    foreach(part IN LISTS tolvane_xws_parts)
         string(REPLACE "${tolvane_xws_${part}}" "${tolvane_xws_${part}_static}" tolvane_xws_text "${tolvane_xws_text}")
     endforeach()
+    string(REPLACE "${tolvane_lw_first_paint}" "" tolvane_lw_text "${tolvane_lw_text}")
 
     set(tolvane_gui_copy_dir "${CMAKE_BINARY_DIR}/juce_gui_basics")
     set(tolvane_xws_copy "${tolvane_gui_copy_dir}/juce_linux_XWindowSystem.cpp")
     file(CONFIGURE OUTPUT "${tolvane_xws_copy}" CONTENT "${tolvane_xws_text}" @ONLY)
+    set(tolvane_lw_copy "${tolvane_gui_copy_dir}/juce_linux_Windowing.cpp")
+    file(CONFIGURE OUTPUT "${tolvane_lw_copy}" CONTENT "${tolvane_lw_text}" @ONLY)
 
     # The module's unity file, its includes made absolute, the window system's pointing at the copy.
     file(READ "${tolvane_gui_dir}/juce_gui_basics.cpp" tolvane_gui_text)
     string(REPLACE "#include \"native/x11/juce_linux_XWindowSystem.cpp\"" "#include \"${tolvane_xws_copy}\""
+        tolvane_gui_text "${tolvane_gui_text}")
+    string(REPLACE "#include \"native/juce_linux_Windowing.cpp\"" "#include \"${tolvane_lw_copy}\""
         tolvane_gui_text "${tolvane_gui_text}")
     string(REGEX REPLACE "#include \"([^/\"][^\"]*)\"" "#include \"${tolvane_gui_dir}/\\1\"" tolvane_gui_text "${tolvane_gui_text}")
     set(tolvane_gui_copy "${tolvane_gui_copy_dir}/juce_gui_basics.cpp")
