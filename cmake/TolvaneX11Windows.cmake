@@ -141,6 +141,9 @@ namespace
 
     std::map<::Window, ReportedPlace> reportedPlaces;
 
+    // Whether each window is minimised, as last read; forgotten when its WM_STATE changes.
+    std::map<::Window, bool> knownMinimised;
+
     // The place the next bounds read of that window gives, taken from the event being handled.
     ::Window placeForNextRead = 0;
     Rectangle<int> nextReadPlace;
@@ -199,9 +202,80 @@ namespace
 void XWindowSystem::destroyWindow (::Window windowH)
 {
     reportedPlaces.erase (windowH);
+
+    {
+        XWindowSystemUtilities::ScopedXLock xLock;
+        knownMinimised.erase (windowH);
+    }
 ]=])
 
-set(tolvane_xws_parts position_hints move limits read configure reparent destroy)
+# Whether a window is minimised is asked of the server (a round trip) by every isShowing() of a
+# component in it: a pattern switch that replaces the rows of 64 tracks asked thousands of times.
+# The answer changes only with the window's WM_STATE, which the server reports.
+set(tolvane_xws_minimised [=[
+bool XWindowSystem::isMinimised (::Window windowH) const
+{
+    jassert (windowH != 0);
+
+    XWindowSystemUtilities::ScopedXLock xLock;
+    XWindowSystemUtilities::GetXProperty prop (display, windowH, atoms.state, 0, 64, false, atoms.state);
+
+    if (prop.success && prop.actualType == atoms.state
+        && prop.actualFormat == 32 && prop.numItems > 0)
+    {
+        unsigned long state;
+        memcpy (&state, prop.data, sizeof (unsigned long));
+
+        return state == IconicState;
+    }
+
+    return false;
+}
+]=])
+set(tolvane_xws_minimised_events [=[
+bool XWindowSystem::isMinimised (::Window windowH) const
+{
+    jassert (windowH != 0);
+
+    XWindowSystemUtilities::ScopedXLock xLock;
+
+    if (const auto known = knownMinimised.find (windowH); known != knownMinimised.end())
+        return known->second;
+
+    bool minimised = false;
+    XWindowSystemUtilities::GetXProperty prop (display, windowH, atoms.state, 0, 64, false, atoms.state);
+
+    if (prop.success && prop.actualType == atoms.state
+        && prop.actualFormat == 32 && prop.numItems > 0)
+    {
+        unsigned long state;
+        memcpy (&state, prop.data, sizeof (unsigned long));
+
+        minimised = state == IconicState;
+    }
+
+    knownMinimised[windowH] = minimised;
+    return minimised;
+}
+]=])
+set(tolvane_xws_state_change [=[
+void XWindowSystem::propertyNotifyEvent (LinuxComponentPeer* peer, const XPropertyEvent& event) const
+{
+]=])
+set(tolvane_xws_state_change_events [=[
+void XWindowSystem::propertyNotifyEvent (LinuxComponentPeer* peer, const XPropertyEvent& event) const
+{
+    if (event.atom == atoms.state)
+    {
+        XWindowSystemUtilities::ScopedXLock xLock;
+        knownMinimised.erase (event.window);
+    }
+
+]=])
+
+set(tolvane_xws_parts position_hints move limits read configure reparent destroy minimised state_change)
+set(tolvane_xws_minimised_static "${tolvane_xws_minimised_events}")
+set(tolvane_xws_state_change_static "${tolvane_xws_state_change_events}")
 set(tolvane_xws_read_static "${tolvane_xws_read_events}")
 set(tolvane_xws_configure_static "${tolvane_xws_configure_events}")
 set(tolvane_xws_reparent_static "${tolvane_xws_reparent_events}")
