@@ -10,6 +10,19 @@
 # the position is the window's anyway. The window system is compiled here from a copy that asks
 # for static gravity and subtracts nothing; juce_gui_basics from a copy that includes it. A JUCE
 # without the fault is compiled as it is (cmake/TolvaneJucePatch.cmake).
+#
+# JUCE also takes a window's place from the server (a round trip) whenever an event says the
+# window moved, changed size or was reparented, and the first paint of a new window asks for that
+# place again. A reparenting window manager frames a new window in steps: the frame is made where
+# it likes (openbox: the screen's top-left corner), the window goes into it, then the frame moves
+# to where the window asked to be. A read between the steps gives the corner, or a size asked for
+# earlier and since replaced, and the first paint made the window manager move the window there
+# for good: questions and dialogs at (0, 0), questions cut to the size they had before their
+# buttons, a dialog kept at its smallest. The copies below take a top-level window's place from
+# the events themselves, in their order (ICCCM 4.1.5: a real ConfigureNotify gives the place
+# relative to the parent, a window manager's synthetic one the place on the screen; a window in a
+# frame keeps its place until the window manager says where the frame put it), and the first
+# paint asks for nothing.
 include("${CMAKE_CURRENT_LIST_DIR}/TolvaneJucePatch.cmake")
 set(tolvane_gui_dir "${JUCE_MODULES_DIR}/juce_gui_basics")
 
@@ -56,21 +69,241 @@ set(tolvane_xws_limits_static [=[
         X11Symbols::getInstance()->xSetWMNormalHints (display, windowH, hints.get());
 ]=])
 
+# Where a top-level window stands, from the events in the order they come.
+set(tolvane_xws_read [=[
+Rectangle<int> XWindowSystem::getWindowBounds (::Window windowH, ::Window parentWindow)
+{
+    jassert (windowH != 0);
+]=])
+set(tolvane_xws_read_events [=[
+Rectangle<int> XWindowSystem::getWindowBounds (::Window windowH, ::Window parentWindow)
+{
+    jassert (windowH != 0);
+
+    if (parentWindow == 0 && placeForNextRead == windowH)
+    {
+        placeForNextRead = 0;
+        return nextReadPlace;
+    }
+
+    placeForNextRead = 0;
+]=])
+
+set(tolvane_xws_configure [=[
+void XWindowSystem::handleConfigureNotifyEvent (LinuxComponentPeer* peer, XConfigureEvent& confEvent) const
+{
+    peer->updateWindowBounds();
+]=])
+set(tolvane_xws_configure_events [=[
+void XWindowSystem::handleConfigureNotifyEvent (LinuxComponentPeer* peer, XConfigureEvent& confEvent) const
+{
+    if (peer->getParentWindow() == 0 && confEvent.window == (::Window) peer->getNativeHandle())
+        takePlaceFromEvent (confEvent.window, confEvent.send_event != 0,
+                            { confEvent.x, confEvent.y, confEvent.width, confEvent.height }, true);
+
+    peer->updateWindowBounds();
+]=])
+
+set(tolvane_xws_reparent [=[
+        case ReparentNotify:
+        case GravityNotify:         handleGravityNotify (peer);                                        break;
+]=])
+set(tolvane_xws_reparent_events [=[
+        case ReparentNotify:
+            if (peer->getParentWindow() == 0 && event.xreparent.window == (::Window) peer->getNativeHandle())
+                takePlaceFromReparent (event.xreparent.window,
+                                       event.xreparent.parent == X11Symbols::getInstance()->xRootWindow (display, X11Symbols::getInstance()->xDefaultScreen (display)),
+                                       { event.xreparent.x, event.xreparent.y });
+            handleGravityNotify (peer);
+            break;
+        case GravityNotify:
+            if (peer->getParentWindow() == 0 && event.xgravity.window == (::Window) peer->getNativeHandle())
+                takePlaceFromEvent (event.xgravity.window, false, { event.xgravity.x, event.xgravity.y, 0, 0 }, false);
+            handleGravityNotify (peer);
+            break;
+]=])
+
+set(tolvane_xws_destroy [=[
+void XWindowSystem::destroyWindow (::Window windowH)
+{
+]=])
+set(tolvane_xws_destroy_events [=[
+namespace
+{
+    // A top-level window's place in physical pixels as its events report it, and whether it is
+    // in a window manager's frame.
+    struct ReportedPlace
+    {
+        Rectangle<int> bounds;
+        bool known = false, framed = false;
+    };
+
+    std::map<::Window, ReportedPlace> reportedPlaces;
+
+    // Whether each window is minimised, as last read; forgotten when its WM_STATE changes.
+    std::map<::Window, bool> knownMinimised;
+
+    // The place the next bounds read of that window gives, taken from the event being handled.
+    ::Window placeForNextRead = 0;
+    Rectangle<int> nextReadPlace;
+
+    void giveNextRead (::Window windowH, Rectangle<int> place)
+    {
+        auto& reported = reportedPlaces[windowH];
+        reported.bounds = place;
+        reported.known = true;
+        placeForNextRead = windowH;
+        nextReadPlace = place;
+    }
+
+    // A ConfigureNotify or GravityNotify of a top-level window. Inside a frame a real event's
+    // position is the frame's business; the window keeps its place until the window manager's
+    // synthetic event says where it is.
+    bool takePlaceFromEvent (::Window windowH, bool synthetic, Rectangle<int> place, bool hasSize)
+    {
+        auto& reported = reportedPlaces[windowH];
+
+        if (! hasSize && ! reported.known)
+            return false;
+
+        if (synthetic || ! reported.framed)
+        {
+            giveNextRead (windowH, hasSize ? place : place.withSize (reported.bounds.getWidth(), reported.bounds.getHeight()));
+            return true;
+        }
+
+        if (! reported.known)
+            return false;
+
+        giveNextRead (windowH, hasSize ? reported.bounds.withSize (place.getWidth(), place.getHeight()) : reported.bounds);
+        return true;
+    }
+
+    bool takePlaceFromReparent (::Window windowH, bool toRoot, Point<int> position)
+    {
+        auto& reported = reportedPlaces[windowH];
+        reported.framed = ! toRoot;
+
+        if (toRoot)
+        {
+            giveNextRead (windowH, reported.bounds.withPosition (position));
+            return true;
+        }
+
+        if (! reported.known)
+            return false;
+
+        giveNextRead (windowH, reported.bounds);
+        return true;
+    }
+}
+
+void XWindowSystem::destroyWindow (::Window windowH)
+{
+    reportedPlaces.erase (windowH);
+
+    {
+        XWindowSystemUtilities::ScopedXLock xLock;
+        knownMinimised.erase (windowH);
+    }
+]=])
+
+# Whether a window is minimised is asked of the server (a round trip) by every isShowing() of a
+# component in it: a pattern switch that replaces the rows of 64 tracks asked thousands of times.
+# The answer changes only with the window's WM_STATE, which the server reports.
+set(tolvane_xws_minimised [=[
+bool XWindowSystem::isMinimised (::Window windowH) const
+{
+    jassert (windowH != 0);
+
+    XWindowSystemUtilities::ScopedXLock xLock;
+    XWindowSystemUtilities::GetXProperty prop (display, windowH, atoms.state, 0, 64, false, atoms.state);
+
+    if (prop.success && prop.actualType == atoms.state
+        && prop.actualFormat == 32 && prop.numItems > 0)
+    {
+        unsigned long state;
+        memcpy (&state, prop.data, sizeof (unsigned long));
+
+        return state == IconicState;
+    }
+
+    return false;
+}
+]=])
+set(tolvane_xws_minimised_events [=[
+bool XWindowSystem::isMinimised (::Window windowH) const
+{
+    jassert (windowH != 0);
+
+    XWindowSystemUtilities::ScopedXLock xLock;
+
+    if (const auto known = knownMinimised.find (windowH); known != knownMinimised.end())
+        return known->second;
+
+    bool minimised = false;
+    XWindowSystemUtilities::GetXProperty prop (display, windowH, atoms.state, 0, 64, false, atoms.state);
+
+    if (prop.success && prop.actualType == atoms.state
+        && prop.actualFormat == 32 && prop.numItems > 0)
+    {
+        unsigned long state;
+        memcpy (&state, prop.data, sizeof (unsigned long));
+
+        minimised = state == IconicState;
+    }
+
+    knownMinimised[windowH] = minimised;
+    return minimised;
+}
+]=])
+set(tolvane_xws_state_change [=[
+void XWindowSystem::propertyNotifyEvent (LinuxComponentPeer* peer, const XPropertyEvent& event) const
+{
+]=])
+set(tolvane_xws_state_change_events [=[
+void XWindowSystem::propertyNotifyEvent (LinuxComponentPeer* peer, const XPropertyEvent& event) const
+{
+    if (event.atom == atoms.state)
+    {
+        XWindowSystemUtilities::ScopedXLock xLock;
+        knownMinimised.erase (event.window);
+    }
+
+]=])
+
+set(tolvane_lw_first_paint [=[
+                        peer.forceSetBounds (ScalingHelpers::scaledScreenPosToUnscaled (peer.component,
+                                                                                        peer.component.getBoundsInParent()),
+                                             peer.isFullScreen());
+]=])
+
 tolvane_patch_juce_file(tolvane_xws_text "${tolvane_gui_dir}/native/x11/juce_linux_XWindowSystem.cpp"
-    "Static gravity for X11 windows"
+    "Window places for X11 windows"
     "${tolvane_xws_position_hints}" "${tolvane_xws_position_hints_static}"
     "${tolvane_xws_move}" "${tolvane_xws_move_static}"
-    "${tolvane_xws_limits}" "${tolvane_xws_limits_static}")
+    "${tolvane_xws_limits}" "${tolvane_xws_limits_static}"
+    "${tolvane_xws_read}" "${tolvane_xws_read_events}"
+    "${tolvane_xws_configure}" "${tolvane_xws_configure_events}"
+    "${tolvane_xws_reparent}" "${tolvane_xws_reparent_events}"
+    "${tolvane_xws_destroy}" "${tolvane_xws_destroy_events}"
+    "${tolvane_xws_minimised}" "${tolvane_xws_minimised_events}"
+    "${tolvane_xws_state_change}" "${tolvane_xws_state_change_events}")
+tolvane_patch_juce_file(tolvane_lw_text "${tolvane_gui_dir}/native/juce_linux_Windowing.cpp"
+    "Window places for X11 windows" "${tolvane_lw_first_paint}" "")
 set(tolvane_gui_copy_dir "${CMAKE_BINARY_DIR}/juce_gui_basics")
 set(tolvane_xws_copy "${tolvane_gui_copy_dir}/juce_linux_XWindowSystem.cpp")
-if(tolvane_xws_text)
-    # The module's unity file, the window system's include pointing at the copy.
-    tolvane_patch_juce_file(tolvane_gui_text "${tolvane_gui_dir}/juce_gui_basics.cpp" "Static gravity for X11 windows"
-        "#include \"native/x11/juce_linux_XWindowSystem.cpp\"" "#include \"${tolvane_xws_copy}\"")
+set(tolvane_lw_copy "${tolvane_gui_copy_dir}/juce_linux_Windowing.cpp")
+if(tolvane_xws_text AND tolvane_lw_text)
+    # The module's unity file, the two includes pointing at the copies.
+    tolvane_patch_juce_file(tolvane_gui_text "${tolvane_gui_dir}/juce_gui_basics.cpp" "Window places for X11 windows"
+        "#include \"native/x11/juce_linux_XWindowSystem.cpp\"" "#include \"${tolvane_xws_copy}\""
+        "#include \"native/juce_linux_Windowing.cpp\"" "#include \"${tolvane_lw_copy}\"")
 endif()
 
-if(tolvane_xws_text AND tolvane_gui_text)
+if(tolvane_xws_text AND tolvane_lw_text AND tolvane_gui_text)
     file(CONFIGURE OUTPUT "${tolvane_xws_copy}" CONTENT "${tolvane_xws_text}" @ONLY)
+    file(CONFIGURE OUTPUT "${tolvane_lw_copy}" CONTENT "${tolvane_lw_text}" @ONLY)
 
     # Its other includes made absolute.
     string(REGEX REPLACE "#include \"([^/\"][^\"]*)\"" "#include \"${tolvane_gui_dir}/\\1\"" tolvane_gui_text "${tolvane_gui_text}")

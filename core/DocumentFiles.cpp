@@ -790,6 +790,10 @@ void TrevantDocument::showFileDialog (juce::Component* from, ChooserMode mode, s
     auto* mainComponent = findMainComponentFrom (from);
     dialogParent = mainComponent;
 
+    // The dialog opens at the chooser's size: a size it cannot be used at is not kept.
+    fileChooser->setSize (juce::jmax (fileChooser->getWidth(), CategorizedFileChooserSaver::minimumWidth),
+                          juce::jmax (fileChooser->getHeight(), CategorizedFileChooserSaver::minimumHeight));
+
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = "File";
     options.dialogBackgroundColour = defaultBackgroundColour;
@@ -804,6 +808,10 @@ void TrevantDocument::showFileDialog (juce::Component* from, ChooserMode mode, s
 
     if (&dialog->getLookAndFeel() != lookAndFeel.get())
         dialog->setLookAndFeel (lookAndFeel.get());
+
+    dialog->setResizeLimits (CategorizedFileChooserSaver::minimumWidth + dialog->getWidth() - fileChooser->getWidth(),
+                             CategorizedFileChooserSaver::minimumHeight + dialog->getHeight() - fileChooser->getHeight(),
+                             32768, 32768);
 
     // The window would keep the keys itself, taking them from the name field again whenever the
     // system hands it the focus (at once without a window manager, a moment later with one).

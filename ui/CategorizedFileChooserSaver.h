@@ -40,6 +40,10 @@ public:
     static constexpr ChooserMode loadOrSave = 0;
     static constexpr ChooserMode saveOrDiscard = 1;
 
+    // The smallest size at which the folders, a few rows, the name field and both buttons show.
+    static constexpr int minimumWidth = 480;
+    static constexpr int minimumHeight = 200;
+
     enum ColumnId
     {
         titleColumn = 1,

@@ -76,13 +76,21 @@ void PatternThumbnail::resized()
 void PatternThumbnail::mouseDown (const juce::MouseEvent&)
 {
     dragIndex = document.indexOfPattern (pattern->getUuid());
-
-    if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this))
-        container->startDragging (pattern->getUuid(), this, juce::ScaledImage(), false);
+    dragStarted = false;
 }
 
 void PatternThumbnail::mouseDrag (const juce::MouseEvent& e)
 {
+    // The drag to the song starts when the mouse moves: started at the press, its picture of the
+    // tile came up and slid back at every click, over the switch to the clicked pattern.
+    if (! dragStarted)
+    {
+        dragStarted = true;
+
+        if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this))
+            container->startDragging (pattern->getUuid(), this, juce::ScaledImage(), false);
+    }
+
     if (dragIndex < 0 || ! e.mods.isCtrlDown())
         return;
 

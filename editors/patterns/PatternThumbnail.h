@@ -60,6 +60,7 @@ private:
     TrevantDocument& document;
     PatternNameLabel nameLabel;
     int dragIndex = 0;   // the pattern's index at the press; -1 after a drag
+    bool dragStarted = false;   // the drag to the song, from the first move after the press
     std::shared_ptr<Pattern> pattern;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatternThumbnail)

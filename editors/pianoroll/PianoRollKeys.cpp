@@ -92,6 +92,28 @@ void PianoRoll::nudgeSelection (int deltaSteps, int deltaNotes, bool keepOrigina
     track->nudgeSelectedNotes (deltaSteps, deltaNotes, keepOriginals);
     nudgeSounding = deltaNotes != 0;
     finishRecord (std::move (record), true);
+
+    // The roll follows the moved notes, as it follows written ones.
+    const auto moved = NoteClipboard::collectSelection (*track);
+
+    if (! moved.empty())
+    {
+        int lowest = moved.front().noteNo, highest = lowest, first = moved.front().step, last = first;
+
+        for (const auto& note : moved)
+        {
+            lowest = juce::jmin (lowest, note.noteNo);
+            highest = juce::jmax (highest, note.noteNo);
+            first = juce::jmin (first, note.step);
+            last = juce::jmax (last, note.step);
+        }
+
+        if (deltaNotes != 0)
+            bringNotesIntoView (lowest, highest);
+        if (deltaSteps != 0)
+            bringStepsIntoView (first, last);
+    }
+
     repaint();
 }
 

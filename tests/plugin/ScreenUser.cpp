@@ -99,6 +99,12 @@ juce::Image ScreenUser::grab (juce::Rectangle<int> area) const
     return image;
 }
 
+void ScreenUser::resize (void* nativeWindow, int width, int height)
+{
+    XResizeWindow (x (display), (Window) reinterpret_cast<juce::pointer_sized_uint> (nativeWindow), (unsigned) width, (unsigned) height);
+    XFlush (x (display));
+}
+
 juce::Rectangle<int> ScreenUser::placeOf (void* nativeWindow) const
 {
     auto* d = x (display);

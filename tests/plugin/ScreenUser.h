@@ -33,6 +33,10 @@ public:
     // What the screen shows in that area.
     juce::Image grab (juce::Rectangle<int> screenArea) const;
 
+    // Asks the X server to give a window (a peer's native handle) that size, as a window manager
+    // or another program may.
+    void resize (void* nativeWindow, int width, int height);
+
     // Where the X server has a window (a peer's native handle) on the screen, and its size; empty
     // when there is no such window.
     juce::Rectangle<int> placeOf (void* nativeWindow) const;

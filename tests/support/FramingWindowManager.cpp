@@ -10,6 +10,11 @@
 // left gets the focus when one goes. Being a process of its own, it answers each request at its
 // own pace, after the client has gone on.
 //
+// With --frame-in-steps it frames a new window as openbox does: the frame is made at the screen's
+// top-left corner, the window goes into it and shows, and only after a pause (other clients run
+// meanwhile) does the frame move to where the window asked to be; requests that came in between
+// are answered after that.
+//
 // It frames only windows mapped after it started. SIGTERM ends it as a window manager ends: every
 // client goes back to the root window where its gravity puts it without the frame (the frame's
 // place for north-west, its own for static), keeping its _NET_FRAME_EXTENTS. It prints "ready"
@@ -24,6 +29,7 @@
 #include <cstdio>
 #include <map>
 #include <poll.h>
+#include <string>
 #include <vector>
 
 namespace
@@ -33,6 +39,7 @@ constexpr int frameTitleHeight = 20;
 
 volatile std::sig_atomic_t ending = 0;
 bool anotherManager = false;
+bool framesInSteps = false;
 
 Display* display = nullptr;
 Window root = 0;
@@ -176,6 +183,9 @@ void manage (Window client)
         f.border = f.titleHeight = 0;
     if (asksForPosition (client))
         f.placeForClientAt (a.x, a.y, hasStaticGravity (client));
+    const int placeX = f.x, placeY = f.y;
+    if (framesInSteps)
+        f.x = f.y = 0;
     f.window = XCreateSimpleWindow (display, root, f.x, f.y, (unsigned) (f.width + 2 * f.border),
                                     (unsigned) (f.height + f.titleHeight + f.border), 0, BlackPixel (display, 0), 0x505050);
     XSelectInput (display, f.window, SubstructureRedirectMask | SubstructureNotifyMask);
@@ -194,6 +204,17 @@ void manage (Window client)
     XMapWindow (display, client);
     XMapWindow (display, f.window);
     raise (client);
+
+    if (framesInSteps)
+    {
+        XSync (display, False);
+        ::poll (nullptr, 0, 300);
+        auto& placed = frames[client];
+        placed.x = placeX;
+        placed.y = placeY;
+        XMoveWindow (display, placed.window, placed.x, placed.y);
+    }
+
     sendPlace (client);
     focus (client);
 }
@@ -324,8 +345,11 @@ void announce()
 }
 }
 
-int main()
+int main (int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i)
+        framesInSteps = framesInSteps || std::string (argv[i]) == "--frame-in-steps";
+
     display = XOpenDisplay (nullptr);
     if (display == nullptr)
         return 1;

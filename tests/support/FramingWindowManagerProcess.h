@@ -18,7 +18,8 @@ extern char** environ;
 class FramingWindowManagerProcess
 {
 public:
-    FramingWindowManagerProcess()
+    // framesInSteps: frames new windows in steps, as openbox does (see FramingWindowManager.cpp).
+    explicit FramingWindowManagerProcess (bool framesInSteps = false)
     {
         int out[2];
         if (::pipe (out) != 0)
@@ -31,7 +32,8 @@ public:
         posix_spawn_file_actions_addclose (&actions, out[1]);
 
         char path[] = TOLVANE_FRAMING_WM_PATH;
-        char* argv[] = { path, nullptr };
+        char inSteps[] = "--frame-in-steps";
+        char* argv[] = { path, framesInSteps ? inSteps : nullptr, nullptr };
         if (posix_spawn (&pid, path, &actions, nullptr, argv, environ) != 0)
             pid = -1;
         posix_spawn_file_actions_destroy (&actions);

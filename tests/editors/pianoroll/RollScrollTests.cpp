@@ -1,6 +1,7 @@
 #include "RollTestSupport.h"
 
 #include "editors/TrackPanel.h"
+#include "editors/pianoroll/NoteClipboard.h"
 #include "ui/PatternViewComponent.h"
 #include "ui/SkeltonResizerComponent.h"
 #include "ui/TrevantMainComponent.h"
@@ -82,4 +83,33 @@ TEST (PianoRollScroll, UndoRedoAndRelayoutKeepTheRowsWhereTheyWere)
 
     EXPECT_NE (w.document.getCurrentPattern()->getTracks().front().get(), trackBefore);
     EXPECT_TRUE (w.document.shrinkModCtrl);
+}
+
+// Notes moved with the keys beyond the rows in view take the rows with them, as written notes do.
+TEST (PianoRollScroll, NotesMovedOutOfViewWithTheKeysBringTheirRowsIntoView)
+{
+    ScrolledRollWindow w;
+    auto& roll = w.roll();
+    ASSERT_TRUE (w.window->focus (roll));
+    w.window->key (juce::KeyPress ('a', ctrl, 0));
+
+    const auto selected = [&w] { return NoteClipboard::collectSelection (*w.document.getCurrentPattern()->getTracks().front()); };
+    ASSERT_EQ (selected().size(), 4u);
+
+    const auto inView = [&roll] (int note)
+    {
+        const auto top = roll.getRowTop (roll.noteNumberToRow (note));
+        return top >= 0.0f && top + roll.getRowHeight() <= (float) roll.getHeight();
+    };
+
+    for (int octave = 1; octave <= 3; ++octave)
+    {
+        SCOPED_TRACE (octave);
+        w.window->key (juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0));
+        TestWindow::pump (50);
+        const auto moved = selected();
+        ASSERT_EQ (moved.size(), 4u);
+        EXPECT_EQ (moved.front().noteNo, 36 + 12 * octave);
+        EXPECT_TRUE (inView (moved.front().noteNo)) << "the moved notes are out of view";
+    }
 }
