@@ -328,7 +328,9 @@ TEST_F (HostBlock, WhatDoesNotFitIntoAHostBlockFollowsInTheNextInOrder)
         for (int block = 0; block < 3; ++block)
         {
             Events out;
-            if (ending == Ending::bypass)
+            // A first full block plays; then the host stops or bypasses: the notes it struck
+            // end, those that never went out never sound.
+            if (ending == Ending::bypass && block > 0)
             {
                 auto midi = hostInput ({ { juce::MidiMessage (0x92, 70, 1), 5 } });
                 document.releaseHostNotes (midi);
@@ -338,7 +340,6 @@ TEST_F (HostBlock, WhatDoesNotFitIntoAHostBlockFollowsInTheNextInOrder)
             }
             else
             {
-                // Stopped after a first full block: the notes it struck end, the rest never sound.
                 if (ending == Ending::stop && block == 1)
                     document.playing.store (stopped);
                 out = runBlock (512);
@@ -354,7 +355,7 @@ TEST_F (HostBlock, WhatDoesNotFitIntoAHostBlockFollowsInTheNextInOrder)
         EXPECT_LE (blockSizes[2], 2048);
         EXPECT_TRUE (document.reservedEvents.empty());
 
-        if (ending != Ending::stop)
+        if (ending == Ending::none)
         {
             ASSERT_EQ (heard.size(), expected.size());
             EXPECT_TRUE (heard == expected);
