@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Track.h"
+#include "core/model/Track.h"
 #include "modifiers/ArbitralDrawModulator.h"
 #include "modifiers/GainAndAccentModulators.h"
 #include "modifiers/HumanizeModulators.h"

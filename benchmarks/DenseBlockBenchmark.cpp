@@ -6,7 +6,7 @@
 
 #include "BusyTrack.h"
 
-#include "core/EventSinks.h"
+#include "core/engine/EventSinks.h"
 #include "core/TrevantDocument.h"
 
 #include <benchmark/benchmark.h>

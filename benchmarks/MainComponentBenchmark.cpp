@@ -2,7 +2,7 @@
 // is added (63 rows kept) against a pattern switch (all rows built, for 16 and 64 tracks), and a
 // full paint.
 
-#include "core/Pattern.h"
+#include "core/model/Pattern.h"
 #include "core/TrevantDocument.h"
 #include "ui/PatternViewComponent.h"
 #include "ui/TrevantMainComponent.h"

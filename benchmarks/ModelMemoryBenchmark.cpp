@@ -17,7 +17,7 @@
 
 #include "core/TrevantDocument.h"
 #include "core/platform/Platform.h"
-#include "core/XmlText.h"
+#include "core/files/XmlText.h"
 
 #include <benchmark/benchmark.h>
 

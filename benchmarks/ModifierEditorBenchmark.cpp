@@ -3,7 +3,7 @@
 
 #include "BusyTrack.h"
 
-#include "core/Pattern.h"
+#include "core/model/Pattern.h"
 #include "core/TrevantDocument.h"
 #include "modifiers/PluginButton.h"
 #include "modifiers/editors/cycle/CycleEditor.h"

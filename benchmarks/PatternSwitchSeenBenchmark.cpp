@@ -4,7 +4,7 @@
 // seen on the way that were neither the old nor the new one (half-drawn, judged on one line in 24).
 // Needs an X server.
 
-#include "core/Pattern.h"
+#include "core/model/Pattern.h"
 #include "core/TrevantDocument.h"
 #include "editors/PatternSelectorComponent.h"
 #include "editors/patterns/PatternThumbnail.h"

@@ -6,7 +6,7 @@
 #include "LargeSong.h"
 
 #include "core/TrevantDocument.h"
-#include "core/XmlText.h"
+#include "core/files/XmlText.h"
 
 #include <benchmark/benchmark.h>
 

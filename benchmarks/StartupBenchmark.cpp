@@ -5,7 +5,7 @@
 #include "BusyTrack.h"
 #include "LargeSong.h"
 
-#include "core/Pattern.h"
+#include "core/model/Pattern.h"
 #include "core/TrevantDocument.h"
 #include "tests/support/WindowManagerAtoms.h"
 #include "ui/TrevantMainComponent.h"

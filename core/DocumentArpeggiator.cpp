@@ -1,7 +1,7 @@
 #include "core/TrevantDocument.h"
 
-#include "core/EnginePosition.h"
-#include "core/TrackActions.h"
+#include "core/engine/EnginePosition.h"
+#include "core/model/TrackActions.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "core/TrevantDocument.h"
 
 #include "core/Globals.h"
-#include "core/XmlText.h"
+#include "core/files/XmlText.h"
 #include "ui/CategorizedFileChooserSaver.h"
 #include "ui/TrevantDefaultLaF.h"
 

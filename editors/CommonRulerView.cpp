@@ -1,6 +1,6 @@
 #include "editors/CommonRulerView.h"
 
-#include "core/Pattern.h"
+#include "core/model/Pattern.h"
 #include "core/TrevantDocument.h"
 #include "editors/PianoRoll.h"
 #include "editors/TrackPanel.h"

@@ -1,7 +1,7 @@
 #include "editors/LevelView.h"
 
-#include "core/Pattern.h"
-#include "core/TrackActions.h"
+#include "core/model/Pattern.h"
+#include "core/model/TrackActions.h"
 #include "core/TrevantDocument.h"
 #include "editors/PianoRoll.h"
 #include "editors/pianoroll/CursorTrail.h"

@@ -1,7 +1,7 @@
 #include "editors/PatternSelectorComponent.h"
 
 #include "core/Globals.h"
-#include "core/PatternListCommands.h"
+#include "core/model/PatternListCommands.h"
 #include "core/TrevantDocument.h"
 #include "editors/patterns/PatternThumbnail.h"
 

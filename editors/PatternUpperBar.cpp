@@ -1,9 +1,9 @@
 #include "editors/PatternUpperBar.h"
 
 #include "core/Globals.h"
-#include "core/OrderAndSelectionActions.h"
-#include "core/PatternChangeAction.h"
-#include "core/TrackActions.h"
+#include "core/model/OrderAndSelectionActions.h"
+#include "core/model/PatternChangeAction.h"
+#include "core/model/TrackActions.h"
 #include "core/TrevantDocument.h"
 #include "editors/TrackPanel.h"
 #include "editors/icons/EditorIcons.h"

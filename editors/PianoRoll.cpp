@@ -3,8 +3,8 @@
 
 #include "editors/PianoRoll.h"
 
-#include "core/Pattern.h"
-#include "core/TrackActions.h"
+#include "core/model/Pattern.h"
+#include "core/model/TrackActions.h"
 #include "core/TrevantDocument.h"
 #include "core/platform/Platform.h"
 #include "editors/TrackPanel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/NoteEvent.h"
+#include "core/model/NoteEvent.h"
 #include "editors/pianoroll/CornerButtons.h"
 #include "editors/pianoroll/PictureCache.h"
 #include "ui/widgets/SVGButton.h"

@@ -1,9 +1,9 @@
 #include "editors/TrackPanel.h"
 
-#include "core/DeviceManager.h"
+#include "core/devices/DeviceManager.h"
 #include "core/Globals.h"
-#include "core/OrderAndSelectionActions.h"
-#include "core/Pattern.h"
+#include "core/model/OrderAndSelectionActions.h"
+#include "core/model/Pattern.h"
 #include "core/TrevantDocument.h"
 #include "editors/LevelView.h"
 #include "editors/PianoRoll.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/DocInfoFlag.h"
-#include "core/PlayHead.h"
+#include "core/engine/PlayHead.h"
 #include "editors/bars/IconTextButtons.h"
 #include "editors/bars/TrevantModeBtnLaF.h"
 #include "ui/widgets/ContiguousButtons.h"

@@ -1,6 +1,6 @@
 #include "modifiers/ArbitralDrawModulator.h"
 
-#include "core/XmlText.h"
+#include "core/files/XmlText.h"
 #include "modifiers/ModulatorMaths.h"
 
 #include <cmath>

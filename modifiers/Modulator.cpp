@@ -1,7 +1,7 @@
 #include "modifiers/Modulator.h"
 
-#include "core/Uuid.h"
-#include "core/XmlText.h"
+#include "core/model/Uuid.h"
+#include "core/files/XmlText.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SpinLock.h"
+#include "core/engine/SpinLock.h"
 
 // A one-word spin lock for the few values a schedule pass reads while the message thread writes
 // them. Held only for a handful of loads and stores, so waiting is a short busy loop instead of

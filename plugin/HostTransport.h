@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/PlayHead.h"
+#include "core/engine/PlayHead.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,8 +1,8 @@
 #include "standalone/Application.h"
 
-#include "core/DeviceManager.h"
+#include "core/devices/DeviceManager.h"
 #include "core/FileDialogResult.h"
-#include "core/SharedLog.h"
+#include "core/files/SharedLog.h"
 #include "core/TrevantDocument.h"
 #include "core/platform/FatalErrorLog.h"
 #include "standalone/JuceMidiDevices.h"

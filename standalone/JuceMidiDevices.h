@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/MidiDeviceBackend.h"
+#include "core/devices/MidiDeviceBackend.h"
 
 // The system's MIDI devices through JUCE's MidiInput and MidiOutput.
 class JuceMidiDeviceBackend final : public MidiDeviceBackend

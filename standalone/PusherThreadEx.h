@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/EventSinks.h"
-#include "core/MidiProcessor.h"
-#include "core/PlayHead.h"
+#include "core/engine/EventSinks.h"
+#include "core/engine/MidiProcessor.h"
+#include "core/engine/PlayHead.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 

@@ -1,6 +1,6 @@
 #include "ui/MidiImport.h"
 
-#include "core/TrackActions.h"
+#include "core/model/TrackActions.h"
 #include "core/TrevantDocument.h"
 #include "core/platform/FolderEntries.h"
 

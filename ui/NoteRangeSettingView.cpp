@@ -1,6 +1,6 @@
 #include "ui/NoteRangeSettingView.h"
 
-#include "core/TrackActions.h"
+#include "core/model/TrackActions.h"
 #include "core/TrevantDocument.h"
 
 NoteRangeSettingView::NoteRangeSettingView (TrevantDocument* doc, std::shared_ptr<Track> edited, MillisecondClock clock)

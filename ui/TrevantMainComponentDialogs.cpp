@@ -4,8 +4,8 @@
 #include "ui/TrevantMainComponent.h"
 
 #include "core/Globals.h"
-#include "core/Track.h"
-#include "core/TrackActions.h"
+#include "core/model/Track.h"
+#include "core/model/TrackActions.h"
 #include "core/TrevantDocument.h"
 #include "modifiers/editors/controls/ModifierGesture.h"
 #include "ui/MidiImport.h"

@@ -1,7 +1,7 @@
 #include "ui/UpdateCheck.h"
 
 #include "core/TrevantDocument.h"
-#include "core/XmlText.h"
+#include "core/files/XmlText.h"
 #include "core/platform/Platform.h"
 
 #include <cstdio>

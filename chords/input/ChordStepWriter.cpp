@@ -1,8 +1,8 @@
 #include "chords/input/ChordStepWriter.h"
 
 #include "chords/input/ChordAudition.h"
-#include "core/EnginePosition.h"
-#include "core/TrackActions.h"
+#include "core/engine/EnginePosition.h"
+#include "core/model/TrackActions.h"
 #include "core/TrevantDocument.h"
 
 #include <algorithm>

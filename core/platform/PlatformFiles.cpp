@@ -3,7 +3,7 @@
 
 #include "core/platform/Platform.h"
 
-#include "core/StrictNumbers.h"
+#include "core/files/StrictNumbers.h"
 
 #if ! JUCE_WINDOWS
  #include <cerrno>

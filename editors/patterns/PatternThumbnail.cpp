@@ -1,8 +1,8 @@
 #include "editors/patterns/PatternThumbnail.h"
 
 #include "core/Globals.h"
-#include "core/PatternListCommands.h"
-#include "core/OrderAndSelectionActions.h"
+#include "core/model/PatternListCommands.h"
+#include "core/model/OrderAndSelectionActions.h"
 #include "core/TrevantDocument.h"
 #include "modifiers/editors/controls/ModifierGesture.h"
 

@@ -1,6 +1,6 @@
 #include "editors/pianoroll/NoteClipboard.h"
 
-#include "core/Track.h"
+#include "core/model/Track.h"
 #include "core/TrevantDocument.h"
 
 #include <cmath>

@@ -3,8 +3,8 @@
 
 #include "editors/PianoRoll.h"
 
-#include "core/Track.h"
-#include "core/TrackActions.h"
+#include "core/model/Track.h"
+#include "core/model/TrackActions.h"
 #include "core/TrevantDocument.h"
 #include "editors/pianoroll/NoteClipboard.h"
 #include "ui/ShortcueKeyManager.h"

@@ -5,8 +5,8 @@
 
 #include "chords/GeneratorWindow.h"
 #include "chords/Scale.h"
-#include "core/Pattern.h"
-#include "core/TrackActions.h"
+#include "core/model/Pattern.h"
+#include "core/model/TrackActions.h"
 #include "core/TrevantDocument.h"
 #include "ui/NoteNames.h"
 #include "ui/ShortcueKeyManager.h"

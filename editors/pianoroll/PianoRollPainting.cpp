@@ -3,7 +3,7 @@
 
 #include "editors/PianoRoll.h"
 
-#include "core/Track.h"
+#include "core/model/Track.h"
 #include "core/TrevantDocument.h"
 #include "editors/pianoroll/RollColours.h"
 #include "editors/pianoroll/RollDrawing.h"

@@ -1,8 +1,8 @@
 #include "editors/song/SongStructureView.h"
 
 #include "core/Globals.h"
-#include "core/Pattern.h"
-#include "core/PatternListActions.h"
+#include "core/model/Pattern.h"
+#include "core/model/PatternListActions.h"
 #include "core/TrevantDocument.h"
 #include "ui/ShortcueKeyManager.h"
 #include "ui/widgets/MenuItems.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/DocInfoFlag.h"
-#include "core/Song.h"
+#include "core/model/Song.h"
 #include "editors/song/PatternInsertIndicator.h"
 #include "editors/song/TimeIndicatorInSong.h"
 

@@ -1,6 +1,6 @@
 #include "editors/song/TimeIndicatorInSong.h"
 
-#include "core/EnginePosition.h"
+#include "core/engine/EnginePosition.h"
 #include "core/TrevantDocument.h"
 #include "editors/song/SongStructureView.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/DeviceManager.h"
+#include "core/devices/DeviceManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

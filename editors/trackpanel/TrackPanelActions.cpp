@@ -3,8 +3,8 @@
 #include "editors/TrackPanel.h"
 
 #include "core/Globals.h"
-#include "core/Pattern.h"
-#include "core/TrackActions.h"
+#include "core/model/Pattern.h"
+#include "core/model/TrackActions.h"
 #include "core/TrevantDocument.h"
 #include "editors/PatternUpperBar.h"
 #include "editors/PianoRoll.h"

@@ -6,7 +6,7 @@
 #include "chords/input/GuitarChordView.h"
 #include "ChordTestSupport.h"
 #include "core/Globals.h"
-#include "core/TrackActions.h"
+#include "core/model/TrackActions.h"
 #include "support/TestWindow.h"
 #include "ui/widgets/TextButtons.h"
 

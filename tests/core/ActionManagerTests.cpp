@@ -1,4 +1,4 @@
-#include "core/ActionManager.h"
+#include "core/model/ActionManager.h"
 
 #include <gtest/gtest.h>
 

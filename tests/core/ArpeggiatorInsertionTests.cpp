@@ -1,7 +1,7 @@
 #include "TrackTestSupport.h"
 
 #include "chords/Scale.h"
-#include "core/XmlText.h"
+#include "core/files/XmlText.h"
 
 #include <gtest/gtest.h>
 

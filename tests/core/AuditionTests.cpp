@@ -1,4 +1,4 @@
-#include "core/TrackActions.h"
+#include "core/model/TrackActions.h"
 #include "core/TrevantDocument.h"
 #include "support/FakeMidiOutput.h"
 

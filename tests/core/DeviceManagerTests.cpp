@@ -1,4 +1,4 @@
-#include "core/DeviceManager.h"
+#include "core/devices/DeviceManager.h"
 #include "core/Globals.h"
 #include "core/TrevantDocument.h"
 #include "support/FakeMidiDevices.h"

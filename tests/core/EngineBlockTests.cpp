@@ -1,6 +1,6 @@
 #include "TrackTestSupport.h"
 
-#include "core/EnginePosition.h"
+#include "core/engine/EnginePosition.h"
 #include "core/Globals.h"
 #include "core/TrevantDocument.h"
 #include "support/FakeMidiOutput.h"

@@ -1,7 +1,7 @@
 #include "TrackTestSupport.h"
 
 #include "core/Globals.h"
-#include "core/SharedLog.h"
+#include "core/files/SharedLog.h"
 #include "core/platform/Platform.h"
 #include "support/FakeMidiOutput.h"
 #include "support/SongBuilder.h"

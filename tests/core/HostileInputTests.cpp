@@ -3,8 +3,8 @@
 
 #include "TrackTestSupport.h"
 
-#include "core/SharedLog.h"
-#include "core/XmlText.h"
+#include "core/files/SharedLog.h"
+#include "core/files/XmlText.h"
 #include "core/TrevantDocument.h"
 #include "support/AllocationCounter.h"
 #include "support/HostileInputs.h"

@@ -1,6 +1,6 @@
 #include "TrackTestSupport.h"
 
-#include "core/MidiFileExport.h"
+#include "core/files/MidiFileExport.h"
 #include "core/TrevantDocument.h"
 #include "core/platform/Platform.h"
 

@@ -1,8 +1,8 @@
 #include "TrackTestSupport.h"
 
 #include "core/Globals.h"
-#include "core/PatternListActions.h"
-#include "core/PatternListCommands.h"
+#include "core/model/PatternListActions.h"
+#include "core/model/PatternListCommands.h"
 #include "support/FakeMidiOutput.h"
 
 using namespace TrackTest;

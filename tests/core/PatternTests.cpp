@@ -1,10 +1,10 @@
 #include "TrackTestSupport.h"
 
 #include "core/Globals.h"
-#include "core/PatternChangeAction.h"
-#include "core/PatternListActions.h"
-#include "core/TrackActions.h"
-#include "core/XmlText.h"
+#include "core/model/PatternChangeAction.h"
+#include "core/model/PatternListActions.h"
+#include "core/model/TrackActions.h"
+#include "core/files/XmlText.h"
 #include "modifiers/ModulatorFactory.h"
 #include "support/FakeMidiOutput.h"
 

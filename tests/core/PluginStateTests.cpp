@@ -1,6 +1,6 @@
 #include "TrackTestSupport.h"
 
-#include "core/DeviceManager.h"
+#include "core/devices/DeviceManager.h"
 #include "core/Globals.h"
 #include "core/TrevantDocument.h"
 #include "core/platform/Platform.h"

@@ -1,7 +1,7 @@
 #include "TrackTestSupport.h"
 
-#include "core/EventSinks.h"
-#include "core/ReservedEvent.h"
+#include "core/engine/EventSinks.h"
+#include "core/engine/ReservedEvent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "core/DeviceManager.h"
-#include "core/SharedLog.h"
+#include "core/devices/DeviceManager.h"
+#include "core/files/SharedLog.h"
 #include "core/TrevantDocument.h"
-#include "core/XmlText.h"
+#include "core/files/XmlText.h"
 #include "support/FakeMidiDevices.h"
 
 #include <gtest/gtest.h>

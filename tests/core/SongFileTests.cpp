@@ -1,6 +1,6 @@
 #include "TrackTestSupport.h"
 
-#include "core/XmlText.h"
+#include "core/files/XmlText.h"
 #include "support/SongBuilder.h"
 
 using namespace TrackTest;

@@ -1,7 +1,7 @@
 #include "TrackTestSupport.h"
 
-#include "core/XmlText.h"
-#include "core/XmlTextWriter.h"
+#include "core/files/XmlText.h"
+#include "core/files/XmlTextWriter.h"
 #include "modifiers/ArbitralDrawModulator.h"
 #include "support/SongBuilder.h"
 

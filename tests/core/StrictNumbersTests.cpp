@@ -1,5 +1,5 @@
-#include "core/StrictNumbers.h"
-#include "core/XmlText.h"
+#include "core/files/StrictNumbers.h"
+#include "core/files/XmlText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "TrackTestSupport.h"
 
-#include "core/TrackActions.h"
+#include "core/model/TrackActions.h"
 #include "core/platform/Platform.h"
 
 using namespace TrackTest;

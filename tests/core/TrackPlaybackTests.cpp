@@ -1,6 +1,6 @@
 #include "TrackTestSupport.h"
 
-#include "core/TrackLogText.h"
+#include "core/model/TrackLogText.h"
 #include "modifiers/HumanizeModulators.h"
 #include "support/FakeMidiOutput.h"
 #include "ui/NoteNames.h"

@@ -1,7 +1,7 @@
 #include "TrackTestSupport.h"
 
-#include "core/TrackActions.h"
-#include "core/XmlText.h"
+#include "core/model/TrackActions.h"
+#include "core/files/XmlText.h"
 
 #include <random>
 

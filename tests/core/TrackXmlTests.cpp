@@ -1,7 +1,7 @@
 #include "TrackTestSupport.h"
 
 #include "chords/Scale.h"
-#include "core/XmlText.h"
+#include "core/files/XmlText.h"
 #include "modifiers/ModulatorFactory.h"
 
 using namespace TrackTest;

@@ -1,4 +1,4 @@
-#include "core/SharedLog.h"
+#include "core/files/SharedLog.h"
 #include "core/Waiter.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "core/XmlReader.h"
-#include "core/XmlText.h"
+#include "core/files/XmlReader.h"
+#include "core/files/XmlText.h"
 
 #include <gtest/gtest.h>
 

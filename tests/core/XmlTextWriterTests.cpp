@@ -1,7 +1,7 @@
-#include "core/Pattern.h"
+#include "core/model/Pattern.h"
 #include "core/TrevantDocument.h"
-#include "core/XmlText.h"
-#include "core/XmlTextWriter.h"
+#include "core/files/XmlText.h"
+#include "core/files/XmlTextWriter.h"
 #include "support/SongBuilder.h"
 
 #include <gtest/gtest.h>

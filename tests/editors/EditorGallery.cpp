@@ -1,7 +1,7 @@
 // Pictures of the editors for a person to look at: written only when TOLVANE_PICTURES_DIR names
 // a folder (e.g. TOLVANE_PICTURES_DIR=/tmp/pictures ./tolvane_editors_tests --gtest_filter='Gallery.*').
 
-#include "core/Pattern.h"
+#include "core/model/Pattern.h"
 #include "editors/PatternUpperBar.h"
 #include "editors/SongView.h"
 #include "editors/UpperBar.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Track.h"
+#include "core/model/Track.h"
 #include "core/TrevantDocument.h"
 #include "modifiers/editors/controls/ModifierGesture.h"
 #include "support/OpenKnobTurn.h"

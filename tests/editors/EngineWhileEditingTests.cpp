@@ -1,7 +1,7 @@
 // Edits of the editors made while an engine thread runs blocks, as the clock thread does. Built
 // for the thread check (scripts/checks.sh thread), these show any data race between the two.
 
-#include "core/Pattern.h"
+#include "core/model/Pattern.h"
 #include "editors/PatternSelectorComponent.h"
 #include "editors/PatternUpperBar.h"
 #include "editors/SongView.h"

@@ -1,6 +1,6 @@
 // The editors with a pattern that has no tracks and a song that has no length.
 
-#include "core/Pattern.h"
+#include "core/model/Pattern.h"
 #include "editors/PatternUpperBar.h"
 #include "editors/SongView.h"
 #include "editors/TimeIndicator.h"

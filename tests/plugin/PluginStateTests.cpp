@@ -2,7 +2,7 @@
 #include "StateChunks.h"
 #include "ProcessorHarness.h"
 
-#include "core/SharedLog.h"
+#include "core/files/SharedLog.h"
 #include "core/platform/Platform.h"
 #include "support/FreeHeapMemory.h"
 #include "plugin/SongBackups.h"

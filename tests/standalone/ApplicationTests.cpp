@@ -1,4 +1,4 @@
-#include "core/DeviceManager.h"
+#include "core/devices/DeviceManager.h"
 #include "core/FileDialogResult.h"
 #include "core/TrevantDocument.h"
 #include "standalone/Application.h"

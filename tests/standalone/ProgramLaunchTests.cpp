@@ -1,6 +1,6 @@
 // Starts the built program as its own process, the way a user does.
 
-#include "core/XmlText.h"
+#include "core/files/XmlText.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/SharedLog.h"
+#include "core/files/SharedLog.h"
 #include "core/TrevantDocument.h"
 #include "standalone/JuceMidiDevices.h"
 

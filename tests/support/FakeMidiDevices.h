@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/MidiDeviceBackend.h"
+#include "core/devices/MidiDeviceBackend.h"
 
 #include <map>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/MidiPort.h"
+#include "core/engine/MidiPort.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Track.h"
+#include "core/model/Track.h"
 #include "modifiers/editors/controls/ModifierGesture.h"
 
 // A knob turned on a track's first modifier, its gesture still open (a drag not yet released).

@@ -1,4 +1,4 @@
-#include "core/Pattern.h"
+#include "core/model/Pattern.h"
 #include "editors/PatternUpperBar.h"
 #include "editors/EditorTestSupport.h"
 #include "chords/ChordInputWindow.h"

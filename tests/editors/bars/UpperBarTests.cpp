@@ -1,4 +1,4 @@
-#include "core/Pattern.h"
+#include "core/model/Pattern.h"
 #include "editors/PlayControlButtons.h"
 #include "editors/SongView.h"
 #include "editors/UpperBar.h"

@@ -1,4 +1,4 @@
-#include "core/Pattern.h"
+#include "core/model/Pattern.h"
 #include "editors/TimeIndicator.h"
 #include "editors/EditorTestSupport.h"
 #include "ui/TrevantMainComponent.h"

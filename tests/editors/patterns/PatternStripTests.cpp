@@ -1,4 +1,4 @@
-#include "core/Pattern.h"
+#include "core/model/Pattern.h"
 #include "editors/PatternSelectorComponent.h"
 #include "editors/SongView.h"
 #include "editors/patterns/PatternThumbnail.h"

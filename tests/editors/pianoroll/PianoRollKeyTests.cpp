@@ -1,6 +1,6 @@
 #include "RollTestSupport.h"
 
-#include "core/SharedLog.h"
+#include "core/files/SharedLog.h"
 #include "support/OpenKnobTurn.h"
 
 using namespace RollTest;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Pattern.h"
-#include "core/TrackActions.h"
+#include "core/model/Pattern.h"
+#include "core/model/TrackActions.h"
 #include "core/TrevantDocument.h"
 #include "editors/PianoRoll.h"
 #include "editors/pianoroll/StepGeometry.h"

@@ -1,4 +1,4 @@
-#include "core/Pattern.h"
+#include "core/model/Pattern.h"
 #include "editors/SongView.h"
 #include "editors/song/SongStructureView.h"
 #include "editors/song/SongUpperBar.h"

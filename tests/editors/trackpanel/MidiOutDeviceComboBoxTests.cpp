@@ -1,4 +1,4 @@
-#include "core/DeviceManager.h"
+#include "core/devices/DeviceManager.h"
 #include "editors/trackpanel/MidiOutDeviceComboBox.h"
 #include "support/FakeMidiDevices.h"
 

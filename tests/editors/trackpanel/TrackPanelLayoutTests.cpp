@@ -1,5 +1,5 @@
-#include "core/DeviceManager.h"
-#include "core/Pattern.h"
+#include "core/devices/DeviceManager.h"
+#include "core/model/Pattern.h"
 #include "editors/LevelView.h"
 #include "editors/PianoRoll.h"
 #include "editors/TrackPanel.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/TrackActions.h"
+#include "core/model/TrackActions.h"
 #include "core/TrackTestSupport.h"
-#include "core/XmlText.h"
+#include "core/files/XmlText.h"
 #include "modifiers/ArbitralDrawModulator.h"
 #include "modifiers/editors/controls/ModifierGesture.h"
 #include "ui/widgets/GestureTimers.h"

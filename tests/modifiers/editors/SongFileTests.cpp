@@ -1,6 +1,6 @@
 #include "EditorTestSupport.h"
 
-#include "core/Pattern.h"
+#include "core/model/Pattern.h"
 #include "modifiers/PluginButton.h"
 #include "modifiers/editors/ProbabilityGateEditor.h"
 #include "modifiers/editors/cycle/CycleEditor.h"

@@ -11,8 +11,8 @@
 #include "support/SongBuilder.h"
 #include "support/SessionSteps.h"
 
-#include "core/Pattern.h"
-#include "core/Song.h"
+#include "core/model/Pattern.h"
+#include "core/model/Song.h"
 #include "editors/LevelView.h"
 #include "editors/PatternSelectorComponent.h"
 #include "editors/PatternUpperBar.h"

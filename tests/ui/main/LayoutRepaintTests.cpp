@@ -1,4 +1,4 @@
-#include "core/Pattern.h"
+#include "core/model/Pattern.h"
 #include "core/TrevantDocument.h"
 #include "editors/CommonRulerView.h"
 #include "editors/PatternUpperBar.h"

@@ -1,4 +1,4 @@
-#include "core/Pattern.h"
+#include "core/model/Pattern.h"
 #include "core/TrevantDocument.h"
 #include "support/TestWindow.h"
 #include "ui/CommonBar.h"

@@ -1,7 +1,7 @@
 #include "chords/ChordInputWindow.h"
 #include "chords/GeneratorWindow.h"
 #include "core/Globals.h"
-#include "core/Pattern.h"
+#include "core/model/Pattern.h"
 #include "core/TrevantDocument.h"
 #include "editors/CommonRulerView.h"
 #include "editors/PianoRoll.h"

@@ -1,5 +1,5 @@
-#include "core/Pattern.h"
-#include "core/PatternListCommands.h"
+#include "core/model/Pattern.h"
+#include "core/model/PatternListCommands.h"
 #include "core/TrevantDocument.h"
 #include "editors/PatternSelectorComponent.h"
 #include "ui/CommonBar.h"

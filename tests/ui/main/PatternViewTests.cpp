@@ -1,5 +1,5 @@
-#include "core/Pattern.h"
-#include "core/TrackActions.h"
+#include "core/model/Pattern.h"
+#include "core/model/TrackActions.h"
 #include "core/TrevantDocument.h"
 #include "editors/PianoRoll.h"
 #include "editors/TrackPanel.h"

@@ -1,6 +1,6 @@
 #include "../DesktopHelpers.h"
 
-#include "core/DeviceManager.h"
+#include "core/devices/DeviceManager.h"
 #include "core/TrevantDocument.h"
 #include "support/FakeMidiDevices.h"
 #include "ui/MidiSettingView.h"

@@ -2,7 +2,7 @@
 
 #include "core/TrevantDocument.h"
 #include "support/TestWindow.h"
-#include "core/XmlText.h"
+#include "core/files/XmlText.h"
 #include "core/platform/WebAccess.h"
 #include "ui/CommonBar.h"
 #include "ui/TrevantMainComponent.h"

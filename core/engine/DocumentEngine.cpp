@@ -1,0 +1,517 @@
+// The document's per-block MIDI engine: the reserved-event queue, position tests, rendering,
+// emission, MIDI thru and the play-cursor query.
+
+#include "core/TrevantDocument.h"
+
+#include "core/engine/EnginePosition.h"
+#include "core/Globals.h"
+
+#include <cmath>
+#include <unordered_set>
+
+void TrevantDocument::prepareToPlay (double newSampleRate, int newBlockSize)
+{
+    sampleRate = newSampleRate;
+    blockSize = newBlockSize;
+}
+
+void TrevantDocument::processBlock (juce::AudioBuffer<float>&, const juce::MidiBuffer& input,
+                                    MidiOutputPairs& outputs)
+{
+    engineStarted.exchange (true);
+
+    const EngineModelLock lock;
+    const auto block = takeBlockSnapshot ((TransportState) playing.load());
+
+    StandaloneFlushSink flushSink (outputs);
+    StandaloneEmitSink emitSink (outputs);
+    renderAndEmit (block, input, flushSink, emitSink, blockSize);
+    finishBlock (block);
+}
+
+TrevantDocument::BlockSnapshot TrevantDocument::takeBlockSnapshot (TransportState state) const
+{
+    BlockSnapshot block;
+    block.holdValue = holdWord.load();
+    block.hold = (block.holdValue & 0xff) != 0;
+    block.playing = state != stopped;
+    block.driftTolerance = state == followingHost ? EnginePosition::hostDriftTolerance
+                                                  : EnginePosition::driftTolerance;
+    block.bpm = sanitiseBpm (bpm.load());
+    block.record = record.load();
+    block.on = on.load();
+    block.patternMode = patternMode.load();
+    block.songLoop = song->loop;
+    block.currentUuid = currentPattern != nullptr ? currentPattern->getUuid() : juce::String();
+    return block;
+}
+
+void TrevantDocument::renderAndEmit (const BlockSnapshot& block, const juce::MidiBuffer& input,
+                                     EventSink& flushSink, EventSink& emitSink, int numSamples)
+{
+    renderTracks (block.patternMode, block.on, block.playing, block.record, block.bpm, block.songLoop,
+                  block.hold, input, block.currentUuid, flushSink, numSamples, block.driftTolerance);
+
+    emitDueEvents (reservedEvents, sampleRate, numSamples, block.patternMode, block.on, block.playing,
+                   block.bpm, block.hold, block.currentUuid, emitSink);
+
+    endOfBlockBeat = numSamples / sampleRate * (block.bpm / 60.0) + getPosition();
+}
+
+void TrevantDocument::finishBlock (const BlockSnapshot& block) noexcept
+{
+    acknowledgeHold (block.holdValue);
+    ++blockCounter;
+}
+
+void TrevantDocument::acknowledgeHold (uint16_t valueReadAtBlockStart) noexcept
+{
+    auto expected = valueReadAtBlockStart;
+    holdWord.compare_exchange_strong (expected, (uint16_t) ((valueReadAtBlockStart & 0xff) | 0x100));
+}
+
+bool TrevantDocument::passesEmitTest (const ReservedEvent& event, bool inPatternMode, bool isOn,
+                                      bool isPlaying, bool hold, const juce::String& currentUuid) const
+{
+    if (! isOn || ! isPlaying || hold || event.owner == nullptr || ! event.owner->isAudible())
+        return false;
+
+    if (inPatternMode)
+    {
+        auto* pattern = event.owner->getPattern();
+        return pattern != nullptr && pattern->getUuid() == currentUuid;
+    }
+
+    return true;
+}
+
+void TrevantDocument::flushOrphanNoteOffs (EventSink& flushSink)
+{
+    // In the order they were kept; what has no room in this block stays, first for the next.
+    size_t sent = 0;
+    while (sent < orphanNoteOffs.size() && flushSink.accept (orphanNoteOffs[sent], 0))
+        ++sent;
+
+    orphanNoteOffs.erase (orphanNoteOffs.begin(), orphanNoteOffs.begin() + (std::ptrdiff_t) sent);
+}
+
+void TrevantDocument::flushNoteOff (EventSink& flushSink, const ReservedEvent& event)
+{
+    if (event.isNoteOn || flushSink.accept (event, 0))
+        return;
+
+    if (orphanNoteOffs.size() < orphanNoteOffs.capacity())
+    {
+        auto kept = event;
+        kept.owner = nullptr;
+        orphanNoteOffs.push_back (kept);
+    }
+}
+
+void TrevantDocument::renderTracks (bool inPatternMode, bool isOn, bool isPlaying, bool isRecording,
+                                    double blockBpm, bool songLoop, bool hold,
+                                    const juce::MidiBuffer& input, const juce::String& currentUuid,
+                                    EventSink& flushSink, int numSamples, double driftTolerance)
+{
+    flushOrphanNoteOffs (flushSink);
+
+    // A note-on that never went out leaves with its note-off, so no flush ends a note that
+    // never sounded.
+    for (auto it = reservedEvents.begin(); it != reservedEvents.end();)
+    {
+        if (! it->isNoteOn && unsentNoteOns.takesNoteOff (*it))
+        {
+            it = reservedEvents.erase (it);
+            continue;
+        }
+
+        if (passesEmitTest (*it, inPatternMode, isOn, isPlaying, hold, currentUuid))
+        {
+            ++it;
+            continue;
+        }
+
+        if (it->isNoteOn)
+            unsentNoteOns.add (*it);
+        else
+            flushNoteOff (flushSink, *it);
+
+        it = reservedEvents.erase (it);
+    }
+
+    unsentNoteOns.clear();
+
+    if (! (blockBpm > 0.0) || ! (sampleRate > 0.0) || numSamples <= 0)
+        return;
+
+    if (inPatternMode)
+        renderPatternMode (isOn, isPlaying, isRecording, blockBpm, hold, input, currentUuid, flushSink, numSamples,
+                           driftTolerance);
+    else
+        renderSongMode (isOn, isPlaying, isRecording, blockBpm, songLoop, hold, input, flushSink, numSamples,
+                        driftTolerance);
+}
+
+namespace
+{
+// Flushes (code 3) or shifts by the drift (codes 0 to 2) the queued events that match.
+template <typename Flush, typename Matches>
+void applyPositionChange (ReservedEventQueue& queue, UnsentNoteOns& unsent, const EnginePosition::Change& change,
+                          Flush&& flush, Matches&& matches)
+{
+    for (auto it = queue.begin(); it != queue.end();)
+    {
+        if (! it->isNoteOn && unsent.takesNoteOff (*it))
+        {
+            it = queue.erase (it);
+            continue;
+        }
+
+        if (! matches (*it))
+        {
+            ++it;
+            continue;
+        }
+
+        if (change.code == EnginePosition::jump)
+        {
+            // A note-on that never went out leaves with its note-off.
+            if (it->isNoteOn)
+                unsent.add (*it);
+            else
+                flush (*it);
+
+            it = queue.erase (it);
+        }
+        else
+        {
+            it->time -= change.shift;
+            ++it;
+        }
+    }
+
+    unsent.clear();
+}
+}
+
+TrackBlockContext TrevantDocument::makeTrackBlockContext (bool isOn, bool isPlaying, bool isRecording,
+                                                         double blockBpm, bool hold,
+                                                         const juce::MidiBuffer& input, int numSamples) const
+{
+    TrackBlockContext context;
+    context.blockCounter = blockCounter;
+    context.on = isOn;
+    context.playing = isPlaying;
+    context.record = isRecording;
+    context.sampleRate = sampleRate;
+    context.startPosition = getPosition();
+    context.samplePosition = samplePosition;
+    context.blockSize = numSamples;
+    context.bpm = blockBpm;
+    context.input = &input;
+    context.hold = hold;
+    return context;
+}
+
+void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecording, double blockBpm,
+                                         bool hold, const juce::MidiBuffer& input,
+                                         const juce::String& currentUuid, EventSink& flushSink,
+                                         int numSamples, double driftTolerance)
+{
+    const double position = getPosition();
+    const double blockBeats = numSamples / sampleRate * blockBpm / 60.0;
+    const bool plays = isOn && isPlaying && ! hold;
+    bool eventsMoved = false;
+
+    for (auto& pattern : patterns)
+    {
+        const double length = pattern->getNumBeats();
+        if (! (length > 0.0))
+            continue;
+
+        const auto change = EnginePosition::test (EnginePosition::wrap (position, length),
+                                                  pattern->lastRenderedPosition, length, driftTolerance);
+        auto* raw = pattern.get();
+        applyPositionChange (reservedEvents, unsentNoteOns, change, [&] (const ReservedEvent& e) { flushNoteOff (flushSink, e); },
+                             [raw] (const ReservedEvent& e) { return e.owner != nullptr && e.owner->getPattern() == raw; });
+
+        eventsMoved = eventsMoved || (change.code != EnginePosition::jump && change.shift != 0.0);
+    }
+
+    // Removing events keeps the rest in order; only a drift that moved some of them can
+    // change it.
+    if (eventsMoved)
+        reservedEvents.stableSort ([this, blockBpm] (const ReservedEvent& a, const ReservedEvent& b)
+                               { return compareReservedEvents (blockBpm, sampleRate, a, b); });
+
+    for (auto& pattern : patterns)
+    {
+        const double length = pattern->getNumBeats();
+        if (! (length > 0.0))
+            continue;
+
+        const auto change = EnginePosition::test (EnginePosition::wrap (position, length),
+                                                  pattern->lastRenderedPosition, length, driftTolerance);
+        const bool isCurrent = pattern->getUuid() == currentUuid;
+
+        auto context = makeTrackBlockContext (isOn, isPlaying, isRecording, blockBpm, hold, input, numSamples);
+        context.positionCode = change.code;
+        context.plays = isCurrent;
+        context.records = isCurrent;
+        context.songMode = false;
+        context.startOffset = 0.0;
+
+        for (auto& track : pattern->getTracks())
+        {
+            // A track read with a length of its own loops on it: where the last block ended is
+            // then found in the track's loop, from how far this block moved from it.
+            context.loopLength = track->getLengthInBeats();
+            context.lastRenderedPosition = context.loopLength == length
+                                               ? pattern->lastRenderedPosition
+                                               : EnginePosition::wrap (EnginePosition::wrap (position, context.loopLength)
+                                                                           - change.shift,
+                                                                       context.loopLength);
+            if (context.loopLength > 0.0)
+                track->processBlock (context, reservedEvents);
+        }
+
+        // A block that plays nothing (stopped, off, held) covers nothing: the next block that
+        // plays must play its whole window, not take this one's end for where playing stopped.
+        pattern->lastRenderedPosition = plays ? EnginePosition::blockEnd (position, blockBeats, length)
+                                              : EnginePosition::notRendered;
+    }
+}
+
+void TrevantDocument::renderSongMode (bool isOn, bool isPlaying, bool isRecording, double blockBpm,
+                                      bool songLoop, bool hold, const juce::MidiBuffer& input,
+                                      EventSink& flushSink, int numSamples, double driftTolerance)
+{
+    const double length = songLoop ? song->getTotalLength() : EnginePosition::nonLoopingSongLength;
+    if (! (length > 0.0))
+        return;
+
+    const double position = getPosition();
+    const auto change = EnginePosition::test (EnginePosition::wrap (position, length),
+                                              song->lastRenderedPosition, length, driftTolerance);
+    applyPositionChange (reservedEvents, unsentNoteOns, change, [&] (const ReservedEvent& e) { flushNoteOff (flushSink, e); },
+                         [] (const ReservedEvent&) { return true; });
+
+    auto context = makeTrackBlockContext (isOn, isPlaying, isRecording, blockBpm, hold, input, numSamples);
+    context.positionCode = change.code;
+    context.plays = true;
+    context.songMode = true;
+    context.loopLength = length;
+    context.lastRenderedPosition = song->lastRenderedPosition;
+
+    for (auto& instance : song->getInstances())
+    {
+        context.records = instance.selected;
+        context.startOffset = instance.start;
+
+        for (auto& track : instance.pattern->getTracks())
+            track->processBlock (context, reservedEvents);
+    }
+
+    // As for patterns, a block that plays nothing covers nothing.
+    song->lastRenderedPosition = isOn && isPlaying && ! hold
+                                     ? EnginePosition::blockEnd (position, numSamples / sampleRate * blockBpm / 60.0, length)
+                                     : EnginePosition::notRendered;
+}
+
+void TrevantDocument::emitDueEvents (ReservedEventQueue& queue, double rate, int size,
+                                     bool inPatternMode, bool isOn, bool isPlaying, double blockBpm,
+                                     bool hold, const juce::String& currentUuid, EventSink& emitSink)
+{
+    const double blockBeats = size / rate * blockBpm / 60.0;
+    bool full = false;
+
+    for (auto it = queue.begin(); it != queue.end();)
+    {
+        if (! passesEmitTest (*it, inPatternMode, isOn, isPlaying, hold, currentUuid))
+        {
+            it = queue.erase (it);
+            continue;
+        }
+
+        const int offset = sampleOffsetOf (it->time, blockBpm, rate);
+
+        // Once the output is full, every later event waits as well, due at once in the next
+        // block: the events keep their order, so no note-off goes ahead of its own note-on.
+        if (offset < size && ! full)
+        {
+            full = ! emitSink.accept (*it, juce::jmax (0, offset));
+
+            if (! full)
+            {
+                it = queue.erase (it);
+                continue;
+            }
+        }
+
+        it->time -= blockBeats;
+        ++it;
+    }
+}
+
+//==============================================================================
+void TrevantDocument::handleIncomingMidi (const juce::MidiMessage& message)
+{
+    const EngineModelLock lock;
+
+    thruTargets.clear();
+
+    if (currentPattern == nullptr)
+        return;
+
+    for (auto& track : currentPattern->getTracks())
+    {
+        auto* output = track->getMidiOutput();
+
+        if (track->rec.load() != 1 || output == nullptr)
+            continue;
+
+        const int channel = juce::jlimit (1, 16, track->midiOutChannel.load());
+        const std::pair<MidiOutputPort*, int> target { output, channel };
+
+        if (std::find (thruTargets.begin(), thruTargets.end(), target) != thruTargets.end())
+            continue;
+
+        auto copy = message;
+        if (copy.getRawDataSize() > 0 && copy.getRawData()[0] < 0xf0)
+            copy.setChannel (channel);
+
+        output->sendMessageNow (copy);
+        thruTargets.push_back (target);
+    }
+}
+
+double TrevantDocument::getPositionInCurrentPattern (bool& inCurrentPattern)
+{
+    const double audible = audiblePosition.load();
+    auto current = currentPattern;
+
+    if (patternMode.load())
+    {
+        inCurrentPattern = current != nullptr && current->getNumBeats() > 0;
+        return inCurrentPattern ? EnginePosition::wrap (audible, current->getNumBeats()) : 0.0;
+    }
+
+    const double total = song->getTotalLength();
+    inCurrentPattern = false;
+
+    if (! (total > 0.0) || (! song->loop && audible >= total))
+        return 0.0;
+
+    const double position = EnginePosition::wrap (audible, total);
+    double offset = 0.0;
+    const auto* instance = song->getInstanceAt (position, &offset);
+    inCurrentPattern = current != nullptr && instance != nullptr && instance->pattern->getUuid() == current->getUuid();
+    return instance != nullptr ? offset : 0.0;
+}
+
+//==============================================================================
+template <typename Predicate>
+void TrevantDocument::purgeEventsWhere (Predicate&& shouldGo)
+{
+    const juce::ScopedLock lock (modelLock);
+
+    for (auto it = reservedEvents.begin(); it != reservedEvents.end();)
+    {
+        if (! it->isNoteOn && unsentNoteOns.takesNoteOff (*it))
+        {
+            it = reservedEvents.erase (it);
+            continue;
+        }
+
+        if (! shouldGo (*it))
+        {
+            ++it;
+            continue;
+        }
+
+        // A note-on that never went out leaves with its note-off.
+        if (it->isNoteOn)
+            unsentNoteOns.add (*it);
+        else if (orphanNoteOffs.size() < orphanNoteOffs.capacity())
+        {
+            auto orphan = *it;
+            orphan.owner = nullptr;
+            orphanNoteOffs.push_back (orphan);
+        }
+
+        it = reservedEvents.erase (it);
+    }
+
+    unsentNoteOns.clear();
+}
+
+void TrevantDocument::purgeEventsOf (const Track* track)
+{
+    purgeEventsWhere ([track] (const ReservedEvent& e) { return e.owner == track; });
+}
+
+void TrevantDocument::purgeEventsOfPattern (const Pattern* pattern)
+{
+    purgeEventsWhere ([pattern] (const ReservedEvent& e)
+                      { return e.owner != nullptr && e.owner->getPattern() == pattern; });
+}
+
+void TrevantDocument::purgeAllEvents()
+{
+    purgeEventsWhere ([] (const ReservedEvent&) { return true; });
+}
+
+void TrevantDocument::trackLeavesModel (Track& track)
+{
+    const juce::ScopedLock lock (modelLock);
+    purgeEventsOf (&track);
+    track.leaveModel();
+}
+
+void TrevantDocument::patternLeavesModel (const Pattern& pattern)
+{
+    const juce::ScopedLock lock (modelLock);
+    purgeEventsOfPattern (&pattern);
+
+    for (auto& track : pattern.getTracks())
+        track->leaveModel();
+}
+
+void TrevantDocument::wholeModelLeaves()
+{
+    const juce::ScopedLock lock (modelLock);
+    purgeAllEvents();
+
+    std::unordered_set<const Pattern*> done;
+
+    const auto leave = [&done] (const std::shared_ptr<Pattern>& pattern)
+    {
+        if (pattern != nullptr && done.insert (pattern.get()).second)
+            for (auto& track : pattern->getTracks())
+                track->leaveModel();
+    };
+
+    for (auto& pattern : patterns)
+        leave (pattern);
+
+    leave (currentPattern);
+
+    for (auto& instance : song->getInstances())
+        leave (instance.pattern);
+}
+
+void TrevantDocument::releaseNotesAtNextBlock (const Track::MonitorEntry& notes, int channel, MidiOutputPort* output)
+{
+    for (int i = 0; i < notes.count && orphanNoteOffs.size() < orphanNoteOffs.capacity(); ++i)
+        orphanNoteOffs.push_back ({ false, channel, notes.notes[i], 0.0f, 0.0, nullptr, output });
+}
+
+void TrevantDocument::purgeEventsOfOutput (const MidiOutputPort* output)
+{
+    const juce::ScopedLock lock (modelLock);
+
+    reservedEvents.removeIf ([output] (const ReservedEvent& e) { return e.output == output; });
+    orphanNoteOffs.erase (std::remove_if (orphanNoteOffs.begin(), orphanNoteOffs.end(),
+                                          [output] (const ReservedEvent& e) { return e.output == output; }),
+                          orphanNoteOffs.end());
+}

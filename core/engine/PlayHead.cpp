@@ -1,0 +1,31 @@
+#include "core/engine/PlayHead.h"
+
+#include <cmath>
+
+double PlayHead::sanitiseBpm (double value) noexcept
+{
+    return std::isfinite (value) && value >= minBpm && value <= maxBpm ? value : defaultBpm;
+}
+
+void PlayHead::advancePosition (double beats) noexcept
+{
+    // Neumaier's variant: the lost low-order part goes into the compensation.
+    const double t = beatPosition + beats;
+    if (std::abs (beatPosition) >= std::abs (beats))
+        beatCompensation += (beatPosition - t) + beats;
+    else
+        beatCompensation += (beats - t) + beatPosition;
+    beatPosition = t;
+}
+
+void PlayHead::setPosition (double beats) noexcept
+{
+    beatPosition = beats;
+    beatCompensation = 0.0;
+}
+
+void PlayHead::requestSeek (double beat) noexcept
+{
+    startBeat.store (beat);
+    resetRequested.exchange (true);
+}

@@ -1,0 +1,331 @@
+#include "core/engine/ReservedEvent.h"
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+int sampleOffsetOf (double timeInBeats, double bpm, double sampleRate) noexcept
+{
+    const double samples = std::nearbyint (timeInBeats / (bpm / 60.0) * sampleRate);
+
+    if (std::isnan (samples))
+        return 0;
+
+    constexpr double lowest = (double) std::numeric_limits<int>::min();
+    constexpr double highest = (double) std::numeric_limits<int>::max();
+    return (int) juce::jlimit (lowest, highest, samples);
+}
+
+juce::uint8 velocityToByte (float velocity) noexcept
+{
+    const float scaled = std::nearbyint (velocity * 127.0f);
+
+    if (! (scaled > 1.0f))     // also catches NaN
+        return 1;
+
+    return (juce::uint8) juce::jmin (127.0f, scaled);
+}
+
+juce::MidiMessage makeMidiMessage (const ReservedEvent& event) noexcept
+{
+    const int c = juce::jlimit (0, 15, event.channel - 1);
+    const auto note = (juce::uint8) (event.note & 0x7f);
+
+    if (event.isNoteOn)
+        return juce::MidiMessage ((juce::uint8) (0x90 | c), note, velocityToByte (event.velocity));
+
+    return juce::MidiMessage ((juce::uint8) (0x80 | c), note, (juce::uint8) 0);
+}
+
+ReservedEventQueue::ReservedEventQueue (int capacity)
+    : nodes ((size_t) juce::jmax (1, capacity))
+{
+    // Each slot's height comes from a fixed hash of its index: no random state, and heights
+    // independent of where the events fall in the order.
+    heights.resize (nodes.size());
+    upperBase.resize (nodes.size());
+    int32_t upperLinks = 0;
+
+    for (size_t i = 0; i < nodes.size(); ++i)
+    {
+        auto bits = (uint64_t) i + 0x9e3779b97f4a7c15ull;
+        bits = (bits ^ (bits >> 30)) * 0xbf58476d1ce4e5b9ull;
+        bits = (bits ^ (bits >> 27)) * 0x94d049bb133111ebull;
+        bits ^= bits >> 31;
+
+        int height = 1;
+        while (height < maxLevels && (bits & 3) == 0)
+        {
+            ++height;
+            bits >>= 2;
+        }
+
+        heights[i] = (uint8_t) height;
+        upperBase[i] = upperLinks;
+        upperLinks += height - 1;
+    }
+
+    upperNext.assign ((size_t) upperLinks, -1);
+    upperPrev.assign ((size_t) upperLinks, -1);
+    clear();
+}
+
+void ReservedEventQueue::clear() noexcept
+{
+    head = tail = -1;
+    count = 0;
+
+    for (auto& first : heads)
+        first = -1;
+
+    const auto n = (int32_t) nodes.size();
+    for (int32_t i = 0; i < n; ++i)
+        nodes[(size_t) i].next = i + 1 < n ? i + 1 : -1;
+
+    freeList = 0;
+}
+
+ReservedEventQueue::iterator ReservedEventQueue::insert (iterator pos, const ReservedEvent& event) noexcept
+{
+    if (freeList < 0)
+        return end();
+
+    const auto index = freeList;
+    auto& node = nodes[(size_t) index];
+    freeList = node.next;
+
+    node.event = event;
+    node.next = pos.index;
+    node.prev = pos.index < 0 ? tail : nodes[(size_t) pos.index].prev;
+
+    if (node.prev < 0) head = index;
+    else nodes[(size_t) node.prev].next = index;
+
+    if (node.next < 0) tail = index;
+    else nodes[(size_t) node.next].prev = index;
+
+    // On each upper level the new node follows the nearest earlier node that reaches it: walk
+    // back from the one found a level below.
+    int32_t before = node.prev;
+
+    for (int level = 1; level < heights[(size_t) index]; ++level)
+    {
+        while (before >= 0 && heights[(size_t) before] <= level)
+            before = prevRef (level - 1, before);
+
+        const auto after = before < 0 ? heads[level] : nextRef (level, before);
+        nextRef (level, index) = after;
+        prevRef (level, index) = before;
+
+        if (before < 0) heads[level] = index;
+        else nextRef (level, before) = index;
+
+        if (after >= 0)
+            prevRef (level, after) = index;
+    }
+
+    ++count;
+    return { this, index };
+}
+
+ReservedEventQueue::iterator ReservedEventQueue::erase (iterator pos) noexcept
+{
+    jassert (pos.index >= 0);
+
+    for (int level = 1; level < heights[(size_t) pos.index]; ++level)
+    {
+        const auto before = prevRef (level, pos.index), after = nextRef (level, pos.index);
+
+        if (before < 0) heads[level] = after;
+        else nextRef (level, before) = after;
+
+        if (after >= 0)
+            prevRef (level, after) = before;
+    }
+
+    auto& node = nodes[(size_t) pos.index];
+    const auto next = node.next;
+
+    if (node.prev < 0) head = node.next;
+    else nodes[(size_t) node.prev].next = node.next;
+
+    if (node.next < 0) tail = node.prev;
+    else nodes[(size_t) node.next].prev = node.prev;
+
+    node.event = {};
+    node.prev = -1;
+    node.next = freeList;
+    freeList = pos.index;
+    --count;
+    return { this, next };
+}
+
+void ReservedEventQueue::relinkUpperLevels() noexcept
+{
+    int32_t last[maxLevels];
+
+    for (int level = 1; level < maxLevels; ++level)
+    {
+        heads[level] = -1;
+        last[level] = -1;
+    }
+
+    for (int32_t i = head; i >= 0; i = nodes[(size_t) i].next)
+    {
+        for (int level = 1; level < heights[(size_t) i]; ++level)
+        {
+            prevRef (level, i) = last[level];
+            nextRef (level, i) = -1;
+
+            if (last[level] < 0) heads[level] = i;
+            else nextRef (level, last[level]) = i;
+
+            last[level] = i;
+        }
+    }
+}
+
+bool compareReservedEvents (double bpm, double sampleRate,
+                            const ReservedEvent& a, const ReservedEvent& b) noexcept
+{
+    const int offsetA = sampleOffsetOf (a.time, bpm, sampleRate);
+    const int offsetB = sampleOffsetOf (b.time, bpm, sampleRate);
+
+    if (offsetA != offsetB)
+        return offsetA < offsetB;
+
+    if (a.output != b.output)
+        return std::less<MidiOutputPort*>() (a.output, b.output);
+
+    // Offs of earlier notes, then ons, then offs of notes struck on this very sample.
+    const auto phase = [&] (const ReservedEvent& e, int offset)
+    {
+        if (e.isNoteOn)
+            return 1;
+
+        const bool ownOnHere = e.sinceNoteOn >= 0.0 && sampleOffsetOf (e.time - e.sinceNoteOn, bpm, sampleRate) == offset;
+        return ownOnHere ? 2 : 0;
+    };
+
+    const int phaseA = phase (a, offsetA), phaseB = phase (b, offsetB);
+
+    if (phaseA != phaseB)
+        return phaseA < phaseB;
+
+    if (a.channel != b.channel)
+        return a.channel < b.channel;
+
+    return a.note < b.note;
+}
+
+namespace
+{
+ReservedEventQueue::iterator upperBound (ReservedEventQueue& queue, const ReservedEvent& event,
+                                         double bpm, double sampleRate) noexcept
+{
+    return queue.upperBound (event, [bpm, sampleRate] (const ReservedEvent& a, const ReservedEvent& b)
+                             { return compareReservedEvents (bpm, sampleRate, a, b); });
+}
+}
+
+bool insertReservedEvent (ReservedEventQueue& queue, const ReservedEvent& event,
+                          double bpm, double sampleRate) noexcept
+{
+    if (queue.spaceLeft() < 1)
+        return false;
+
+    auto position = upperBound (queue, event, bpm, sampleRate);
+
+    if (event.isNoteOn && position != queue.end())
+    {
+        const int f = sampleOffsetOf (event.time, bpm, sampleRate);
+
+        for (auto it = position; it != queue.end(); ++it)
+        {
+            const int offset = sampleOffsetOf (it->time, bpm, sampleRate);
+            if (offset > f + 1)
+                break;
+
+            if (offset == f + 1 && ! it->isNoteOn && it->channel == event.channel
+                && it->note == event.note && it->output == event.output)
+            {
+                auto moved = event;
+                moved.time = it->time;
+                return queue.insert (upperBound (queue, moved, bpm, sampleRate), moved) != queue.end();
+            }
+        }
+    }
+
+    return queue.insert (position, event) != queue.end();
+}
+
+//==============================================================================
+UnsentNoteOns::UnsentNoteOns (int queueCapacity)
+{
+    // At most half full, so that a probe ends soon.
+    size_t size = 1;
+    while (size < (size_t) juce::jmax (1, queueCapacity) * 2)
+        size <<= 1;
+
+    slots.resize (size);
+    used.reserve (size / 2);
+}
+
+UnsentNoteOns::Slot* UnsentNoteOns::find (const ReservedEvent& event, bool forAdding) noexcept
+{
+    auto bits = (uint64_t) reinterpret_cast<uintptr_t> (event.owner) * 0x9e3779b97f4a7c15ull;
+    bits ^= (uint64_t) reinterpret_cast<uintptr_t> (event.output) * 0xbf58476d1ce4e5b9ull;
+    bits ^= ((uint64_t) (uint32_t) event.channel << 8 | (uint64_t) (uint32_t) event.note) * 0x94d049bb133111ebull;
+    bits ^= bits >> 29;
+
+    const size_t mask = slots.size() - 1;
+
+    for (size_t i = (size_t) bits & mask;; i = (i + 1) & mask)
+    {
+        auto& slot = slots[i];
+
+        if (! slot.taken)
+        {
+            if (! forAdding || used.size() >= used.capacity())
+                return nullptr;
+
+            slot = { event.owner, event.output, event.channel, event.note, 0, true };
+            used.push_back ((uint32_t) i);
+            return &slot;
+        }
+
+        if (slot.owner == event.owner && slot.output == event.output && slot.channel == event.channel
+            && slot.note == event.note)
+            return &slot;
+    }
+}
+
+void UnsentNoteOns::add (const ReservedEvent& noteOn) noexcept
+{
+    // Past its room (never, with as many slots as the queue holds), a note-off is sent that
+    // ends nothing: harmless.
+    if (auto* slot = find (noteOn, true))
+        ++slot->count;
+}
+
+bool UnsentNoteOns::takesNoteOff (const ReservedEvent& noteOff) noexcept
+{
+    if (used.empty())
+        return false;
+
+    auto* slot = find (noteOff, false);
+
+    if (slot == nullptr || slot->count == 0)
+        return false;
+
+    --slot->count;
+    return true;
+}
+
+void UnsentNoteOns::clear() noexcept
+{
+    for (auto i : used)
+        slots[i] = {};
+
+    used.clear();
+}

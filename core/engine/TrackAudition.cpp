@@ -1,0 +1,214 @@
+// Notes the user hears by hand while editing.
+//
+// A set sounds on the output and channel the track had when it was struck, and is released
+// there: a track whose output or channel changes, or that leaves the model, first releases
+// what it sounds to where it went.
+
+#include "core/engine/EventSinks.h"
+#include "core/engine/SpinLock.h"
+#include "core/model/Track.h"
+#include "core/TrevantDocument.h"
+#include "core/platform/Platform.h"
+
+namespace
+{
+constexpr float auditionVelocity = 0.7f;
+constexpr double sendDelayMs = 10.0;
+
+juce::uint8 channelNibble (int channel) noexcept
+{
+    return (juce::uint8) juce::jlimit (0, 15, channel - 1);
+}
+
+void addNoteOffs (juce::MidiBuffer& buffer, const Track::MonitorEntry& entry, int channel)
+{
+    for (int i = 0; i < entry.count; ++i)
+        buffer.addEvent (juce::MidiMessage ((juce::uint8) (0x80 | channelNibble (channel)), (juce::uint8) (entry.notes[i] & 0x7f), (juce::uint8) 0), 0);
+}
+
+void addNoteOns (juce::MidiBuffer& buffer, const Track::MonitorEntry& entry, int channel)
+{
+    const auto velocity = velocityToByte (entry.velocity);
+    for (int i = 0; i < entry.count; ++i)
+        buffer.addEvent (juce::MidiMessage ((juce::uint8) (0x90 | channelNibble (channel)), (juce::uint8) (entry.notes[i] & 0x7f), velocity), 0);
+}
+
+void sendSoon (MidiOutputPort& output, const juce::MidiBuffer& buffer)
+{
+    if (! buffer.isEmpty())
+        output.sendBlockOfMessages (buffer, Platform::getMillisecondCounter() + sendDelayMs, 1000.0);
+}
+
+bool sameNotes (const Track::MonitorEntry& entry, const std::vector<int>& notes)
+{
+    if (entry.count != (int) juce::jmin ((size_t) 128, notes.size()))
+        return false;
+
+    for (int i = 0; i < entry.count; ++i)
+        if (entry.notes[i] != notes[(size_t) i])
+            return false;
+
+    return true;
+}
+}
+
+Track::MonitorEntry Track::readAuditionSlot (std::atomic<int>& lock, const MonitorEntry& entry) noexcept
+{
+    const ScopedSpinLock hold (lock);
+    return entry;
+}
+
+void Track::writeAuditionSlot (std::atomic<int>& lock, MonitorEntry& entry, const MonitorEntry& value) noexcept
+{
+    const ScopedSpinLock hold (lock);
+    entry = value;
+}
+
+bool Track::isHostedAudition() const noexcept
+{
+    return document != nullptr && document->hosted;
+}
+
+void Track::auditionNotes (const std::vector<int>& notes)
+{
+    const auto sounding = readAuditionSlot (soundingAuditionLock, soundingAudition);
+
+    if (notes.empty() || sameNotes (sounding, notes))
+        return;
+
+    MonitorEntry next;
+    next.count = (int) juce::jmin ((size_t) 128, notes.size());
+    next.velocity = auditionVelocity;
+    for (int i = 0; i < next.count; ++i)
+        next.notes[i] = notes[(size_t) i];
+
+    const int channel = midiOutChannel.load();
+    auto* output = getMidiOutput();
+
+    if (isHostedAudition())
+    {
+        if (sounding.count > 0)
+            auditionChanges.enqueue ({ false, soundingChannel, sounding });
+        auditionChanges.enqueue ({ true, channel, next });
+    }
+    else if (soundingOutput == output && output != nullptr)
+    {
+        // One block, so the old set ends and the new one starts in the order asked for.
+        juce::MidiBuffer buffer;
+        addNoteOffs (buffer, sounding, soundingChannel);
+        addNoteOns (buffer, next, channel);
+        sendSoon (*output, buffer);
+    }
+    else
+    {
+        releaseSoundingAudition (sounding);
+
+        if (output != nullptr)
+        {
+            juce::MidiBuffer buffer;
+            addNoteOns (buffer, next, channel);
+            sendSoon (*output, buffer);
+        }
+    }
+
+    soundingChannel = channel;
+    soundingOutput = output;
+    writeAuditionSlot (soundingAuditionLock, soundingAudition, next);
+}
+
+void Track::stopAudition()
+{
+    const auto sounding = readAuditionSlot (soundingAuditionLock, soundingAudition);
+
+    if (sounding.count < 1)
+        return;
+
+    releaseSoundingAudition (sounding);
+    soundingOutput = nullptr;
+    writeAuditionSlot (soundingAuditionLock, soundingAudition, MonitorEntry {});
+}
+
+void Track::releaseSoundingAudition (const MonitorEntry& sounding)
+{
+    if (sounding.count < 1)
+        return;
+
+    if (isHostedAudition())
+    {
+        auditionChanges.enqueue ({ false, soundingChannel, sounding });
+    }
+    else if (soundingOutput != nullptr)
+    {
+        juce::MidiBuffer buffer;
+        addNoteOffs (buffer, sounding, soundingChannel);
+        sendSoon (*soundingOutput, buffer);
+    }
+}
+
+void Track::leaveModel()
+{
+    if (isHostedAudition())
+    {
+        // The host block drains only the tracks of the model: what this track still has to
+        // release goes out with the document's next block instead, on the channels it sounded
+        // on. Sets struck but never sounded are dropped. modelLock keeps the block out meanwhile.
+        AuditionChange change;
+
+        if (auditionChangeWaits && ! waitingAuditionChange.sound && document != nullptr)
+            document->releaseNotesAtNextBlock (waitingAuditionChange.entry, waitingAuditionChange.channel, nullptr);
+
+        auditionChangeWaits = false;
+
+        while (auditionChanges.try_dequeue (change))
+            if (! change.sound && document != nullptr)
+                document->releaseNotesAtNextBlock (change.entry, change.channel, nullptr);
+
+        const auto sounding = readAuditionSlot (soundingAuditionLock, soundingAudition);
+
+        if (sounding.count > 0 && document != nullptr)
+            document->releaseNotesAtNextBlock (sounding, soundingChannel, nullptr);
+    }
+    else
+    {
+        releaseSoundingAudition (readAuditionSlot (soundingAuditionLock, soundingAudition));
+    }
+
+    writeAuditionSlot (soundingAuditionLock, soundingAudition, MonitorEntry {});
+    soundingOutput = nullptr;
+
+    // Out of the model the device manager no longer reaches this track: it must not keep an
+    // output that may be closed later.
+    midiOutput.store (nullptr);
+}
+
+void Track::renderAuditionMidi (HostBlockWriter& out)
+{
+    for (;;)
+    {
+        if (! auditionChangeWaits && ! auditionChanges.try_dequeue (waitingAuditionChange))
+            return;
+
+        const auto& change = waitingAuditionChange;
+        auditionChangeWaits = change.entry.count > out.room();
+
+        if (auditionChangeWaits)
+            return;
+
+        const int c = channelNibble (change.channel);
+        const auto velocity = velocityToByte (change.entry.velocity);
+
+        for (int i = 0; i < change.entry.count; ++i)
+        {
+            const auto note = (juce::uint8) (change.entry.notes[(size_t) i] & 0x7f);
+            const juce::uint8 bytes[] = { (juce::uint8) ((change.sound ? 0x90 : 0x80) | c), note,
+                                          change.sound ? velocity : (juce::uint8) 0 };
+            out.add (bytes, 3, 0);
+        }
+    }
+}
+
+void Track::renderAuditionMidi (juce::MidiBuffer& out)
+{
+    HostBlockWriter writer (out);
+    renderAuditionMidi (writer);
+}

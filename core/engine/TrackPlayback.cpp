@@ -1,0 +1,367 @@
+// A track's share of one engine block: recording the input into the grid (through the message
+// thread) and turning the schedule entries due in the block into note events.
+
+#include "core/model/Track.h"
+
+#include "core/engine/EnginePosition.h"
+#include "core/engine/SpinLock.h"
+#include "core/model/TrackLogText.h"
+#include "core/TrevantDocument.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float largestDrawBelowOne = 0.99999994f;
+}
+
+void Track::processBlock (const TrackBlockContext& context, ReservedEventQueue& queue)
+{
+    const double loopLength = context.loopLength;
+
+    if (! (loopLength > 0.0) || ! (context.bpm > 0.0) || ! (context.sampleRate > 0.0)
+        || context.blockSize <= 0 || ! std::isfinite (context.startPosition))
+        return;
+
+    if (! context.on || ! context.playing)
+        return;
+
+    if (context.records && context.record && rec.load() == 1)
+        recordInput (context);
+
+    if (isAudible() && ! context.hold && context.plays)
+        playSchedule (context, queue);
+}
+
+//==============================================================================
+void Track::recordInput (const TrackBlockContext& context)
+{
+    if (context.input == nullptr)
+        return;
+
+    const double beatsPerSecond = context.bpm / 60.0;
+    const bool isHosted = document != nullptr && document->hosted;
+    const double latency = isHosted ? 0.0
+                                    : (context.blockSize / context.sampleRate * 1000.0 + 200.0) * beatsPerSecond / 1000.0;
+    const int perBeat = getSubdiv();
+    const int steps = getNumSteps();
+    bool wrote = false;
+
+    for (const auto metadata : *context.input)
+    {
+        if (metadata.numBytes < 3)
+            continue;
+
+        const int type = metadata.data[0] & 0xf0;
+
+        if (type != 0x90 && type != 0x80)
+            continue;
+
+        const int note = metadata.data[1] & 0x7f;
+        const int velocity = metadata.data[2] & 0x7f;
+        const double t = context.startPosition + metadata.samplePosition / context.sampleRate * beatsPerSecond - latency;
+        auto& slot = recordSlots[(size_t) note];
+
+        if (type == 0x90 && velocity > 0)
+        {
+            slot = { t, (float) velocity / 127.0f };
+            continue;
+        }
+
+        if (! (slot.velocity > 0.0f))
+            continue;
+
+        const double ticks = std::nearbyint ((t - slot.startBeat) * ticksPerBeat);
+        const double inLoop = EnginePosition::wrap (slot.startBeat, context.loopLength) - context.startOffset;
+        const double step = std::round (perBeat * inLoop);
+
+        if (step >= 0.0 && step < steps)
+        {
+            const auto scope = recordFifo.write (1);
+
+            if (scope.blockSize1 + scope.blockSize2 > 0)
+            {
+                auto& recordedNote = recordQueue[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)];
+                recordedNote.step = (int) step;
+                recordedNote.note = note;
+                recordedNote.velocity = slot.velocity;
+                recordedNote.durationTick = (int) juce::jlimit (-2.0e9, 2.0e9, ticks);
+                wrote = true;
+            }
+        }
+
+        slot.velocity = 0.0f;
+    }
+
+    if (wrote)
+    {
+        recorded.exchange (true);
+        if (document != nullptr)
+            document->noteRecordedNotes();
+    }
+}
+
+void Track::handleAsyncUpdate()
+{
+    if (recorded.exchange (false))
+        applyRecordedNotes();
+}
+
+void Track::applyRecordedNotes()
+{
+    int applied = 0;
+
+    while (recordFifo.getNumReady() > 0)
+    {
+        RecordedNote recordedNote;
+
+        {
+            const auto scope = recordFifo.read (1);
+            recordedNote = recordQueue[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)];
+        }
+
+        // The grid may have changed size since the engine took the note.
+        if (! juce::isPositiveAndBelow (recordedNote.step, getNumSteps()))
+            continue;
+
+        NoteData data;
+        data.velocity = recordedNote.velocity;
+        data.durationTick = recordedNote.durationTick;
+        writeCell (recordedNote.step, recordedNote.note, data);
+        ++applied;
+    }
+
+    if (applied == 0)
+        return;
+
+    updateSchedule (true);
+    markDocumentChanged();
+    notifyInfoListeners (TrackInfoFlag::notes);
+}
+
+//==============================================================================
+void Track::playSchedule (const TrackBlockContext& context, ReservedEventQueue& queue)
+{
+    const double L = context.loopLength;
+    const double blockBeats = context.blockSize / context.sampleRate * context.bpm / 60.0;
+    const bool isJump = context.positionCode == EnginePosition::jump;
+
+    // A block that does not continue the last one also plays the entries up to half a sample
+    // before its start: they round to its first sample, and no block before played them.
+    const double lead = isJump ? 0.5 / context.sampleRate * context.bpm / 60.0 : 0.0;
+    const double span = blockBeats + lead;
+    const double start = isJump ? EnginePosition::wrap (EnginePosition::wrap (context.startPosition, L) - lead, L)
+                                : EnginePosition::wrap (context.startPosition, L);
+    const double end = EnginePosition::blockEnd (context.startPosition, blockBeats, L);
+    const int channel = midiOutChannel.load();
+    auto* output = midiOutput.load();
+
+    const ScopedSpinLock lock (scheduleLock);
+
+    if (schedule.empty())
+        return;
+
+    // A block longer than the loop plays every pass of it: it is played in stretches of at most
+    // half the loop, each continuing the one before. No more stretches than the queue can take
+    // notes.
+    const int parts = span < L ? 1 : (int) juce::jmin (std::ceil (span / (0.5 * L)), (double) queue.capacity());
+
+    for (int part = 0; part < parts && queue.spaceLeft() >= 2; ++part)
+    {
+        const double from = part * span / parts;
+
+        PlayWindow window;
+        window.h = part == 0 ? start : EnginePosition::wrap (start + from, L);
+        window.l = part == parts - 1 ? end : EnginePosition::wrap (start + (part + 1) * span / parts, L);
+        window.m = part == 0 ? context.lastRenderedPosition : window.h;
+        window.code = part == 0 ? context.positionCode : EnginePosition::exact;
+        window.base = from - lead;
+        playWindow (window, context, queue, channel, output);
+    }
+}
+
+void Track::playWindow (const PlayWindow& window, const TrackBlockContext& context, ReservedEventQueue& queue,
+                        int channel, MidiOutputPort* output)
+{
+    const double L = context.loopLength;
+    const double off = context.startOffset;
+    const double h = window.h, l = window.l, m = window.m;
+    const double earliest = schedule.begin()->time;
+    const double latest = schedule.rbegin()->time;
+
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        const double t = (frame - 1) * L - off;
+
+        // Entries with a + t <= time < b + t, in time order; f receives each. A range outside
+        // the schedule's span costs no search (most frames, and most song instances).
+        const auto forRange = [&] (double a, double b, auto&& f)
+        {
+            const double from = a + t, to = b + t;
+
+            if (to <= earliest || from > latest)
+                return;
+
+            for (auto it = schedule.lower_bound (from); it != schedule.end() && it->time < to; ++it)
+                f (*it);
+        };
+
+        const auto test = [&] (const ScheduledNote& e) { scheduleEntryIfDue (e, window, context, queue, channel, output); };
+        const auto testFrom = [&] (double from)
+        {
+            return [&, from] (const ScheduledNote& e)
+            {
+                if (e.time >= from + t)
+                    test (e);
+            };
+        };
+        const auto lateBefore = [&] (double gap)
+        {
+            return [&, gap] (const ScheduledNote& e)
+            {
+                if (e.time < h + t)
+                    emitScheduledNote (e, window.base, window.base + e.length - gap, context, queue, channel, output);
+                else
+                    test (e);
+            };
+        };
+        const auto allLate = [&] (double gap)
+        {
+            return [&, gap] (const ScheduledNote& e)
+            { emitScheduledNote (e, window.base, window.base + e.length - gap, context, queue, channel, output); };
+        };
+
+        switch (window.code)
+        {
+            case EnginePosition::driftBackward:
+                // The entries before m were played by the previous block.
+                if (h < m && m < l)
+                {
+                    forRange (h, l, testFrom (m));
+                }
+                else if (l < h && h < m)
+                {
+                    forRange (h, L, testFrom (m));
+                    forRange (0.0, l, test);
+                }
+                else if (m < l && l < h)
+                {
+                    forRange (0.0, l, testFrom (m));
+                }
+                break;
+
+            case EnginePosition::driftForward:
+                // The entries between m and h were never covered: they go out at once, late.
+                if (h < l && m < h)
+                {
+                    forRange (m, l, lateBefore (h - m));
+                }
+                else if (h < l && m > l)
+                {
+                    const double gap = L - m + h;
+                    forRange (m, L, allLate (gap));
+                    forRange (0.0, l, lateBefore (gap));
+                }
+                else if (l <= h && l < m && m < h)
+                {
+                    forRange (m, L, lateBefore (h - m));
+                    forRange (0.0, l, test);
+                }
+                break;
+
+            default:
+                if (h < l)
+                {
+                    forRange (h, l, test);
+                }
+                else
+                {
+                    forRange (h, L, test);
+                    forRange (0.0, l, test);
+                }
+                break;
+        }
+    }
+}
+
+bool Track::scheduleEntryIfDue (const ScheduledNote& entry, const PlayWindow& window, const TrackBlockContext& context,
+                                ReservedEventQueue& queue, int channel, MidiOutputPort* output)
+{
+    const double L = context.loopLength;
+    const double h = window.h, l = window.l;
+    const double d = EnginePosition::wrap (entry.time + context.startOffset, L);
+    double e = 0.0;
+
+    if (h < l)
+    {
+        if (! (h <= d && d < l))
+            return false;
+
+        e = d - h;
+    }
+    else if (d >= h)
+    {
+        e = d - h;
+    }
+    else if (d < l)
+    {
+        e = d + (L - h);
+    }
+    else
+    {
+        return false;
+    }
+
+    const double s = std::nearbyint (e / (context.bpm / 60.0) * context.sampleRate);
+
+    if (s < 0.0 || std::isnan (s))
+    {
+        char line[200];
+        formatNegativeOffsetLine (line, sizeof (line), (long long) juce::jlimit (-9.0e18, 9.0e18, std::isnan (s) ? 0.0 : s),
+                                  e, h, l, entry.note);
+
+        if (document != nullptr)
+            document->getEngineLog().post (line);
+
+        return true;
+    }
+
+    // An entry of the lead before a block's start goes out at its first sample.
+    const double start = e + window.base;
+    emitScheduledNote (entry, juce::jmax (0.0, start), start + entry.length, context, queue, channel, output);
+    return true;
+}
+
+void Track::emitScheduledNote (const ScheduledNote& entry, double start, double end, const TrackBlockContext& context,
+                               ReservedEventQueue& queue, int channel, MidiOutputPort* output)
+{
+    const auto serial = (size_t) (entry.noteSerial & (ScheduledNote::numSerials - 1));
+    bool pass;
+
+    if (entry.isFirstSubstep)
+    {
+        const float r = juce::jmin (random.nextFloat(), largestDrawBelowOne);
+        pass = entry.probability > r;
+        probabilityDraws[serial] = pass ? 1 : 0;
+    }
+    else
+    {
+        pass = probabilityDraws[serial] != 0;
+    }
+
+    // Both events or none: a note-on whose note-off found the queue full would hang.
+    if (! pass || queue.spaceLeft() < 2)
+        return;
+
+    // A note whose length is zero or negative still ends one sample after it starts; a
+    // note-off on or before its note-on's sample would leave the note hanging.
+    const int onSample = sampleOffsetOf (start, context.bpm, context.sampleRate);
+
+    if (sampleOffsetOf (end, context.bpm, context.sampleRate) <= onSample)
+        end = (onSample + 1) / context.sampleRate * (context.bpm / 60.0);
+
+    ReservedEvent noteOn { true, channel, entry.note, entry.velocity, start, this, output };
+    ReservedEvent noteOff { false, channel, entry.note, 0.0f, end, this, output, end - start };
+    insertReservedEvent (queue, noteOn, context.bpm, context.sampleRate);
+    insertReservedEvent (queue, noteOff, context.bpm, context.sampleRate);
+}

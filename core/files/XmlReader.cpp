@@ -1,0 +1,534 @@
+#include "core/files/XmlReader.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace
+{
+struct Failure
+{
+    const char* reason;
+};
+
+// What the allocator hands out for a block of that many bytes (a 64-bit glibc: its header,
+// 16-byte steps, 32 bytes at the least).
+constexpr size_t heapBlock (size_t bytes) noexcept
+{
+    return bytes + 8 <= 32 ? 32 : (bytes + 8 + 15) & ~(size_t) 15;
+}
+
+// A juce::String of that many UTF-8 bytes: nothing when empty, else its shared holder.
+constexpr size_t stringBytes (size_t length) noexcept
+{
+    return length == 0 ? 0 : heapBlock (2 * sizeof (void*) + ((length + 1 + 3) & ~(size_t) 3));
+}
+
+// An element (its links and tag) with its place in the parent's list of children while it is
+// read (a vector that may hold twice what it needs).
+constexpr size_t elementBytes = heapBlock (4 * sizeof (void*)) + 2 * sizeof (void*);
+// An attribute: its node (link, name, value); its value's text comes beside.
+constexpr size_t attributeNodeBytes = heapBlock (3 * sizeof (void*));
+
+// Reads the UTF-8 bytes of the text once, front to back. Work per byte is bounded:
+//  - an element's children are collected apart and linked into it when it closes, each at
+//    the front of the list (JUCE's own appending walks the whole list every time);
+//  - text and attribute values are built in one growing buffer each;
+//  - tag and attribute names are looked up in JUCE's global string pool once per distinct
+//    name (a pool insertion moves every entry after it), and there may be only so many;
+//  - an element may have only so many attributes (JUCE's setAttribute walks them all).
+class Reader
+{
+public:
+    Reader (const char* start, size_t size, size_t maxTreeBytes)
+        : text (start), end (start + size), treeLimit (maxTreeBytes)
+    {
+    }
+
+    std::unique_ptr<juce::XmlElement> readDocument()
+    {
+        if (end - text >= 3 && (unsigned char) text[0] == 0xef && (unsigned char) text[1] == 0xbb
+            && (unsigned char) text[2] == 0xbf)
+            text += 3;   // a byte order mark
+
+        skipMisc();
+
+        if (! at ('<') || ! isNameStart (peek (1)))
+            throw Failure { "no root element" };
+
+        std::unique_ptr<juce::XmlElement> root;
+
+        if (! readStartTag (root))
+        {
+            while (! open.empty())
+            {
+                if (text == end)
+                    throw Failure { "unterminated element" };
+
+                if (*text != '<')
+                    readTextRun();
+                else if (startsWith ("<!--"))
+                    skipComment();
+                else if (startsWith ("<![CDATA["))
+                    readCData();
+                else if (startsWith ("<?"))
+                    skipProcessingInstruction();
+                else if (startsWith ("<!"))
+                    throw Failure { "declarations are not allowed" };
+                else if (peek (1) == '/')
+                    readEndTag();
+                else
+                    readChild();
+            }
+        }
+
+        skipMisc();
+
+        if (text != end)
+            throw Failure { "content after the root element" };
+
+        return root;
+    }
+
+private:
+    // An element whose end tag has not come yet, with what it will hold.
+    struct OpenElement
+    {
+        juce::XmlElement* element;
+        const char* name;
+        size_t nameLength;
+        std::vector<std::unique_ptr<juce::XmlElement>> children;
+        std::string text;   // text since the last child
+    };
+
+    //==============================================================================
+    void readChild()
+    {
+        if ((int) open.size() >= XmlReader::maxDepth)
+            throw Failure { "elements nested too deep" };
+
+        flushText();
+        std::unique_ptr<juce::XmlElement> child;
+        readStartTag (child);
+
+        // The new element is owned by its parent's list from now on; once open, it stays in
+        // the open stack too until its end tag.
+        auto& parent = open[open.size() - (open.back().element == child.get() ? 2 : 1)];
+        parent.children.push_back (std::move (child));
+    }
+
+    // Reads "<name attributes...>" or "<name .../>"; true for an empty element. A non-empty
+    // one is pushed on the open stack.
+    bool readStartTag (std::unique_ptr<juce::XmlElement>& element)
+    {
+        ++text;   // '<'
+        const auto nameStart = text;
+        element = std::make_unique<juce::XmlElement> (pooledName());
+        countElement();
+        const auto nameLength = (size_t) (text - nameStart);
+        attributesOfElement.clear();
+
+        for (;;)
+        {
+            const bool hadSpace = skipWhitespace();
+
+            if (at ('/') && peek (1) == '>')
+            {
+                text += 2;
+                return true;
+            }
+
+            if (at ('>'))
+            {
+                ++text;
+                open.push_back ({ element.get(), nameStart, nameLength, {}, {} });
+                return false;
+            }
+
+            if (! hadSpace || text == end || ! isNameStart (*text))
+                throw Failure { "malformed start tag" };
+
+            const auto name = pooledName();
+            skipWhitespace();
+
+            if (! at ('='))
+                throw Failure { "attribute without value" };
+
+            ++text;
+            skipWhitespace();
+
+            for (auto& seen : attributesOfElement)
+                if (seen == name)
+                    throw Failure { "attribute given twice" };
+
+            if ((int) attributesOfElement.size() >= XmlReader::maxAttributes)
+                throw Failure { "too many attributes in one element" };
+
+            attributesOfElement.push_back (name);
+            auto value = readQuoted();
+            countAttribute (value);
+            element->setAttribute (name, std::move (value));
+        }
+    }
+
+    void readEndTag()
+    {
+        flushText();
+        text += 2;   // "</"
+        const auto nameStart = text;
+        skipName();
+        const auto nameLength = (size_t) (text - nameStart);
+        skipWhitespace();
+
+        if (! at ('>'))
+            throw Failure { "malformed end tag" };
+
+        ++text;
+        auto& closing = open.back();
+
+        if (nameLength != closing.nameLength || std::memcmp (nameStart, closing.name, nameLength) != 0)
+            throw Failure { "end tag does not match" };
+
+        // Linked in from the last to the first, each at the front: one step each.
+        for (auto it = closing.children.rbegin(); it != closing.children.rend(); ++it)
+            closing.element->prependChildElement (it->release());
+
+        open.pop_back();
+    }
+
+    //==============================================================================
+    void count (size_t bytes)
+    {
+        treeBytes += bytes;
+
+        if (treeBytes > treeLimit)
+            throw Failure { XmlReader::treeTooLarge };
+    }
+
+    void countElement() { count (elementBytes); }
+    void countAttribute (const juce::String& value) { count (attributeNodeBytes + stringBytes (value.getNumBytesAsUTF8())); }
+    void countTextElement (size_t length) { count (elementBytes + attributeNodeBytes + stringBytes (length)); }
+
+    //==============================================================================
+    void skipName()
+    {
+        if (text == end || ! isNameStart (*text))
+            throw Failure { "name expected" };
+
+        while (text != end && isNameChar (*text))
+            ++text;
+    }
+
+    juce::Identifier pooledName()
+    {
+        const auto start = text;
+        skipName();
+        const std::string_view key (start, (size_t) (text - start));
+
+        auto found = names.find (key);
+        if (found != names.end())
+            return found->second;
+
+        if ((int) names.size() >= XmlReader::maxDistinctNames)
+            throw Failure { "too many different names" };
+
+        // The key views the pooled name's own bytes, which live as long as the identifier.
+        const juce::Identifier name (juce::String::fromUTF8 (start, (int) key.size()));
+        names.emplace (std::string_view (name.getCharPointer().getAddress(), key.size()), name);
+        return name;
+    }
+
+    juce::String readQuoted()
+    {
+        const auto quote = text != end ? *text : 0;
+
+        if (quote != '"' && quote != '\'')
+            throw Failure { "attribute value without quotes" };
+
+        ++text;
+        auto runStart = text;
+        bool hadReference = false;
+        value.clear();
+
+        for (;;)
+        {
+            if (text == end)
+                throw Failure { "unterminated attribute value" };
+
+            const auto c = *text;
+
+            if (c == '<')
+                throw Failure { "'<' in an attribute value" };
+
+            if (c == quote)
+                break;
+
+            if (c == '&')
+            {
+                value.append (runStart, (size_t) (text - runStart));
+                appendReference (value);
+                runStart = text;
+                hadReference = true;
+                continue;
+            }
+
+            ++text;
+        }
+
+        juce::String result;
+
+        if (hadReference)
+        {
+            value.append (runStart, (size_t) (text - runStart));
+            result = juce::String::fromUTF8 (value.data(), (int) value.size());
+        }
+        else
+        {
+            result = juce::String::fromUTF8 (runStart, (int) (text - runStart));
+        }
+
+        ++text;
+        return result;
+    }
+
+    void readTextRun()
+    {
+        auto& pending = open.back().text;
+        auto runStart = text;
+
+        while (text != end && *text != '<')
+        {
+            if (*text == '&')
+            {
+                pending.append (runStart, (size_t) (text - runStart));
+                appendReference (pending);
+                runStart = text;
+                continue;
+            }
+
+            ++text;
+        }
+
+        pending.append (runStart, (size_t) (text - runStart));
+    }
+
+    // Whitespace-only text between elements is layout, not content.
+    void flushText()
+    {
+        auto& current = open.back();
+
+        for (auto c : current.text)
+        {
+            if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            {
+                countTextElement (current.text.size());
+                current.children.emplace_back (juce::XmlElement::createTextElement (
+                    juce::String::fromUTF8 (current.text.data(), (int) current.text.size())));
+                break;
+            }
+        }
+
+        current.text.clear();
+    }
+
+    void appendReference (std::string& target)
+    {
+        ++text;   // '&'
+        const auto start = text;
+
+        for (int i = 0; i < 12 && text != end && *text != ';'; ++i)
+            ++text;
+
+        if (! at (';'))
+            throw Failure { "unterminated reference" };
+
+        const std::string name (start, (size_t) (text - start));
+        ++text;
+
+        if (name == "lt")   { target += '<';  return; }
+        if (name == "gt")   { target += '>';  return; }
+        if (name == "amp")  { target += '&';  return; }
+        if (name == "quot") { target += '"';  return; }
+        if (name == "apos") { target += '\''; return; }
+
+        if (name.empty() || name[0] != '#')
+            throw Failure { "unknown entity" };
+
+        const bool hex = name.size() > 1 && name[1] == 'x';
+        const auto digits = name.substr (hex ? 2 : 1);
+
+        if (digits.empty())
+            throw Failure { "malformed character reference" };
+
+        // At most ten digits fit the bounded name: no overflow.
+        int64_t code = 0;
+
+        for (auto c : digits)
+        {
+            const int digit = c >= '0' && c <= '9' ? c - '0'
+                            : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                            : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                            : -1;
+
+            if (digit < 0)
+                throw Failure { "malformed character reference" };
+
+            code = code * (hex ? 16 : 10) + digit;
+        }
+
+        if (code <= 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            throw Failure { "character reference out of range" };
+
+        appendUtf8 (target, (uint32_t) code);
+    }
+
+    static void appendUtf8 (std::string& target, uint32_t code)
+    {
+        if (code < 0x80)
+        {
+            target += (char) code;
+        }
+        else if (code < 0x800)
+        {
+            target += (char) (0xc0 | (code >> 6));
+            target += (char) (0x80 | (code & 0x3f));
+        }
+        else if (code < 0x10000)
+        {
+            target += (char) (0xe0 | (code >> 12));
+            target += (char) (0x80 | ((code >> 6) & 0x3f));
+            target += (char) (0x80 | (code & 0x3f));
+        }
+        else
+        {
+            target += (char) (0xf0 | (code >> 18));
+            target += (char) (0x80 | ((code >> 12) & 0x3f));
+            target += (char) (0x80 | ((code >> 6) & 0x3f));
+            target += (char) (0x80 | (code & 0x3f));
+        }
+    }
+
+    void readCData()
+    {
+        flushText();
+        text += 9;   // "<![CDATA["
+        const auto start = text;
+
+        while (! startsWith ("]]>"))
+        {
+            if (text == end)
+                throw Failure { "unterminated CDATA section" };
+            ++text;
+        }
+
+        countTextElement ((size_t) (text - start));
+        open.back().children.emplace_back (juce::XmlElement::createTextElement (
+            juce::String::fromUTF8 (start, (int) (text - start))));
+        text += 3;
+    }
+
+    void skipComment()
+    {
+        text += 4;   // "<!--"
+
+        while (! startsWith ("-->"))
+        {
+            if (text == end)
+                throw Failure { "unterminated comment" };
+            ++text;
+        }
+
+        text += 3;
+    }
+
+    void skipProcessingInstruction()
+    {
+        text += 2;   // "<?"
+
+        while (! startsWith ("?>"))
+        {
+            if (text == end)
+                throw Failure { "unterminated processing instruction" };
+            ++text;
+        }
+
+        text += 2;
+    }
+
+    // Whitespace, comments and processing instructions outside the root element.
+    void skipMisc()
+    {
+        for (;;)
+        {
+            skipWhitespace();
+
+            if (startsWith ("<?"))
+                skipProcessingInstruction();
+            else if (startsWith ("<!--"))
+                skipComment();
+            else if (startsWith ("<!"))
+                throw Failure { "declarations are not allowed" };
+            else
+                return;
+        }
+    }
+
+    bool skipWhitespace()
+    {
+        const auto start = text;
+        while (text != end && (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n'))
+            ++text;
+        return text != start;
+    }
+
+    bool at (char c) const noexcept { return text != end && *text == c; }
+    char peek (int ahead) const noexcept { return end - text > ahead ? text[ahead] : 0; }
+
+    bool startsWith (const char* prefix) const noexcept
+    {
+        const auto length = std::strlen (prefix);
+        return (size_t) (end - text) >= length && std::memcmp (text, prefix, length) == 0;
+    }
+
+    static bool isNameStart (char c) noexcept
+    {
+        const auto u = (unsigned char) c;
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u > 127;
+    }
+
+    static bool isNameChar (char c) noexcept
+    {
+        return isNameStart (c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    }
+
+    const char* text;
+    const char* const end;
+    const size_t treeLimit;
+    size_t treeBytes = 0;
+    std::vector<OpenElement> open;
+    std::unordered_map<std::string_view, juce::Identifier> names;
+    std::string value;
+    std::vector<juce::Identifier> attributesOfElement;
+};
+}
+
+std::unique_ptr<juce::XmlElement> XmlReader::parse (const juce::String& text, juce::String* error, size_t maxTreeBytes)
+{
+    return parse (text.toRawUTF8(), text.getNumBytesAsUTF8(), error, maxTreeBytes);
+}
+
+std::unique_ptr<juce::XmlElement> XmlReader::parse (const char* utf8, size_t size, juce::String* error, size_t maxTreeBytes)
+{
+    try
+    {
+        return Reader (utf8, size, maxTreeBytes).readDocument();
+    }
+    catch (const Failure& failure)
+    {
+        if (error != nullptr)
+            *error = failure.reason;
+        return nullptr;
+    }
+}

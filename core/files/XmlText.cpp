@@ -1,0 +1,193 @@
+#include "core/files/XmlText.h"
+
+#include "core/files/StrictNumbers.h"
+#include "core/files/XmlReader.h"
+#include "core/files/XmlTextWriter.h"
+#include "core/platform/Platform.h"
+
+#include <cmath>
+#include <limits>
+
+namespace XmlText
+{
+size_t treeBudget (size_t textBytes) noexcept
+{
+    constexpr size_t bytesPerTextByte = 16, least = (size_t) 64 << 20;
+    return textBytes > (~(size_t) 0) / bytesPerTextByte ? ~(size_t) 0 : juce::jmax (least, textBytes * bytesPerTextByte);
+}
+
+std::unique_ptr<juce::XmlElement> parse (const juce::String& text, size_t maxTreeBytes)
+{
+    return XmlReader::parse (text, nullptr, maxTreeBytes);
+}
+
+std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, juce::int64 maxBytes)
+{
+    const auto content = Platform::readRegularFile (file, maxBytes);
+
+    if (content.status != Platform::FileRead::read)
+        return nullptr;
+
+    return parse (content.data.toString(), treeBudget (content.data.getSize()));
+}
+
+juce::String toText (const juce::XmlElement& element)
+{
+    juce::XmlElement::TextFormat format;
+    format.lineWrapLength = 60;
+    format.newLineChars = "\r\n";
+    return element.toString (format);
+}
+
+juce::int64 textBytes (const juce::XmlElement& element)
+{
+    CountingOutputStream counter;
+    XmlTextWriter writer (counter);
+    writer.element (element);
+    [[maybe_unused]] const bool counted = writer.finish();   // a counter takes everything
+    return counter.getPosition();
+}
+
+bool writeToFile (const juce::XmlElement& element, const juce::File& file)
+{
+    const auto text = toText (element);
+    return Platform::replaceFileAtomically (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+juce::String readRootTagName (const juce::File& file, int maxBytes)
+{
+    // Only a regular file: a FIFO or a device in a song folder must not hold the chooser.
+    auto read = Platform::readRegularFileStart (file, maxBytes);
+
+    if (read.status != Platform::FileRead::read)
+        return {};
+
+    auto& head = read.data;
+
+    // A character cut in two at the end of what was read is left out.
+    auto size = head.getSize();
+    while (size > 0 && (static_cast<const juce::uint8*> (head.getData())[size - 1] & 0x80) != 0)
+        --size;
+    head.setSize (size);
+
+    auto text = juce::String::createStringFromData (head.getData(), (int) head.getSize());
+
+    // Declarations, processing instructions and comments may come before the root.
+    for (;;)
+    {
+        text = text.trimStart();
+
+        if (text.startsWith ("<?"))
+            text = text.fromFirstOccurrenceOf ("?>", false, false);
+        else if (text.startsWith ("<!--"))
+            text = text.fromFirstOccurrenceOf ("-->", false, false);
+        else
+            break;
+    }
+
+    // The reader refuses document types; so does this.
+    if (! text.startsWithChar ('<') || text.startsWith ("<!"))
+        return {};
+
+    const auto tag = text.substring (1).initialSectionNotContaining (" \t\r\n/>");
+
+    // The tag must end within what was read.
+    if (tag.isEmpty() || tag.length() + 1 >= text.length())
+        return {};
+
+    return tag.fromLastOccurrenceOf (":", false, false);
+}
+
+juce::String localTagName (const juce::XmlElement& element)
+{
+    return element.getTagNameWithoutNamespace();
+}
+
+namespace
+{
+// The attribute's text, or null when the element has no such attribute: one walk of the
+// attributes for any attribute with a value.
+const juce::String* attributeText (const juce::XmlElement& element, juce::StringRef name)
+{
+    const auto& text = element.getStringAttribute (name);
+    return text.isNotEmpty() || element.hasAttribute (name) ? &text : nullptr;
+}
+}
+
+int getInt (const juce::XmlElement& element, juce::StringRef name, int defaultValue)
+{
+    const auto* text = attributeText (element, name);
+
+    if (text == nullptr)
+        return defaultValue;
+
+    return StrictNumbers::parseInt (text->toRawUTF8(), text->getNumBytesAsUTF8()).value_or (defaultValue);
+}
+
+double getDouble (const juce::XmlElement& element, juce::StringRef name, double defaultValue)
+{
+    const auto* text = attributeText (element, name);
+
+    if (text == nullptr)
+        return defaultValue;
+
+    const auto value = StrictNumbers::parseDouble (text->toRawUTF8(), text->getNumBytesAsUTF8());
+    return std::isfinite (value) ? value : defaultValue;
+}
+
+float getFloat (const juce::XmlElement& element, juce::StringRef name, float defaultValue)
+{
+    // Below the midpoint between the largest float and the next power of two a value rounds to a
+    // finite float: the largest one is written with fewer digits, which read a little above it.
+    constexpr double firstRoundingToInfinity = 0x1.ffffffp127;
+    static_assert (firstRoundingToInfinity > (double) std::numeric_limits<float>::max());
+
+    const auto value = getDouble (element, name, (double) defaultValue);
+    return std::abs (value) < firstRoundingToInfinity ? (float) value : defaultValue;
+}
+
+juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, const juce::String& name)
+{
+    for (auto* child : parent.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (name))
+            return child;
+
+    return nullptr;
+}
+
+//==============================================================================
+juce::XmlElement* ChildAppender::add (std::unique_ptr<juce::XmlElement> child)
+{
+    added.push_back (std::move (child));
+    return added.back().get();
+}
+
+juce::XmlElement* ChildAppender::create (const juce::Identifier& tagName)
+{
+    return add (std::make_unique<juce::XmlElement> (tagName));
+}
+
+void ChildAppender::link()
+{
+    if (added.empty())
+        return;
+
+    // Prepending costs one step: the children there are taken off the front, then everything
+    // is prepended back, last first.
+    std::vector<juce::XmlElement*> existing;
+
+    while (auto* child = parent.getFirstChildElement())
+    {
+        parent.removeChildElement (child, false);
+        existing.push_back (child);
+    }
+
+    for (auto it = added.rbegin(); it != added.rend(); ++it)
+        parent.prependChildElement (it->release());
+
+    for (auto it = existing.rbegin(); it != existing.rend(); ++it)
+        parent.prependChildElement (*it);
+
+    added.clear();
+}
+}

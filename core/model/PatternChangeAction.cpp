@@ -1,0 +1,31 @@
+#include "core/model/PatternChangeAction.h"
+
+#include "core/TrevantDocument.h"
+
+NonRecoverablePatternChangeAction::NonRecoverablePatternChangeAction (TrevantDocument* doc,
+                                                                      const juce::String& patternId)
+    : document (doc), patternUuid (patternId)
+{
+}
+
+void NonRecoverablePatternChangeAction::captureBefore (const Pattern& pattern)
+{
+    before = pattern.createXml();
+}
+
+void NonRecoverablePatternChangeAction::captureAfter (const Pattern& pattern)
+{
+    after = pattern.createXml();
+}
+
+void NonRecoverablePatternChangeAction::apply (const juce::XmlElement* state)
+{
+    if (state == nullptr || document == nullptr)
+        return;
+
+    if (auto pattern = document->findPatternByUuid (patternUuid))
+        pattern->restoreFromXml (*state, true);
+}
+
+void NonRecoverablePatternChangeAction::undo() { apply (before.get()); }
+void NonRecoverablePatternChangeAction::redo() { apply (after.get()); }

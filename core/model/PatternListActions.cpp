@@ -1,0 +1,81 @@
+#include "core/model/PatternListActions.h"
+
+#include "core/Globals.h"
+#include "core/TrevantDocument.h"
+
+//==============================================================================
+PatternAdditionAction::PatternAdditionAction (TrevantDocument* doc, const Pattern& pattern,
+                                              const juce::String& following)
+    : document (doc), patternUuid (pattern.getUuid()), patternXml (pattern.createXml()),
+      followingUuid (following)
+{
+}
+
+void PatternAdditionAction::undo()
+{
+    if (document != nullptr)
+        document->removePattern (patternUuid, false);
+}
+
+void PatternAdditionAction::redo()
+{
+    if (document != nullptr)
+        document->insertPatternFromXml (followingUuid, *patternXml);
+}
+
+//==============================================================================
+PatternRemovalAction::PatternRemovalAction (TrevantDocument* doc, const Pattern& pattern,
+                                            const juce::String& following)
+    : document (doc), patternXml (pattern.createXml()), patternUuid (pattern.getUuid()),
+      followingUuid (following)
+{
+}
+
+void PatternRemovalAction::undo()
+{
+    if (document != nullptr)
+        document->insertPatternFromXml (followingUuid, *patternXml);
+}
+
+void PatternRemovalAction::redo()
+{
+    if (document != nullptr)
+        document->removePattern (patternUuid, false);
+}
+
+//==============================================================================
+NonRecoverableSongChangeAction::NonRecoverableSongChangeAction (TrevantDocument* doc)
+    : document (doc)
+{
+    if (document != nullptr)
+        captureBefore (document->getSong());
+}
+
+void NonRecoverableSongChangeAction::captureBefore (const Song& song)
+{
+    before = song.createXml();
+}
+
+void NonRecoverableSongChangeAction::captureAfter (const Song& song)
+{
+    after = song.createXml();
+}
+
+void NonRecoverableSongChangeAction::apply (const juce::XmlElement* state)
+{
+    if (state == nullptr || document == nullptr)
+        return;
+
+    auto& song = document->getSong();
+
+    {
+        const juce::ScopedLock lock (modelLock);
+        song.clear();
+        song.restoreFromXml (*document, *state);
+    }
+
+    document->markChanged();
+}
+
+void NonRecoverableSongChangeAction::undo() { apply (before.get()); }
+void NonRecoverableSongChangeAction::redo() { apply (after.get()); }

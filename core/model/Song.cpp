@@ -1,0 +1,305 @@
+#include "core/model/Song.h"
+
+#include "core/engine/EnginePosition.h"
+#include "core/Globals.h"
+#include "core/model/Pattern.h"
+#include "core/TrevantDocument.h"
+#include "core/files/XmlText.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <unordered_set>
+
+Song::Song (TrevantDocument* owner) : document (owner) {}
+
+Song::~Song() = default;
+
+void Song::addSongInfoListener (SongInfoUpdateListener* listener)
+{
+    listeners.add (listener);
+}
+
+void Song::removeSongInfoListener (SongInfoUpdateListener* listener)
+{
+    listeners.remove (listener);
+}
+
+void Song::notifySongListeners()
+{
+    listeners.call ([] (SongInfoUpdateListener& l) { l.songInfoUpdated(); });
+}
+
+void Song::markDocumentChanged()
+{
+    if (document != nullptr)
+        document->markChanged();
+}
+
+void Song::selectInstance (const juce::String& instanceUuid)
+{
+    auto found = std::find_if (instances.begin(), instances.end(),
+                               [&] (const PatternInstance& i) { return i.instanceUuid == instanceUuid; });
+    if (found == instances.end())
+        return;
+
+    {
+        // The engine reads the flags while it records into the selected instance.
+        const juce::ScopedLock lock (modelLock);
+        for (auto& instance : instances)
+            instance.selected = false;
+        found->selected = true;
+    }
+
+    notifySongListeners();
+}
+
+void Song::insertInstance (int index, std::shared_ptr<Pattern> pattern)
+{
+    if (pattern == nullptr)
+        return;
+
+    const juce::ScopedLock lock (modelLock);
+    auto position = instances.begin();
+    std::advance (position, juce::jlimit (0, (int) instances.size(), index < 0 ? (int) instances.size() : index));
+
+    const auto uuid = makeUuid();
+    instances.insert (position, { std::move (pattern), uuid, false, 0.0 });
+    selectInstance (uuid);
+    rebuildPositionMap();
+    markDocumentChanged();
+}
+
+void Song::duplicateSelectedInstances()
+{
+    const juce::ScopedLock lock (modelLock);
+
+    for (auto it = instances.begin(); it != instances.end(); ++it)
+    {
+        if (! it->selected)
+            continue;
+
+        it->selected = false;
+        it = instances.insert (std::next (it), { it->pattern, makeUuid(), true, 0.0 });
+    }
+
+    rebuildPositionMap();
+    markDocumentChanged();
+}
+
+void Song::removeSelectedInstances()
+{
+    const juce::ScopedLock lock (modelLock);
+    const auto played = collectPatterns();
+    instances.remove_if ([] (const PatternInstance& i) { return i.selected; });
+    rebuildPositionMap();
+    purgeDetached (played);
+    markDocumentChanged();
+}
+
+bool Song::moveInstance (int insertIndex, int sourceIndex)
+{
+    const int count = (int) instances.size();
+
+    if (insertIndex == sourceIndex || insertIndex == sourceIndex + 1
+        || sourceIndex < 0 || sourceIndex >= count || insertIndex < 0 || insertIndex > count)
+        return false;
+
+    {
+        const juce::ScopedLock lock (modelLock);
+        auto source = std::next (instances.begin(), sourceIndex);
+        auto before = std::next (instances.begin(), insertIndex);
+        instances.splice (before, instances, source);
+        rebuildPositionMap();
+    }
+
+    markDocumentChanged();
+    return true;
+}
+
+bool Song::containsPattern (const juce::String& patternUuid) const
+{
+    return std::any_of (instances.begin(), instances.end(),
+                        [&] (const PatternInstance& i) { return i.pattern->getUuid() == patternUuid; });
+}
+
+void Song::removeInstancesOfPattern (const juce::String& patternUuid)
+{
+    const juce::ScopedLock lock (modelLock);
+    const auto played = collectPatterns();
+    instances.remove_if ([&] (const PatternInstance& i) { return i.pattern->getUuid() == patternUuid; });
+    rebuildPositionMap();
+    purgeDetached (played);
+    markDocumentChanged();
+}
+
+void Song::rebuildPositionMap()
+{
+    {
+        const juce::ScopedLock lock (modelLock);
+        startMap.clear();
+        double sum = 0.0;
+
+        for (auto& instance : instances)
+        {
+            instance.start = sum;
+            startMap[sum] = &instance;
+            sum += (double) instance.pattern->getNumBeats();
+        }
+
+        totalLength = sum;
+    }
+
+    notifySongListeners();
+}
+
+double Song::wrapPosition (double beats) const noexcept
+{
+    if (! loop || ! (totalLength > 0.0))
+        return beats;
+
+    return EnginePosition::wrap (beats, totalLength);
+}
+
+const PatternInstance* Song::getInstanceAt (double beats, double* offsetOut) const
+{
+    if (! loop && beats >= totalLength)
+        return nullptr;
+
+    const double p = totalLength > 0.0 ? EnginePosition::wrap (beats, totalLength) : beats;
+    auto it = startMap.upper_bound (p);
+
+    if (it == startMap.begin())
+        throw std::runtime_error ("Something wrong");
+
+    --it;
+
+    if (offsetOut != nullptr)
+        *offsetOut = p - it->first;
+
+    return it->second;
+}
+
+void Song::clear()
+{
+    {
+        const juce::ScopedLock lock (modelLock);
+        const auto played = collectPatterns();
+        instances.clear();
+        startMap.clear();
+        totalLength = 0.0;
+        loop = true;
+        purgeDetached (played);
+    }
+
+    notifySongListeners();
+}
+
+std::unique_ptr<juce::XmlElement> Song::createXml() const
+{
+    return createXml (loop.load(), instances);
+}
+
+std::unique_ptr<juce::XmlElement> Song::createXml (const Contents& contents)
+{
+    return createXml (contents.loop, contents.instances);
+}
+
+std::unique_ptr<juce::XmlElement> Song::createXml (bool loops, const std::list<PatternInstance>& played)
+{
+    auto element = std::make_unique<juce::XmlElement> ("Song");
+    element->setAttribute ("loop", loops ? "1" : "0");
+
+    XmlText::ChildAppender children (*element);
+
+    for (auto& instance : played)
+    {
+        auto* child = children.create ("PatternInstance");
+        child->setAttribute ("patternUuid", instance.pattern->getUuid());
+        child->setAttribute ("instanceUuid", instance.instanceUuid);
+        child->setAttribute ("selected", instance.selected ? "1" : "0");
+    }
+
+    children.link();
+    return element;
+}
+
+void Song::restoreFromXml (TrevantDocument& owner, const juce::XmlElement& element)
+{
+    auto contents = readContents (element, [&owner] (const juce::String& uuid) { return owner.findPatternByUuid (uuid); });
+
+    const juce::ScopedLock lock (modelLock);
+    const auto played = collectPatterns();
+    swapContents (contents);
+    purgeDetached (played);
+}
+
+Song::Contents Song::readContents (const juce::XmlElement& element, const PatternLookup& findPattern)
+{
+    Contents contents;
+    contents.loop = element.getBoolAttribute ("loop", true);
+
+    for (auto* child : element.getChildIterator())
+    {
+        auto pattern = findPattern (child->getStringAttribute ("patternUuid"));
+        if (pattern == nullptr)
+            continue;
+
+        contents.instances.push_back ({ std::move (pattern), child->getStringAttribute ("instanceUuid"),
+                                        child->getBoolAttribute ("selected", false), 0.0 });
+    }
+
+    return contents;
+}
+
+void Song::swapContents (Contents& contents)
+{
+    const juce::ScopedLock lock (modelLock);
+    instances.swap (contents.instances);
+    contents.loop = loop.exchange (contents.loop);
+    startMap.clear();
+    totalLength = 0.0;
+    rebuildPositionMap();
+}
+
+void Song::setLoop (bool shouldLoop)
+{
+    if (loop.exchange (shouldLoop) == shouldLoop)
+        return;
+
+    markDocumentChanged();
+}
+
+std::vector<std::shared_ptr<Pattern>> Song::collectPatterns() const
+{
+    std::vector<std::shared_ptr<Pattern>> played;
+    std::unordered_set<const Pattern*> seen;
+
+    for (auto& instance : instances)
+        if (seen.insert (instance.pattern.get()).second)
+            played.push_back (instance.pattern);
+
+    return played;
+}
+
+void Song::purgeDetached (const std::vector<std::shared_ptr<Pattern>>& formerlyPlayed)
+{
+    if (document == nullptr)
+        return;
+
+    for (auto& pattern : formerlyPlayed)
+        document->purgeEventsIfDetached (pattern.get());
+}
+
+juce::StringArray Song::findUnknownPatterns (const TrevantDocument& owner, const juce::XmlElement& element)
+{
+    juce::StringArray unknown;
+
+    for (auto* child : element.getChildIterator())
+    {
+        const auto uuid = child->getStringAttribute ("patternUuid");
+        if (owner.findPatternByUuid (uuid) == nullptr)
+            unknown.addIfNotAlreadyThere (uuid);
+    }
+
+    return unknown;
+}

@@ -1,0 +1,563 @@
+#pragma once
+
+#include "core/model/NoteEvent.h"
+#include "core/model/NoteGrid.h"
+#include "core/engine/ReservedEvent.h"
+#include "core/model/ScheduledNote.h"
+#include "core/model/Uuid.h"
+#include "core/WindowListOwner.h"
+#include "modifiers/ModulatorChain.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <concurrentqueue/concurrentqueue.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class TrevantDocument;
+class Pattern;
+class MidiOutputPort;
+class Scale;
+class ModulationStateChangeAction;
+class XmlTextWriter;
+
+// What the engine hands a track for one block.
+struct TrackBlockContext
+{
+    uint64_t blockCounter = 0;
+    int positionCode = 3;           // 0 exact, 1 small forward drift, 2 small backward drift, 3 jump
+    bool on = true;
+    bool plays = false;
+    bool records = false;
+    bool playing = false;
+    bool record = false;
+    double sampleRate = 48000.0;
+    double startPosition = 0.0;     // beats, not wrapped
+    int64_t samplePosition = 0;
+    int blockSize = 0;
+    double bpm = 60.0;
+    const juce::MidiBuffer* input = nullptr;
+    bool hold = false;
+    bool songMode = false;
+    double startOffset = 0.0;       // beats
+    double loopLength = 0.0;        // beats
+    double lastRenderedPosition = 0.0;
+};
+
+// One MIDI voice of a pattern: a step grid of 128 note cells per step (stored only where they
+// hold something, so a long grid costs what its notes cost), the chain of eleven note
+// modifiers, the schedule the chain makes of the grid, the output and the track's settings.
+//
+// Threads: everything runs on the message thread except processBlock (engine thread, modelLock
+// held), which reads only the schedule (under scheduleLock), the atomics and the record slots.
+// Recorded notes travel back through a fixed queue and are written on the message thread.
+class HostBlockWriter;
+class Track : public WindowListOwner,
+              public ModulatorChangeStateListener,
+              public juce::AsyncUpdater
+{
+public:
+    static constexpr int numNotes = 128;
+    static constexpr int ticksPerBeat = 960;
+    static constexpr int defaultSubdiv = 4;
+    static constexpr int maxSubdiv = 10;
+    static constexpr int maxSteps = 10240;       // 1024 beats at 10 steps; refused beyond this when read
+    static constexpr juce::int64 defaultFlashDurationMs = 2000;
+
+    // A default track: numBeats x 4 empty steps and the eleven modifiers at their defaults.
+    Track (TrevantDocument* document, Pattern* pattern, int numBeats, const juce::String& name, int numbering);
+
+    // A track read from a "Track" element. Raises InvalidModulatorError for a modifier type
+    // that does not exist; values that cannot be used keep their defaults.
+    Track (TrevantDocument* document, Pattern* pattern, const juce::XmlElement& element);
+
+    // The steps of the grid of a track read from the element into a pattern of that many
+    // beats, as the constructor sizes it.
+    static int stepsToRead (const juce::XmlElement& element, int patternBeats);
+
+    // About the memory a track read from the element takes (grid, chain, schedule): the song
+    // reader adds these up against its budget before it builds anything. The seeds of its
+    // modifiers go into seeds: the random table of a seed is shared, and counted once by the
+    // caller.
+    static size_t bytesToRead (const juce::XmlElement& element, std::set<int>& seeds);
+
+    // The same for this track as it is: what bytesToRead counts once it is written and read
+    // again, so a song can be checked against the reader's budget before it is saved.
+    size_t bytesToKeep (std::set<int>& seeds) const;
+
+    // About the memory of a track with that many steps that store notes, notes, sub-notes,
+    // modifiers and values of drawn cycle curves.
+    static size_t estimateBytes (size_t storedSteps, size_t notes, size_t entries, size_t numModulators, size_t curveValues);
+
+    // The notes a track read from the element into a pattern of that many beats holds.
+    static size_t notesToRead (const juce::XmlElement& element, int patternBeats);
+
+    // The least a note adds to the text of a song file: reading a file whose notes alone would
+    // be written longer than a song may be is refused before any of it is built.
+    static juce::int64 smallestNoteText();
+
+    ~Track() override;
+
+    //==============================================================================
+    // Accessors (no notification, no lock, no modified mark).
+    const juce::String& getUuid() const noexcept { return uuid; }
+    juce::String getName() const { return name; }
+    Pattern* getPattern() const noexcept { return pattern; }
+    TrevantDocument* getDocument() const noexcept { return document; }
+    int getNumbering() const noexcept { return numbering; }
+
+    // The cell (step, note). Only cells that hold a note, or a selection flag left on a removed
+    // note, are stored; any other reads as an empty cell, and reading never stores one.
+    const NoteEvent& getNoteEvent (int step, int note) const noexcept;
+    // The stored cell to change in place; null when the cell holds nothing. The cell stays
+    // where it is while other cells come and go, until its own note is removed.
+    NoteEvent* findNoteEvent (int step, int note) noexcept;
+    // How many cells are stored, over all steps.
+    size_t getNumStoredCells() const noexcept;
+    // The notes of the step that play (present and inside the note range); an empty set for a
+    // step outside the grid.
+    const NoteNumberSet& getStepNotes (int step) const noexcept { return noteGrid.getListed (step); }
+    const NoteNumberSet& getUsedNotes() const noexcept { return noteGrid.getUsedNotes(); }
+    // The steps that store cells, in step order, with their cells and the notes that play.
+    const NoteGrid::Steps& getStoredSteps() const noexcept { return noteGrid.getSteps(); }
+
+    int getNumSteps() const noexcept { return numSteps.load (std::memory_order_relaxed); }
+    int getSubdiv() const noexcept { return subdiv.load (std::memory_order_relaxed); }
+
+    // Steps / steps per beat; 0 when the grid has no steps.
+    double getLengthInBeats() const noexcept;
+
+    MidiOutputPort* getMidiOutput() const noexcept { return midiOutput.load(); }
+    juce::String getMidiOutID() const { return midiOutID; }
+    int getMidiOutChannel() const noexcept { return midiOutChannel.load(); }
+
+    // The output device and its identifier together. A new identifier marks the document changed.
+    void setMidiOutput (const juce::String& identifier, MidiOutputPort* output);
+
+    void setMute (int value) noexcept { mute.store (value); }
+    int getMute() const noexcept { return mute.load(); }
+    void setSolo (int value) noexcept { solo.store (value); }
+    int getSolo() const noexcept { return solo.load(); }
+    void setAnySolo (int value) noexcept { anySolo.store (value); }
+    int getAnySolo() const noexcept { return anySolo.load(); }
+    void setRec (int value) noexcept { rec.store (value); }
+    int getRec() const noexcept { return rec.load(); }
+    void setSelected (bool shouldBeSelected) noexcept { selected = shouldBeSelected; }
+    bool isSelected() const noexcept { return selected; }
+
+    // Soloed, or no track of the pattern soloed and this one not muted.
+    bool isAudible() const noexcept;
+
+    bool isMovingNotes() const noexcept { return dragMoving; }
+    bool isResizingNotes() const noexcept { return dragResizing; }
+
+    int getRangeStart() const noexcept;
+    int getRangeEnd() const noexcept;
+    bool isInNoteRange (int note) const noexcept;
+
+    //==============================================================================
+    // Listeners.
+    void addInfoListener (TrackInfoUpdateListener* listener);
+    void removeInfoListener (TrackInfoUpdateListener* listener);
+    void clearInfoListeners();
+    void notifyInfoListeners (int flags);
+
+    // The notes a tool has just written (a chord, a generated run): the lowest and highest note
+    // and the steps where the writing began and ended, for the views to bring into sight at the
+    // next layout notice (flag 8) instead of centring the rows. Taking them clears them; a note
+    // range with nothing in it asks the views to stay where they are.
+    struct WrittenNotes
+    {
+        int lowest = 0, highest = -1;
+        int firstStep = 0, lastStep = 0;
+
+        bool isEmpty() const noexcept { return highest < lowest; }
+    };
+
+    void setNotesToShow (WrittenNotes written) noexcept { notesToShow = written; }
+    std::optional<WrittenNotes> takeNotesToShow() noexcept { return std::exchange (notesToShow, std::nullopt); }
+
+    //==============================================================================
+    // Schedule and modifier chain.
+
+    // true: rebuilds the schedule from the grid through the chain; false: refreshes the
+    // velocities, first-sub-note marks and probabilities of the existing entries.
+    void updateSchedule (bool rebuild);
+
+    // One note through the chain (bypassed modifiers and switched-off kinds skipped).
+    ModulatorChainResult runModulatorChain (double step, int note, float velocity, int durationTick,
+                                            ModulatorMetaInfo& meta);
+    void fillModulatorMetaInfo (int step, ModulatorMetaInfo& meta) const;
+
+    // Undo and redo of a modifier gesture.
+    void restoreModulatorState (const juce::String& modulatorUuid, const juce::XmlElement& state);
+
+    // group 0 velocity, 1 timing, 2 generic modifiers; all sets the three. Rebuilds and tells
+    // the listeners 4; always false.
+    bool setBypassGroup (int group, bool on, bool all);
+    bool getBypassGroup (int group) const noexcept;
+
+    bool muteSelectedNotes();
+    bool unmuteSelectedNotes();
+    void fillNoteRandomly (int note, float chance);
+
+    const juce::OwnedArray<Modulator>& getModulators() const noexcept { return modulators; }
+
+    // The cycle markers and the flashing lane's chain curve over the piano roll.
+    void paintModulatorOverlay (juce::Graphics& g, juce::Rectangle<float> area, int firstStep, int lastStep);
+
+    // A copy of the schedule, in time order, taken under its lock.
+    std::vector<ScheduledNote> getScheduleCopy() const;
+    // The time of the schedule's first entry, in beats; none for an empty schedule.
+    std::optional<double> getEarliestScheduledTime() const;
+    int getScheduleSize() const;
+
+    // The live schedule entries of a cell (0 when it has none) and a copy of one of them.
+    int getNumScheduleEntries (int step, int note) const noexcept;
+    ScheduledNote getScheduleEntry (int step, int note, int subNote) const;
+
+    // ModulatorChangeStateListener
+    void modulatorStateChanged (Modulator* modulator, int flags, int phase) override;
+    void modulatorDeleted (Modulator*) override {}
+    void modulatorTouched (Modulator* modulator) override;
+    void showCycleMarkers (int offset, int interval) override;
+
+    //==============================================================================
+    // Flashes of the piano roll's overlay.
+
+    // Ages both flashes; true when the piano roll must repaint.
+    bool updateFlashState();
+    bool updateFlashState (juce::int64 nowMs);
+
+    bool isLaneFlashActive() const noexcept { return laneFlashActive; }
+    int getFlashedLane() const noexcept { return flashedLane; }
+    bool areCycleMarkersActive() const noexcept { return cycleMarkersActive; }
+    int getCycleMarkerOffset() const noexcept { return cycleMarkerOffset; }
+    int getCycleMarkerInterval() const noexcept { return cycleMarkerInterval; }
+
+    //==============================================================================
+    // Note editing. None tells the listeners; the callers notify and record undo steps.
+
+    // Writes the cell (present, the data, chain results reset); lists it when inside the note
+    // range; rebuilds; notify marks the document changed.
+    void setNote (int step, int note, const NoteData& data, bool notify);
+    // The same without the rebuild; always marks the document changed.
+    void setNoteWithoutUpdate (int step, int note, const NoteData& data);
+    void removeNote (int step, int note, bool notify);
+    void putChord (int step, const std::vector<int>& notes, int durationTick);
+    void fillNotesEvery (int note, int interval, int offset);
+    bool removeNotesOfPitch (int note);
+    bool clearSteps (int firstStep, int count);
+
+    void setVelocityOfPitch (int note, float velocity);
+    void setVelocityOfAllNotes (float velocity);
+    void setNoteProbability (int step, int note, float probability);
+    void setSubNoteVelocityOffset (int step, int note, int index, float delta);
+    void setSubstepCount (int step, int note, int count);
+    void cycleSubstepCount (int step, int note);
+
+    void selectNote (int step, int note);
+    void selectNotesEvery (int interval, int offset, int note);
+    void clearNoteSelection();
+    void invertNoteSelection();
+    bool isNoteSelected (int step, int note) const;
+    void forEachSelectedNote (const std::function<void (int step, int note, NoteEvent& cell)>& function);
+
+    bool deleteSelectedNotes();
+    bool toggleMuteOfSelectedNotes();
+    bool combineSelectedNotes();
+
+    void beginNoteDrag (bool resize, int anchorNote);
+    bool dragSelectedNotes (float deltaSteps, float deltaNotes, bool snap);
+    NoteEvent* findDragOrigin (int step, int note);
+    bool commitNoteDrag (bool keepOriginals);
+    bool repeatSelectedNotes();
+    void nudgeSelectedNotes (int deltaSteps, int deltaNotes, bool keepOriginals);
+
+    //==============================================================================
+    // Structure and settings.
+    void setNumBeats (int numBeats);
+    void setSubdivision (int stepsPerBeat);
+
+    // Copies with a fresh uuid, in no pattern; the caller owns them.
+    std::unique_ptr<Track> clone() const;
+    std::unique_ptr<Track> extractPitchToNewTrack (int note);
+    std::vector<std::unique_ptr<Track>> splitByPitch();
+
+    void setNoteRange (int rangeStart, int rangeEnd);
+
+    void lockScale (int key, const Scale& scale, bool notify);
+    void unlockScale (bool notify);
+    bool isInLockedScale (int note) const;
+    bool getLockedScaleName (juce::String* out) const;
+    int getLockedScaleKey() const noexcept { return lockedScaleKey; }
+    const Scale* getLockedScale() const noexcept { return lockedScale.get(); }
+
+    void setName (const juce::String& newName);
+    void setMidiOutChannel (int channel);
+
+    // Two events per schedule entry, in whole ticks of 960 per beat (nearest, halves to even),
+    // the schedule's own times plus the offset.
+    void addNotesToMidiSequence (juce::MidiMessageSequence& sequence, double offsetBeats) const;
+
+    //==============================================================================
+    // The "Track" element; withoutNotes leaves "Notes" empty.
+    std::unique_ptr<juce::XmlElement> createXml (bool withoutNotes) const;
+
+    // The same element, with its notes, as text (as XmlText::toText writes the tree).
+    void writeXml (XmlTextWriter& writer) const;
+
+    // At least the length of the text writeXml writes where tracks stand in a song file, with
+    // the line it starts, counted without writing it: its notes to the byte (the texts of their
+    // real numbers, few of them different in a song, are made once each), the rest from the
+    // longest its values can be written.
+    class NumberTextLengths
+    {
+    public:
+        size_t of (double value);
+
+    private:
+        std::unordered_map<juce::uint64, size_t> lengths;
+    };
+
+    size_t textBytesBound (NumberTextLengths& lengths) const;
+
+    //==============================================================================
+    // Engine thread, modelLock held: records and picks the block's notes into the queue.
+    void processBlock (const TrackBlockContext& context, ReservedEventQueue& queue);
+
+    // Message thread: writes the notes recorded by the engine.
+    void handleAsyncUpdate() override;
+
+    //==============================================================================
+    // Hand audition.
+
+    // A set of notes to sound or release by hand.
+    struct MonitorEntry
+    {
+        int count = 0;          // 0..128
+        float velocity = 0.0f;  // 0.7 for sets made by auditionNotes
+        int notes[128] = {};
+    };
+
+    // Message thread: sounds the notes (velocity 0.7) after releasing the set sounding now;
+    // nothing for an empty list or the set already sounding.
+    void auditionNotes (const std::vector<int>& notes);
+
+    // Message thread: releases the set sounding now, on the output and channel it sounds on.
+    void stopAudition();
+
+    // Message thread, modelLock held: the track leaves the model (removed, replaced, undone
+    // away, its song replaced). What it sounds by hand is released where it sounds (in the
+    // plug-in with the document's next block), and it lets go of its output.
+    void leaveModel();
+
+    // Plug-in audio thread: adds the audition note-offs and note-ons asked for since the last
+    // block at sample 0, in the order they were asked for, so a note shared by the old and the
+    // new set keeps sounding. A set that does not fit into the host's block waits for the next.
+    void renderAuditionMidi (HostBlockWriter& out);
+    void renderAuditionMidi (juce::MidiBuffer& out);
+
+    // Copies of a spin-locked entry, taken and stored whole under its lock word.
+    static MonitorEntry readAuditionSlot (std::atomic<int>& lock, const MonitorEntry& entry) noexcept;
+    static void writeAuditionSlot (std::atomic<int>& lock, MonitorEntry& entry, const MonitorEntry& value) noexcept;
+
+    MonitorEntry getSoundingAudition() noexcept { return readAuditionSlot (soundingAuditionLock, soundingAudition); }
+
+    //==============================================================================
+    // Flags shared with the engine thread.
+    std::atomic<int> mute { 0 };
+    std::atomic<int> solo { 0 };
+    std::atomic<int> rec { 0 };
+    std::atomic<int> anySolo { 0 };
+    std::atomic<int> midiOutChannel { 1 };
+
+    // View state of the editors (message thread).
+    int trackHeight = 108;
+    bool stepView = true;
+    double verticalZoom = 1.0;
+    bool showDetailView = false;
+    juce::Colour trackColour;
+    bool foldMidiNote = false;
+
+private:
+    friend class Pattern;
+
+    using EntryRefs = std::vector<ScheduledNoteSet::iterator>;
+
+    struct RecordSlot
+    {
+        double startBeat = 0.0;
+        float velocity = 0.0f;
+    };
+
+    // A note the engine finished recording, waiting for the message thread.
+    struct RecordedNote
+    {
+        int step = 0;
+        int note = 0;
+        float velocity = 0.0f;
+        int durationTick = 0;
+    };
+
+    static constexpr int recordQueueSize = 1024;
+
+    // The attributes of the "Track" element in the order they are written, as (name, value).
+    template <typename Put>
+    void putAttributes (Put&& put) const;
+
+    void buildDefaultChain();
+    void listenToModulators();
+    void resizeGrid (int steps);
+    void markDocumentChanged();
+
+    // The stored cell, or null (no bounds test beyond the step's own).
+    NoteEvent* storedCell (int step, int note) noexcept;
+    const NoteEvent* storedCell (int step, int note) const noexcept;
+    // A cell with no note and no selection flag has nothing to keep: it is dropped.
+    void dropCellIfEmpty (int step, int note);
+
+    // The cell written, listed when inside the range; no rebuild, no modified mark.
+    void writeCell (int step, int note, const NoteData& data);
+    // The cell cleared and unlisted; no rebuild, no modified mark. False when it was empty.
+    // A selection flag stays on the cleared cell.
+    bool clearCell (int step, int note);
+    void relistAllNotes();
+
+    // Schedule internals.
+    bool hasLiveEntries (const NoteEvent& cell) const noexcept;
+    void replaceSchedule (ScheduledNoteSet& newSet, EntryRefs& newRefs);
+    void emptySchedule();
+    ModulatorBypassSwitches getBypassSwitches() const noexcept;
+    float subNoteVelocity (const NoteEvent& cell, int subNote) const noexcept;
+
+    // Playback internals (engine thread).
+    void recordInput (const TrackBlockContext& context);
+    void playSchedule (const TrackBlockContext& context, ReservedEventQueue& queue);
+
+    // A stretch of a block in the loop, h to l (wrapped when l <= h), that starts base beats
+    // after the block; m is where the stretch before it ended, code how the two meet.
+    struct PlayWindow
+    {
+        double h = 0.0, l = 0.0, m = 0.0, base = 0.0;
+        int code = 0;
+    };
+
+    void playWindow (const PlayWindow& window, const TrackBlockContext& context,
+                     ReservedEventQueue& queue, int channel, MidiOutputPort* output);
+    bool scheduleEntryIfDue (const ScheduledNote& entry, const PlayWindow& window, const TrackBlockContext& context,
+                             ReservedEventQueue& queue, int channel, MidiOutputPort* output);
+    void emitScheduledNote (const ScheduledNote& entry, double start, double end, const TrackBlockContext& context,
+                            ReservedEventQueue& queue, int channel, MidiOutputPort* output);
+
+    void applyRecordedNotes();
+
+    juce::String uuid;
+    NoteGrid noteGrid;
+    juce::OwnedArray<Modulator> modulators;
+    std::atomic<int> subdiv { defaultSubdiv };
+    std::atomic<int> numSteps { 0 };
+    juce::String name;
+    juce::String midiOutID;
+    bool selected = false;
+    int numbering = 0;
+    int lockedScaleKey = -1;
+    std::unique_ptr<Scale> lockedScale;
+    std::atomic<int64_t> noteRange;
+    std::atomic<MidiOutputPort*> midiOutput { nullptr };
+    std::vector<TrackInfoUpdateListener*> infoListeners;
+
+    std::map<int, DraggedNote> dragNotes;
+    bool dragMoving = false;
+    bool dragResizing = false;
+    int dragDeltaSteps = 0;
+    int dragDeltaNotes = 0;
+    int dragAnchorNote = 0;
+
+    // The schedule, read by the engine under scheduleLock. A spin lock, so the engine never
+    // sleeps on it: rebuilds make the new set outside it and only swap it in under it.
+    ScheduledNoteSet schedule;
+    mutable std::atomic<int> scheduleLock { 0 };
+    // The cells' references into the schedule (message thread), and the generation that
+    // tells which cells still refer to the live set.
+    EntryRefs entryRefs;
+    uint32_t scheduleGeneration = 1;
+
+    // Audition: what the user hears by hand (message thread only, under its lock word), and the
+    // sets to sound or release on the audio thread, in the order they were asked for.
+    struct AuditionChange
+    {
+        bool sound = false;
+        int channel = 1;
+        MonitorEntry entry;
+    };
+    std::atomic<int> soundingAuditionLock { 0 };
+    MonitorEntry soundingAudition;
+    // Where the sounding set went (message thread): its release goes there too.
+    int soundingChannel = 1;
+    MidiOutputPort* soundingOutput = nullptr;
+    // Starts without blocks (the default keeps about 100 KB ready per track); the message
+    // thread allocates them on its first audition, the audio thread never does.
+    moodycamel::ConcurrentQueue<AuditionChange> auditionChanges { 0 };
+    // A change taken from the queue that did not fit into the host's block (audio thread, or
+    // under modelLock).
+    AuditionChange waitingAuditionChange;
+    bool auditionChangeWaits = false;
+
+    bool isHostedAudition() const noexcept;
+    void releaseSoundingAudition (const MonitorEntry& sounding);
+
+    // Recording (engine thread), and the notes it hands to the message thread.
+    std::array<RecordSlot, numNotes> recordSlots {};
+    juce::AbstractFifo recordFifo { recordQueueSize };
+    std::vector<RecordedNote> recordQueue;
+    std::atomic<bool> recorded { false };
+
+    TrevantDocument* document = nullptr;
+    Pattern* pattern = nullptr;
+
+    juce::int64 flashDurationMs = defaultFlashDurationMs;
+    std::optional<WrittenNotes> notesToShow;
+    bool laneFlashActive = false;
+    juce::int64 laneFlashStartMs = 0;
+    int flashedLane = 0;
+    juce::int64 cycleMarkersStartMs = 0;
+    bool cycleMarkersActive = false;
+    int cycleMarkerInterval = -1;
+    int cycleMarkerOffset = 0;
+
+    std::map<juce::String, std::unique_ptr<ModulationStateChangeAction>> pendingModulatorActions;
+
+    // Probability draws (engine thread): the last outcome per note serial. Starts at "played",
+    // so a later sub-note reached before its first one was ever drawn plays.
+    juce::Random random { makeRandomSeed() };
+    std::array<uint8_t, ScheduledNote::numSerials> probabilityDraws;
+
+    bool bypassVelMod = false;
+    bool bypassTimMod = false;
+    bool bypassGenMod = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Track)
+};
+
+
+// A colour of the hue wheel blue, cyan, green, yellow, red, magenta for value in [min, max).
+juce::Colour hueWheelColour (double value, double min, double max);
+
+// A track's default colour: one of the sixteen of the hue wheel, by its numbering (negative
+// numberings included).
+juce::Colour defaultTrackColour (int numbering);
+
+// "C", "C#/Db" ... "B" for 0..11; empty for anything else.
+juce::String getPitchClassName (int pitchClass);
