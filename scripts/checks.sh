@@ -22,7 +22,7 @@ export TSAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
 # Tests of how windows are drawn and placed on the X server: they meet no thread and reach no
 # memory of the program's that the other window tests do not, and take minutes under a checker.
-window_suites='ClosedWindowRepaint|ProgramWindowPlace|QuestionWindow'
+window_suites='ClosedWindowRepaint|ProgramWindowPlace|QuestionWindow|DialogPlace'
 # A crash signal sent to the program: the thread checker's runtime can deadlock in a signal
 # handler that calls write() (its own lock, held where the signal came; google/sanitizers#1540),
 # so the program never ends. The handler meets no thread.
