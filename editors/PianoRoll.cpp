@@ -194,8 +194,11 @@ void PianoRoll::centreVertically()
         centreRow = count > 0 ? sum / count : (double) (document.centreNoteNo - track->getRangeStart());
     }
 
-    const auto v = (float) (((rows - 1) - centreRow) * h - halfView + h / 2.0f);
-    verticalScroll = juce::jlimit (0.0f, juce::jmax (0.0f, (float) rows * h - (float) getHeight()), v);
+    // The centre row's middle at the view's middle, then to the nearest row edge: an odd half
+    // view or a mean between two notes would otherwise cut the top and bottom rows.
+    const auto v = (((rows - 1) - centreRow) * h - halfView + h / 2.0) / h;
+    verticalScroll = juce::jlimit (0.0f, juce::jmax (0.0f, (float) rows * h - (float) getHeight()),
+                                   (float) std::round (v) * h);
     scrollPlaced = scrollPlaced || getHeight() > 0;
     repaint();
 }

@@ -334,12 +334,13 @@ TEST (PianoRollPaint, AnEmptyTrackCentresOnTheCentreNote)
     h.track->setNoteRange (48, 72);
     h.document.centreNoteNo = 60;
 
-    // A roll opened on the track centres when it first gets its size.
+    // A roll opened on the track centres when it first gets its size, on a row edge.
     PianoRoll opened (h.document, h.pattern, h.track);
     opened.setSize (420, 98);
 
-    const float rowMiddle = opened.getRowTop (opened.noteNumberToRow (60)) + opened.getRowHeight() / 2.0f;
-    EXPECT_NEAR (rowMiddle, 49.0f, 0.01f);
+    const float rowTop = opened.getRowTop (opened.noteNumberToRow (60));
+    EXPECT_NEAR (rowTop + opened.getRowHeight() / 2.0f, 49.0f, opened.getRowHeight() / 2.0f);
+    EXPECT_FLOAT_EQ (std::fmod (rowTop, opened.getRowHeight()), 0.0f);
 }
 
 TEST (PianoRollPaint, LanesButtonPointsDownOrUp)

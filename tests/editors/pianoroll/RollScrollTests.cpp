@@ -1,6 +1,8 @@
 #include "RollTestSupport.h"
 
+#include "editors/PatternSelectorComponent.h"
 #include "editors/TrackPanel.h"
+#include "editors/patterns/PatternThumbnail.h"
 #include "editors/pianoroll/NoteClipboard.h"
 #include "ui/PatternViewComponent.h"
 #include "ui/SkeltonResizerComponent.h"
@@ -112,4 +114,36 @@ TEST (PianoRollScroll, NotesMovedOutOfViewWithTheKeysBringTheirRowsIntoView)
         EXPECT_EQ (moved.front().noteNo, 36 + 12 * octave);
         EXPECT_TRUE (inView (moved.front().noteNo)) << "the moved notes are out of view";
     }
+}
+
+// A pattern removed with its tile and brought back with Ctrl+Z shows whole rows, top and bottom,
+// where it showed them before.
+TEST (PianoRollScroll, APatternRemovedAndUndoneShowsWholeRows)
+{
+    ScrolledRollWindow w;
+    w.document.addNewPattern();
+    TestWindow::pump (50);
+
+    const auto wholeRows = [&w]
+    {
+        const float rows = w.roll().getVerticalScroll() / w.roll().getRowHeight();
+        return std::abs (rows - std::round (rows)) < 1.0e-4f;
+    };
+
+    ASSERT_EQ (w.document.getCurrentPattern(), w.document.getPatterns()[1]);
+    EXPECT_TRUE (wholeRows()) << w.roll().getVerticalScroll();
+    const float shown = w.roll().getVerticalScroll();
+
+    w.main->getPatternSelector().getTiles()[1]->removePattern();
+    TestWindow::pump (50);
+    ASSERT_EQ (w.document.getPatterns().size(), 1u);
+
+    ASSERT_TRUE (w.window->focus (w.roll()));
+    w.window->key (juce::KeyPress ('z', ctrl, 0));
+    TestWindow::pump (50);
+
+    ASSERT_EQ (w.document.getPatterns().size(), 2u);
+    ASSERT_EQ (w.document.getCurrentPattern(), w.document.getPatterns()[1]);
+    EXPECT_TRUE (wholeRows()) << w.roll().getVerticalScroll();
+    EXPECT_FLOAT_EQ (w.roll().getVerticalScroll(), shown);
 }
