@@ -68,7 +68,7 @@ juce::Component* menuItem (juce::Component& menu, const juce::String& text)
 
 juce::Component* openMenu()
 {
-    auto* menu = DesktopHelpers::findMenu (3000);
+    auto* menu = DesktopHelpers::findMenu (TestWindow::patientMs);
     // Popup menus ignore a release that comes right after they open, as a hand's would not.
     TestWindow::pump (300);
     return menu;

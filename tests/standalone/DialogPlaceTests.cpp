@@ -81,7 +81,7 @@ void closeLengthListWithEscape (ScreenUser& person, TrevantMainComponent& main)
     auto& box = main.getPatternUpperBar().getLengthCombo();
     const auto area = box.getScreenBounds();
     person.click ({ area.getRight() - area.getHeight() / 2, area.getCentreY() });
-    auto* list = DesktopHelpers::findMenu (3000);
+    auto* list = DesktopHelpers::findMenu (TestWindow::patientMs);
     ASSERT_NE (list, nullptr);
     TestWindow::pump (300);
     person.typeKey ("Escape");

@@ -34,7 +34,7 @@ void pickLength (ScreenUser& person, TrevantMainComponent& main, int beats)
     const auto area = box.getScreenBounds();
     person.click ({ area.getRight() - area.getHeight() / 2, area.getCentreY() });
 
-    auto* list = DesktopHelpers::findMenu (3000);
+    auto* list = DesktopHelpers::findMenu (TestWindow::patientMs);
     ASSERT_NE (list, nullptr);
     TestWindow::pump (300);
 

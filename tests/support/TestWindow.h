@@ -151,7 +151,7 @@ public:
 
         focused = &component;
         holder.toFront (true);
-        pumpUntil ([this] { return peer().isFocused(); }, 2000);
+        pumpUntil ([this] { return peer().isFocused(); }, patientMs);
         component.grabKeyboardFocus();
         return component.hasKeyboardFocus (true);
     }
@@ -215,7 +215,7 @@ public:
         if (! target.hasKeyboardFocus (true))
         {
             target.getTopLevelComponent()->toFront (true);
-            pumpUntil ([topPeer] { return topPeer->isFocused(); }, 2000);
+            pumpUntil ([topPeer] { return topPeer->isFocused(); });
             target.grabKeyboardFocus();
         }
 

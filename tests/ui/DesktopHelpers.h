@@ -54,7 +54,7 @@ namespace DesktopHelpers
         if (! focused())
         {
             top->toFront (true);
-            TestWindow::pumpUntil (focused, 1000);
+            TestWindow::pumpUntil (focused);
         }
 
         TestWindow::pump (30);
