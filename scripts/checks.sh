@@ -23,6 +23,10 @@ export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
 # Tests of how windows are drawn and placed on the X server: they meet no thread and reach no
 # memory of the program's that the other window tests do not, and take minutes under a checker.
 window_suites='ClosedWindowRepaint|ProgramWindowPlace|QuestionWindow|DialogPlace'
+# Tests of songs and states near the size caps: the same reading and writing code that the other
+# file tests and the fuzzers run under the address checker, but on up to 128 MB, which takes the
+# checker minutes a test (one reached ctest's 5-minute limit on a loaded machine).
+size_tests='SongSize\.(WhatIsSavedOpensAgainUpToTheCapAndNoFurther|ASongThatWouldBeSavedLargerThanASongMayBeIsRefusedWhenOpened)|HostileInputs\.(EveryKindIsReadOrRefusedInTimeLinearInItsSize|LongGridsCostTheirNotesNotTheirSteps)|PluginStateBundle\.AStateWhoseSongIsRefusedIsGivenBackAsItCameUntilAnotherSongIsRestored'
 # A crash signal sent to the program: the thread checker's runtime can deadlock in a signal
 # handler that calls write() (its own lock, held where the signal came; google/sanitizers#1540),
 # so the program never ends. The handler meets no thread.
@@ -61,7 +65,7 @@ for check in "${checks[@]}"; do
       # Every test program and the fuzzers; benchmarks stay out.
       BUILD_TARGETS="" sanitizer_build address 14 -DTOLVANE_BUILD_FUZZERS=ON -DTOLVANE_TEST_FILES= \
                                                -DTOLVANE_WERROR="$werror"
-      run_ctest "$root/build-address" -E "^($window_suites)\\."
+      run_ctest "$root/build-address" -E "^(($window_suites)\\.|($size_tests)$)"
       ;;
     fuzz)
       for fuzzer in "$root"/build-address/fuzz/*Fuzzer; do
