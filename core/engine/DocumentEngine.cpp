@@ -115,31 +115,10 @@ void TrevantDocument::renderTracks (bool inPatternMode, bool isOn, bool isPlayin
 {
     flushOrphanNoteOffs (flushSink);
 
-    // A note-on that never went out leaves with its note-off, so no flush ends a note that
-    // never sounded.
-    for (auto it = reservedEvents.begin(); it != reservedEvents.end();)
-    {
-        if (! it->isNoteOn && unsentNoteOns.takesNoteOff (*it))
-        {
-            it = reservedEvents.erase (it);
-            continue;
-        }
-
-        if (passesEmitTest (*it, inPatternMode, isOn, isPlaying, hold, currentUuid))
-        {
-            ++it;
-            continue;
-        }
-
-        if (it->isNoteOn)
-            unsentNoteOns.add (*it);
-        else
-            flushNoteOff (flushSink, *it);
-
-        it = reservedEvents.erase (it);
-    }
-
-    unsentNoteOns.clear();
+    removeEvents (reservedEvents, unsentNoteOns,
+                  [&] (const ReservedEvent& e) { return ! passesEmitTest (e, inPatternMode, isOn, isPlaying, hold, currentUuid); },
+                  [&] (const ReservedEvent& e) { flushNoteOff (flushSink, e); },
+                  [] (ReservedEvent&) {});
 
     if (! (blockBpm > 0.0) || ! (sampleRate > 0.0) || numSamples <= 0)
         return;
@@ -159,38 +138,15 @@ template <typename Flush, typename Matches>
 void applyPositionChange (ReservedEventQueue& queue, UnsentNoteOns& unsent, const EnginePosition::Change& change,
                           Flush&& flush, Matches&& matches)
 {
-    for (auto it = queue.begin(); it != queue.end();)
-    {
-        if (! it->isNoteOn && unsent.takesNoteOff (*it))
-        {
-            it = queue.erase (it);
-            continue;
-        }
-
-        if (! matches (*it))
-        {
-            ++it;
-            continue;
-        }
-
-        if (change.code == EnginePosition::jump)
-        {
-            // A note-on that never went out leaves with its note-off.
-            if (it->isNoteOn)
-                unsent.add (*it);
-            else
-                flush (*it);
-
-            it = queue.erase (it);
-        }
-        else
-        {
-            it->time -= change.shift;
-            ++it;
-        }
-    }
-
-    unsent.clear();
+    const bool jump = change.code == EnginePosition::jump;
+    removeEvents (queue, unsent,
+                  [&] (const ReservedEvent& e) { return jump && matches (e); },
+                  flush,
+                  [&] (ReservedEvent& e)
+                  {
+                      if (! jump && matches (e))
+                          e.time -= change.shift;
+                  });
 }
 }
 
@@ -415,34 +371,17 @@ void TrevantDocument::purgeEventsWhere (Predicate&& shouldGo)
 {
     const juce::ScopedLock lock (modelLock);
 
-    for (auto it = reservedEvents.begin(); it != reservedEvents.end();)
-    {
-        if (! it->isNoteOn && unsentNoteOns.takesNoteOff (*it))
-        {
-            it = reservedEvents.erase (it);
-            continue;
-        }
-
-        if (! shouldGo (*it))
-        {
-            ++it;
-            continue;
-        }
-
-        // A note-on that never went out leaves with its note-off.
-        if (it->isNoteOn)
-            unsentNoteOns.add (*it);
-        else if (orphanNoteOffs.size() < orphanNoteOffs.capacity())
-        {
-            auto orphan = *it;
-            orphan.owner = nullptr;
-            orphanNoteOffs.push_back (orphan);
-        }
-
-        it = reservedEvents.erase (it);
-    }
-
-    unsentNoteOns.clear();
+    removeEvents (reservedEvents, unsentNoteOns, shouldGo,
+                  [this] (const ReservedEvent& e)
+                  {
+                      if (orphanNoteOffs.size() < orphanNoteOffs.capacity())
+                      {
+                          auto orphan = e;
+                          orphan.owner = nullptr;
+                          orphanNoteOffs.push_back (orphan);
+                      }
+                  },
+                  [] (ReservedEvent&) {});
 }
 
 void TrevantDocument::purgeEventsOf (const Track* track)

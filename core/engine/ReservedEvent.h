@@ -265,3 +265,35 @@ private:
     std::vector<Slot> slots;
     std::vector<uint32_t> used;
 };
+
+// Takes from the queue the events for which goes() is true, passing each note-off to sendOff();
+// a note-on that never went out leaves with its note-off instead, so no flush ends a note that
+// never sounded. stays() sees every event that is kept. One pass, whatever waits.
+template <typename Goes, typename SendOff, typename Stays>
+void removeEvents (ReservedEventQueue& queue, UnsentNoteOns& unsent, Goes&& goes, SendOff&& sendOff, Stays&& stays)
+{
+    for (auto it = queue.begin(); it != queue.end();)
+    {
+        if (! it->isNoteOn && unsent.takesNoteOff (*it))
+        {
+            it = queue.erase (it);
+            continue;
+        }
+
+        if (! goes (*it))
+        {
+            stays (*it);
+            ++it;
+            continue;
+        }
+
+        if (it->isNoteOn)
+            unsent.add (*it);
+        else
+            sendOff (*it);
+
+        it = queue.erase (it);
+    }
+
+    unsent.clear();
+}
