@@ -73,7 +73,8 @@ TEST (PianoRollScroll, UndoRedoAndRelayoutKeepTheRowsWhereTheyWere)
         { "taller window", [&w] { w.main->setSize (1100, 560); } },
     };
 
-    const auto* trackBefore = w.document.getCurrentPattern()->getTracks().front().get();
+    // Held, so that a rebuilt track cannot take the freed one's address.
+    const auto trackBefore = w.document.getCurrentPattern()->getTracks().front();
 
     for (const auto& step : steps)
     {
@@ -83,7 +84,7 @@ TEST (PianoRollScroll, UndoRedoAndRelayoutKeepTheRowsWhereTheyWere)
         EXPECT_FLOAT_EQ (w.roll().getVerticalScroll(), scrolled);
     }
 
-    EXPECT_NE (w.document.getCurrentPattern()->getTracks().front().get(), trackBefore);
+    EXPECT_NE (w.document.getCurrentPattern()->getTracks().front(), trackBefore);
     EXPECT_TRUE (w.document.shrinkModCtrl);
 }
 

@@ -136,7 +136,8 @@ TEST_F (PatternView, ReorderKeepsEveryRowObject)
 TEST_F (PatternView, WholeTrackUndoReplacesOnlyThatRowInItsPlace)
 {
     const auto rows = rowsOf (*view);
-    auto& track = *pattern->getTracks()[1];
+    const auto held = pattern->getTracks()[1];   // so the rebuilt track cannot take its address
+    auto& track = *held;
 
     NonRecoverableTrackContnetChangeAction action (&document, pattern->getUuid());
     action.captureBefore (track);
