@@ -94,6 +94,12 @@ UpperBar::UpperBar (TrevantDocument& doc)
     for (auto& button : nudgeButtons)
         addAndMakeVisible (*button);
 
+    // Only the plug-in has the shift in beats, and only the program the finer nudges: the others
+    // are not there at all, so that no key or focus reaches them.
+    shiftEditor.setVisible (document.hosted);
+    for (auto which : { tenMsBackward, oneMsBackward, oneMsForward, tenMsForward })
+        getNudgeButton (which).setVisible (! document.hosted);
+
     document.addDocInfoListener (this);
     docInfoUpdated (DocInfoFlag::all);
 }

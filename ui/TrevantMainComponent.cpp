@@ -317,6 +317,20 @@ bool TrevantMainComponent::keyPressed (const juce::KeyPress& key)
     }
 }
 
+// A click on a part that takes no keys (a transport cell, a switch, a bar's background) gives them
+// to the nearest part around it that takes them, at last this component with the window's keys.
+// The framework would give them to the first field of the bar instead, which then took the typed
+// Space, and the tempo or the shift changed when the focus left.
+std::unique_ptr<juce::ComponentTraverser> TrevantMainComponent::createKeyboardFocusTraverser()
+{
+    struct NoFirstField : juce::KeyboardFocusTraverser
+    {
+        juce::Component* getDefaultComponent (juce::Component*) override { return nullptr; }
+    };
+
+    return std::make_unique<NoFirstField>();
+}
+
 void TrevantMainComponent::focusGained (FocusChangeType)
 {
     keyboardFocusMoved();

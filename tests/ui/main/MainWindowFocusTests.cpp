@@ -372,3 +372,87 @@ TEST_F (HostedMainWindowFocus, AfterReturnOrEscapeInTheShiftFieldTheWindowKeysWo
     }
 }
 }
+
+namespace
+{
+// Parts of the window that take no keys themselves, and where in them a click lands.
+struct KeylessPart
+{
+    const char* name;
+    std::function<juce::Component& (TrevantMainComponent&)> find;
+    std::function<juce::Point<int> (juce::Component&)> at;
+};
+
+juce::Point<int> centreOf (juce::Component& c) { return c.getLocalBounds().getCentre(); }
+
+const KeylessPart keylessParts[] = {
+    { "the Play cell", [] (TrevantMainComponent& m) -> juce::Component& { return m.getUpperBar().getTransport(); },
+      [] (juce::Component& c) { return juce::Point<int> (c.getWidth() / 2, c.getHeight() / 2); } },
+    { "the Stop cell", [] (TrevantMainComponent& m) -> juce::Component& { return m.getUpperBar().getTransport(); },
+      [] (juce::Component& c) { return juce::Point<int> (c.getWidth() / 6, c.getHeight() / 2); } },
+    { "the lit view switch", [] (TrevantMainComponent& m) -> juce::Component& { return m.getUpperBar().getViewSwitch(); },
+      [] (juce::Component& c) { return juce::Point<int> (c.getWidth() / 4, c.getHeight() / 2); } },
+    { "the upper bar's background", [] (TrevantMainComponent& m) -> juce::Component& { return m.getUpperBar(); },
+      [] (juce::Component& c) { return juce::Point<int> (c.getWidth() * 3 / 5, 1); } },
+    { "the lit edit tool", [] (TrevantMainComponent& m) -> juce::Component& { return m.getPatternUpperBar().getToolSwitch(); },
+      [] (juce::Component& c) { return juce::Point<int> (c.getWidth() / 10, c.getHeight() / 2); } },
+    { "the common bar's title", [] (TrevantMainComponent& m) -> juce::Component& { return m.getCommonBar().getTitleLabel(); },
+      centreOf },
+};
+
+// A click there leaves the keys with the window: Space plays and stops, and no field took it.
+TEST_F (MainWindowFocus, AClickOnAPartThatTakesNoKeysLeavesThemWithTheWindow)
+{
+    const auto tempo = document.bpm.load();
+
+    for (const auto& part : keylessParts)
+    {
+        SCOPED_TRACE (part.name);
+        auto& component = part.find (*main);
+        window->click (main->getLocalPoint (&component, part.at (component)).toFloat());
+        TestWindow::pump (20);
+        if (playing())
+            type (spaceKey);
+        ASSERT_FALSE (playing());
+
+        EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), main.get());
+        type (spaceKey);
+        EXPECT_TRUE (playing()) << "Space did not reach the window";
+        type (spaceKey);
+        EXPECT_FALSE (playing());
+    }
+
+    // Nothing was typed into a field that would commit it when the focus leaves.
+    TestWindow::clickComponent (main->getPatternView().getTrackPanel (0)->getPianoRoll());
+    TestWindow::pump (20);
+    EXPECT_EQ (document.bpm.load(), tempo);
+    EXPECT_FALSE (document.isModified());
+}
+}
+
+namespace
+{
+// In the plug-in the bar has the shift field: a click beside it leaves it alone, and Return
+// presses no button the click did not press.
+TEST_F (HostedMainWindowFocus, AClickOnAPartThatTakesNoKeysLeavesTheShiftFieldAlone)
+{
+    auto& shift = main->getUpperBar().getShiftEditor();
+    PatternListCommands::addPattern (document);
+    TestWindow::pump (20);
+    const auto patterns = document.getPatterns().size();
+
+    for (const auto& part : keylessParts)
+    {
+        SCOPED_TRACE (part.name);
+        auto& component = part.find (*main);
+        window->click (main->getLocalPoint (&component, part.at (component)).toFloat());
+        TestWindow::pump (20);
+        EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), main.get());
+        type ("5");
+        type (returnKey);
+        EXPECT_EQ (shift.getText(), "0.0 beats");
+        EXPECT_EQ (document.shiftPpq.load(), 0.0);
+        EXPECT_EQ (document.getPatterns().size(), patterns) << "Return made a new song";
+    }
+}
+}
