@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/Pattern.h"
 #include "core/model/Track.h"
 #include "modifiers/ArbitralDrawModulator.h"
 #include "modifiers/GainAndAccentModulators.h"
@@ -97,6 +98,27 @@ inline void fill (Track& track, int notesPerStep)
             data.substepDiv = (step + i) % 7 == 0 ? 2 : 1;
             track.setNoteWithoutUpdate (step, 40 + i * 7 + step % 5, data);
         }
+    }
+}
+
+// A pattern of the given number of tracks with a note on every beat of each, pitches spread over
+// the given number of semitones from C1; the schedules are built.
+inline void fillPattern (Pattern& pattern, int tracks, int semitones)
+{
+    while ((int) pattern.getTracks().size() < tracks)
+        pattern.addNewTrack ({});
+
+    NoteData data;
+    data.velocity = 0.7f;
+    data.durationTick = 240;
+
+    int t = 0;
+    for (auto& track : pattern.getTracks())
+    {
+        for (int step = 0; step < track->getNumSteps(); step += 4)
+            track->setNoteWithoutUpdate (step, 36 + (t + step) % semitones, data);
+        track->updateSchedule (true);
+        ++t;
     }
 }
 

@@ -5,13 +5,7 @@
 // passes at most what a VST3 host takes, so it runs up to that.
 
 #include "BusyTrack.h"
-
-#include "core/engine/EventSinks.h"
-#include "core/TrevantDocument.h"
-
-#include <benchmark/benchmark.h>
-
-#include <chrono>
+#include "EngineBlocks.h"
 
 namespace
 {
@@ -19,15 +13,6 @@ constexpr double denseRate = 48000.0;
 constexpr double denseBpm = 120.0;
 constexpr int denseSteps = 40, denseStepsPerBeat = 10, denseSubNotes = 7;
 constexpr double eventsPerBeat = 128.0 * denseSubNotes * denseStepsPerBeat * 2.0;
-
-class DenseSilentOutput final : public MidiOutputPort
-{
-public:
-    juce::String getIdentifier() const override { return "silent"; }
-    juce::String getName() const override { return "silent"; }
-    void sendMessageNow (const juce::MidiMessage&) override {}
-    void sendBlockOfMessages (const juce::MidiBuffer&, double, double) override {}
-};
 
 void loadDenseSong (TrevantDocument& document)
 {
@@ -55,10 +40,9 @@ int blockSizeFor (int events)
     return juce::roundToInt (events / eventsPerBeat * 60.0 / denseBpm * denseRate);
 }
 
-void reportPerEvent (benchmark::State& state, double busySeconds, int64_t events)
+void reportPerEvent (benchmark::State& state, const EngineBlocks::Times& times)
 {
-    state.counters["events/block"] = (double) events / (double) state.iterations();
-    state.counters["ns/event"] = events > 0 ? 1.0e9 * busySeconds / (double) events : 0.0;
+    state.counters["ns/event"] = times.events > 0 ? 1.0e9 * times.busySeconds / (double) times.events : 0.0;
 }
 }
 
@@ -68,7 +52,7 @@ static void BM_DenseEngineBlock (benchmark::State& state)
 
     BusyTrack::ScratchHome home;
     juce::ScopedJuceInitialiser_GUI juce;
-    DenseSilentOutput output;
+    EngineBlocks::SilentOutput output;
 
     {
         TrevantDocument document;
@@ -85,21 +69,12 @@ static void BM_DenseEngineBlock (benchmark::State& state)
         MidiOutputPairs pairs;
         pairs.reserve (16384);
         const double blockBeats = blockSize / denseRate * denseBpm / 60.0;
-        int64_t events = 0;
-        double busySeconds = 0.0;
-
-        for (auto _ : state)
+        reportPerEvent (state, EngineBlocks::timeBlocks (state, document, blockBeats, [&]
         {
             pairs.clear();
-            const auto start = std::chrono::steady_clock::now();
             document.processBlock (audio, input, pairs);
-            busySeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-
-            document.advancePosition (blockBeats);
-            events += pairs.size();
-        }
-
-        reportPerEvent (state, busySeconds, events);
+            return pairs.size();
+        }));
     }
 }
 
@@ -123,21 +98,12 @@ static void BM_DenseHostBlock (benchmark::State& state)
         juce::MidiBuffer midi;
         midi.ensureSize (65536);
         const double blockBeats = blockSize / denseRate * denseBpm / 60.0;
-        int64_t events = 0;
-        double busySeconds = 0.0;
-
-        for (auto _ : state)
+        reportPerEvent (state, EngineBlocks::timeBlocks (state, document, blockBeats, [&]
         {
             midi.clear();
-            const auto start = std::chrono::steady_clock::now();
             document.processHostBlock (audio, midi);
-            busySeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-
-            document.advancePosition (blockBeats);
-            events += midi.getNumEvents();
-        }
-
-        reportPerEvent (state, busySeconds, events);
+            return midi.getNumEvents();
+        }));
     }
 }
 

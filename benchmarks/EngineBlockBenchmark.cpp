@@ -3,28 +3,13 @@
 // of the block's own duration.
 
 #include "BusyTrack.h"
-
-#include "core/engine/EventSinks.h"
-#include "core/TrevantDocument.h"
-
-#include <benchmark/benchmark.h>
-
-#include <chrono>
+#include "EngineBlocks.h"
 
 namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr double bpm = 120.0;
 constexpr int busyTracks = 64;
-
-class SilentOutput final : public MidiOutputPort
-{
-public:
-    juce::String getIdentifier() const override { return "silent"; }
-    juce::String getName() const override { return "silent"; }
-    void sendMessageNow (const juce::MidiMessage&) override {}
-    void sendBlockOfMessages (const juce::MidiBuffer&, double, double) override {}
-};
 }
 
 static void BM_EngineBlock (benchmark::State& state)
@@ -33,7 +18,7 @@ static void BM_EngineBlock (benchmark::State& state)
 
     BusyTrack::ScratchHome home;
     juce::ScopedJuceInitialiser_GUI juce;
-    SilentOutput output;
+    EngineBlocks::SilentOutput output;
 
     {
         TrevantDocument document;
@@ -61,23 +46,16 @@ static void BM_EngineBlock (benchmark::State& state)
         MidiOutputPairs pairs;
         pairs.reserve (4096);
         const double blockBeats = blockSize / sampleRate * bpm / 60.0;
-        int64_t events = 0;
-        double busySeconds = 0.0;
 
-        for (auto _ : state)
+        const auto times = EngineBlocks::timeBlocks (state, document, blockBeats, [&]
         {
-            const auto start = std::chrono::steady_clock::now();
             pairs.clear();
             document.processBlock (audio, input, pairs);
-            busySeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-
-            document.advancePosition (blockBeats);
-            events += pairs.size();
-        }
+            return pairs.size();
+        });
 
         const double blockSeconds = blockSize / sampleRate;
-        state.counters["block%"] = 100.0 * busySeconds / ((double) state.iterations() * blockSeconds);
-        state.counters["events/block"] = (double) events / (double) state.iterations();
+        state.counters["block%"] = 100.0 * times.busySeconds / ((double) state.iterations() * blockSeconds);
     }
 }
 

@@ -2,6 +2,7 @@
 // is added (63 rows kept) against a pattern switch (all rows built, for 16 and 64 tracks), and a
 // full paint.
 
+#include "BusyTrack.h"
 #include "core/model/Pattern.h"
 #include "core/TrevantDocument.h"
 #include "ui/PatternViewComponent.h"
@@ -21,9 +22,9 @@ struct Fixture
     {
         document = std::make_unique<TrevantDocument>();
         first = document->getCurrentPattern();
-        fill (*first, tracks);
+        BusyTrack::fillPattern (*first, tracks, 48);
         second = document->getPatterns()[(size_t) document->indexOfPattern (document->addNewPattern()->getUuid())];
-        fill (*second, tracks);
+        BusyTrack::fillPattern (*second, tracks, 48);
         document->setCurrentPattern (first);
 
         main = std::make_unique<TrevantMainComponent> (document.get());
@@ -35,25 +36,6 @@ struct Fixture
     {
         main.reset();
         document.reset();
-    }
-
-    static void fill (Pattern& pattern, int tracks)
-    {
-        while ((int) pattern.getTracks().size() < tracks)
-            pattern.addNewTrack ({});
-
-        NoteData data;
-        data.velocity = 0.7f;
-        data.durationTick = 240;
-
-        int t = 0;
-        for (auto& track : pattern.getTracks())
-        {
-            for (int step = 0; step < track->getNumSteps(); step += 4)
-                track->setNoteWithoutUpdate (step, 36 + (t + step) % 48, data);
-            track->updateSchedule (true);
-            ++t;
-        }
     }
 
     // What the message loop would do after construction: the first refresh and the rows.

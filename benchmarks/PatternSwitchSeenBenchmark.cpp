@@ -4,6 +4,7 @@
 // seen on the way that were neither the old nor the new one (half-drawn, judged on one line in 24).
 // Needs an X server.
 
+#include "BusyTrack.h"
 #include "core/model/Pattern.h"
 #include "core/TrevantDocument.h"
 #include "editors/PatternSelectorComponent.h"
@@ -78,7 +79,7 @@ struct SwitchFixture
         document = std::make_unique<TrevantDocument>();
         small = document->getCurrentPattern();
         large = document->getPatterns()[(size_t) document->indexOfPattern (document->addNewPattern()->getUuid())];
-        fill (*large, tracks);
+        BusyTrack::fillPattern (*large, tracks, 24);
         document->setCurrentPattern (small);
 
         main = std::make_unique<TrevantMainComponent> (document.get());
@@ -94,25 +95,6 @@ struct SwitchFixture
     {
         main.reset();
         document.reset();
-    }
-
-    static void fill (Pattern& pattern, int tracks)
-    {
-        while ((int) pattern.getTracks().size() < tracks)
-            pattern.addNewTrack ({});
-
-        NoteData data;
-        data.velocity = 0.7f;
-        data.durationTick = 240;
-
-        int t = 0;
-        for (auto& track : pattern.getTracks())
-        {
-            for (int step = 0; step < track->getNumSteps(); step += 4)
-                track->setNoteWithoutUpdate (step, 36 + (t + step) % 24, data);
-            track->updateSchedule (true);
-            ++t;
-        }
     }
 
     static void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (700); }

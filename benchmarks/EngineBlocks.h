@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/TrevantDocument.h"
+#include "core/engine/EventSinks.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+
+namespace EngineBlocks
+{
+// An output that takes every message and sends nothing.
+class SilentOutput final : public MidiOutputPort
+{
+public:
+    juce::String getIdentifier() const override { return "silent"; }
+    juce::String getName() const override { return "silent"; }
+    void sendMessageNow (const juce::MidiMessage&) override {}
+    void sendBlockOfMessages (const juce::MidiBuffer&, double, double) override {}
+};
+
+struct Times
+{
+    double busySeconds = 0.0;
+    int64_t events = 0;
+};
+
+// One block per iteration: runBlock clears its output, processes a block and returns how many
+// events it emitted. Only the block is timed; the position then moves on a block's length, as
+// the engine's own clock would move it.
+template <typename RunBlock>
+Times timeBlocks (benchmark::State& state, TrevantDocument& document, double blockBeats, RunBlock&& runBlock)
+{
+    Times times;
+
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        times.events += (int64_t) runBlock();
+        times.busySeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+
+        document.advancePosition (blockBeats);
+    }
+
+    state.counters["events/block"] = (double) times.events / (double) state.iterations();
+    return times;
+}
+}
