@@ -63,6 +63,36 @@ juce::File scratchFolder (const char* name)
     return folder;
 }
 
+// Reads the text into the document from memory and then as a file on disk: refused both times,
+// the document left as it was, and no more than maxBytes taken while it was read from memory.
+// The file's folder is given back, for what a test looks at next.
+juce::File expectRefusedFromMemoryAndDisk (TrevantDocument& document, const std::string& text, std::size_t maxBytes,
+                                           const char* name)
+{
+    const auto before = SongBuilder::textOf (document);
+    bool read = true;
+    std::size_t bytes = 0;
+
+    {
+        ScopedAllocationCounter counter;
+        read = readBytes (document, text);
+        bytes = counter.bytes();
+    }
+
+    EXPECT_FALSE (read);
+    EXPECT_EQ (SongBuilder::textOf (document), before);
+
+    if (ScopedAllocationCounter::isAvailable())
+        EXPECT_LT (bytes, maxBytes);
+
+    const auto folder = scratchFolder (name);
+    const auto file = folder.getChildFile (juce::String (name) + ".sng");
+    file.replaceWithData (text.data(), text.size());
+    EXPECT_FALSE (document.loadFromFile (file));
+    EXPECT_TRUE (document.getFilePath().isEmpty());
+    return folder;
+}
+
 using TrackTest::dismissAlerts;
 }
 
@@ -167,30 +197,10 @@ TEST (HostileInputs, ASongBeyondTheMemoryBudgetIsRefusedBeforeAnythingIsBuilt)
         text += "<Track/>";
     text += "</Pattern></Patterns></Tolvane>";
 
+    // The text and its tree, and no track: the tracks alone would take about 3 GB. Opened as a
+    // file, the user hears why.
     TrevantDocument document;
-    const auto before = SongBuilder::textOf (document);
-    bool read = true;
-    std::size_t bytes = 0;
-
-    {
-        ScopedAllocationCounter counter;
-        read = readBytes (document, text);
-        bytes = counter.bytes();
-    }
-
-    EXPECT_FALSE (read);
-    EXPECT_EQ (SongBuilder::textOf (document), before);
-
-    // The text and its tree, and no track: the tracks alone would take about 3 GB.
-    if (ScopedAllocationCounter::isAvailable())
-        EXPECT_LT (bytes, (std::size_t) 16 << 20);
-
-    // Opened as a file, the user hears why.
-    const auto folder = scratchFolder ("budget");
-    const auto file = folder.getChildFile ("huge.sng");
-    file.replaceWithData (text.data(), text.size());
-    EXPECT_FALSE (document.loadFromFile (file));
-    EXPECT_TRUE (document.getFilePath().isEmpty());
+    const auto folder = expectRefusedFromMemoryAndDisk (document, text, (std::size_t) 16 << 20, "budget");
     dismissAlerts (30);
     folder.deleteRecursively();
 }
@@ -205,27 +215,7 @@ TEST (HostileInputs, MarkupWhoseTreeWouldTakeManyTimesItsTextIsRefusedWhileRead)
     const auto text = HostileInputs::make (HostileInputs::Kind::markupMemo, 4000000);
 
     TrevantDocument document;
-    const auto before = SongBuilder::textOf (document);
-    bool read = true;
-    std::size_t bytes = 0;
-
-    {
-        ScopedAllocationCounter counter;
-        read = readBytes (document, text);
-        bytes = counter.bytes();
-    }
-
-    EXPECT_FALSE (read);
-    EXPECT_EQ (SongBuilder::textOf (document), before);
-
-    if (ScopedAllocationCounter::isAvailable())
-        EXPECT_LT (bytes, (std::size_t) 100 << 20);
-
-    const auto folder = scratchFolder ("markup");
-    const auto file = folder.getChildFile ("markup.sng");
-    file.replaceWithData (text.data(), text.size());
-    EXPECT_FALSE (document.loadFromFile (file));
-    EXPECT_TRUE (document.getFilePath().isEmpty());
+    const auto folder = expectRefusedFromMemoryAndDisk (document, text, (std::size_t) 100 << 20, "markup");
 
     for (int i = 0; i < 100 && TrackTest::findAlert() == nullptr; ++i)
         TrackTest::pumpMessages (20);
