@@ -179,14 +179,21 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
     const bool plays = isOn && isPlaying && ! hold;
     bool eventsMoved = false;
 
+    // How this block's start moved from where the pattern's last block ended: the same in both
+    // passes, as only the rendering at the end of the second moves that end.
+    const auto changeOf = [&] (const Pattern& pattern)
+    {
+        const double length = pattern.getNumBeats();
+        return EnginePosition::test (EnginePosition::wrap (position, length), pattern.lastRenderedPosition, length,
+                                     driftTolerance);
+    };
+
     for (auto& pattern : patterns)
     {
-        const double length = pattern->getNumBeats();
-        if (! (length > 0.0))
+        if (! (pattern->getNumBeats() > 0.0))
             continue;
 
-        const auto change = EnginePosition::test (EnginePosition::wrap (position, length),
-                                                  pattern->lastRenderedPosition, length, driftTolerance);
+        const auto change = changeOf (*pattern);
         auto* raw = pattern.get();
         applyPositionChange (reservedEvents, unsentNoteOns, change, [&] (const ReservedEvent& e) { flushNoteOff (flushSink, e); },
                              [raw] (const ReservedEvent& e) { return e.owner != nullptr && e.owner->getPattern() == raw; });
@@ -206,8 +213,7 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
         if (! (length > 0.0))
             continue;
 
-        const auto change = EnginePosition::test (EnginePosition::wrap (position, length),
-                                                  pattern->lastRenderedPosition, length, driftTolerance);
+        const auto change = changeOf (*pattern);
         const bool isCurrent = pattern->getUuid() == currentUuid;
 
         auto context = makeTrackBlockContext (isOn, isPlaying, isRecording, blockBpm, hold, input, numSamples);
