@@ -21,6 +21,10 @@ PluginWindow::PluginWindow (juce::Component* editor, juce::OwnedArray<juce::Comp
     if (editor != nullptr)
         setContentOwned (editor, true);
 
+    // Inside, a click on a control that takes no keys gives them to the first part of the
+    // editor around it that does, as the framework does: the keys stay in the window.
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+
     windowList.add (this);
     juce::Desktop::getInstance().addFocusChangeListener (this);
 }
