@@ -53,9 +53,11 @@ test_targets() {
   echo "$1" | sed -nE 's|^([a-z]+)/.*$|tolvane_\1_tests|p' | sort -u | paste -sd' '
 }
 
+# Twice as many tests as jobs, as in the test command: even under a checker a test spends more
+# than half its time waiting on the X server and the message loop (6 at once kept 2.6 cores busy).
 run_ctest() {
   local dir="$1"; shift
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" "$@")
+  (cd "$dir" && ctest --output-on-failure -j "$((jobs * 2))" "$@")
 }
 
 for check in "${checks[@]}"; do
