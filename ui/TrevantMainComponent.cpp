@@ -319,8 +319,8 @@ bool TrevantMainComponent::keyPressed (const juce::KeyPress& key)
 
 // A click on a part that takes no keys (a transport cell, a switch, a bar's background) gives them
 // to the nearest part around it that takes them, at last this component with the window's keys.
-// The framework would give them to the first field of the bar instead, which then took the typed
-// Space, and the tempo or the shift changed when the focus left.
+// The framework would give them to the first part of the bar that takes keys instead: a field
+// that then took the typed Space, or a button that Return pressed.
 std::unique_ptr<juce::ComponentTraverser> TrevantMainComponent::createKeyboardFocusTraverser()
 {
     struct NoFirstField : juce::KeyboardFocusTraverser
