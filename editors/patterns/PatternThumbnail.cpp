@@ -81,9 +81,10 @@ void PatternThumbnail::mouseDown (const juce::MouseEvent&)
 
 void PatternThumbnail::mouseDrag (const juce::MouseEvent& e)
 {
-    // The drag to the song starts when the mouse moves: started at the press, its picture of the
-    // tile came up and slid back at every click, over the switch to the clicked pattern.
-    if (! dragStarted)
+    // The drag to the song starts when the mouse has moved as far as a move counts (as mouseUp
+    // tells a click from a move): started at the press, or at a pixel's wobble, its picture of
+    // the tile came up and slid back at a click, over the switch to the clicked pattern.
+    if (! dragStarted && e.source.hasMovedSignificantlySincePressed())
     {
         dragStarted = true;
 

@@ -307,4 +307,39 @@ TEST (PatternTileDrop, ATileDraggedOntoTheSongStripInsertsWhereItIsDropped)
         EXPECT_FALSE (strip.getInsertIndicator().isVisible());
     }
 }
+
+// A hand that wobbles a pixel or two during a click starts no drag to the song, and the click
+// selects; the drag starts once the mouse has moved as far as the framework counts as a move.
+TEST (PatternTileDrop, AClickThatWobblesStartsNoDrag)
+{
+    TrevantDocument document;
+    makeSong (document, { 8, 4 });
+    document.setCurrentPattern (document.getPatterns()[0]);
+
+    TrevantMainComponent main (&document);
+    main.setSize (880, 600);
+    TestWindow window (main);
+    pump (50);
+
+    auto& tiles = main.getPatternSelector().getTiles();
+    ASSERT_EQ (tiles.size(), 2u);
+    ASSERT_NE (document.getCurrentPattern(), document.getPatterns()[1]);
+    const auto at = (tiles[1]->getScreenBounds().getCentre() - main.getScreenPosition()).toFloat();
+    const auto wobbled = at + juce::Point<float> (2.0f, 1.0f);
+
+    window.press (at);
+    window.drag (wobbled);
+    EXPECT_FALSE (main.isDragAndDropActive()) << "a wobble started the drag";
+    window.release (wobbled);
+    pump (50);
+    EXPECT_EQ (document.getCurrentPattern(), document.getPatterns()[1]);
+    EXPECT_EQ (document.getActionManager().getNumActions(), 0);
+
+    window.press (at);
+    window.drag (wobbled);
+    window.drag (at + juce::Point<float> (0.0f, 12.0f));
+    EXPECT_TRUE (main.isDragAndDropActive());
+    window.release (at + juce::Point<float> (0.0f, 12.0f));
+    pump (50);
+}
 }
