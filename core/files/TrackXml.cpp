@@ -189,8 +189,7 @@ constexpr int trackIndentation = 6;
 constexpr int noteIndentation = trackIndentation + 4;
 constexpr int modulatorIndentation = trackIndentation + 4;
 
-// The longest text of a real number (XmlElement's double text) and of an int.
-constexpr size_t longestNumberText = 32;
+constexpr size_t longestNumberText = Track::longestNumberText;
 
 // The attributes of one element as XmlTextWriter writes them: a new line, indented under the
 // first attribute, before any attribute that comes once the line is past 60 characters.
@@ -240,10 +239,6 @@ size_t escapedBound (size_t utf8Bytes)
     return 6 * utf8Bytes;
 }
 
-// The attributes a modifier's element has at most, and the longest of their names.
-constexpr size_t maxModulatorAttributes = 16;
-constexpr size_t longestModulatorAttributeName = 16;
-
 size_t modulatorTextBound (const Modulator& modulator)
 {
     constexpr auto length = [] (const char* text) { return std::char_traits<char>::length (text); };
@@ -251,10 +246,10 @@ size_t modulatorTextBound (const Modulator& modulator)
 
     AttributeLine line { attributeIndentation };
 
-    for (size_t i = 0; i < maxModulatorAttributes; ++i)
-        line.addOnItsLine (longestModulatorAttributeName, longestNumberText);
+    for (size_t i = 0; i < Track::maxModulatorAttributes; ++i)
+        line.addOnItsLine (Track::longestModulatorAttributeName, longestNumberText);
 
-    line.addOnItsLine (longestModulatorAttributeName, escapedBound ((size_t) modulator.getUuid().getNumBytesAsUTF8()));
+    line.addOnItsLine (Track::longestModulatorAttributeName, escapedBound ((size_t) modulator.getUuid().getNumBytesAsUTF8()));
 
     size_t bytes = 2 + modulatorIndentation + length ("<Modulator") + line.bytes + 2
                  + 2 + modulatorIndentation + length ("</Modulator>");

@@ -333,6 +333,14 @@ public:
 
     size_t textBytesBound (NumberTextLengths& lengths) const;
 
+    // The longest text of a real number (XmlElement's double text) and of an int.
+    static constexpr size_t longestNumberText = 32;
+    // What the bound takes a modifier's element to have at most, besides its uuid: attributes,
+    // each a name of at most this length and a value no longer than a number's text (the
+    // cycle's curves are counted apart).
+    static constexpr size_t maxModulatorAttributes = 16;
+    static constexpr size_t longestModulatorAttributeName = 16;
+
     //==============================================================================
     // Engine thread, modelLock held: records and picks the block's notes into the queue.
     void processBlock (const TrackBlockContext& context, ReservedEventQueue& queue);

@@ -209,6 +209,40 @@ TEST (SongSize, TheReadersReckoningOfASavedSongIsTheOneItsSaveChecked)
     }
 }
 
+// The reckoning takes every modifier's element to be no larger than a few fixed measures: a
+// modifier that grows past them would be counted short.
+TEST (SongSize, EveryModifiersElementFitsWhatTheReckoningTakesItToBe)
+{
+    TrevantDocument document;
+    auto& track = *document.getCurrentPattern()->getTracks().front();
+    ASSERT_EQ (track.getModulators().size(), 11u);
+
+    for (auto* modulator : track.getModulators())
+    {
+        const auto state = modulator->createXml();
+        ASSERT_NE (state, nullptr);
+        SCOPED_TRACE (state->getStringAttribute ("name"));
+
+        size_t attributes = 0;
+        for (int i = 0; i < state->getNumAttributes(); ++i)
+        {
+            const auto name = state->getAttributeName (i);
+            if (name == "uuid")
+                continue;
+
+            ++attributes;
+            EXPECT_LE ((size_t) name.getNumBytesAsUTF8(), Track::longestModulatorAttributeName) << name;
+            EXPECT_LE ((size_t) state->getAttributeValue (i).getNumBytesAsUTF8(), Track::longestNumberText) << name;
+        }
+
+        EXPECT_LE (attributes, Track::maxModulatorAttributes);
+
+        // Only the cycle has elements inside, its curves, which are counted apart.
+        if (dynamic_cast<ArbitralDrawModulator*> (modulator) == nullptr)
+            EXPECT_EQ (state->getNumChildElements(), 0);
+    }
+}
+
 // The drawn curves of a cycle modifier are part of what a song takes: three curves of 4,096
 // values are 96 KB a track, which the reckoning counts, from the file and from the model alike,
 // also when the file gives the curve's steps as bare elements.
