@@ -155,8 +155,8 @@ void Pattern::writeXml (XmlTextWriter& writer, bool withoutTracks) const
     writer.attribute ("name", name);
     writer.attribute ("lastSelectedTrack", lastSelectedTrack);
 
-    for (auto& track : tracks)
-        if (! withoutTracks)
+    if (! withoutTracks)
+        for (auto& track : tracks)
             track->writeXml (writer);
 
     writer.endElement();
