@@ -104,10 +104,11 @@ TEST (TwoPluginInstances, DeletingOneLeavesTheOthersEditorPaintingAndTakingClick
             << "the editor left did not take the click";
 
         person.moveTo (area.getBottomRight() + juce::Point<int> (-5, -5));
-        TestWindow::pump (300);
         const auto cellArea = juce::Rectangle<int> (cell.x - 3, cell.y - 3, 7, 7) - area.getPosition();
-        EXPECT_GT (differingPixels (before.getClippedImage (cellArea), person.grab (area).getClippedImage (cellArea), cellArea.withZeroOrigin()), 0)
-            << "the editor left did not paint the note";
+        EXPECT_TRUE (TestWindow::pumpUntil ([&]
+        {
+            return differingPixels (before.getClippedImage (cellArea), person.grab (area).getClippedImage (cellArea), cellArea.withZeroOrigin()) > 0;
+        })) << "the editor left did not paint the note";
 
         keptEditor->removeFromDesktop();
         keptEditor.reset();

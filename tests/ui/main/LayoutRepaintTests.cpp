@@ -33,12 +33,21 @@ struct ShownMainWindow
         main.reset();
     }
 
-    // The colour the screen shows at a point of the main component, once the repaints are done.
-    juce::uint32 shownAt (juce::Point<int> local)
+    // Whether the screen comes to show the colour at a point of the main component, given far
+    // longer than a loaded machine takes to repaint.
+    testing::AssertionResult shows (juce::Point<int> local, juce::uint32 awaited)
     {
-        TestWindow::pump (200);
         const auto onScreen = main->localPointToGlobal (local);
-        return screen.grab ({ onScreen.x, onScreen.y, 1, 1 }).getPixelAt (0, 0).getARGB() | 0xff000000u;
+        juce::uint32 shown = 0;
+        if (TestWindow::pumpUntil ([&]
+            {
+                shown = screen.grab ({ onScreen.x, onScreen.y, 1, 1 }).getPixelAt (0, 0).getARGB() | 0xff000000u;
+                return shown == awaited;
+            }))
+            return testing::AssertionSuccess();
+
+        return testing::AssertionFailure() << "shows " << juce::String::toHexString ((int) shown)
+                                           << " at " << local.toString() << ", not " << juce::String::toHexString ((int) awaited);
     }
 
     TrevantDocument document;
@@ -57,7 +66,7 @@ TEST (LayoutRepaint, SwitchingTheHeaderWidthRepaintsTheLeftColumn)
     // Below the one track row, between the narrow and the wide header's right edges.
     const juce::Point<int> belowTheRows { 250, 560 };
     ASSERT_LT (w.main->getPatternView().getHeight() + w.main->getViewport().getY(), belowTheRows.y);
-    EXPECT_EQ (w.shownAt (belowTheRows), 0xff212121u);   // the wide header's column
+    EXPECT_TRUE (w.shows (belowTheRows, 0xff212121u));   // the wide header's column
 
     for (const bool compact : { true, false })
     {
@@ -68,9 +77,9 @@ TEST (LayoutRepaint, SwitchingTheHeaderWidthRepaintsTheLeftColumn)
         w.window->doubleClick (w.main->getLocalPoint (&grip, grip.getLocalBounds().getCentre()).toFloat());
         ASSERT_EQ (w.document.shrinkModCtrl, compact);
 
-        EXPECT_EQ (w.shownAt (belowTheRows), compact ? 0xff1f1f1fu : 0xff212121u);
+        EXPECT_TRUE (w.shows (belowTheRows, compact ? 0xff1f1f1fu : 0xff212121u));
         // Beside the pattern bar: the ruler's second beat where the wide column was.
-        EXPECT_EQ (w.shownAt ({ 250, 144 }), compact ? 0xff292929u : 0xff212121u);
+        EXPECT_TRUE (w.shows ({ 250, 144 }, compact ? 0xff292929u : 0xff212121u));
     }
 }
 
@@ -91,7 +100,7 @@ TEST (LayoutRepaint, APatternWithoutTracksShowsTheRulerOfItsNewLength)
     };
 
     // Beat 5 (index 5, an odd beat) is drawn in the lighter stripe, and a tick marks its start.
-    EXPECT_EQ (w.shownAt (pointInBeat (5.5, 5)), 0xff292929u);
+    EXPECT_TRUE (w.shows (pointInBeat (5.5, 5), 0xff292929u));
 
     auto& combo = w.main->getPatternUpperBar().getLengthCombo();
     for (int i = 0; i < combo.getNumItems(); ++i)
@@ -99,7 +108,7 @@ TEST (LayoutRepaint, APatternWithoutTracksShowsTheRulerOfItsNewLength)
             combo.setSelectedItemIndex (i, juce::sendNotificationSync);
     ASSERT_EQ (pattern->getNumBeats(), 4);
 
-    EXPECT_EQ (w.shownAt (pointInBeat (5.5, 5)), 0xff1f1f1fu);
-    EXPECT_EQ (w.shownAt (pointInBeat (5.0, 18)), 0xff1f1f1fu);
-    EXPECT_EQ (w.shownAt (pointInBeat (3.5, 5)), 0xff292929u);
+    EXPECT_TRUE (w.shows (pointInBeat (5.5, 5), 0xff1f1f1fu));
+    EXPECT_TRUE (w.shows (pointInBeat (5.0, 18), 0xff1f1f1fu));
+    EXPECT_TRUE (w.shows (pointInBeat (3.5, 5), 0xff292929u));
 }
