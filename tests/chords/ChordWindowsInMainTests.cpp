@@ -140,6 +140,8 @@ TEST_F (MainWindows, PutChordAndPutSequenceBringTheWrittenNotesIntoView)
 
     TestWindow window (*main);
     TestWindow::pump (100);
+    // The rows come with the main component's first refresh, a message after it was made.
+    TestWindow::pumpUntil ([&] { return main->getPatternView().getTrackPanel (0) != nullptr; });
     auto& roll = main->getPatternView().getTrackPanel (0)->getPianoRoll();
 
     const auto inView = [&roll] (int noteNo)
@@ -192,6 +194,8 @@ TEST_F (MainWindows, PutChordAndPutSequenceScrollTheRowsSidewaysToTheWrittenNote
     pattern->setNumBeats (16);
     TestWindow window (*main);
     TestWindow::pump (100);
+    // The rows come with the main component's first refresh, a message after it was made.
+    TestWindow::pumpUntil ([&] { return main->getPatternView().getTrackPanel (0) != nullptr; });
     auto& roll = main->getPatternView().getTrackPanel (0)->getPianoRoll();
     auto& bar = main->getScrollBar();
 

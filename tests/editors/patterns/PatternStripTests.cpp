@@ -283,9 +283,10 @@ TEST (PatternTileDrop, ATileDraggedOntoTheSongStripInsertsWhereItIsDropped)
         TrevantMainComponent main (&document);
         main.setSize (880, 600);
         TestWindow window (main);
-        pump (50);
 
+        // The tiles come with the main component's first refresh, a message after it was made.
         auto& tiles = main.getPatternSelector().getTiles();
+        TestWindow::pumpUntil ([&] { return tiles.size() == 3u; });
         ASSERT_EQ (tiles.size(), 3u);
         auto& strip = main.getSongView().getStructureView();
         const auto from = tiles[1]->getScreenBounds().getCentre() - main.getScreenPosition();
@@ -319,9 +320,10 @@ TEST (PatternTileDrop, AClickThatWobblesStartsNoDrag)
     TrevantMainComponent main (&document);
     main.setSize (880, 600);
     TestWindow window (main);
-    pump (50);
 
+    // The tiles come with the main component's first refresh, a message after it was made.
     auto& tiles = main.getPatternSelector().getTiles();
+    TestWindow::pumpUntil ([&] { return tiles.size() == 2u; });
     ASSERT_EQ (tiles.size(), 2u);
     ASSERT_NE (document.getCurrentPattern(), document.getPatterns()[1]);
     const auto at = (tiles[1]->getScreenBounds().getCentre() - main.getScreenPosition()).toFloat();

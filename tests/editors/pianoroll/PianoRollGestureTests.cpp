@@ -271,6 +271,8 @@ TEST (PianoRollGestures, UndoKeyMidGestureReleasesBeforeTheTrackIsReplaced)
         main.setSize (1000, 500);
         TestWindow window (main);
         TestWindow::pump (100);
+        // The rows come with the main component's first refresh, a message after it was made.
+        TestWindow::pumpUntil ([&] { return main.getPatternView().getTrackPanel (0) != nullptr; });
 
         auto* roll = &main.getPatternView().getTrackPanel (0)->getPianoRoll();
         auto action = std::make_unique<NonRecoverableTrackContnetChangeAction> (&document, pattern->getUuid());

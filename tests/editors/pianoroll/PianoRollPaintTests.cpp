@@ -191,8 +191,9 @@ TEST (PianoRollPaint, RulerTickRollGridLineAndLaneStripeShareAColumn)
     TrevantMainComponent main (&document);
     main.setSize (1200, 500);
     TestWindow window (main);
-    TestWindow::pump (100);
 
+    // The rows come with the main component's first refresh, a message after it was made.
+    TestWindow::pumpUntil ([&] { return main.getPatternView().getTrackPanel (0) != nullptr; });
     auto* panel = main.getPatternView().getTrackPanel (0);
     ASSERT_NE (panel, nullptr);
     auto& roll = panel->getPianoRoll();

@@ -22,6 +22,8 @@ struct MainHarness
         main->setSize (1200, 600);
         window = std::make_unique<TestWindow> (*main);
         TestWindow::pump (100);
+        // The rows come with the main component's first refresh, a message after it was made.
+        TestWindow::pumpUntil ([&] { return main->getPatternView().getTrackPanel (0) != nullptr; });
         roll = &main->getPatternView().getTrackPanel (0)->getPianoRoll();
     }
 

@@ -36,7 +36,8 @@ protected:
 
         main.setSize (1000, 800);
         window = std::make_unique<TestWindow> (main);
-        pump (50);
+        // The rows come with the main component's first refresh, a message after it was made.
+        TestWindow::pumpUntil ([this] { return view().getNumTrackPanels() == 3; });
         ASSERT_EQ (view().getNumTrackPanels(), 3);
     }
 

@@ -27,7 +27,7 @@ TEST (MainComponentRefresh, TheFirstRefreshTellsEveryListenerEverythingOnce)
     document.addDocInfoListener (&after);
     EXPECT_TRUE (before.received.empty());   // not while it is being built
 
-    TestWindow::pump (100);
+    TestWindow::pumpUntil ([&] { return ! before.received.empty() && ! after.received.empty(); });
     EXPECT_EQ (before.received, std::vector<int> { DocInfoFlag::all });
     EXPECT_EQ (after.received, std::vector<int> { DocInfoFlag::all });
 
@@ -84,8 +84,8 @@ TEST (MainComponentRefresh, ANewerVersionShowsTheUpdateButton)
 
     juce::StringArray opened;
     main.openDownloadPage = [&] (const juce::String& page) { opened.add (page); };
-    main.getCommonBar().updateButton.triggerClick();
-    TestWindow::pump (20);
+    main.getCommonBar().updateButton.triggerClick();   // the click comes as a message
+    TestWindow::pumpUntil ([&] { return ! opened.isEmpty(); });
     EXPECT_EQ (opened, juce::StringArray ("https://example.invalid/download"));
 }
 

@@ -97,9 +97,8 @@ TEST (MainComponent, TitleOnlyInADocumentWindowAndNeverWhenHosted)
         TrevantDocument document;
         TrevantMainComponent main (&document);
         TitledWindow window (&main);
-        document.markChanged();
-        TestWindow::pump (50);
-        EXPECT_EQ (window.getName(), "Tolvane - [Unnamed]*");
+        document.markChanged();   // the listeners hear of it in a message
+        EXPECT_TRUE (TestWindow::pumpUntil ([&] { return window.getName() == "Tolvane - [Unnamed]*"; })) << window.getName();
         window.clearContentComponent();
     }
     {
@@ -147,6 +146,8 @@ TEST (MainComponent, ScrollRangeFollowsTheFirstRowAndMovesEveryRoll)
     document.getCurrentPattern()->setNumBeats (16);   // 64 steps at 4 per beat
     TrevantMainComponent main (&document);
     TestWindow::pump (50);
+    // The rows come with the main component's first refresh, a message after it was made.
+    TestWindow::pumpUntil ([&] { return main.getPatternView().getTrackPanel (0) != nullptr; });
 
     auto& bar = main.getScrollBar();
     auto& roll = main.getPatternView().getTrackPanel (0)->getPianoRoll();

@@ -184,9 +184,10 @@ TEST (PatternViewInMainComponent, APatternWithoutTracksHasNoRowsAndAnEmptyScroll
 {
     TrevantDocument document;
     TrevantMainComponent main (&document);
-    TestWindow::pump (30);
 
+    // The rows and the scroll range come with the first refresh, a message after it was made.
     auto& view = main.getPatternView();
+    TestWindow::pumpUntil ([&] { return view.getNumTrackPanels() == 1 && main.getScrollBar().getMaximumRangeLimit() > 0.0; });
     ASSERT_EQ (view.getNumTrackPanels(), 1);
     EXPECT_GT (main.getScrollBar().getMaximumRangeLimit(), 0.0);
 
@@ -208,9 +209,10 @@ TEST (PatternViewInMainComponent, RowsFillTheViewportsVisibleWidth)
         document.getCurrentPattern()->addNewTrack ("T" + juce::String (i));
 
     TrevantMainComponent main (&document);
-    TestWindow::pump (30);
 
+    // The rows come with the first refresh, a message after the component was made.
     auto& view = main.getPatternView();
+    TestWindow::pumpUntil ([&] { return view.getNumTrackPanels() == 7; });
     ASSERT_EQ (view.getNumTrackPanels(), 7);
     // Seven rows do not fit: the vertical scroll bar shows and the rows end where it begins.
     EXPECT_TRUE (main.getViewport().getVerticalScrollBar().isVisible());
