@@ -323,9 +323,8 @@ TEST_F (Chooser, TheNameFieldFollowsARenameOfTheHighlightedRow)
     const int row = titlesOf (*ownChooser).indexOf ("alpha");
     ASSERT_TRUE (rightClickAndChoose (table, table.getRowPosition (row, true).getCentre(), 2));
     ASSERT_TRUE (answer ("Rename", "first", "OK"));
-    TestWindow::pump (50);
 
-    EXPECT_TRUE (userData.getChildFile ("first.sng").existsAsFile());
+    EXPECT_TRUE (TestWindow::pumpUntil ([&] { return userData.getChildFile ("first.sng").existsAsFile(); }));
     EXPECT_EQ (ownChooser->getSelectedFile(), userData.getChildFile ("first.sng"));
     EXPECT_EQ (ownChooser->getNameFieldText(), "first");
 
@@ -400,7 +399,7 @@ TEST_F (Chooser, TheRowsFollowTheShownSortAfterEveryChange)
           {
               const auto rowsBefore = ownChooser->getRows().size();
               ASSERT_TRUE (rightClickAndChoose (table, table.getRowPosition (1, true).getCentre(), 1));
-              TestWindow::pump (50);
+              TestWindow::pumpUntil ([&] { return ownChooser->getRows().size() == rowsBefore - 1; });
               ASSERT_EQ (ownChooser->getRows().size(), rowsBefore - 1);
           } },
         { "another folder chosen in the tree", [&]
@@ -434,7 +433,7 @@ TEST_F (Chooser, TheRowsFollowTheShownSortAfterEveryChange)
             // The header sorts the rows as it shows.
             header.setSortColumnId (column, forwards);
             header.reSortTable();
-            TestWindow::pump (50);
+            TestWindow::pumpUntil (inShownOrder);
             ASSERT_TRUE (inShownOrder()) << titlesOf (*ownChooser).joinIntoString (", ");
 
             change.make();
@@ -592,8 +591,7 @@ TEST_F (Chooser, TheRenameQuestionTakesTheKeys)
     EXPECT_TRUE (field->hasKeyboardFocus (false));
 
     ASSERT_TRUE (typeAndReturn (*question, "gamma"));
-    TestWindow::pump (50);
-    EXPECT_TRUE (userData.getChildFile ("gamma.sng").existsAsFile());
+    EXPECT_TRUE (TestWindow::pumpUntil ([&] { return userData.getChildFile ("gamma.sng").existsAsFile(); }));
     EXPECT_FALSE (userData.getChildFile ("beta.sng").exists());
     EXPECT_GE (rowOf ("gamma"), 0);
 }

@@ -115,9 +115,10 @@ TEST_F (FolderTree, AddDirectoryThroughTheMenu)
 {
     ASSERT_TRUE (chooseForItem (*userDataItem(), 1));
     ASSERT_TRUE (answer ("Add directory", "New Directory", "OK"));
-    TestWindow::pump (50);
 
+    // The answer comes through the question's callback, the folder's selection after it.
     const auto added = userData.getChildFile ("New Directory");
+    TestWindow::pumpUntil ([&] { return chooser->getCurrentFolder() == added.getFullPathName(); });
     EXPECT_TRUE (added.isDirectory());
     ASSERT_NE (item (added), nullptr);
     EXPECT_TRUE (item (added)->isSelected());
@@ -169,8 +170,7 @@ TEST_F (FolderTree, TheNameQuestionsTakeTheKeys)
         EXPECT_TRUE (field->hasKeyboardFocus (false));
 
         ASSERT_TRUE (typeAndReturn (*question, c.typed));
-        TestWindow::pump (50);
-        EXPECT_TRUE (userData.getChildFile (c.madeFolder).isDirectory());
+        EXPECT_TRUE (TestWindow::pumpUntil ([&] { return userData.getChildFile (c.madeFolder).isDirectory(); }));
         if (c.goneFolder != nullptr)
             EXPECT_FALSE (userData.getChildFile (c.goneFolder).exists());
     }
@@ -190,8 +190,9 @@ TEST_F (FolderTree, RemoveDirectoryThroughTheMenuSelectsTheParent)
 
     ASSERT_TRUE (chooseForItem (*old, 2));
     ASSERT_TRUE (answer ("Confirmation", {}, "OK"));
-    TestWindow::pump (50);
 
+    // The answer comes through the question's callback, the parent's selection after it.
+    TestWindow::pumpUntil ([&] { return chooser->getCurrentFolder() == beats.getFullPathName(); });
     EXPECT_FALSE (beats.getChildFile ("Old").exists());
     EXPECT_TRUE (outside.existsAsFile());
     EXPECT_EQ (item (beats.getChildFile ("Old")), nullptr);
