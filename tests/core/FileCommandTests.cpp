@@ -60,8 +60,11 @@ void press (juce::AlertWindow& alert, const juce::String& text)
         if (auto* button = dynamic_cast<juce::TextButton*> (child))
             if (button->getButtonText() == text)
             {
+                // The click comes as a message, the answer's callback in another before the
+                // alert is deleted: what is asked next is not this alert.
+                const juce::Component::SafePointer<juce::AlertWindow> safe (&alert);
                 button->triggerClick();
-                pump();
+                pumpUntil ([safe] { return safe == nullptr; });
                 return;
             }
 
@@ -540,6 +543,8 @@ TEST_F (FileCommands, OpeningAChangedSongAsksFirst)
         document.loadSongFile (other.getFullPathName());
         answer (saveQuestion, c.button);
         pump (250);
+        // A load comes when the engine holds, later on a loaded machine.
+        pumpUntil ([&] { return holdsOther() == c.loads && (findDialog ("File") != nullptr) == ! c.loads; });
 
         EXPECT_EQ (holdsOther(), c.loads);
         EXPECT_EQ (current.loadFileAsString().contains ("name=\"Edited\""), c.savesCurrent || savedBefore.contains ("Edited"));
@@ -665,6 +670,8 @@ TEST_F (FileCommands, NewAsksFirstAndNeverDropsAnUnsavedSongUnasked)
         }
 
         pump (250);
+        // A new song comes when the engine holds, later on a loaded machine.
+        pumpUntil ([&] { return isNewSong() == c.startsNew && document.holdWord.load() == 0; });
         EXPECT_EQ (isNewSong(), c.startsNew);
         EXPECT_EQ (document.holdWord.load(), 0);
 
@@ -816,8 +823,7 @@ TEST_F (FileCommands, BeforeAnyEngineBlockTheReplacementRunsAtTheNextCheck)
     const auto logBefore = SharedLog::getLogFile().loadFileAsString().length();
 
     document.loadSongWhenIdle (other.getFullPathName());
-    pump (150);
-    EXPECT_TRUE (holdsOther());
+    EXPECT_TRUE (pumpUntil ([&] { return holdsOther(); }));
     EXPECT_FALSE (SharedLog::getLogFile().loadFileAsString().substring (logBefore).contains ("Waiter timeout"));
 }
 

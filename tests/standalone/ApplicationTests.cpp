@@ -4,6 +4,7 @@
 #include "standalone/Application.h"
 #include "standalone/PusherThreadEx.h"
 #include "support/FakeMidiDevices.h"
+#include "support/TestWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -69,8 +70,11 @@ void press (juce::AlertWindow& alert, const juce::String& text)
     for (auto* button : buttonsOf (alert))
         if (button->getButtonText() == text)
         {
+            // The click comes as a message, the answer's callback in another before the alert is
+            // deleted: the answer has been taken once it is gone.
+            const juce::Component::SafePointer<juce::AlertWindow> safe (&alert);
             button->triggerClick();
-            pump();
+            TestWindow::pumpUntil ([safe] { return safe == nullptr; });
             return;
         }
 
@@ -184,9 +188,7 @@ TEST_F (ApplicationTest, StartsShowsItsWindowRunsTheClockAndShutsDownInOrder)
     EXPECT_EQ (clock->getThreadName(), "PusherThread");
     EXPECT_TRUE (threadNamedExists ("PusherThread"));
 
-    for (int i = 0; i < 100 && ! document->engineStarted.load(); ++i)
-        pump (20);
-    EXPECT_TRUE (document->engineStarted.load());
+    EXPECT_TRUE (TestWindow::pumpUntil ([&] { return document->engineStarted.load(); }));
 
     // Enabled while running: written at quit with the restored one; the absent one is gone.
     app->getDeviceManager()->getInputDevice ("in-pads");
@@ -209,20 +211,25 @@ TEST_F (ApplicationTest, TheTitleFollowsTheSongFileAndItsUnsavedState)
     auto* document = app->getDocument();
     ASSERT_NE (window, nullptr);
 
-    pump();   // the main component's first refresh
+    // The title follows in messages: the main component's first refresh, then each change's.
+    const auto titled = [window] (const juce::String& title)
+    {
+        return TestWindow::pumpUntil ([&] { return window->getName() == title; });
+    };
+    titled ("Tolvane - [Unnamed]");
     EXPECT_EQ (window->getName(), "Tolvane - [Unnamed]");
 
     document->markChanged();
-    pump();
+    titled ("Tolvane - [Unnamed]*");
     EXPECT_EQ (window->getName(), "Tolvane - [Unnamed]*");
 
     juce::TemporaryFile song (".sng");
     ASSERT_TRUE (document->saveToFile (song.getFile(), false));
-    pump();
+    titled ("Tolvane - " + song.getFile().getFullPathName());
     EXPECT_EQ (window->getName(), "Tolvane - " + song.getFile().getFullPathName());
 
     document->markChanged();
-    pump();
+    titled ("Tolvane - " + song.getFile().getFullPathName() + "*");
     EXPECT_EQ (window->getName(), "Tolvane - " + song.getFile().getFullPathName() + "*");
 }
 
@@ -316,6 +323,7 @@ TEST_F (ApplicationTest, EscapeOrClosingTheQuitQuestionKeepsTheProgramAndTheSong
         }
 
         pump();
+        TestWindow::pumpUntil ([] { return findAlertWindow() == nullptr; });   // the alert goes in a message
         EXPECT_EQ (findAlertWindow(), nullptr);
         EXPECT_EQ (app->quitRequests, 0);
         EXPECT_TRUE (app->dialogModes.empty());
@@ -411,6 +419,7 @@ TEST_F (ApplicationTest, TheRealFileDialogQuitsOnDiscardAndNotWhenClosed)
             document->closeFileDialog();
 
         pump (100);
+        TestWindow::pumpUntil ([&] { return chooser->getParentComponent() == nullptr && app->quitRequests == (discard ? 1 : 0); });
         EXPECT_EQ (chooser->getParentComponent(), nullptr);
         EXPECT_EQ (app->quitRequests, discard ? 1 : 0);
         EXPECT_TRUE (document->isModified());

@@ -105,7 +105,8 @@ TEST (ClosingTheWindow, EveryAnswerToTheQuestionKeepsOrSavesTheSong)
             case Answer::noButton: ASSERT_TRUE (ProgramSession::answer (*question, "No")); break;
             case Answer::returnKey: ProgramSession::key (*question, juce::KeyPress (juce::KeyPress::returnKey)); break;
         }
-        TestWindow::pump (50);
+        // The answer's callback comes in a message after the click.
+        TestWindow::pumpUntil ([&] { return ProgramSession::numAlerts() == 0 && session.quitRequests() == (c.quits ? 1 : 0); });
 
         EXPECT_EQ (ProgramSession::numAlerts(), 0);
         EXPECT_EQ (session.quitRequests(), c.quits ? 1 : 0);
@@ -166,6 +167,7 @@ TEST (ClosingTheWindow, EscapeOnTheQuestionGoesBackToTheProgram)
     ASSERT_NE (question, nullptr);
     ProgramSession::key (*question, juce::KeyPress (juce::KeyPress::escapeKey));
     TestWindow::pump (50);
+    TestWindow::pumpUntil ([] { return ProgramSession::numAlerts() == 0; });   // the alert goes in a message
 
     EXPECT_EQ (ProgramSession::numAlerts(), 0);
     EXPECT_EQ (session.quitRequests(), 0);

@@ -22,8 +22,11 @@ void answer (const juce::String& button)
         if (auto* b = dynamic_cast<juce::TextButton*> (child))
             if (b->getButtonText() == button)
             {
+                // The click comes as a message, the answer's callback in another before the
+                // alert is deleted: what is asked next is not this alert.
+                const juce::Component::SafePointer<juce::AlertWindow> safe (alert);
                 b->triggerClick();
-                pump (50);
+                TestWindow::pumpUntil ([safe] { return safe == nullptr; });
                 return;
             }
 
@@ -319,6 +322,8 @@ TEST_F (UpperBarCommands, NewNeverDropsAnUnsavedSongUnasked)
         }
 
         pump (250);
+        // A new song comes when the engine holds, later on a loaded machine.
+        TestWindow::pumpUntil ([&] { return isNewSong (document) == c.startsNew && document.holdWord.load() == 0; });
         EXPECT_EQ (isNewSong (document), c.startsNew);
         EXPECT_EQ (document.holdWord.load(), 0);
     }
