@@ -233,9 +233,8 @@ TEST (PluginEditor, SaysWhyTheSongOfAStateWasNotReadUntilTheSongIsChanged)
     EXPECT_EQ (state, given);
 
     processor.getDocument().getCurrentPattern()->setName ("Changed");
-    processor.getDocument().markChanged();
-    TestWindow::pump (50);
-    EXPECT_FALSE (ours->getRefusalLine().isVisible());
+    processor.getDocument().markChanged();   // the editor hears of it in a message
+    EXPECT_TRUE (TestWindow::pumpUntil ([&] { return ! ours->getRefusalLine().isVisible(); }));
     EXPECT_EQ (ours->getMainComponent()->getBounds(), juce::Rectangle<int> (0, 0, 880, 600));
 
     processor.getStateInformation (state);

@@ -21,11 +21,11 @@ TEST (ProgramWindowKeys, KeysTheWindowTakesItselfGoToTheMainComponent)
         focused = juce::Component::getCurrentlyFocusedComponent();
         return focused != nullptr;
     }));
-    TestWindow::pump (50);
+    // The main component takes the keys from the window in a message.
+    TestWindow::pumpUntil ([&] { return juce::Component::getCurrentlyFocusedComponent() == &main; });
     EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), &main);
 
     ASSERT_EQ (session.document().playing.load(), 0);
     window.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::spaceKey, {}, ' '));
-    TestWindow::pump (50);
-    EXPECT_NE (session.document().playing.load(), 0) << "Space did nothing";
+    EXPECT_TRUE (TestWindow::pumpUntil ([&] { return session.document().playing.load() != 0; })) << "Space did nothing";
 }

@@ -192,11 +192,11 @@ TEST_F (EditorLayout, SeedsNoteIndependenceAndDirections)
     auto timingHumanizeEditor = makeEditor<HumanizeTiming::HumanizeTimingEditor> (timingHumanize);
     auto& humanize = modifier<HumanizeTiming> (timingHumanize);
 
-    // Two clicks, two undo steps.
+    // Two clicks, two undo steps; a triggered click comes as a message.
     timingHumanizeEditor->getNoteIndependentToggle().triggerClick();
-    TestWindow::pump (50);
+    TestWindow::pumpUntil ([&] { return records() == 1; });
     timingHumanizeEditor->getNoteIndependentToggle().triggerClick();
-    TestWindow::pump (50);
+    TestWindow::pumpUntil ([&] { return records() == 2; });
     EXPECT_EQ (records(), 2);
     document.getActionManager().undo();
     EXPECT_TRUE (humanize.isNoteIndependent());
@@ -215,12 +215,12 @@ TEST_F (EditorLayout, SeedsNoteIndependenceAndDirections)
     auto velocityEditor = makeEditor<HumanizeVelocity::HumanizeVelocityEditor> (velocityHumanize);
     auto& velocity = modifier<HumanizeVelocity> (velocityHumanize);
     velocityEditor->getNextButton().triggerClick();
-    TestWindow::pump (50);
+    TestWindow::pumpUntil ([&] { return velocity.getSeed() == 1; });
     EXPECT_EQ (velocity.getSeed(), 1);
     velocity.setSeed (SeedRange::maximum - 1);
     velocity.notifyValueChanging();
     velocityEditor->getNextButton().triggerClick();
-    TestWindow::pump (50);
+    TestWindow::pumpUntil ([&] { return velocity.getSeed() == 0; });
     EXPECT_EQ (velocity.getSeed(), 0);
 
     // A seed from a file beyond the box's range is shown as far as the box can; nothing is written.

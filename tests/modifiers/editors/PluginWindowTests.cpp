@@ -391,8 +391,8 @@ TEST_F (ModifierWindowInMain, EditsInsideKeepItOpenAndAClickOutsideStillHidesIt)
         auto& roll = row().getPianoRoll();
         const auto rollArea = main->getLocalArea (&roll, roll.getLocalBounds());
         window->click ({ (float) rollArea.getRight() - 20.0f, (float) rollArea.getCentreY() });
-        TestWindow::pump (100);
-        EXPECT_FALSE (shown->isVisible());
+        // The window hears of the focus's move in a message.
+        EXPECT_TRUE (TestWindow::pumpUntil ([&] { return ! shown->isVisible(); }));
         document.getActionManager().clear();
     }
 }

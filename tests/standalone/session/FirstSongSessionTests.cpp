@@ -347,6 +347,11 @@ TEST (FirstSong, MadeThroughTheWindowsSavedExportedUndoneAndFoundAgain)
     ProgramSession::click (chooser->getLoadButton());
     ASSERT_TRUE (TestWindow::pumpUntil ([&] { return session.document().getFilePath() == songFile.getFullPathName(); }));
     TestWindow::pump (200);
+    TestWindow::pumpUntil ([&]
+    {
+        return again.getUpperBar().getTempoLabel().getText() == "132.00 bpm" && again.getPatternSelector().getTiles().size() == 2u
+               && again.getPatternView().getNumTrackPanels() == 2;
+    });
 
     // Every edit, as the windows show it.
     EXPECT_TRUE (sameText (SongBuilder::textOf (session.document()), onDisk));
