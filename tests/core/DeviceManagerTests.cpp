@@ -107,7 +107,11 @@ TEST_F (DeviceManagerTest, TimerRefreshesTheListsOnTheMessageThread)
     auto manager = makeManager();
 
     system->plugInput ("Wind", "in-wind");
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (700);
+    // The timer's tick comes within half a second; a loaded machine may take far longer.
+    const auto end = juce::Time::getMillisecondCounter() + 20000;
+    while (listener.inputCalls == 0 && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (600);   // a later tick changes nothing
 
     EXPECT_EQ (manager->getNumInputs(), 3);
     EXPECT_EQ (listener.inputCalls, 1);
