@@ -8,6 +8,7 @@
 #include "editors/PianoRoll.h"
 #include "editors/TrackPanel.h"
 #include "ChordTestSupport.h"
+#include "support/FirstRefresh.h"
 #include "support/TestWindow.h"
 #include "ui/PatternViewComponent.h"
 #include "ui/TrevantMainComponent.h"
@@ -140,8 +141,7 @@ TEST_F (MainWindows, PutChordAndPutSequenceBringTheWrittenNotesIntoView)
 
     TestWindow window (*main);
     TestWindow::pump (100);
-    // The rows come with the main component's first refresh, a message after it was made.
-    TestWindow::pumpUntil ([&] { return main->getPatternView().getTrackPanel (0) != nullptr; });
+    waitForRows (*main);
     auto& roll = main->getPatternView().getTrackPanel (0)->getPianoRoll();
 
     const auto inView = [&roll] (int noteNo)
@@ -194,8 +194,7 @@ TEST_F (MainWindows, PutChordAndPutSequenceScrollTheRowsSidewaysToTheWrittenNote
     pattern->setNumBeats (16);
     TestWindow window (*main);
     TestWindow::pump (100);
-    // The rows come with the main component's first refresh, a message after it was made.
-    TestWindow::pumpUntil ([&] { return main->getPatternView().getTrackPanel (0) != nullptr; });
+    waitForRows (*main);
     auto& roll = main->getPatternView().getTrackPanel (0)->getPianoRoll();
     auto& bar = main->getScrollBar();
 

@@ -3,6 +3,7 @@
 #include "editors/TrackPanel.h"
 #include "ui/PatternViewComponent.h"
 #include "ui/TrevantMainComponent.h"
+#include "support/FirstRefresh.h"
 
 #include <set>
 #include <tuple>
@@ -35,8 +36,7 @@ struct MidDragWindow
         main->setSize (1000, 500);
         window = std::make_unique<TestWindow> (*main);
         TestWindow::pump (100);
-        // The rows come with the main component's first refresh, a message after it was made.
-        TestWindow::pumpUntil ([this] { return main->getPatternView().getTrackPanel (0) != nullptr; });
+        waitForRows (*main);
         pattern = document.getCurrentPattern();
     }
 

@@ -4,6 +4,7 @@
 #include "editors/TrackPanel.h"
 #include "ui/PatternViewComponent.h"
 #include "ui/TrevantMainComponent.h"
+#include "support/FirstRefresh.h"
 
 #include <set>
 
@@ -271,8 +272,7 @@ TEST (PianoRollGestures, UndoKeyMidGestureReleasesBeforeTheTrackIsReplaced)
         main.setSize (1000, 500);
         TestWindow window (main);
         TestWindow::pump (100);
-        // The rows come with the main component's first refresh, a message after it was made.
-        TestWindow::pumpUntil ([&] { return main.getPatternView().getTrackPanel (0) != nullptr; });
+        waitForRows (main);
 
         auto* roll = &main.getPatternView().getTrackPanel (0)->getPianoRoll();
         auto action = std::make_unique<NonRecoverableTrackContnetChangeAction> (&document, pattern->getUuid());

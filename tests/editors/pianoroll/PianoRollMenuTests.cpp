@@ -8,6 +8,7 @@
 #include "editors/TrackPanel.h"
 #include "ui/PatternViewComponent.h"
 #include "ui/TrevantMainComponent.h"
+#include "support/FirstRefresh.h"
 
 using namespace RollTest;
 
@@ -371,8 +372,7 @@ TEST (PianoRollMenus, ArpeggiatorOpensTheGeneratorAtTheMouseWithTheRowAsCentre)
     main.setSize (1000, 500);
     TestWindow window (main);
     TestWindow::pump (100);
-    // The rows come with the main component's first refresh, a message after it was made.
-    TestWindow::pumpUntil ([&] { return main.getPatternView().getTrackPanel (0) != nullptr; });
+    waitForRows (main);
 
     auto& roll = main.getPatternView().getTrackPanel (0)->getPianoRoll();
     auto menu = roll.createKeyMenu (67);

@@ -8,6 +8,7 @@
 #include "editors/pianoroll/ToolCursors.h"
 #include "ui/PatternViewComponent.h"
 #include "ui/TrevantMainComponent.h"
+#include "support/FirstRefresh.h"
 
 using namespace RollTest;
 
@@ -192,8 +193,7 @@ TEST (PianoRollPaint, RulerTickRollGridLineAndLaneStripeShareAColumn)
     main.setSize (1200, 500);
     TestWindow window (main);
 
-    // The rows come with the main component's first refresh, a message after it was made.
-    TestWindow::pumpUntil ([&] { return main.getPatternView().getTrackPanel (0) != nullptr; });
+    waitForRows (main);
     auto* panel = main.getPatternView().getTrackPanel (0);
     ASSERT_NE (panel, nullptr);
     auto& roll = panel->getPianoRoll();

@@ -7,6 +7,7 @@
 #include "ui/PatternViewComponent.h"
 #include "ui/SkeltonResizerComponent.h"
 #include "ui/TrevantMainComponent.h"
+#include "support/FirstRefresh.h"
 
 using namespace RollTest;
 
@@ -21,8 +22,7 @@ struct ScrolledRollWindow
         main->setSize (1000, 500);
         window = std::make_unique<TestWindow> (*main);
         TestWindow::pump (100);
-        // The rows come with the main component's first refresh, a message after it was made.
-        TestWindow::pumpUntil ([this] { return main->getPatternView().getTrackPanel (0) != nullptr; });
+        waitForRows (*main);
     }
 
     ~ScrolledRollWindow()

@@ -5,6 +5,7 @@
 #include "editors/TrackPanel.h"
 #include "ui/PatternViewComponent.h"
 #include "ui/TrevantMainComponent.h"
+#include "support/FirstRefresh.h"
 
 using namespace RollTest;
 
@@ -22,8 +23,7 @@ struct MainHarness
         main->setSize (1200, 600);
         window = std::make_unique<TestWindow> (*main);
         TestWindow::pump (100);
-        // The rows come with the main component's first refresh, a message after it was made.
-        TestWindow::pumpUntil ([&] { return main->getPatternView().getTrackPanel (0) != nullptr; });
+        waitForRows (*main);
         roll = &main->getPatternView().getTrackPanel (0)->getPianoRoll();
     }
 

@@ -7,6 +7,7 @@
 #include "editors/PianoRoll.h"
 #include "editors/SongView.h"
 #include "editors/TrackPanel.h"
+#include "support/FirstRefresh.h"
 #include "support/TestWindow.h"
 #include "ui/PatternViewComponent.h"
 #include "ui/TrevantDefaultLaF.h"
@@ -146,8 +147,7 @@ TEST (MainComponent, ScrollRangeFollowsTheFirstRowAndMovesEveryRoll)
     document.getCurrentPattern()->setNumBeats (16);   // 64 steps at 4 per beat
     TrevantMainComponent main (&document);
     TestWindow::pump (50);
-    // The rows come with the main component's first refresh, a message after it was made.
-    TestWindow::pumpUntil ([&] { return main.getPatternView().getTrackPanel (0) != nullptr; });
+    waitForRows (main);
 
     auto& bar = main.getScrollBar();
     auto& roll = main.getPatternView().getTrackPanel (0)->getPianoRoll();
