@@ -5,6 +5,7 @@
 #include "core/platform/Platform.h"
 #include "support/FakeMidiOutput.h"
 #include "support/SongBuilder.h"
+#include "support/TestWindow.h"
 #include "ui/SettingView.h"
 
 #include <atomic>
@@ -18,20 +19,6 @@ namespace
 void pump (int ms = 60)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
-
-// Pumps until the condition holds or the time is up.
-// A deadline far beyond what anything takes on a loaded machine: only a failing test waits it out.
-bool pumpUntil (std::function<bool()> condition, int timeoutMs = 20000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        pump (10);
-    }
-    return true;
 }
 
 template <typename WindowType>
@@ -56,19 +43,7 @@ juce::DialogWindow* findDialog (const juce::String& title)
 
 void press (juce::AlertWindow& alert, const juce::String& text)
 {
-    for (auto* child : alert.getChildren())
-        if (auto* button = dynamic_cast<juce::TextButton*> (child))
-            if (button->getButtonText() == text)
-            {
-                // The click comes as a message, the answer's callback in another before the
-                // alert is deleted: what is asked next is not this alert.
-                const juce::Component::SafePointer<juce::AlertWindow> safe (&alert);
-                button->triggerClick();
-                pumpUntil ([safe] { return safe == nullptr; });
-                return;
-            }
-
-    FAIL() << "no button " << text;
+    EXPECT_TRUE (TestWindow::pressAlertButton (alert, text)) << "no button " << text << ", or the alert stayed";
 }
 
 juce::StringArray buttonTexts (juce::AlertWindow& alert)
@@ -83,7 +58,7 @@ juce::StringArray buttonTexts (juce::AlertWindow& alert)
 // Answers the question on screen, after checking its text and buttons.
 void answer (const juce::String& question, const juce::String& button)
 {
-    ASSERT_TRUE (pumpUntil ([] { return findAlert() != nullptr; }));
+    ASSERT_TRUE (TestWindow::pumpUntil ([] { return findAlert() != nullptr; }));
     auto* alert = findAlert();
     EXPECT_EQ (alert->getName(), "");
     EXPECT_TRUE (alert->getDescription().endsWith (question)) << alert->getDescription();
@@ -99,7 +74,7 @@ void answer (const juce::String& question, const juce::String& button)
 // Dismisses the error shown, after checking it names the file.
 void expectError (const juce::File& file)
 {
-    ASSERT_TRUE (pumpUntil ([] { return findAlert() != nullptr; }));
+    ASSERT_TRUE (TestWindow::pumpUntil ([] { return findAlert() != nullptr; }));
     auto* alert = findAlert();
     EXPECT_EQ (alert->getName(), "Error");
     EXPECT_TRUE (alert->getDescription().contains (file.getFullPathName())) << alert->getDescription();
@@ -230,7 +205,7 @@ TEST_F (FileCommands, ASaveKeepsTheFilesPermissionsAndLeavesAReadOnlyFileAlone)
     const auto before = current.loadFileAsString();
     document.showFileDialog (nullptr, 0, {});
     document.getFileChooser()->onSave (current.getFullPathName());
-    ASSERT_TRUE (pumpUntil ([] { return findAlert() != nullptr; }));
+    ASSERT_TRUE (TestWindow::pumpUntil ([] { return findAlert() != nullptr; }));
     EXPECT_EQ (findAlert()->getName(), "Error");
     EXPECT_EQ (findAlert()->getDescription(),
                "Error. The sequence could not be saved to " + current.getFullPathName() + ". It is still open.");
@@ -397,9 +372,9 @@ TEST_F (FileCommands, TheFileDialogLendsTheChooserAndReportsHowItClosed)
 
     // "Discard": the song is given up on purpose.
     chooser->onClose();
-    ASSERT_TRUE (pumpUntil ([&] { return ! results.empty(); }));
+    ASSERT_TRUE (TestWindow::pumpUntil ([&] { return ! results.empty(); }));
     EXPECT_EQ (results, (std::vector<int> { FileDialogResult::discarded }));
-    EXPECT_TRUE (pumpUntil ([] { return findDialog ("File") == nullptr; }));
+    EXPECT_TRUE (TestWindow::pumpUntil ([] { return findDialog ("File") == nullptr; }));
     EXPECT_NE (chooser, nullptr);   // the chooser outlives its dialog
     EXPECT_EQ (chooser->getParentComponent(), nullptr);
 
@@ -408,7 +383,7 @@ TEST_F (FileCommands, TheFileDialogLendsTheChooserAndReportsHowItClosed)
     document.showFileDialog (nullptr, CategorizedFileChooserSaver::loadOrSave, [&] (int r) { results.push_back (r); });
     EXPECT_EQ (chooser->getNameFieldText(), unnamedSongName);
     document.closeFileDialog();
-    ASSERT_TRUE (pumpUntil ([&] { return results.size() == 2; }));
+    ASSERT_TRUE (TestWindow::pumpUntil ([&] { return results.size() == 2; }));
     EXPECT_EQ (results.back(), FileDialogResult::closed);
 
     // Nothing open: closing does nothing.
@@ -428,7 +403,7 @@ TEST_F (FileCommands, TheSettingDialogShowsTheSettingsPages)
     EXPECT_EQ (dialog->getBackgroundColour(), juce::Colour (0xff1f1f1f));
     EXPECT_FALSE (dialog->isResizable());
     dialog->exitModalState (0);
-    EXPECT_TRUE (pumpUntil ([] { return findDialog ("Setting") == nullptr; }));
+    EXPECT_TRUE (TestWindow::pumpUntil ([] { return findDialog ("Setting") == nullptr; }));
 }
 
 TEST_F (FileCommands, TheDocumentGoesWithItsDialogsOpen)
@@ -452,7 +427,7 @@ TEST_F (FileCommands, SaveAsAsksBeforeOverwritingAnotherExistingFile)
     open();
     document.saveSongFileAs (other.getFullPathName());
     answer (overwriteQuestion, "Cancel");
-    EXPECT_TRUE (pumpUntil ([&] { return results.size() == 1; }));
+    EXPECT_TRUE (TestWindow::pumpUntil ([&] { return results.size() == 1; }));
     EXPECT_EQ (results.back(), FileDialogResult::closed);
     EXPECT_EQ (other.loadFileAsString(), otherText);
     EXPECT_TRUE (document.isModified());
@@ -461,7 +436,7 @@ TEST_F (FileCommands, SaveAsAsksBeforeOverwritingAnotherExistingFile)
     open();
     document.saveSongFileAs (other.getFullPathName());
     answer (overwriteQuestion, "OK");
-    EXPECT_TRUE (pumpUntil ([&] { return results.size() == 2; }));
+    EXPECT_TRUE (TestWindow::pumpUntil ([&] { return results.size() == 2; }));
     EXPECT_EQ (results.back(), FileDialogResult::saved);
     EXPECT_EQ (other.loadFileAsString(), SongBuilder::textOf (document));
     EXPECT_EQ (document.getFilePath(), other.getFullPathName());
@@ -504,11 +479,11 @@ TEST_F (FileCommands, OpeningAnUnchangedSongLoadsAtOnceAndClosesTheDialog)
 
     document.loadSongFile (other.getFullPathName());
     EXPECT_EQ (document.holdWord.load(), 1);
-    ASSERT_TRUE (pumpUntil ([&] { return holdsOther(); }));
+    ASSERT_TRUE (TestWindow::pumpUntil ([&] { return holdsOther(); }));
     EXPECT_EQ (document.holdWord.load(), 0);
     EXPECT_EQ (document.getFilePath(), other.getFullPathName());
     EXPECT_FALSE (document.isModified());
-    EXPECT_TRUE (pumpUntil ([&] { return results == std::vector<int> { FileDialogResult::closed }; }));
+    EXPECT_TRUE (TestWindow::pumpUntil ([&] { return results == std::vector<int> { FileDialogResult::closed }; }));
 }
 
 TEST_F (FileCommands, OpeningAChangedSongAsksFirst)
@@ -544,7 +519,7 @@ TEST_F (FileCommands, OpeningAChangedSongAsksFirst)
         answer (saveQuestion, c.button);
         pump (250);
         // A load comes when the engine holds, later on a loaded machine.
-        pumpUntil ([&] { return holdsOther() == c.loads && (findDialog ("File") != nullptr) == ! c.loads; });
+        TestWindow::pumpUntil ([&] { return holdsOther() == c.loads && (findDialog ("File") != nullptr) == ! c.loads; });
 
         EXPECT_EQ (holdsOther(), c.loads);
         EXPECT_EQ (current.loadFileAsString().contains ("name=\"Edited\""), c.savesCurrent || savedBefore.contains ("Edited"));
@@ -658,7 +633,7 @@ TEST_F (FileCommands, NewAsksFirstAndNeverDropsAnUnsavedSongUnasked)
 
         if (c.dialogResult >= 0)
         {
-            ASSERT_TRUE (pumpUntil ([] { return findDialog ("File") != nullptr; }));
+            ASSERT_TRUE (TestWindow::pumpUntil ([] { return findDialog ("File") != nullptr; }));
             EXPECT_EQ (document.getFileChooser()->getMode(), CategorizedFileChooserSaver::saveOrDiscard);
 
             if (c.dialogResult == FileDialogResult::discarded)
@@ -671,7 +646,7 @@ TEST_F (FileCommands, NewAsksFirstAndNeverDropsAnUnsavedSongUnasked)
 
         pump (250);
         // A new song comes when the engine holds, later on a loaded machine.
-        pumpUntil ([&] { return isNewSong() == c.startsNew && document.holdWord.load() == 0; });
+        TestWindow::pumpUntil ([&] { return isNewSong() == c.startsNew && document.holdWord.load() == 0; });
         EXPECT_EQ (isNewSong(), c.startsNew);
         EXPECT_EQ (document.holdWord.load(), 0);
 
@@ -695,7 +670,7 @@ TEST_F (FileCommands, NewOnAnUnchangedSongStartsAtOnce)
     RecordingDocListener listener (document);
 
     document.newFile (nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return isNewSong(); }));
+    ASSERT_TRUE (TestWindow::pumpUntil ([&] { return isNewSong(); }));
     EXPECT_EQ (findAlert(), nullptr);
     EXPECT_EQ (std::count (listener.calls.begin(), listener.calls.end(), (int) DocInfoFlag::all), 1);
     EXPECT_EQ (document.getActionManager().getNumActions(), 0);
@@ -757,12 +732,12 @@ TEST_F (FileCommands, ReplacingTheSongWhileTheEngineRunsWaitsForItsAcknowledgeme
         }
     });
 
-    const bool sounding = pumpUntil ([&] { return noteOns.load() == 1; });
+    const bool sounding = TestWindow::pumpUntil ([&] { return noteOns.load() == 1; });
     EXPECT_TRUE (document.saveToFile (current, false));
 
     const auto logBefore = SharedLog::getLogFile().loadFileAsString().length();
     document.loadSongFile (other.getFullPathName());
-    const bool replaced = sounding && pumpUntil ([&] { return holdsOther(); });
+    const bool replaced = sounding && TestWindow::pumpUntil ([&] { return holdsOther(); });
     loaded = true;
     pump (100);
     stop = true;
@@ -799,7 +774,7 @@ TEST_F (FileCommands, ASilentEngineTimesOutAndTheWaitingEventsArePurged)
     document.createNewSongWhenIdle();
     pump (500);
     EXPECT_FALSE (isNewSong() && document.getFilePath().isEmpty());
-    ASSERT_TRUE (pumpUntil ([&] { return document.getFilePath().isEmpty(); }));
+    ASSERT_TRUE (TestWindow::pumpUntil ([&] { return document.getFilePath().isEmpty(); }));
     EXPECT_GE (juce::Time::getMillisecondCounter() - start, 1000u);
 
     EXPECT_TRUE (document.reservedEvents.empty());
@@ -823,7 +798,7 @@ TEST_F (FileCommands, BeforeAnyEngineBlockTheReplacementRunsAtTheNextCheck)
     const auto logBefore = SharedLog::getLogFile().loadFileAsString().length();
 
     document.loadSongWhenIdle (other.getFullPathName());
-    EXPECT_TRUE (pumpUntil ([&] { return holdsOther(); }));
+    EXPECT_TRUE (TestWindow::pumpUntil ([&] { return holdsOther(); }));
     EXPECT_FALSE (SharedLog::getLogFile().loadFileAsString().substring (logBefore).contains ("Waiter timeout"));
 }
 

@@ -67,18 +67,7 @@ std::vector<juce::TextButton*> buttonsOf (juce::Component& window)
 
 void press (juce::AlertWindow& alert, const juce::String& text)
 {
-    for (auto* button : buttonsOf (alert))
-        if (button->getButtonText() == text)
-        {
-            // The click comes as a message, the answer's callback in another before the alert is
-            // deleted: the answer has been taken once it is gone.
-            const juce::Component::SafePointer<juce::AlertWindow> safe (&alert);
-            button->triggerClick();
-            TestWindow::pumpUntil ([safe] { return safe == nullptr; });
-            return;
-        }
-
-    FAIL() << "no button " << text;
+    EXPECT_TRUE (TestWindow::pressAlertButton (alert, text)) << "no button " << text << ", or the alert stayed";
 }
 
 bool threadNamedExists (const juce::String& name)

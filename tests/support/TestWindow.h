@@ -60,6 +60,24 @@ public:
         return true;
     }
 
+    // Presses the alert's button of that text as a triggered click does, and waits until the
+    // alert is gone: the click comes in a message, the answer's callback in another before the
+    // alert is deleted, so what is asked next is not this alert. False when it has no such
+    // button, or it stayed.
+    static bool pressAlertButton (juce::AlertWindow& alert, const juce::String& text)
+    {
+        for (auto* child : alert.getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child))
+                if (button->getButtonText() == text)
+                {
+                    const juce::Component::SafePointer<juce::AlertWindow> safe (&alert);
+                    button->triggerClick();
+                    return pumpUntil ([safe] { return safe == nullptr; });
+                }
+
+        return false;
+    }
+
     // Mouse through the peer, timed like a person: a click is short (a press held over 300 ms
     // counts as a drag), and events a second apart never make a double click unless asked for.
     void move (juce::Point<float> p, juce::ModifierKeys mods = {}) { send (p, mods.withoutMouseButtons(), 1000); }

@@ -17,20 +17,7 @@ void answer (const juce::String& button)
 {
     auto* alert = TestWindow::findOnDesktop<juce::AlertWindow>();
     ASSERT_NE (alert, nullptr);
-
-    for (auto* child : alert->getChildren())
-        if (auto* b = dynamic_cast<juce::TextButton*> (child))
-            if (b->getButtonText() == button)
-            {
-                // The click comes as a message, the answer's callback in another before the
-                // alert is deleted: what is asked next is not this alert.
-                const juce::Component::SafePointer<juce::AlertWindow> safe (alert);
-                b->triggerClick();
-                TestWindow::pumpUntil ([safe] { return safe == nullptr; });
-                return;
-            }
-
-    FAIL() << "no button " << button;
+    EXPECT_TRUE (TestWindow::pressAlertButton (*alert, button)) << "no button " << button << ", or the alert stayed";
 }
 
 bool isNewSong (TrevantDocument& document)
