@@ -4,6 +4,7 @@
 #include "editors/patterns/PatternThumbnail.h"
 #include "editors/song/SongStructureView.h"
 #include "editors/EditorTestSupport.h"
+#include "support/FirstRefresh.h"
 #include "ui/TrevantMainComponent.h"
 
 using namespace EditorTest;
@@ -284,10 +285,8 @@ TEST (PatternTileDrop, ATileDraggedOntoTheSongStripInsertsWhereItIsDropped)
         main.setSize (880, 600);
         TestWindow window (main);
 
-        // The tiles come with the main component's first refresh, a message after it was made.
+        ASSERT_TRUE (waitForTiles (main, 3));
         auto& tiles = main.getPatternSelector().getTiles();
-        TestWindow::pumpUntil ([&] { return tiles.size() == 3u; });
-        ASSERT_EQ (tiles.size(), 3u);
         auto& strip = main.getSongView().getStructureView();
         const auto from = tiles[1]->getScreenBounds().getCentre() - main.getScreenPosition();
         const auto to = strip.getScreenPosition() - main.getScreenPosition() + juce::Point<int> (c.x, 30);
@@ -321,10 +320,8 @@ TEST (PatternTileDrop, AClickThatWobblesStartsNoDrag)
     main.setSize (880, 600);
     TestWindow window (main);
 
-    // The tiles come with the main component's first refresh, a message after it was made.
+    ASSERT_TRUE (waitForTiles (main, 2));
     auto& tiles = main.getPatternSelector().getTiles();
-    TestWindow::pumpUntil ([&] { return tiles.size() == 2u; });
-    ASSERT_EQ (tiles.size(), 2u);
     ASSERT_NE (document.getCurrentPattern(), document.getPatterns()[1]);
     const auto at = (tiles[1]->getScreenBounds().getCentre() - main.getScreenPosition()).toFloat();
     const auto wobbled = at + juce::Point<float> (2.0f, 1.0f);

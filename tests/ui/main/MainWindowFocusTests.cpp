@@ -387,7 +387,7 @@ juce::Point<int> centreOf (juce::Component& c) { return c.getLocalBounds().getCe
 
 const KeylessPart keylessParts[] = {
     { "the Play cell", [] (TrevantMainComponent& m) -> juce::Component& { return m.getUpperBar().getTransport(); },
-      [] (juce::Component& c) { return juce::Point<int> (c.getWidth() / 2, c.getHeight() / 2); } },
+      centreOf },
     { "the Stop cell", [] (TrevantMainComponent& m) -> juce::Component& { return m.getUpperBar().getTransport(); },
       [] (juce::Component& c) { return juce::Point<int> (c.getWidth() / 6, c.getHeight() / 2); } },
     { "the lit view switch", [] (TrevantMainComponent& m) -> juce::Component& { return m.getUpperBar().getViewSwitch(); },
@@ -428,10 +428,7 @@ TEST_F (MainWindowFocus, AClickOnAPartThatTakesNoKeysLeavesThemWithTheWindow)
     EXPECT_EQ (document.bpm.load(), tempo);
     EXPECT_FALSE (document.isModified());
 }
-}
 
-namespace
-{
 // In the plug-in the bar has the shift field: a click beside it leaves it alone, and Return
 // presses no button the click did not press.
 TEST_F (HostedMainWindowFocus, AClickOnAPartThatTakesNoKeysLeavesTheShiftFieldAlone)
