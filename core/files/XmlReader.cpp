@@ -1,6 +1,7 @@
 #include "core/files/XmlReader.h"
 
 #include <cstring>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,6 +32,149 @@ constexpr size_t stringBytes (size_t length) noexcept
 constexpr size_t elementBytes = heapBlock (4 * sizeof (void*)) + 2 * sizeof (void*);
 // An attribute: its node (link, name, value); its value's text comes beside.
 constexpr size_t attributeNodeBytes = heapBlock (3 * sizeof (void*));
+
+// The length of the well-formed UTF-8 sequence at p (at most `available` bytes), or 0 when the
+// bytes there are not one: a stray continuation byte, a lead byte no sequence has, a sequence
+// cut short, an overlong form, a surrogate's code point or a value beyond U+10FFFF.
+size_t wellFormedSequence (const unsigned char* p, size_t available) noexcept
+{
+    const auto lead = p[0];
+    size_t length = 0;
+    uint32_t code = 0, least = 0;
+
+    if (lead >= 0xc2 && lead <= 0xdf)      { length = 2; code = lead & 0x1fu; least = 0x80; }
+    else if (lead >= 0xe0 && lead <= 0xef) { length = 3; code = lead & 0x0fu; least = 0x800; }
+    else if (lead >= 0xf0 && lead <= 0xf4) { length = 4; code = lead & 0x07u; least = 0x10000; }
+    else return 0;
+
+    if (available < length)
+        return 0;
+
+    for (size_t i = 1; i < length; ++i)
+    {
+        if ((p[i] & 0xc0) != 0x80)
+            return 0;
+
+        code = (code << 6) | (p[i] & 0x3fu);
+    }
+
+    return code >= least && code <= 0x10ffff && (code < 0xd800 || code > 0xdfff) ? length : 0;
+}
+
+// The code point of a surrogate written as a three-byte sequence at p, or 0.
+uint32_t surrogateAt (const unsigned char* p, size_t available) noexcept
+{
+    if (available < 3 || p[0] != 0xed || p[1] < 0xa0 || p[1] > 0xbf || (p[2] & 0xc0) != 0x80)
+        return 0;
+
+    return 0xd000u | ((uint32_t) (p[1] & 0x3f) << 6) | (p[2] & 0x3fu);
+}
+
+void appendCodePoint (std::string& target, uint32_t code)
+{
+    if (code < 0x80)
+    {
+        target += (char) code;
+    }
+    else if (code < 0x800)
+    {
+        target += (char) (0xc0 | (code >> 6));
+        target += (char) (0x80 | (code & 0x3f));
+    }
+    else if (code < 0x10000)
+    {
+        target += (char) (0xe0 | (code >> 12));
+        target += (char) (0x80 | ((code >> 6) & 0x3f));
+        target += (char) (0x80 | (code & 0x3f));
+    }
+    else
+    {
+        target += (char) (0xf0 | (code >> 18));
+        target += (char) (0x80 | ((code >> 12) & 0x3f));
+        target += (char) (0x80 | ((code >> 6) & 0x3f));
+        target += (char) (0x80 | (code & 0x3f));
+    }
+}
+
+// Bytes that are not well-formed UTF-8 made into text that is, the same way every time: a pair
+// of surrogates written as two three-byte sequences becomes the character they stand for, and
+// every other sequence that is not well-formed (with the continuation bytes that follow its
+// lead) becomes one U+FFFD. JUCE's strings would otherwise take a surrogate as a character the
+// writer writes as a reference no reader takes, and end an overlong zero there, losing the rest.
+// Returns how many sequences were changed.
+size_t mendUtf8 (const char* bytes, size_t size, std::string& mended)
+{
+    const auto* p = reinterpret_cast<const unsigned char*> (bytes);
+    const auto* const end = p + size;
+    size_t replaced = 0;
+
+    mended.clear();
+    mended.reserve (size + 8);
+
+    while (p < end)
+    {
+        if (*p < 0x80)
+        {
+            mended += (char) *p++;
+            continue;
+        }
+
+        const auto available = (size_t) (end - p);
+
+        if (const auto length = wellFormedSequence (p, available))
+        {
+            mended.append (reinterpret_cast<const char*> (p), length);
+            p += length;
+            continue;
+        }
+
+        const auto high = surrogateAt (p, available);
+        const auto low = high >= 0xd800 && high <= 0xdbff ? surrogateAt (p + 3, available - 3) : 0;
+
+        ++replaced;
+
+        if (low >= 0xdc00)
+        {
+            appendCodePoint (mended, 0x10000 + ((high - 0xd800) << 10) + (low - 0xdc00));
+            p += 6;
+            continue;
+        }
+
+        // The lead and the continuation bytes after it, at most as many as a sequence has.
+        const auto* last = p + 1;
+        while (last < end && last - p < 4 && (*last & 0xc0) == 0x80)
+            ++last;
+
+        appendCodePoint (mended, 0xfffd);
+        p = last;
+    }
+
+    return replaced;
+}
+
+bool isWellFormedUtf8 (const char* bytes, size_t size) noexcept
+{
+    const auto* p = reinterpret_cast<const unsigned char*> (bytes);
+    const auto* const end = p + size;
+
+    while (p < end)
+    {
+        if (*p < 0x80)
+        {
+            ++p;
+            continue;
+        }
+
+        const auto length = wellFormedSequence (p, (size_t) (end - p));
+
+        if (length == 0)
+            return false;
+
+        p += length;
+    }
+
+    return true;
+}
 
 // Reads the UTF-8 bytes of the text once, front to back. Work per byte is bounded:
 //  - an element's children are collected apart and linked into it when it closes, each at
@@ -211,6 +355,16 @@ private:
     void countAttribute (const juce::String& value) { count (attributeNodeBytes + stringBytes (value.getNumBytesAsUTF8())); }
     void countTextElement (size_t length) { count (elementBytes + attributeNodeBytes + stringBytes (length)); }
 
+    // Text of the document as a string; bytes that are not well-formed UTF-8 are mended.
+    juce::String stringOf (const char* bytes, size_t size)
+    {
+        if (isWellFormedUtf8 (bytes, size))
+            return juce::String::fromUTF8 (bytes, (int) size);
+
+        mended += mendUtf8 (bytes, size, mendedBytes);
+        return juce::String::fromUTF8 (mendedBytes.data(), (int) mendedBytes.size());
+    }
+
     //==============================================================================
     void skipName()
     {
@@ -234,9 +388,21 @@ private:
         if ((int) names.size() >= XmlReader::maxDistinctNames)
             throw Failure { "too many different names" };
 
-        // The key views the pooled name's own bytes, which live as long as the identifier.
-        const juce::Identifier name (juce::String::fromUTF8 (start, (int) key.size()));
-        names.emplace (std::string_view (name.getCharPointer().getAddress(), key.size()), name);
+        // The key views the pooled name's own bytes, which live as long as the identifier; a
+        // name that had to be mended is pooled mended, and keyed by a copy of its bytes.
+        const juce::Identifier name (stringOf (start, key.size()));
+
+        if (name.toString().getNumBytesAsUTF8() == key.size()
+            && std::memcmp (name.getCharPointer().getAddress(), start, key.size()) == 0)
+        {
+            names.emplace (std::string_view (name.getCharPointer().getAddress(), key.size()), name);
+        }
+        else
+        {
+            mendedNames.emplace_back (key);
+            names.emplace (std::string_view (mendedNames.back()), name);
+        }
+
         return name;
     }
 
@@ -282,11 +448,11 @@ private:
         if (hadReference)
         {
             value.append (runStart, (size_t) (text - runStart));
-            result = juce::String::fromUTF8 (value.data(), (int) value.size());
+            result = stringOf (value.data(), value.size());
         }
         else
         {
-            result = juce::String::fromUTF8 (runStart, (int) (text - runStart));
+            result = stringOf (runStart, (size_t) (text - runStart));
         }
 
         ++text;
@@ -325,7 +491,7 @@ private:
             {
                 countTextElement (current.text.size());
                 current.children.emplace_back (juce::XmlElement::createTextElement (
-                    juce::String::fromUTF8 (current.text.data(), (int) current.text.size())));
+                    stringOf (current.text.data(), current.text.size())));
                 break;
             }
         }
@@ -336,6 +502,13 @@ private:
     void appendReference (std::string& target)
     {
         ++text;   // '&'
+
+        if (at ('#'))
+        {
+            appendCharacterReference (target);
+            return;
+        }
+
         const auto start = text;
 
         for (int i = 0; i < 12 && text != end && *text != ';'; ++i)
@@ -344,7 +517,7 @@ private:
         if (! at (';'))
             throw Failure { "unterminated reference" };
 
-        const std::string name (start, (size_t) (text - start));
+        const std::string_view name (start, (size_t) (text - start));
         ++text;
 
         if (name == "lt")   { target += '<';  return; }
@@ -353,20 +526,26 @@ private:
         if (name == "quot") { target += '"';  return; }
         if (name == "apos") { target += '\''; return; }
 
-        if (name.empty() || name[0] != '#')
-            throw Failure { "unknown entity" };
+        throw Failure { "unknown entity" };
+    }
 
-        const bool hex = name.size() > 1 && name[1] == 'x';
-        const auto digits = name.substr (hex ? 2 : 1);
+    // "&#65;" or "&#x41;", with as many leading zeros as it has: the value is kept only while
+    // it can still be a character, so any number of digits reads in one step each.
+    void appendCharacterReference (std::string& target)
+    {
+        ++text;   // '#'
+        const bool hex = at ('x');
 
-        if (digits.empty())
-            throw Failure { "malformed character reference" };
+        if (hex)
+            ++text;
 
-        // At most ten digits fit the bounded name: no overflow.
-        int64_t code = 0;
+        constexpr uint32_t beyond = 0x110000;
+        uint32_t code = 0;
+        size_t digits = 0;
 
-        for (auto c : digits)
+        for (; text != end && *text != ';'; ++text, ++digits)
         {
+            const auto c = *text;
             const int digit = c >= '0' && c <= '9' ? c - '0'
                             : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
                             : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
@@ -375,39 +554,21 @@ private:
             if (digit < 0)
                 throw Failure { "malformed character reference" };
 
-            code = code * (hex ? 16 : 10) + digit;
+            code = juce::jmin (beyond, code * (hex ? 16u : 10u) + (uint32_t) digit);
         }
 
-        if (code <= 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+        if (! at (';'))
+            throw Failure { "unterminated reference" };
+
+        ++text;
+
+        if (digits == 0)
+            throw Failure { "malformed character reference" };
+
+        if (code == 0 || code >= beyond || (code >= 0xd800 && code <= 0xdfff))
             throw Failure { "character reference out of range" };
 
-        appendUtf8 (target, (uint32_t) code);
-    }
-
-    static void appendUtf8 (std::string& target, uint32_t code)
-    {
-        if (code < 0x80)
-        {
-            target += (char) code;
-        }
-        else if (code < 0x800)
-        {
-            target += (char) (0xc0 | (code >> 6));
-            target += (char) (0x80 | (code & 0x3f));
-        }
-        else if (code < 0x10000)
-        {
-            target += (char) (0xe0 | (code >> 12));
-            target += (char) (0x80 | ((code >> 6) & 0x3f));
-            target += (char) (0x80 | (code & 0x3f));
-        }
-        else
-        {
-            target += (char) (0xf0 | (code >> 18));
-            target += (char) (0x80 | ((code >> 12) & 0x3f));
-            target += (char) (0x80 | ((code >> 6) & 0x3f));
-            target += (char) (0x80 | (code & 0x3f));
-        }
+        appendCodePoint (target, code);
     }
 
     void readCData()
@@ -425,7 +586,7 @@ private:
 
         countTextElement ((size_t) (text - start));
         open.back().children.emplace_back (juce::XmlElement::createTextElement (
-            juce::String::fromUTF8 (start, (int) (text - start))));
+            stringOf (start, (size_t) (text - start))));
         text += 3;
     }
 
@@ -511,6 +672,12 @@ private:
     std::unordered_map<std::string_view, juce::Identifier> names;
     std::string value;
     std::vector<juce::Identifier> attributesOfElement;
+    std::deque<std::string> mendedNames;
+    std::string mendedBytes;
+
+public:
+    // How many sequences of bytes that were not well-formed UTF-8 were mended (mendUtf8).
+    size_t mended = 0;
 };
 }
 
@@ -523,7 +690,14 @@ std::unique_ptr<juce::XmlElement> XmlReader::parse (const char* utf8, size_t siz
 {
     try
     {
-        return Reader (utf8, size, maxTreeBytes).readDocument();
+        Reader reader (utf8, size, maxTreeBytes);
+        auto root = reader.readDocument();
+
+        if (reader.mended > 0)
+            juce::Logger::writeToLog ("Bytes of the text that are not UTF-8 were read as U+FFFD ("
+                                      + juce::String ((juce::int64) reader.mended) + " places)");
+
+        return root;
     }
     catch (const Failure& failure)
     {

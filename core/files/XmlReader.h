@@ -9,7 +9,10 @@
 // instructions; it refuses document type declarations (so no entity is ever expanded or
 // fetched), unmatched or unterminated constructs, nesting deeper than maxDepth, elements with
 // more than maxAttributes attributes and documents with more than maxDistinctNames different
-// tag and attribute names (none of ours comes near). It never recurses, so no input can exhaust
+// tag and attribute names (none of ours comes near). Bytes that are not well-formed UTF-8 (an
+// overlong form, a surrogate's code point, a stray or cut sequence) are read as U+FFFD, a pair
+// of surrogates as the character it stands for, and the log says so once: what is read is
+// always text the writer writes so that it reads again. It never recurses, so no input can exhaust
 // the stack, and its time grows linearly with the input, whatever the input.
 //
 // The memory of the tree it builds is counted as it is built (elements, attributes, texts, each

@@ -223,7 +223,7 @@ void XmlTextWriter::escape (const char* utf8, size_t size, bool changeNewLines)
         }
 
         juce::CharPointer_UTF8 character (utf8);
-        const auto c = (juce::uint32) character.getAndAdvance();
+        auto c = (juce::uint32) character.getAndAdvance();
         utf8 = juce::jmin (end, static_cast<const char*> (character.getAddress()));
 
         switch (c)
@@ -245,6 +245,10 @@ void XmlTextWriter::escape (const char* utf8, size_t size, bool changeNewLines)
 
             default:
             {
+                // No reader takes a reference to a surrogate, to zero or beyond U+10FFFF.
+                if (c == 0 || (c >= 0xd800 && c <= 0xdfff) || c > 0x10ffff)
+                    c = 0xfffd;
+
                 char reference[24];
                 const int length = std::snprintf (reference, sizeof (reference), "&#%d;", (int) c);
                 put (reference, (size_t) length);

@@ -363,3 +363,91 @@ TEST (PluginState, ARestoreNeverTrimsTheHostsHeap)
 
     EXPECT_EQ (Platform::countFreeMemoryReleases(), before);
 }
+
+namespace
+{
+// A song whose memo, pattern and track (names and uuids) hold the given bytes.
+std::string songHolding (const std::string& bytes)
+{
+    return "<Tolvane xmlver=\"1\" bpm=\"120\"><Memo>" + bytes + "</Memo><Patterns>"
+           "<Pattern numBeats=\"4\" uuid=\"" + bytes + "\" name=\"" + bytes + "\">"
+           "<Track uuid=\"" + bytes + "\" size=\"16\" subdiv=\"4\" name=\"" + bytes + "\"/>"
+           "</Pattern></Patterns><Songs><Song/></Songs></Tolvane>";
+}
+
+void expectEveryFieldHolds (TrevantDocument& document, const juce::String& text)
+{
+    auto& pattern = *document.getPatterns().front();
+    auto& track = *pattern.getTracks().front();
+    EXPECT_EQ (document.memo, text);
+    EXPECT_EQ (pattern.getUuid(), text);
+    EXPECT_EQ (pattern.getName(), text);
+    EXPECT_EQ (track.getUuid(), text);
+    EXPECT_EQ (track.getName(), text);
+}
+
+juce::MemoryBlock rawChunk (const std::string& song)
+{
+    juce::MemoryOutputStream out;
+    out.writeString ({});
+    out.writeBool (false);
+    out.write (song.data(), song.size());
+    return out.getMemoryBlock();
+}
+}
+
+// Bytes the reader takes although they are no UTF-8 (a surrogate's code point alone or as a
+// pair, overlong forms) and references with many leading zeros, in a memo, names and uuids:
+// each is read as text that is written so that it reads again as the same text, in a song file
+// and in the plug-in's state, and nothing after such bytes is lost.
+TEST (PluginState, EveryTextTheReaderTakesIsWrittenSoThatItReadsAgain)
+{
+    const auto replacement = juce::String::charToString ((juce::juce_wchar) 0xfffd);
+    const std::pair<std::string, juce::String> cases[] = {
+        { "a\xed\xa0\x80" "b", "a" + replacement + "b" },
+        { "a\xed\xb0\x80" "b", "a" + replacement + "b" },
+        { "a\xed\xa0\xbd\xed\xb8\x80" "b", "a" + juce::String::charToString ((juce::juce_wchar) 0x1f600) + "b" },
+        { "a\xc0\x80" "b", "a" + replacement + "b" },
+        { "a\xc1\x81" "b", "a" + replacement + "b" },
+        { "a&#000000000065;&#x0000000000042;b", "aABb" },
+    };
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("tolvane-texts-" + juce::String (juce::Random::getSystemRandom().nextInt64()));
+    ASSERT_TRUE (folder.createDirectory());
+    const auto given = folder.getChildFile ("given.sng");
+    const auto first = folder.getChildFile ("first.sng"), second = folder.getChildFile ("second.sng");
+    TrevantDocument document, reopened;
+    TrevantPluginAudioProcessor plugin, another;
+
+    for (const auto& [bytes, read] : cases)
+    {
+        SCOPED_TRACE (juce::String::toHexString (bytes.data(), (int) bytes.size()));
+        const auto song = songHolding (bytes);
+
+        // A song file, opened, saved, opened and saved again.
+        ASSERT_TRUE (given.replaceWithData (song.data(), song.size()));
+        ASSERT_TRUE (document.loadFromFile (given));
+        expectEveryFieldHolds (document, read);
+
+        ASSERT_TRUE (document.saveToFile (first, false));
+        ASSERT_TRUE (reopened.loadFromFile (first));
+        expectEveryFieldHolds (reopened, read);
+        ASSERT_TRUE (reopened.saveToFile (second, false));
+        EXPECT_EQ (first.loadFileAsString(), second.loadFileAsString());
+
+        // The plug-in's state, restored, given, restored in another instance and given again.
+        const auto chunk = rawChunk (song);
+        plugin.setStateInformation (chunk.getData(), (int) chunk.getSize());
+        expectEveryFieldHolds (plugin.getDocument(), read);
+
+        juce::MemoryBlock state, stateAgain;
+        plugin.getStateInformation (state);
+        another.setStateInformation (state.getData(), (int) state.getSize());
+        expectEveryFieldHolds (another.getDocument(), read);
+        another.getStateInformation (stateAgain);
+        EXPECT_EQ (stateAgain, state);
+    }
+
+    folder.deleteRecursively();
+}
