@@ -26,7 +26,7 @@ window_suites='ClosedWindowRepaint|ProgramWindowPlace|QuestionWindow|DialogPlace
 # Tests of songs and states near the size caps: the same reading and writing code that the other
 # file tests and the fuzzers run under the address checker, but on up to 128 MB, which takes the
 # checker minutes a test (one reached ctest's 5-minute limit on a loaded machine).
-size_tests='SongSize\.(WhatIsSavedOpensAgainUpToTheCapAndNoFurther|ASongThatWouldBeSavedLargerThanASongMayBeIsRefusedWhenOpened)|HostileInputs\.(EveryKindIsReadOrRefusedInTimeLinearInItsSize|LongGridsCostTheirNotesNotTheirSteps)|PluginStateBundle\.AStateWhoseSongIsRefusedIsGivenBackAsItCameUntilAnotherSongIsRestored'
+size_tests='SongSize\.(WhatIsSavedOpensAgainUpToTheCapAndNoFurther|ASongThatWouldBeSavedLargerThanASongMayBeIsRefusedWhenOpened|ASongOfManySmallTracksIsRefusedBeforeItsTracksAreBuilt)|HostileInputs\.(EveryKindIsReadOrRefusedInTimeLinearInItsSize|LongGridsCostTheirNotesNotTheirSteps)|PluginStateBundle\.AStateWhoseSongIsRefusedIsGivenBackAsItCameUntilAnotherSongIsRestored'
 # A crash signal sent to the program: the thread checker's runtime can deadlock in a signal
 # handler that calls write() (its own lock, held where the signal came; google/sanitizers#1540),
 # so the program never ends. The handler meets no thread.

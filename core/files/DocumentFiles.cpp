@@ -568,7 +568,7 @@ size_t TrevantDocument::bytesToRead (const juce::XmlElement* patternsXml, const 
 
 juce::int64 TrevantDocument::smallestTextToRead (const juce::XmlElement* patternsXml)
 {
-    juce::int64 notes = 0;
+    juce::int64 notes = 0, tracks = 0;
 
     if (patternsXml != nullptr)
     {
@@ -576,12 +576,17 @@ juce::int64 TrevantDocument::smallestTextToRead (const juce::XmlElement* pattern
         {
             const int beats = Pattern::numBeatsToRead (*patternXml);
 
+            // A track's own text (its attributes, its chain of modifiers) is most of a track
+            // that holds few notes.
             for (auto* trackXml : patternXml->getChildIterator())
+            {
                 notes += (juce::int64) Track::notesToRead (*trackXml, beats);
+                tracks += Track::smallestTextToRead (*trackXml);
+            }
         }
     }
 
-    return notes * Track::smallestNoteText();
+    return notes * Track::smallestNoteText() + tracks;
 }
 
 void TrevantDocument::applySong (PreparedSong& read)

@@ -10,6 +10,7 @@
 #include "core/devices/DeviceManager.h"
 #include "core/model/Pattern.h"
 #include "core/model/TrackActions.h"
+#include "core/model/Uuid.h"
 #include "core/TrevantDocument.h"
 #include "core/files/XmlText.h"
 #include "core/files/XmlTextWriter.h"
@@ -392,6 +393,142 @@ juce::int64 Track::smallestNoteText()
 
         return written (2) - written (1);
     }();
+
+    return bytes;
+}
+
+namespace
+{
+// The length of an attribute written on the element's line, at the least: no wrapping.
+juce::int64 attributeText (size_t nameLength, size_t valueLength)
+{
+    return (juce::int64) (1 + nameLength + 2 + valueLength + 1);
+}
+
+// What every track's text holds whatever its element, and what each modifier of the chain adds.
+struct TrackTextFloor
+{
+    // The track's lines and the elements of its notes and modifiers (its attributes apart).
+    juce::int64 frame = 0;
+    size_t newUuidBytes = 0;
+    // A modifier of each type of the chain, as a new one is written, and the least one of
+    // that type read from a file is (its tag and attributes, no value but its type's name).
+    std::vector<juce::int64> newModulator, readModulator;
+};
+
+const TrackTextFloor& trackTextFloor()
+{
+    static const TrackTextFloor floor = []
+    {
+        constexpr auto length = [] (const char* text) { return (juce::int64) std::char_traits<char>::length (text); };
+        TrackTextFloor f;
+        f.newUuidBytes = (size_t) makeUuid().getNumBytesAsUTF8();
+
+        f.frame = 2 + trackIndentation + length ("<Track") + 1 + 2 + trackIndentation + length ("</Track>")
+                + 2 + (noteIndentation - 2) + length ("<Notes/>")
+                + 2 + (modulatorIndentation - 2) + length ("<Modulators>") + 2 + (modulatorIndentation - 2) + length ("</Modulators>");
+
+        for (const auto& typeName : getModulatorChainTypeNames())
+        {
+            const auto state = createModulator (typeName, nullptr)->createXml();
+
+            if (state == nullptr)
+            {
+                f.newModulator.push_back (0);
+                f.readModulator.push_back (0);
+                continue;
+            }
+
+            // Written where modifiers stand: the difference between two and one of them.
+            const auto written = [&state] (int count)
+            {
+                CountingOutputStream counter;
+                XmlTextWriter writer (counter);
+
+                for (auto* tag : { "Tolvane", "Patterns", "Pattern", "Track", "Modulators" })
+                    writer.startElement (tag);
+
+                for (int i = 0; i < count; ++i)
+                    writer.element (*state);
+
+                for (int level = 0; level < 5; ++level)
+                    writer.endElement();
+
+                [[maybe_unused]] const bool counted = writer.finish();   // a counter takes everything
+                return counter.getPosition();
+            };
+
+            f.newModulator.push_back (written (2) - written (1));
+
+            auto least = 2 + modulatorIndentation + length ("<Modulator") + length ("/>");
+
+            for (int i = 0; i < state->getNumAttributes(); ++i)
+            {
+                const auto name = state->getAttributeName (i);
+                least += attributeText ((size_t) name.getNumBytesAsUTF8(),
+                                        name == "name" ? (size_t) typeName.getNumBytesAsUTF8() : 0);
+            }
+
+            f.readModulator.push_back (least);
+        }
+
+        return f;
+    }();
+
+    return floor;
+}
+}
+
+juce::int64 Track::smallestTextToRead (const juce::XmlElement& element)
+{
+    // The track's attributes as putAttributes writes them, each with the shortest value it can
+    // be written with (a number one digit, a real number "0.0", a text nothing, the viewType
+    // "step"), its uuid and name apart.
+    static const juce::int64 attributes = []
+    {
+        juce::int64 total = 0;
+        const Track probe (nullptr, nullptr, juce::XmlElement ("Track"));
+        probe.putAttributes ([&total] (const char* attributeName, const auto& value)
+        {
+            using Value = std::decay_t<decltype (value)>;
+            const auto nameLength = std::strlen (attributeName);
+
+            if constexpr (std::is_same_v<Value, double>)
+                total += attributeText (nameLength, 3);
+            else if constexpr (std::is_same_v<Value, juce::String>)
+                total += attributeText (nameLength, 0);
+            else if constexpr (std::is_same_v<Value, const char*> || std::is_same_v<Value, char*>)
+                total += attributeText (nameLength, std::strlen (value));
+            else
+                total += attributeText (nameLength, 1);
+        });
+        return total;
+    }();
+
+    const auto& floor = trackTextFloor();
+    auto bytes = floor.frame + attributes;
+
+    // Escaped text is never shorter than its bytes; a missing uuid is made anew.
+    const auto uuidBytes = (size_t) element.getStringAttribute ("uuid").getNumBytesAsUTF8();
+    bytes += (juce::int64) (uuidBytes > 0 ? uuidBytes : floor.newUuidBytes);
+    bytes += (juce::int64) element.getStringAttribute ("name").getNumBytesAsUTF8();
+
+    // Each modifier of the chain: read (the first element of its type) or made anew.
+    std::vector<bool> read (floor.newModulator.size());
+
+    if (auto* modulatorsXml = XmlText::findChildIgnoringCase (element, "Modulators"))
+    {
+        for (auto* state : modulatorsXml->getChildIterator())
+        {
+            const int position = getModulatorChainPosition (state->getStringAttribute ("name"));
+
+            if (juce::isPositiveAndBelow (position, (int) read.size()))
+                read[(size_t) position] = true;
+        }
+    }
+
+    for (size_t i = 0; i < read.size(); ++i)
+        bytes += read[i] ? floor.readModulator[i] : floor.newModulator[i];
 
     return bytes;
 }

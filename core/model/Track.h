@@ -107,6 +107,11 @@ public:
     // be written longer than a song may be is refused before any of it is built.
     static juce::int64 smallestNoteText();
 
+    // The least the track read from the element adds to the text of a song file beside its
+    // notes: its own attributes and every modifier of its chain (one the element does not
+    // hold is written as a new one is, uuid and all). Counted from the element alone.
+    static juce::int64 smallestTextToRead (const juce::XmlElement& element);
+
     ~Track() override;
 
     //==============================================================================

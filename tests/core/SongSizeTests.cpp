@@ -3,6 +3,8 @@
 #include "core/files/XmlText.h"
 #include "core/files/XmlTextWriter.h"
 #include "modifiers/ArbitralDrawModulator.h"
+#include "modifiers/ModulatorFactory.h"
+#include "support/AllocationCounter.h"
 #include "support/SongBuilder.h"
 
 // What the program takes it can save and open again: the cap on a song's text, the reader's
@@ -279,4 +281,92 @@ TEST (SongSize, TheReckoningCountsTheCurvesOfCycleModifiers)
         bare << "<" << tag << " size=\"4096\" end=\"4096\">" << juce::String::repeatedString ("<a/>", 4096) << "</" << tag << ">";
     bare << "</Modulator></Modulators></Track></Pattern></Patterns></Tolvane>";
     EXPECT_GE (estimateOf (bare), estimateOf ("<Tolvane xmlver=\"1\"><Patterns><Pattern><Track/></Pattern></Patterns></Tolvane>") + curveBytes);
+}
+
+// 60,000 tracks of one note, 16 a pattern (3.6 MB): saved again, every track would be written
+// with all its attributes and its whole chain of modifiers, some 270 MB. The file is refused
+// before its tracks are built, in memory of a few times its text, with the reason. No track is
+// written shorter than the reader counts on, whatever its element leaves out.
+TEST (SongSize, ASongOfManySmallTracksIsRefusedBeforeItsTracksAreBuilt)
+{
+    std::string text = "<Tolvane xmlver=\"1\"><Patterns>";
+
+    for (int p = 0; p < 60000 / 16; ++p)
+    {
+        text += "<Pattern numBeats=\"4\" uuid=\"p" + std::to_string (p) + "\">";
+
+        for (int t = 0; t < 16; ++t)
+            text += "<Track><Notes><Note Index=\"0\" NoteNo=\"60\"/></Notes></Track>";
+
+        text += "</Pattern>";
+    }
+
+    text += "</Patterns></Tolvane>";
+
+    TrevantDocument document;
+    const auto before = SongBuilder::textOf (document);
+    bool read = true;
+    std::size_t allocated = 0;
+
+    {
+        ScopedAllocationCounter counter;
+        juce::MemoryInputStream in (text.data(), text.size(), false);
+        read = document.readSong (in);
+        allocated = counter.bytes();
+    }
+
+    EXPECT_FALSE (read);
+    EXPECT_EQ (SongBuilder::textOf (document), before);
+
+    // The text's tree and no track: the tracks alone would take some 1.8 GB.
+    if (ScopedAllocationCounter::isAvailable())
+        EXPECT_LT (allocated, (std::size_t) 256 << 20);
+
+    const auto folder = songSizeFolder();
+    const auto file = folder.getChildFile ("tracks.sng");
+    ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+    EXPECT_FALSE (document.loadFromFile (file));
+    const auto alert = takeAlertText();
+    EXPECT_TRUE (alert.contains ("saved again it would take at least")) << alert;
+    EXPECT_TRUE (alert.contains ("more than the 128 MB a sequence may have")) << alert;
+    folder.deleteRecursively();
+
+    // Tracks of every form beside a plain one: what each adds to the saved song is at least
+    // what the reader counts for it.
+    juce::String everyModifierBare;
+    for (const auto& typeName : getModulatorChainTypeNames())
+        everyModifierBare << "<Modulator name=\"" << typeName << "\"/>";
+
+    const juce::String forms[] = {
+        "<Track/>",
+        "<Track uuid=\"\" name=\"\" viewType=\"pianoroll\"/>",
+        "<Track uuid=\"u\" name=\"a &amp; b\" size=\"1\" subdiv=\"1\" trackHeight=\"0\" midiOutChannel=\"0\"/>",
+        "<Track uuid=\"u\"><Modulators>" + everyModifierBare + "</Modulators></Track>",
+        "<Track uuid=\"u\"><Modulators><Modulator name=\"HumanizeTiming\" uuid=\"\" intensity=\"0\" seed=\"0\"/></Modulators></Track>",
+    };
+
+    const auto songOf = [] (const juce::String& tracks)
+    {
+        return "<Tolvane xmlver=\"1\"><Patterns><Pattern numBeats=\"4\" uuid=\"p\"><Track uuid=\"t\"/>" + tracks
+               + "</Pattern></Patterns></Tolvane>";
+    };
+    const auto writtenBytes = [] (const juce::String& song)
+    {
+        TrevantDocument reader;
+        juce::MemoryInputStream in (song.toRawUTF8(), song.getNumBytesAsUTF8(), false);
+        EXPECT_TRUE (reader.readSong (in)) << song;
+        CountingOutputStream counter;
+        reader.writeSong (counter);
+        return counter.getPosition();
+    };
+
+    const auto alone = writtenBytes (songOf ({}));
+
+    for (const auto& form : forms)
+    {
+        SCOPED_TRACE (form);
+        const auto element = XmlText::parse (form);
+        ASSERT_NE (element, nullptr);
+        EXPECT_GE (writtenBytes (songOf (form)) - alone, Track::smallestTextToRead (*element));
+    }
 }
