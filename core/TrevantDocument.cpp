@@ -121,6 +121,15 @@ void TrevantDocument::markChanged()
     postToListeners (DocInfoFlag::modifiedState);
 }
 
+void TrevantDocument::markViewChanged()
+{
+    if (modified)
+        return;
+
+    modified = true;
+    postToListeners (DocInfoFlag::modifiedState);
+}
+
 void TrevantDocument::collectEngineMail()
 {
     engineLog.drainToLog();
@@ -162,6 +171,14 @@ void TrevantDocument::undoClicked (juce::Component*)
     if (closeOpenGestures)
         closeOpenGestures();
 
+    // With nothing to undo the press still counts as a change, as every press does, but it
+    // changes nothing of the song: a refused plug-in state stands.
+    if (! actionManager.canUndo())
+    {
+        markViewChanged();
+        return;
+    }
+
     actionManager.undo();
     markChanged();
 }
@@ -170,6 +187,12 @@ void TrevantDocument::redoClicked (juce::Component*)
 {
     if (closeOpenGestures)
         closeOpenGestures();
+
+    if (! actionManager.canRedo())
+    {
+        markViewChanged();
+        return;
+    }
 
     actionManager.redo();
     markChanged();

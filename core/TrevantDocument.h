@@ -49,6 +49,10 @@ public:
     void notifyListeners (int flags, bool async);
     int getNumDocInfoListeners() const noexcept { return (int) listeners.size(); }
     void markChanged();
+    // The document counts as modified, but the song is not changed (a row's height or the
+    // compact controls, saved with it; an undo with nothing to undo): a refused plug-in state
+    // stands.
+    void markViewChanged();
     bool isModified() const noexcept { return modified; }
     juce::String getFilePath() const { return filePath; }
     void handleAsyncUpdate() override;
@@ -261,8 +265,9 @@ public:
 
     // Why the song of the last plug-in state was not read, while the document still holds the
     // song that state left it, unchanged by the user since: a state that holds a song the
-    // plug-in would not take (too large, or of a kind it does not know). Empty otherwise (the
-    // state read, held no song at all, or the song was changed, opened or started anew since).
+    // plug-in would not take (too large, or of a kind it does not know) or text that does not
+    // read as a song. Empty otherwise (the last state read or held no text at all, or the song
+    // was changed, opened or started anew since).
     juce::String getStateRefusal() const { return stateRefused ? stateRefusal : juce::String(); }
 
     //==============================================================================

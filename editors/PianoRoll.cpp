@@ -345,7 +345,7 @@ void PianoRoll::detailViewToggled (int state)
     if (auto* view = findParentComponentOfClass<PatternViewComponent>())
         view->fitToRows();
 
-    document.markChanged();
+    document.markViewChanged();
 }
 
 //==============================================================================

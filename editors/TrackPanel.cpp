@@ -561,7 +561,7 @@ void TrackPanel::applyHeightToSelectedTracks()
     if (view != nullptr)
         view->fitToRows();
 
-    document.markChanged();
+    document.markViewChanged();
 }
 
 void TrackPanel::toggleTrackHeight()
@@ -588,7 +588,7 @@ void TrackPanel::toggleTrackHeight()
     if (view != nullptr)
         view->fitToRows();
 
-    document.markChanged();
+    document.markViewChanged();
 }
 
 void TrackPanel::parentHierarchyChanged()

@@ -31,7 +31,7 @@ void SkeltonResizerComponent::setCompact (bool compact)
 {
     document->shrinkModCtrl = compact;
     document->notifyListeners (DocInfoFlag::compactModifierControls, false);
-    document->markChanged();
+    document->markViewChanged();
 }
 
 void SkeltonResizerComponent::mouseDoubleClick (const juce::MouseEvent&)

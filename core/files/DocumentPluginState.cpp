@@ -72,7 +72,12 @@ bool TrevantDocument::readPluginState (juce::InputStream& in)
     // the exchange and the purge of the old song's events hold modelLock, and the old song is
     // released after it.
     juce::String problem;
-    auto song = prepareSong (in, problem);
+    size_t songBytes = 0;
+    auto song = prepareSong (in, problem, &songBytes);
+
+    // Each restore starts afresh: what an earlier state left is no reason now.
+    stateRefused = false;
+    stateRefusal.clear();
 
     if (song != nullptr)
     {
@@ -94,9 +99,10 @@ bool TrevantDocument::readPluginState (juce::InputStream& in)
     {
         juce::Logger::writeToLog ("The song of the plug-in's state was not read: " + problem);
 
-        // A song this plug-in does not take stays the host's: it is given back as it came
-        // until the song here is changed (the processor keeps the chunk).
-        if (problem != notASongProblem)
+        // A song this plug-in does not take, or text that does not read as one, stays the
+        // host's: it is given back as it came until the song here is changed (the processor
+        // keeps the chunk). A state holding no text at all gets the song here.
+        if (problem != notASongProblem || songBytes > 0)
         {
             stateRefusal = problem;
             stateRefused = true;

@@ -131,7 +131,7 @@ void TrackPanel::minimizeOtherTracks()
 
     view->fitToRows();
     track->trackHeight = getHeight() - (track->showDetailView ? detailViewHeight : 0);
-    document.markChanged();
+    document.markViewChanged();
 }
 
 void TrackPanel::showColourPicker()

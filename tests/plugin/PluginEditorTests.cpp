@@ -3,9 +3,13 @@
 #include "StateChunks.h"
 
 #include "core/TrevantDocument.h"
+#include "core/files/XmlText.h"
+#include "editors/TrackPanel.h"
 #include "plugin/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
 #include "support/TestWindow.h"
+#include "ui/PatternViewComponent.h"
+#include "ui/SkeltonResizerComponent.h"
 #include "ui/TrevantDefaultLaF.h"
 #include "ui/TrevantMainComponent.h"
 
@@ -282,4 +286,111 @@ TEST (PluginEditorBundle, ShowsALineWhileTheSongOfTheStateWasNotRead)
     setComponentState (*plugin, good);
     TestWindow::pumpUntil ([&] { return linePixels() == 0; });
     EXPECT_EQ (linePixels(), 0);
+}
+
+namespace
+{
+void doubleClickOn (juce::Component& component)
+{
+    const auto centre = component.getLocalBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    component.mouseDoubleClick (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre, {}, 0.0f, 0.0f,
+                                                  0.0f, 0.0f, 0.0f, &component, &component, now, centre, now, 2, false));
+}
+}
+
+// A state the plug-in does not take, whether its song is refused or its text is no song at all,
+// is given back to the host as it came, with the reason on the editor's line, however the song
+// is looked at meanwhile (a row's height, the compact controls, Ctrl+Z with nothing to undo).
+// Each restore starts afresh: a later state with no text gives the song here, a later state that
+// does not read is the one given back, with its own reason. An edit ends it.
+TEST (PluginEditor, AStateThePluginDoesNotTakeIsGivenBackUntilTheSongIsChanged)
+{
+    const auto song = silentSong();
+    const auto notASong = "it is not a sequence file";
+    const std::pair<juce::String, juce::String> cases[] = {
+        { song.substring (0, song.length() / 2), notASong },
+        { song.substring (0, 100), notASong },
+        { "<Other/>", notASong },
+        { "hello", notASong },
+        { song.replace ("<Notes>", "<Modulators><Modulator name=\"Nope\"/></Modulators><Notes>"),
+          "it uses a modifier this version does not know (\"Nope\")" },
+    };
+
+    const auto lineFor = [] (const juce::String& reason)
+    {
+        return "The song of the host's project was not read: " + reason + ". The project keeps it until this song is changed.";
+    };
+
+    TrevantPluginAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    auto* ours = dynamic_cast<TrevantPluginAudioProcessorEditor*> (editor.get());
+    ASSERT_NE (ours, nullptr);
+    auto& document = processor.getDocument();
+
+    const auto stateOf = [&processor]
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        return state;
+    };
+    const auto restore = [&processor] (const juce::MemoryBlock& chunk)
+    {
+        processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+        TestWindow::pump (5);
+    };
+
+    for (const auto& [text, reason] : cases)
+    {
+        SCOPED_TRACE (text.substring (0, 40));
+        restore (makeChunk ({}, false, song));
+        ASSERT_FALSE (document.shrinkModCtrl);
+        const auto given = makeChunk ("/x/y.sng", true, text);
+
+        restore (given);
+        EXPECT_EQ (stateOf(), given);
+        EXPECT_TRUE (ours->getRefusalLine().isVisible());
+        EXPECT_EQ (ours->getRefusalLine().getText(), lineFor (reason));
+
+        auto* panel = ours->getMainComponent()->getPatternView().getTrackPanel (0);
+        ASSERT_NE (panel, nullptr);
+        ASSERT_FALSE (document.getActionManager().canUndo());
+
+        const std::pair<const char*, std::function<void()>> looks[] = {
+            { "row height", [panel] { panel->toggleTrackHeight(); } },
+            { "compact controls", [panel] { doubleClickOn (panel->getHeaderGrip()); } },
+            { "Ctrl+Z with nothing to undo", [ours] { ours->getMainComponent()->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0)); } },
+        };
+
+        for (const auto& [name, look] : looks)
+        {
+            SCOPED_TRACE (name);
+            look();
+            TestWindow::pump (5);
+            EXPECT_EQ (stateOf(), given);
+            EXPECT_EQ (ours->getRefusalLine().getText(), lineFor (reason));
+            EXPECT_TRUE (ours->getRefusalLine().isVisible());
+        }
+
+        EXPECT_TRUE (document.shrinkModCtrl);
+
+        // A state with no text: the song here, and no line.
+        restore (makeChunk ({}, false, {}));
+        EXPECT_FALSE (ours->getRefusalLine().isVisible());
+        EXPECT_EQ (XmlText::parse (songOfChunk (stateOf()))->getStringAttribute ("shrinkModCtrl"), "1");
+
+        // A later state that does not read is the one given back, with its own reason.
+        restore (given);
+        const auto hello = makeChunk ({}, false, "hello");
+        restore (hello);
+        EXPECT_EQ (stateOf(), hello);
+        EXPECT_EQ (ours->getRefusalLine().getText(), lineFor (notASong));
+
+        // An edit ends it.
+        restore (given);
+        document.getCurrentPattern()->setName ("Changed");
+        document.markChanged();
+        EXPECT_TRUE (TestWindow::pumpUntil ([&] { return ! ours->getRefusalLine().isVisible(); }));
+        EXPECT_TRUE (songOfChunk (stateOf()).contains ("name=\"Changed\""));
+    }
 }

@@ -79,14 +79,23 @@ TEST (PluginStateBundle, TheChunkHoldsPathModifiedFlagAndSong)
     EXPECT_EQ (juce::String::fromUTF8 (bytes + chunk.getSize() - (size_t) magic.length(), magic.length()), magic);
 }
 
+// A state whose text is no song leaves the song here as it was; the host is given that state
+// back as it came (it is the host's), or the song here when the state held no text at all.
 TEST (PluginStateBundle, ARestoreWhoseSongDoesNotReadChangesNothing)
 {
     auto plugin = loadPlugin();
     ASSERT_NE (plugin, nullptr);
     const auto before = componentStateOf (*plugin);
 
-    for (auto& chunk : { makeChunk ("/x/y.sng", true, "not a song"), makeChunk ("/x/y.sng", true, "<Other/>"),
-                         juce::MemoryBlock ("/x", 2), juce::MemoryBlock ("\xff\xc3\x00\x01\x00", 5) })
+    for (auto& chunk : { makeChunk ("/x/y.sng", true, "not a song"), makeChunk ("/x/y.sng", true, "<Other/>") })
+    {
+        setComponentState (*plugin, chunk);
+        const auto after = componentStateOf (*plugin);
+        ASSERT_GE (after.getSize(), chunk.getSize());
+        EXPECT_EQ (juce::MemoryBlock (after.getData(), chunk.getSize()), chunk);
+    }
+
+    for (auto& chunk : { juce::MemoryBlock ("/x", 2), juce::MemoryBlock ("\xff\xc3\x00\x01\x00", 5) })
     {
         setComponentState (*plugin, chunk);
         const auto after = componentStateOf (*plugin);
