@@ -7,8 +7,11 @@
 
 #include "core/TrevantDocument.h"
 #include "core/files/XmlText.h"
+#include "core/platform/Platform.h"
 
 #include <benchmark/benchmark.h>
+
+#include <atomic>
 
 namespace
 {
@@ -56,12 +59,38 @@ static void BM_SongWrite (benchmark::State& state)
     state.counters["patterns"] = (double) reader.getPatterns().size();
 }
 
-static void BM_SongRead (benchmark::State& state)
+namespace PlatformHeap
+{
+extern std::atomic<void (*)() noexcept> release;
+}
+
+namespace
+{
+// Whether the reads give memory back to the system, as the standalone program allows them,
+// for as long as it lives; the process's own choice comes back after it.
+struct ReleasingFreeMemory
+{
+    explicit ReleasingFreeMemory (bool releasing)
+    {
+        if (releasing)
+            Platform::allowReleasingFreeMemory();
+        else
+            PlatformHeap::release = nullptr;
+    }
+
+    ~ReleasingFreeMemory() { PlatformHeap::release = before; }
+
+    void (*before)() noexcept = PlatformHeap::release.load();
+};
+
+void readRepeatedly (benchmark::State& state, bool releasing)
 {
     BusyTrack::ScratchHome home;
     juce::ScopedJuceInitialiser_GUI juce;
+    const ReleasingFreeMemory release (releasing);
     TrevantDocument document;
     const auto text = largeSongText();
+    const auto releasesBefore = Platform::countFreeMemoryReleases();
 
     for (auto _ : state)
     {
@@ -75,7 +104,15 @@ static void BM_SongRead (benchmark::State& state)
 
     state.SetBytesProcessed ((int64_t) (state.iterations() * text.getSize()));
     state.counters["MB"] = (double) text.getSize() / 1.0e6;
+    state.counters["releases"] = (double) (Platform::countFreeMemoryReleases() - releasesBefore);
 }
+}
+
+// Reads of the large song one after the other into one document, each replacing the song the
+// last one read; without giving memory back, as a plug-in reads, and giving it back after each
+// read, as the standalone program does.
+static void BM_SongRead (benchmark::State& state) { readRepeatedly (state, false); }
+static void BM_SongReadGivingMemoryBack (benchmark::State& state) { readRepeatedly (state, true); }
 
 // Saves the large song to a file, and opens it again when asked, as the file commands do them.
 static void saveThroughAFile (benchmark::State& state, bool andOpen)
@@ -113,6 +150,7 @@ static void BM_SongSaveFile (benchmark::State& state) { saveThroughAFile (state,
 
 BENCHMARK (BM_SongWrite)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_SongRead)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_SongReadGivingMemoryBack)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_SongSaveAndLoadFile)->Unit (benchmark::kMillisecond)->Iterations (2);
 BENCHMARK (BM_SongSaveFile)->Unit (benchmark::kMillisecond)->Iterations (5);
 
