@@ -464,8 +464,10 @@ private:
 
     void playWindow (const PlayWindow& window, const TrackBlockContext& context,
                      ReservedEventQueue& queue, int channel, MidiOutputPort* output);
-    bool scheduleEntryIfDue (const ScheduledNote& entry, const PlayWindow& window, const TrackBlockContext& context,
-                             ReservedEventQueue& queue, int channel, MidiOutputPort* output);
+    // Plays an entry the window holds, origin being the window's start in the schedule's beats.
+    void scheduleEntry (const ScheduledNote& entry, const PlayWindow& window, double origin,
+                        const TrackBlockContext& context, ReservedEventQueue& queue, int channel,
+                        MidiOutputPort* output);
     void emitScheduledNote (const ScheduledNote& entry, double start, double end, const TrackBlockContext& context,
                             ReservedEventQueue& queue, int channel, MidiOutputPort* output);
 
