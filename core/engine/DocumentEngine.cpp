@@ -73,7 +73,8 @@ void TrevantDocument::acknowledgeHold (uint16_t valueReadAtBlockStart) noexcept
 bool TrevantDocument::passesEmitTest (const ReservedEvent& event, bool inPatternMode, bool isOn,
                                       bool isPlaying, bool hold, const juce::String& currentUuid) const
 {
-    if (! isOn || ! isPlaying || hold || event.owner == nullptr || ! event.owner->isAudible())
+    if (! isOn || ! isPlaying || hold || event.owner == nullptr
+        || ! event.owner->isAudibleInBlock (blockCounter))
         return false;
 
     if (inPatternMode)

@@ -29,7 +29,7 @@ void Track::processBlock (const TrackBlockContext& context, ReservedEventQueue& 
     if (context.records && context.record && rec.load() == 1)
         recordInput (context);
 
-    if (isAudible() && ! context.hold && context.plays)
+    if (isAudibleInBlock (context.blockCounter) && ! context.hold && context.plays)
         playSchedule (context, queue);
 }
 

@@ -159,6 +159,12 @@ public:
     // Soloed, or no track of the pattern soloed and this one not muted.
     bool isAudible() const noexcept;
 
+    // isAudible() as the engine block numbered block first asked it. The whole block keeps that
+    // answer: a mute or solo clicked while it runs waits for the next block, whose first pass
+    // ends the track's notes, instead of dropping note-offs the block has not sent yet. Engine
+    // thread only.
+    bool isAudibleInBlock (uint64_t block) noexcept;
+
     bool isMovingNotes() const noexcept { return dragMoving; }
     bool isResizingNotes() const noexcept { return dragResizing; }
 
@@ -486,6 +492,8 @@ private:
     std::unique_ptr<Scale> lockedScale;
     std::atomic<int64_t> noteRange;
     std::atomic<MidiOutputPort*> midiOutput { nullptr };
+    uint64_t audibleAskedInBlock = ~(uint64_t) 0;
+    bool audibleInAskedBlock = false;
     std::vector<TrackInfoUpdateListener*> infoListeners;
 
     std::map<int, DraggedNote> dragNotes;
