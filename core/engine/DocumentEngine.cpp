@@ -37,7 +37,10 @@ TrevantDocument::BlockSnapshot TrevantDocument::takeBlockSnapshot (TransportStat
     block.playing = state != stopped;
     block.driftTolerance = state == followingHost ? EnginePosition::hostDriftTolerance
                                                   : EnginePosition::driftTolerance;
-    block.bpm = sanitiseBpm (bpm.load());
+    // While following a host its tempo times the notes, as its position places them: a tempo
+    // of another range than the song's would otherwise make the notes depend on the block size.
+    const double followedBpm = hostBpm.load();
+    block.bpm = state == followingHost && followedBpm > 0.0 ? followedBpm : sanitiseBpm (bpm.load());
     block.record = record.load();
     block.on = on.load();
     block.patternMode = patternMode.load();
