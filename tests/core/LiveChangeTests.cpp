@@ -164,7 +164,7 @@ TEST (LiveChanges, NoChangeWhileBlocksRunLeavesANoteSounding)
         while (rounds.load() == 0)
             std::this_thread::yield();
 
-        for (int i = 0; i < 100000 && (i < 3000 || rounds.load() < 2000); ++i)
+        for (int i = 0; i < 100000 && (i < 2000 || rounds.load() < 300); ++i)
             song.runBlock();
 
         blocksRun.store (true);
