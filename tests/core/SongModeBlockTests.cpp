@@ -234,3 +234,34 @@ TEST (SongModeBlocks, EveryBlockPlanHearsTheNotesThatAreDueToTheSample)
     }
 }
 }
+
+// Notes far from their instance's own beats, from a track much longer than its pattern or
+// shifted before its start, sound in a song of many instances as in a short one.
+TEST (SongModeBlocks, NotesFarFromTheirInstanceSoundInALongSong)
+{
+    constexpr double bpm = 600.0;
+    constexpr int instances = 40;
+    SongOfPatterns song ({ 1, 1 });
+    auto& arrangement = song.document.getSong();
+    while (arrangement.getNumInstances() < instances)
+        arrangement.insertInstance (arrangement.getNumInstances(), song.document.getPatterns()[1]);
+
+    // 30 beats of steps in the first 1-beat pattern, a note every 12.5 beats; and a note on its
+    // first step, shifted a quarter beat earlier: into the song's last beat.
+    addStepTrack (song.pattern (0), 120, 4, 1, 50);
+    auto shifted = addStepTrack (song.pattern (0), 4, 4, 2, 4);
+    shifted->getModulators()[4]->setIntensity (-1.0);
+    shifted->updateSchedule (true);
+
+    const std::vector<NoteOnAt> due {
+        { samplesOf (0.0, bpm), 1, 30 },       { samplesOf (12.5, bpm), 1, 80 },   { samplesOf (25.0, bpm), 1, 40 },
+        { samplesOf (39.75, bpm), 2, 30 },     { samplesOf (40.0, bpm), 1, 30 },   { samplesOf (52.5, bpm), 1, 80 },
+    };
+
+    for (int size : { 64, 4096 })
+    {
+        auto heard = song.play ({ "", { size } }, samplesOf (instances + 13.0, bpm), bpm);
+        std::sort (heard.begin(), heard.end());
+        EXPECT_EQ (heard, due) << "in blocks of " << size;
+    }
+}
