@@ -412,6 +412,11 @@ private:
     void renderSongMode (bool on, bool playing, bool record, double bpm, bool songLoop, bool hold,
                          const juce::MidiBuffer& input, EventSink& flushSink, int numSamples,
                          double driftTolerance);
+    // Calls play for each song instance, in song order, whose notes may fall into a block of
+    // blockBeats from position in a song of length beats, slack beats around it included: a
+    // block's cost does not grow with the instances it does not reach.
+    template <typename Play>
+    void forEachInstanceNear (double position, double blockBeats, double length, double slack, Play&& play);
     void addMidiThru (const juce::MidiBuffer& input, HostBlockWriter& output,
                       const juce::String& currentPatternUuid);
     // What a block reads of the transport once, at its start, with modelLock held.

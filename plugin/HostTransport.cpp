@@ -17,7 +17,7 @@ HostPosition HostPosition::read (juce::AudioPlayHead* playHead)
         return host;
 
     if (const auto bpm = info->getBpm())
-        host.bpm = PlayHead::sanitiseBpm (*bpm);
+        host.bpm = PlayHead::sanitiseHostBpm (*bpm);
 
     if (const auto ppq = info->getPpqPosition())
         if (std::isfinite (*ppq))
@@ -37,7 +37,8 @@ namespace
 {
 void follow (TrevantDocument& document, const HostPosition& host)
 {
-    document.bpm.exchange (host.bpm);
+    document.hostBpm.exchange (host.bpm);
+    document.bpm.exchange (juce::jlimit (PlayHead::minBpm, PlayHead::maxBpm, host.bpm));
     document.setPosition (document.shiftPpq.load() + host.ppqPosition);
     document.audiblePosition.store (document.getPosition());
     document.samplePosition = host.timeInSamples;

@@ -6,7 +6,9 @@
 #include "core/engine/EnginePosition.h"
 #include "core/Globals.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_set>
 
 void TrevantDocument::prepareToPlay (double newSampleRate, int newBlockSize)
@@ -37,7 +39,10 @@ TrevantDocument::BlockSnapshot TrevantDocument::takeBlockSnapshot (TransportStat
     block.playing = state != stopped;
     block.driftTolerance = state == followingHost ? EnginePosition::hostDriftTolerance
                                                   : EnginePosition::driftTolerance;
-    block.bpm = sanitiseBpm (bpm.load());
+    // While following a host its tempo times the notes, as its position places them: a tempo
+    // of another range than the song's would otherwise make the notes depend on the block size.
+    const double followedBpm = hostBpm.load();
+    block.bpm = state == followingHost && followedBpm > 0.0 ? followedBpm : sanitiseBpm (bpm.load());
     block.record = record.load();
     block.on = on.load();
     block.patternMode = patternMode.load();
@@ -73,7 +78,8 @@ void TrevantDocument::acknowledgeHold (uint16_t valueReadAtBlockStart) noexcept
 bool TrevantDocument::passesEmitTest (const ReservedEvent& event, bool inPatternMode, bool isOn,
                                       bool isPlaying, bool hold, const juce::String& currentUuid) const
 {
-    if (! isOn || ! isPlaying || hold || event.owner == nullptr || ! event.owner->isAudible())
+    if (! isOn || ! isPlaying || hold || event.owner == nullptr
+        || ! event.owner->isAudibleInBlock (blockCounter))
         return false;
 
     if (inPatternMode)
@@ -265,19 +271,86 @@ void TrevantDocument::renderSongMode (bool isOn, bool isPlaying, bool isRecordin
     context.loopLength = length;
     context.lastRenderedPosition = song->lastRenderedPosition;
 
-    for (auto& instance : song->getInstances())
+    const auto playInstance = [&] (const PatternInstance& instance)
     {
         context.records = instance.selected;
         context.startOffset = instance.start;
 
         for (auto& track : instance.pattern->getTracks())
             track->processBlock (context, reservedEvents);
+    };
+
+    // Recording takes the input into the selected instances wherever they stand: then every
+    // instance has its turn, as it always had.
+    if (isRecording)
+    {
+        for (auto& instance : song->getInstances())
+            playInstance (instance);
+    }
+    else
+    {
+        forEachInstanceNear (getPosition(), numSamples / sampleRate * blockBpm / 60.0, length,
+                             0.5 / sampleRate * blockBpm / 60.0 + driftTolerance, playInstance);
     }
 
     // As for patterns, a block that plays nothing covers nothing.
     song->lastRenderedPosition = isOn && isPlaying && ! hold
                                      ? EnginePosition::blockEnd (position, numSamples / sampleRate * blockBpm / 60.0, length)
                                      : EnginePosition::notRendered;
+}
+
+template <typename Play>
+void TrevantDocument::forEachInstanceNear (double position, double blockBeats, double length, double slack, Play&& play)
+{
+    // Where the song's notes lie around their instance's start: what the schedules of the
+    // patterns it plays hold. It costs a look at each pattern's tracks, not at each instance.
+    double earliest = std::numeric_limits<double>::infinity();
+    double latest = -earliest;
+
+    for (auto* pattern : song->getPlayedPatterns())
+    {
+        for (auto& track : pattern->getTracks())
+        {
+            if (const auto span = track->getScheduledSpan())
+            {
+                earliest = juce::jmin (earliest, span->first);
+                latest = juce::jmax (latest, span->second);
+            }
+        }
+    }
+
+    if (! (earliest <= latest))
+        return;
+
+    // The stretch of the song the block plays (the lead before a jump's start, a drift's gap
+    // and rounding in the slack), and its images a loop before and after, as the tracks see it.
+    const auto& inOrder = song->getInstancesInOrder();
+    const double margin = slack + 1.0e-6;
+    const double from = EnginePosition::wrap (position, length) - margin;
+    const double to = from + blockBeats + 2.0 * margin;
+
+    if (! (to - from < length))
+    {
+        for (auto* instance : inOrder)
+            play (*instance);
+        return;
+    }
+
+    const auto startsBefore = [] (const PatternInstance* instance, double beat) { return instance->start < beat; };
+    const auto startsAfter = [] (double beat, const PatternInstance* instance) { return beat < instance->start; };
+    size_t next = 0;
+
+    for (int loop = -1; loop <= 1; ++loop)
+    {
+        const double shift = loop * length;
+        const auto first = std::lower_bound (inOrder.begin(), inOrder.end(), from + shift - latest, startsBefore);
+        const auto last = std::upper_bound (first, inOrder.end(), to + shift - earliest, startsAfter);
+
+        for (auto i = juce::jmax (next, (size_t) (first - inOrder.begin())); i < (size_t) (last - inOrder.begin()); ++i)
+            play (*inOrder[i]);
+
+        next = juce::jmax (next, (size_t) (last - inOrder.begin()));
+    }
 }
 
 void TrevantDocument::emitDueEvents (ReservedEventQueue& queue, double rate, int size,

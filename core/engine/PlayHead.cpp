@@ -7,6 +7,11 @@ double PlayHead::sanitiseBpm (double value) noexcept
     return std::isfinite (value) && value >= minBpm && value <= maxBpm ? value : defaultBpm;
 }
 
+double PlayHead::sanitiseHostBpm (double value) noexcept
+{
+    return std::isfinite (value) && value > 0.0 ? value : defaultBpm;
+}
+
 void PlayHead::advancePosition (double beats) noexcept
 {
     // Neumaier's variant: the lost low-order part goes into the compensation.

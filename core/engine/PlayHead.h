@@ -29,6 +29,10 @@ public:
     // missing one does.
     static double sanitiseBpm (double bpm) noexcept;
 
+    // A host's tempo: any finite tempo above 0 is the host's, and the notes must follow it
+    // whatever it is, as the position does; anything else counts as the default.
+    static double sanitiseHostBpm (double bpm) noexcept;
+
     // The shift's range, -maxShift..maxShift beats, as its editor takes it. A song or plug-in
     // state asking for more has no shift, as other numbers out of their range are missing.
     static constexpr double maxShift = 255.0;
@@ -40,6 +44,9 @@ public:
     double beatCompensation = 0.0;
 
     std::atomic<double> bpm { defaultBpm };
+    // The tempo of the host being followed, as it reports it; 0 before any host was followed.
+    // bpm then holds it kept within minBpm..maxBpm, as the song's own tempo.
+    std::atomic<double> hostBpm { 0.0 };
     int numerator = 4;
     int denominator = 4;
     std::atomic<int> playing { stopped };

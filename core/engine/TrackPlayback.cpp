@@ -29,7 +29,7 @@ void Track::processBlock (const TrackBlockContext& context, ReservedEventQueue& 
     if (context.records && context.record && rec.load() == 1)
         recordInput (context);
 
-    if (isAudible() && ! context.hold && context.plays)
+    if (isAudibleInBlock (context.blockCounter) && ! context.hold && context.plays)
         playSchedule (context, queue);
 }
 
@@ -193,6 +193,12 @@ void Track::playWindow (const PlayWindow& window, const TrackBlockContext& conte
     {
         const double t = (frame - 1) * L - off;
 
+        // Which entries a block plays is decided by these ranges alone, in the schedule's own
+        // beats: where one block ends is computed as the next one computes its start, so an
+        // entry on that bound is played by exactly one of them, whatever the rounding.
+        const double fromH = h + t;               // the block's start in this frame
+        const double fromSeam = t - (L - h);      // the same, for entries past the loop's seam
+
         // Entries with a + t <= time < b + t, in time order; f receives each. A range outside
         // the schedule's span costs no search (most frames, and most song instances).
         const auto forRange = [&] (double a, double b, auto&& f)
@@ -206,23 +212,26 @@ void Track::playWindow (const PlayWindow& window, const TrackBlockContext& conte
                 f (*it);
         };
 
-        const auto test = [&] (const ScheduledNote& e) { scheduleEntryIfDue (e, window, context, queue, channel, output); };
-        const auto testFrom = [&] (double from)
+        const auto testAfter = [&] (double origin)
         {
-            return [&, from] (const ScheduledNote& e)
+            return [&, origin] (const ScheduledNote& e) { scheduleEntry (e, window, origin, context, queue, channel, output); };
+        };
+        const auto testFrom = [&] (double from, double origin)
+        {
+            return [&, from, origin] (const ScheduledNote& e)
             {
                 if (e.time >= from + t)
-                    test (e);
+                    scheduleEntry (e, window, origin, context, queue, channel, output);
             };
         };
         const auto lateBefore = [&] (double gap)
         {
             return [&, gap] (const ScheduledNote& e)
             {
-                if (e.time < h + t)
+                if (e.time < fromH)
                     emitScheduledNote (e, window.base, window.base + e.length - gap, context, queue, channel, output);
                 else
-                    test (e);
+                    scheduleEntry (e, window, fromH, context, queue, channel, output);
             };
         };
         const auto allLate = [&] (double gap)
@@ -237,16 +246,16 @@ void Track::playWindow (const PlayWindow& window, const TrackBlockContext& conte
                 // The entries before m were played by the previous block.
                 if (h < m && m < l)
                 {
-                    forRange (h, l, testFrom (m));
+                    forRange (h, l, testFrom (m, fromH));
                 }
                 else if (l < h && h < m)
                 {
-                    forRange (h, L, testFrom (m));
-                    forRange (0.0, l, test);
+                    forRange (h, L, testFrom (m, fromH));
+                    forRange (0.0, l, testAfter (fromSeam));
                 }
                 else if (m < l && l < h)
                 {
-                    forRange (0.0, l, testFrom (m));
+                    forRange (0.0, l, testFrom (m, fromSeam));
                 }
                 break;
 
@@ -265,71 +274,48 @@ void Track::playWindow (const PlayWindow& window, const TrackBlockContext& conte
                 else if (l <= h && l < m && m < h)
                 {
                     forRange (m, L, lateBefore (h - m));
-                    forRange (0.0, l, test);
+                    forRange (0.0, l, testAfter (fromSeam));
                 }
                 break;
 
             default:
                 if (h < l)
                 {
-                    forRange (h, l, test);
+                    forRange (h, l, testAfter (fromH));
                 }
                 else
                 {
-                    forRange (h, L, test);
-                    forRange (0.0, l, test);
+                    forRange (h, L, testAfter (fromH));
+                    forRange (0.0, l, testAfter (fromSeam));
                 }
                 break;
         }
     }
 }
 
-bool Track::scheduleEntryIfDue (const ScheduledNote& entry, const PlayWindow& window, const TrackBlockContext& context,
-                                ReservedEventQueue& queue, int channel, MidiOutputPort* output)
+void Track::scheduleEntry (const ScheduledNote& entry, const PlayWindow& window, double origin,
+                           const TrackBlockContext& context, ReservedEventQueue& queue, int channel,
+                           MidiOutputPort* output)
 {
-    const double L = context.loopLength;
-    const double h = window.h, l = window.l;
-    const double d = EnginePosition::wrap (entry.time + context.startOffset, L);
-    double e = 0.0;
-
-    if (h < l)
-    {
-        if (! (h <= d && d < l))
-            return false;
-
-        e = d - h;
-    }
-    else if (d >= h)
-    {
-        e = d - h;
-    }
-    else if (d < l)
-    {
-        e = d + (L - h);
-    }
-    else
-    {
-        return false;
-    }
-
+    // Beats from the window's start to the entry.
+    const double e = entry.time - origin;
     const double s = std::nearbyint (e / (context.bpm / 60.0) * context.sampleRate);
 
     if (s < 0.0 || std::isnan (s))
     {
         char line[200];
         formatNegativeOffsetLine (line, sizeof (line), (long long) juce::jlimit (-9.0e18, 9.0e18, std::isnan (s) ? 0.0 : s),
-                                  e, h, l, entry.note);
+                                  e, window.h, window.l, entry.note);
 
         if (document != nullptr)
             document->getEngineLog().post (line);
 
-        return true;
+        return;
     }
 
     // An entry of the lead before a block's start goes out at its first sample.
     const double start = e + window.base;
     emitScheduledNote (entry, juce::jmax (0.0, start), start + entry.length, context, queue, channel, output);
-    return true;
 }
 
 void Track::emitScheduledNote (const ScheduledNote& entry, double start, double end, const TrackBlockContext& context,

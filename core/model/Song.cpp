@@ -137,12 +137,18 @@ void Song::rebuildPositionMap()
     {
         const juce::ScopedLock lock (modelLock);
         startMap.clear();
+        inOrder.clear();
+        playedPatterns.clear();
+        std::unordered_set<Pattern*> seen;
         double sum = 0.0;
 
         for (auto& instance : instances)
         {
             instance.start = sum;
             startMap[sum] = &instance;
+            inOrder.push_back (&instance);
+            if (seen.insert (instance.pattern.get()).second)
+                playedPatterns.push_back (instance.pattern.get());
             sum += (double) instance.pattern->getNumBeats();
         }
 
@@ -186,6 +192,8 @@ void Song::clear()
         const auto played = collectPatterns();
         instances.clear();
         startMap.clear();
+        inOrder.clear();
+        playedPatterns.clear();
         totalLength = 0.0;
         loop = true;
         purgeDetached (played);

@@ -72,6 +72,12 @@ public:
 
     double getTotalLength() const noexcept { return totalLength; }
 
+    // The instances in song order, and the patterns they play, each once: kept with the
+    // positions, under modelLock, so that the engine finds the instances near a position
+    // without walking all of them.
+    const std::vector<const PatternInstance*>& getInstancesInOrder() const noexcept { return inOrder; }
+    const std::vector<Pattern*>& getPlayedPatterns() const noexcept { return playedPatterns; }
+
     // Looping: the position modulo the song length; otherwise unchanged.
     double wrapPosition (double beats) const noexcept;
 
@@ -133,6 +139,8 @@ private:
     ListenerList<SongInfoUpdateListener> listeners;
     double totalLength = 0.0;
     std::map<double, const PatternInstance*> startMap;
+    std::vector<const PatternInstance*> inOrder;
+    std::vector<Pattern*> playedPatterns;
     std::list<PatternInstance> instances;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Song)

@@ -129,6 +129,17 @@ bool Track::isAudible() const noexcept
     return solo.load() == 1 || (anySolo.load() != 1 && mute.load() == 0);
 }
 
+bool Track::isAudibleInBlock (uint64_t block) noexcept
+{
+    if (audibleAskedInBlock != block)
+    {
+        audibleAskedInBlock = block;
+        audibleInAskedBlock = isAudible();
+    }
+
+    return audibleInAskedBlock;
+}
+
 int Track::getRangeStart() const noexcept
 {
     return (int) (uint32_t) ((uint64_t) noteRange.load() & 0xffffffffu);

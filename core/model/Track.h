@@ -164,6 +164,12 @@ public:
     // Soloed, or no track of the pattern soloed and this one not muted.
     bool isAudible() const noexcept;
 
+    // isAudible() as the engine block numbered block first asked it. The whole block keeps that
+    // answer: a mute or solo clicked while it runs waits for the next block, whose first pass
+    // ends the track's notes, instead of dropping note-offs the block has not sent yet. Engine
+    // thread only.
+    bool isAudibleInBlock (uint64_t block) noexcept;
+
     bool isMovingNotes() const noexcept { return dragMoving; }
     bool isResizingNotes() const noexcept { return dragResizing; }
 
@@ -225,6 +231,8 @@ public:
     // A copy of the schedule, in time order, taken under its lock.
     std::vector<ScheduledNote> getScheduleCopy() const;
     // The time of the schedule's first entry, in beats; none for an empty schedule.
+    // The times of the schedule's first and last entries, in beats; none for an empty schedule.
+    std::optional<std::pair<double, double>> getScheduledSpan() const noexcept;
     std::optional<double> getEarliestScheduledTime() const;
     int getScheduleSize() const;
 
@@ -469,8 +477,10 @@ private:
 
     void playWindow (const PlayWindow& window, const TrackBlockContext& context,
                      ReservedEventQueue& queue, int channel, MidiOutputPort* output);
-    bool scheduleEntryIfDue (const ScheduledNote& entry, const PlayWindow& window, const TrackBlockContext& context,
-                             ReservedEventQueue& queue, int channel, MidiOutputPort* output);
+    // Plays an entry the window holds, origin being the window's start in the schedule's beats.
+    void scheduleEntry (const ScheduledNote& entry, const PlayWindow& window, double origin,
+                        const TrackBlockContext& context, ReservedEventQueue& queue, int channel,
+                        MidiOutputPort* output);
     void emitScheduledNote (const ScheduledNote& entry, double start, double end, const TrackBlockContext& context,
                             ReservedEventQueue& queue, int channel, MidiOutputPort* output);
 
@@ -489,6 +499,8 @@ private:
     std::unique_ptr<Scale> lockedScale;
     std::atomic<int64_t> noteRange;
     std::atomic<MidiOutputPort*> midiOutput { nullptr };
+    uint64_t audibleAskedInBlock = ~(uint64_t) 0;
+    bool audibleInAskedBlock = false;
     std::vector<TrackInfoUpdateListener*> infoListeners;
 
     std::map<int, DraggedNote> dragNotes;

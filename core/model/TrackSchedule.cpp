@@ -86,6 +86,16 @@ std::optional<double> Track::getEarliestScheduledTime() const
     return schedule.begin()->time;
 }
 
+std::optional<std::pair<double, double>> Track::getScheduledSpan() const noexcept
+{
+    const ScopedSpinLock lock (scheduleLock);
+
+    if (schedule.empty())
+        return std::nullopt;
+
+    return std::make_pair (schedule.begin()->time, schedule.rbegin()->time);
+}
+
 int Track::getScheduleSize() const
 {
     const ScopedSpinLock lock (scheduleLock);

@@ -87,6 +87,37 @@ LoopCase timingWave()
     return c;
 }
 
+// A looping song of patterns of the given beats, each with a note on each of its steps at 10
+// a beat (40 + step, from 40 again in each pattern), the first silent when asked: notes of
+// instances after the first, some on a block's first sample.
+LoopCase tenStepsABeatSong (const char* name, std::vector<int> patternBeats, bool firstSilent, double bpm, double beats)
+{
+    juce::String patterns, instances;
+    LoopCase c { name, {}, bpm, beats, 0.0, {} };
+
+    for (size_t i = 0; i < patternBeats.size(); ++i)
+    {
+        const int steps = patternBeats[i] * 10;
+        const auto id = juce::String ((int) i + 1);
+        const bool silent = i == 0 && firstSilent;
+        patterns << "<Pattern numBeats=\"" << patternBeats[i] << "\" uuid=\"p" << id << "\" name=\"P" << id
+                 << "\" lastSelectedTrack=\"t" << id << "\">"
+                 << (silent ? "<Track uuid=\"t1\" size=\"" + juce::String (steps) + "\" subdiv=\"10\" name=\"T1\" "
+                                                                                     "midiOutChannel=\"1\"><Notes/></Track>"
+                            : trackXml (steps, 10, 0.05, 40, true).replace ("uuid=\"t1\"", "uuid=\"t" + id + "\""))
+                 << "</Pattern>";
+        instances << "<PatternInstance patternUuid=\"p" << id << "\" instanceUuid=\"i" << id << "\"/>";
+
+        for (int step = 0; step < steps && ! silent; ++step)
+            c.notes.push_back ({ c.cycle + step / 10.0, 40 + step });
+        c.cycle += patternBeats[i];
+    }
+
+    c.song = "<Tolvane xmlver=\"1\" bpm=\"120\" viewMode=\"song\"><Memo/><Patterns>" + patterns
+             + "</Patterns><Songs><Song loop=\"1\">" + instances + "</Song></Songs></Tolvane>";
+    return c;
+}
+
 struct Run
 {
     std::vector<TimedEvent> events;
@@ -219,6 +250,9 @@ TEST (LoopPasses, EveryBlockSizeHearsEachNoteOnceWithItsOffAndNothingLeftSoundin
         everyStep ("a 1-beat pattern of 4 notes at 400 bpm", 1, 4, 4, 400.0, 40.0),
         everyStep ("a 1-beat pattern of 4 notes at 999 bpm", 1, 4, 4, 999.0, 40.0),
         everyStep ("a looping song of one 1-beat pattern at 400 bpm", 1, 4, 4, 400.0, 40.0, true),
+        // Notes on a block's first sample in a song's second instance.
+        tenStepsABeatSong ("a song of a silent 3-beat pattern and a 1-beat one", { 3, 1 }, true, 100.0, 16.0),
+        tenStepsABeatSong ("a song of 3-, 5- and 7-beat patterns", { 3, 5, 7 }, false, 100.0, 60.0),
         // A shift of a hair keeps the first note-on with its off.
         shifted ("a shift of 1e-12 beat", 1.0e-12),
         shifted ("a shift of 1e-5 beat", 1.0e-5),

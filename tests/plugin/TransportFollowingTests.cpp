@@ -257,3 +257,63 @@ TEST (TransportFollowing, ATempoChangedDuringAnOwnClockBlockCutsNoNote)
     ASSERT_EQ (rest.size(), 1u);
     EXPECT_EQ (rest[0].bytes[0], 0x80);
 }
+
+TEST (TransportFollowing, AHostTempoOutsideTheSongsRangeTimesTheNotesForEveryBlockPlan)
+{
+    // A 97-step track at 10 steps a beat (a 9.7-beat loop) in a 5-beat pattern, a note on every
+    // step: at the host's tempo step s of loop n falls (97 n + s) tenths of a beat in.
+    struct Case
+    {
+        double hostBpm, songBpm;
+        juce::int64 samples;
+    };
+    const Case cases[] = { { 1000.0, 999.0, 32768 }, { 0.5, 1.0, 2304000 } };
+    const std::vector<std::vector<int>> plans = { { 64 }, { 8192 }, { 1000, 64, 8192, 7, 4096, 333 } };
+
+    for (auto& c : cases)
+    {
+        const double samplesPerTenth = 0.1 * 60.0 / c.hostBpm * ProcessorHarness::rate;
+        std::vector<TimedEvent> expected;
+        for (juce::int64 tenth = 0; (double) tenth * samplesPerTenth < (double) c.samples; ++tenth)
+            expected.push_back ({ { 0x90, 30 + (int) (tenth % 97) % 90, 64 }, std::llround ((double) tenth * samplesPerTenth) });
+
+        for (auto& plan : plans)
+        {
+            SCOPED_TRACE ("host at " + std::to_string (c.hostBpm) + " bpm, blocks of " + std::to_string (plan.front()) + "...");
+            ProcessorHarness run;
+            auto& doc = run.document();
+            auto pattern = doc.getCurrentPattern();
+            pattern->setNumBeats (5);
+            const auto uuid = run.firstTrack()->getUuid();
+            auto xml = run.firstTrack()->createXml (true);
+            xml->setAttribute ("size", 97);
+            xml->setAttribute ("subdiv", 10);
+            pattern->replaceTrackFromXml (uuid, *xml);
+            auto track = run.firstTrack();
+            for (int step = 0; step < 97; ++step)
+            {
+                NoteData data;
+                data.velocity = 64.0f / 127.0f;
+                data.durationTick = Track::ticksPerBeat / 20;
+                track->setNoteWithoutUpdate (step, 30 + step % 90, data);
+            }
+            track->updateSchedule (true);
+
+            run.host.playing = true;
+            run.host.bpm = c.hostBpm;
+            run.host.ppq = 0.0;
+
+            std::vector<TimedEvent> noteOns;
+            for (size_t i = 0; run.clock < c.samples; ++i)
+            {
+                const int n = (int) std::min<juce::int64> (plan[i % plan.size()], c.samples - run.clock);
+                for (auto& e : run.block (n))
+                    if ((e.bytes[0] & 0xf0) == 0x90)
+                        noteOns.push_back (e);
+            }
+
+            EXPECT_EQ (noteOns, expected);
+            EXPECT_DOUBLE_EQ (doc.bpm.load(), c.songBpm);   // the song's tempo keeps its range
+        }
+    }
+}

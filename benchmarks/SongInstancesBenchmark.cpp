@@ -1,0 +1,76 @@
+// One song-mode engine block of 64 samples in a song of many instances of one 4-beat pattern of
+// 16 tracks (a note on every step of each), at 120 bpm and 48 kHz, from the song's middle. A
+// block's cost must not grow with the number of instances: compare 10 with 10,000.
+
+#include "EngineBlocks.h"
+
+namespace
+{
+constexpr double instancesRate = 48000.0;
+constexpr double instancesBpm = 120.0;
+constexpr int instancesBlockSize = 64;
+constexpr int instancesTracks = 16;
+}
+
+static void BM_SongModeBlockOverInstances (benchmark::State& state)
+{
+    const int numInstances = (int) state.range (0);
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    EngineBlocks::SilentOutput output;
+
+    {
+        TrevantDocument document;
+        auto pattern = document.getCurrentPattern();
+        pattern->setNumBeats (4);
+
+        while ((int) pattern->getTracks().size() < instancesTracks)
+            pattern->addNewTrack ({});
+
+        int channel = 0;
+        for (auto& track : pattern->getTracks())
+        {
+            track->clearSteps (0, -1);
+            for (int step = 0; step < track->getNumSteps(); ++step)
+            {
+                NoteData data;
+                data.velocity = 0.6f;
+                data.durationTick = 120;
+                track->setNoteWithoutUpdate (step, 36 + step % 24, data);
+            }
+            track->updateSchedule (true);
+            track->setMidiOutput ("silent", &output);
+            track->setMidiOutChannel (1 + channel++ % 16);
+        }
+
+        Song::Contents contents;
+        contents.loop = true;
+        for (int i = 0; i < numInstances; ++i)
+            contents.instances.push_back ({ pattern, juce::String (i), false, 0.0 });
+        document.getSong().swapContents (contents);
+
+        document.patternMode.store (false);
+        document.prepareToPlay (instancesRate, instancesBlockSize);
+        document.bpm.store (instancesBpm);
+        document.setPosition (document.getSong().getTotalLength() * 0.5);
+        document.playing.store (runningOnOwnClock);
+
+        juce::AudioBuffer<float> audio;
+        juce::MidiBuffer input;
+        MidiOutputPairs pairs;
+        pairs.reserve (4096);
+        const double blockBeats = instancesBlockSize / instancesRate * instancesBpm / 60.0;
+
+        const auto times = EngineBlocks::timeBlocks (state, document, blockBeats, [&]
+        {
+            pairs.clear();
+            document.processBlock (audio, input, pairs);
+            return pairs.size();
+        });
+
+        state.counters["block%"] = 100.0 * times.busySeconds
+                                   / ((double) state.iterations() * instancesBlockSize / instancesRate);
+    }
+}
+
+BENCHMARK (BM_SongModeBlockOverInstances)->Arg (10)->Arg (10000)->Unit (benchmark::kMicrosecond);
