@@ -73,7 +73,8 @@ function(tolvane_embed_resources target)
     if(resources)
         juce_add_binary_data(tolvane_resources NAMESPACE TolvaneResources HEADER_NAME TolvaneResources.h
             SOURCES ${resources})
-        set_target_properties(tolvane_resources PROPERTIES POSITION_INDEPENDENT_CODE ON)
+        set_target_properties(tolvane_resources PROPERTIES POSITION_INDEPENDENT_CODE ON
+            CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
         target_link_libraries(${target} PUBLIC tolvane_resources)
     endif()
 endfunction()

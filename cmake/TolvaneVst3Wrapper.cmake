@@ -3,14 +3,23 @@
 # that loop, not one. Hosts hand all views the same loop, so once a plug-in instance's editor
 # goes, the editors of the other instances of the bundle get no more X events, timers or
 # messages: they never paint again and ignore the mouse. The wrapper is compiled here from a
-# copy that erases one entry. A JUCE without the fault is compiled as it is
-# (cmake/TolvaneJucePatch.cmake).
+# copy that erases one entry.
+# It also answers a host's question for the parameter of a MIDI controller with any channel and
+# controller number, reading its [16][kCountCtrlNumber] table at whatever is asked: 130
+# (kCountCtrlNumber itself) reads past the row, and for channel 15 past the table. The copy
+# answers only for the channels and controllers in the table.
+# A JUCE without the faults is compiled as it is (cmake/TolvaneJucePatch.cmake).
 include("${CMAKE_CURRENT_LIST_DIR}/TolvaneJucePatch.cmake")
 set(tolvane_wrapper_dir "${JUCE_MODULES_DIR}/juce_audio_plugin_client")
 tolvane_patch_juce_file(tolvane_wrapper_text "${tolvane_wrapper_dir}/VST3/juce_VST3_Wrapper.cpp"
-    "One run loop entry erased per closed VST3 editor"
+    "One run loop entry erased per closed VST3 editor, MIDI controller assignments within the table"
     "hostRunLoops.erase (runLoop);"
-    "{ const auto one = hostRunLoops.find (runLoop); if (one != hostRunLoops.end()) hostRunLoops.erase (one); }")
+    "{ const auto one = hostRunLoops.find (runLoop); if (one != hostRunLoops.end()) hostRunLoops.erase (one); }"
+    "        resultID = midiControllerToParameter[channel][midiControllerNumber];"
+    "        if (! isPositiveAndBelow ((int) channel, (int) numMIDIChannels) || ! isPositiveAndBelow ((int) midiControllerNumber, (int) Vst::kCountCtrlNumber))
+            return kResultFalse;
+
+        resultID = midiControllerToParameter[channel][midiControllerNumber];")
 
 if(tolvane_wrapper_text)
     # The copy lives elsewhere: its own includes are made absolute.

@@ -3,6 +3,7 @@
 #include "core/model/TrackLogText.h"
 #include "modifiers/HumanizeModulators.h"
 #include "support/FakeMidiOutput.h"
+#include "support/TestWindow.h"
 #include "ui/NoteNames.h"
 
 #include <map>
@@ -680,6 +681,7 @@ TEST_F (Recording, RecordingWhileTheMessageThreadEditsTheSameTrack)
     pattern->setNumBeats (4);
     restart (0.0, 480);
     std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
 
     std::thread engine ([&]
     {
@@ -699,14 +701,19 @@ TEST_F (Recording, RecordingWhileTheMessageThreadEditsTheSameTrack)
             document.processBlock (engineAudio, engineInput, enginePairs);
             document.advancePosition (480 / rate * bpm / 60.0);
             ++block;
+            ++blocks;
             std::this_thread::sleep_for (std::chrono::microseconds (200));
         }
     });
 
-    const auto until = juce::Time::getMillisecondCounter() + 1000;
+    // Edits for a second at the least, and on until the engine has recorded blocks while they go
+    // on, however seldom a busy machine lets it run (up to the far deadline).
+    const auto start = juce::Time::getMillisecondCounter();
+    const auto editingFor = [start] { return juce::Time::getMillisecondCounter() - start; };
     int round = 0;
 
-    while (juce::Time::getMillisecondCounter() < until || round < 20)
+    while (editingFor() < 1000 || round < 20
+           || (blocks.load() < 20 && editingFor() < (juce::uint32) TestWindow::patientMs))
     {
         const int step = round % track->getNumSteps();
         track->setNote (step, 80 + round % 20, noteData(), true);
@@ -724,6 +731,7 @@ TEST_F (Recording, RecordingWhileTheMessageThreadEditsTheSameTrack)
     engine.join();
     document.collectEngineMail();
     pumpMessages();
+    EXPECT_GE (blocks.load(), 20);
 
     int recorded = 0;
     for (auto [s, n] : presentNotes (*track))

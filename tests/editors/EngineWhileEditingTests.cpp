@@ -87,6 +87,8 @@ TEST (EngineWhileEditing, LoopLengthAndReordersWhileBlocksRun)
 
     for (int round = 0; round < 6; ++round)
     {
+        const int blocksBefore = engine.getBlocks();
+
         // The song's loop flag.
         window.click (centreIn (main, loop));
 
@@ -115,9 +117,11 @@ TEST (EngineWhileEditing, LoopLengthAndReordersWhileBlocksRun)
         document.getActionManager().undo();
         document.getActionManager().redo();
         pump (5);
+
+        // The engine ran blocks among this round's edits, however seldom a busy machine lets it.
+        EXPECT_TRUE (TestWindow::pumpUntil ([&] { return engine.getBlocks() > blocksBefore; })) << "round " << round;
     }
 
-    EXPECT_GT (engine.getBlocks(), 0);
     EXPECT_EQ (document.getSong().getTotalLength(),
                (double) (patterns[0]->getNumBeats() + patterns[1]->getNumBeats() + patterns[2]->getNumBeats()));
 }

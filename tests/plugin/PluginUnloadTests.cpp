@@ -12,19 +12,30 @@
 
 #include <cstdlib>
 
-// What the loader reads in the library before any of its code runs. A GNU unique symbol (an
+// What the loader reads in the library before any of its code runs. The library defines for
+// the host only the entry points a VST3 host looks up: any other symbol it showed (our classes,
+// a global such as modelLock, a vtable) would bind to a symbol of that name in the host or another
+// plug-in, and our constructors would build into the other's object. A GNU unique symbol (an
 // inline function's static, a template's static member, compiled by GCC) makes glibc keep the
 // library loaded for the rest of the process. Trimming the heap would walk the host's arenas
 // while its audio thread allocates from them: the library does not even contain the call.
-TEST (PluginUnload, TheLibraryHasNothingThatKeepsItLoadedNorTrimsTheHostsHeap)
+TEST (PluginUnload, TheLibraryShowsOnlyItsEntryPointsAndNothingThatKeepsItLoadedNorTrimsTheHeap)
 {
     const auto symbols = readDynamicSymbols (juce::File (TOLVANE_VST3_BINARY));
     ASSERT_GT (symbols.size(), 10u);
 
-    juce::StringArray unique, trims;
+    juce::StringArray entryPoints, shown, unique, trims;
 
     for (const auto& symbol : symbols)
     {
+        if (symbol.defined && symbol.binding != STB_LOCAL)
+        {
+            if (symbol.name == "GetPluginFactory" || symbol.name == "ModuleEntry" || symbol.name == "ModuleExit")
+                entryPoints.add (symbol.name);
+            else
+                shown.add (symbol.name);
+        }
+
         if (symbol.binding == STB_GNU_UNIQUE)
             unique.add (symbol.name);
 
@@ -32,6 +43,11 @@ TEST (PluginUnload, TheLibraryHasNothingThatKeepsItLoadedNorTrimsTheHostsHeap)
             trims.add (symbol.name);
     }
 
+    entryPoints.sort (false);
+    EXPECT_EQ (entryPoints, (juce::StringArray { "GetPluginFactory", "ModuleEntry", "ModuleExit" }));
+    const auto shownCount = shown.size();
+    shown.removeRange (20, shownCount);
+    EXPECT_EQ (shownCount, 0) << "first ones: " << shown.joinIntoString (" ");
     EXPECT_TRUE (unique.isEmpty()) << unique.size() << ": " << unique.joinIntoString (" ");
     EXPECT_TRUE (trims.isEmpty()) << trims.joinIntoString (" ");
 }

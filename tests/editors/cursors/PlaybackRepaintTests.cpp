@@ -41,29 +41,30 @@ TEST (PlaybackRepaints, NothingLeftOfTheHeaderEdgeIsRepaintedWhilePlaying)
     window.window().setCachedComponentImage (new RepaintRecorder (areas, window.window()));
     areas.clear();   // the recorder's own arrival repaints the window
 
-    // One second of playback at 120 bpm, the position moving on as the engine would move it;
-    // a 4-beat pattern wraps once in that time.
+    auto cursorMoves = [&areas]
+    {
+        return std::count_if (areas.begin(), areas.end(), [] (auto& area) { return area.getWidth() == 1; });
+    };
+
+    // Playback at 120 bpm from beat 1.5, the position moving on with the time as the engine would
+    // move it, until the 4-beat pattern has wrapped and the cursor has moved often (about 24
+    // times a second) however slowly the machine runs.
     document.playing.store (runningOnOwnClock);
     const auto start = juce::Time::getMillisecondCounterHiRes();
-    double elapsed = 0.0;
+    double position = 1.5;
 
-    while (elapsed < 1000.0)
+    const bool played = TestWindow::pumpUntil ([&]
     {
-        document.audiblePosition.store (1.5 + elapsed / 1000.0 * 2.0 * 1.5);
-        pump (5);
-        elapsed = juce::Time::getMillisecondCounterHiRes() - start;
-    }
+        position = 1.5 + (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0 * 2.0 * 1.5;
+        document.audiblePosition.store (position);
+        return position >= 4.5 && cursorMoves() > 10;
+    });
 
     window.window().setCachedComponentImage (nullptr);
+    EXPECT_TRUE (played) << cursorMoves() << " cursor moves up to beat " << position;
 
     const int headerEdge = main.getHeaderColumnWidth();
-    int cursorMoves = 0;
 
     for (auto& area : areas)
-    {
         EXPECT_GE (area.getX(), headerEdge) << area.toString().toStdString();
-        cursorMoves += area.getWidth() == 1 ? 1 : 0;
-    }
-
-    EXPECT_GT (cursorMoves, 10);   // the cursor moved about 24 times
 }
