@@ -94,6 +94,10 @@ public:
     template <typename LessThan>
     iterator upperBound (const ReservedEvent& event, LessThan&& lessThan) noexcept
     {
+        // Most events come in time order: one that goes last costs one comparison.
+        if (tail >= 0 && ! lessThan (event, nodes[(size_t) tail].event))
+            return end();
+
         int32_t before = -1;   // the last node known not to come after the event; -1 the start
 
         for (int level = maxLevels - 1; level >= 0; --level)
@@ -229,9 +233,16 @@ bool compareReservedEvents (double bpm, double sampleRate,
 // Inserts at the upper bound of the queue order. A note-on struck one sample before the
 // note-off of the same note, channel and output takes that note-off's time and goes after it,
 // so the restruck note is not cut by the end of the previous one.
-// Returns false when the queue is full and nothing was inserted.
+// Returns false when the queue is full and nothing was inserted. Costs a few logarithmic
+// searches, however many events share the sample.
 bool insertReservedEvent (ReservedEventQueue& queue, const ReservedEvent& event,
                           double bpm, double sampleRate) noexcept;
+
+// Inserts a note's on and off, both or neither (false when the queue has no room for both). The
+// off goes at least one sample after where its on went, restruck or not, and counts its
+// distance from there: a note always ends after it starts, never before.
+bool insertReservedNote (ReservedEventQueue& queue, const ReservedEvent& noteOn, const ReservedEvent& noteOff,
+                         double bpm, double sampleRate) noexcept;
 
 // Note-ons taken from the queue before they went out, each owing the removal of its note-off:
 // the first one after it of the same track, channel, note and output (the same message,

@@ -218,6 +218,28 @@ TEST_F (HostBlock, SplitHostBlocksGiveTheSameMidiAtTheSameTimes)
     }
 }
 
+// A note of no length struck one sample before an earlier note of its key ends is restruck
+// behind that end; its own off must follow it there, or the key's last word is a note-on.
+TEST_F (HostBlock, ANoteOfNoLengthRestruckBehindAnEarlierEndStillEnds)
+{
+    track->rec.store (0);
+    document.bypassAllMod.store (true);   // the note keeps its length of 0
+    track->setNote (0, 60, TrackTest::noteData (0.5f, 0), false);
+    track->updateSchedule (true);
+    ASSERT_EQ (track->getScheduleEntry (0, 60, 0).length, 0.0);
+    queue (true, 0, 60);
+    queue (false, 1, 60);
+
+    Events heard;
+    for (int block = 0; block < 2; ++block)
+        for (auto& e : runBlock (256))
+            heard.push_back (e);
+
+    const Events expected { { { 0x90, 60, 64 }, 0 }, { { 0x80, 60, 0 }, 1 }, { { 0x90, 60, 64 }, 1 },
+                            { { 0x80, 60, 0 }, 2 } };
+    EXPECT_EQ (heard, expected);
+}
+
 TEST_F (HostBlock, RenderingCoversTheHostBlockOnly)
 {
     runBlock (128);
