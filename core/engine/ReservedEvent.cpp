@@ -125,6 +125,7 @@ ReservedEventQueue::iterator ReservedEventQueue::insert (iterator pos, const Res
     }
 
     ++count;
+    ++inserted;
     return { this, index };
 }
 

@@ -139,6 +139,23 @@ public:
         relinkUpperLevels();
     }
 
+    // What frees room when an insertion finds too little: the queue's owner may drop events of
+    // its choosing. Called on the engine thread, so it must not allocate or wait.
+    using RoomMaker = void (*) (void* owner) noexcept;
+    void setRoomMaker (RoomMaker maker, void* owner) noexcept { roomMaker = maker; roomMakerOwner = owner; }
+
+    // True when needed events fit, after asking the room maker for room if they did not.
+    bool makeRoom (int needed) noexcept
+    {
+        if (spaceLeft() < needed && roomMaker != nullptr)
+            roomMaker (roomMakerOwner);
+
+        return spaceLeft() >= needed;
+    }
+
+    // Events inserted since the queue was made.
+    uint64_t insertions() const noexcept { return inserted; }
+
     int size() const noexcept { return count; }
     bool empty() const noexcept { return count == 0; }
     int capacity() const noexcept { return (int) nodes.size(); }
@@ -221,6 +238,9 @@ private:
     int32_t heads[maxLevels] {};   // level 0 uses head
     int32_t head = -1, tail = -1, freeList = -1;
     int count = 0;
+    RoomMaker roomMaker = nullptr;
+    void* roomMakerOwner = nullptr;
+    uint64_t inserted = 0;
 };
 
 // The queue order: sample offset, then output (by address), then note-off before note-on,

@@ -350,7 +350,7 @@ void Track::emitScheduledNote (const ScheduledNote& entry, double start, double 
     }
 
     // Both events or none: a note-on whose note-off found the queue full would hang.
-    if (! pass || queue.spaceLeft() < 2)
+    if (! pass || ! queue.makeRoom (2))
         return;
 
     // A note whose length is zero or negative still ends one sample after it starts: the queue
