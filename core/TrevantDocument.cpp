@@ -11,6 +11,8 @@ namespace
 // and for a host block of three-byte messages.
 constexpr int orphanNoteOffCapacity = ReservedEventQueue::defaultCapacity;
 constexpr int hostBlockOutputBytes = HostBlockWriter::maxEvents * 12;
+// Thru copies of 16 full host blocks of three-byte messages.
+constexpr int thruCopyBytes = 16 * HostBlockWriter::maxEvents * 9;
 }
 
 TrevantDocument::TrevantDocument (bool isHosted)
@@ -28,7 +30,11 @@ TrevantDocument::TrevantDocument (bool isHosted)
     thruTargets.reserve (10);
     orphanNoteOffs.reserve (orphanNoteOffCapacity);
     if (hosted)
+    {
         hostBlockOutput.ensureSize (hostBlockOutputBytes);
+        thruCopies.reserve (thruCopyBytes);
+        reservedEvents.setRoomMaker (&TrevantDocument::makeRoomInQueue, this);
+    }
     engineMailTimer.startTimer (10);
 
     readSettings();

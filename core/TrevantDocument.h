@@ -417,8 +417,12 @@ private:
     // block's cost does not grow with the instances it does not reach.
     template <typename Play>
     void forEachInstanceNear (double position, double blockBeats, double length, double slack, Play&& play);
-    void addMidiThru (const juce::MidiBuffer& input, HostBlockWriter& output,
+    void addMidiThru (const juce::MidiBuffer& input, ThruCopies& copies,
                       const juce::String& currentPatternUuid);
+    static void makeRoomInQueue (void* document) noexcept;
+    // Drops note-ons that never went out, with their offs, to free about this many events;
+    // only those that waited for a block before, if asked. Returns the note-ons dropped.
+    int dropUnsentNotes (int events, bool onlyLate) noexcept;
     // What a block reads of the transport once, at its start, with modelLock held.
     struct BlockSnapshot
     {
@@ -568,6 +572,12 @@ private:
     // What a host block sends, built here and then copied into the host's buffer; sized up
     // front so that steady blocks do not allocate.
     juce::MidiBuffer hostBlockOutput;
+    // Host MIDI copied through, waiting for room in a host block.
+    ThruCopies thruCopies;
+    // Note-ons passed over by dropUnsentNotes, so each drop starts where the last one left off.
+    uint32_t unsentNoteOnsCounted = 0;
+    // The queue's insertions when the last host block ended.
+    uint64_t insertionsBefore = 0;
     bool modified = false;
     juce::String filePath;
     juce::String saveProblem;

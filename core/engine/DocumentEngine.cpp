@@ -374,7 +374,7 @@ void TrevantDocument::emitDueEvents (ReservedEventQueue& queue, double rate, int
         // block: the events keep their order, so no note-off goes ahead of its own note-on.
         if (offset < size && ! full)
         {
-            full = ! emitSink.accept (*it, juce::jmax (0, offset));
+            full = ! emitSink.accept (*it, offset);
 
             if (! full)
             {

@@ -45,11 +45,20 @@ double TrevantDocument::processHostBlock (juce::AudioBuffer<float>& buffer, juce
     hostBlockOutput.clear();
     HostBlockWriter output (hostBlockOutput);
 
-    addMidiThru (midi, output, block.currentUuid);
+    addMidiThru (midi, thruCopies, block.currentUuid);
+
+    // Room for as many new events as the last block brought, made before any track plays, so
+    // that what gives way is what already waited, never the notes of the tracks played last.
+    const auto newEvents = (int) juce::jmin ((uint64_t) reservedEvents.capacity() / 2,
+                                             reservedEvents.insertions() - insertionsBefore);
+    dropUnsentNotes (newEvents - reservedEvents.spaceLeft(), false);
 
     HostedFlushSink flushSink (output);
-    HostedEmitSink emitSink (output);
+    HostedEmitSink emitSink (output, &thruCopies, numSamples);
     renderAndEmit (block, midi, flushSink, emitSink, numSamples);
+    emitSink.finish();
+    thruCopies.carryOver (numSamples);
+    insertionsBefore = reservedEvents.insertions();
 
     for (auto& pattern : patterns)
         for (auto& track : pattern->getTracks())
@@ -66,7 +75,47 @@ double TrevantDocument::processHostBlock (juce::AudioBuffer<float>& buffer, juce
     return block.bpm;
 }
 
-void TrevantDocument::addMidiThru (const juce::MidiBuffer& input, HostBlockWriter& output,
+void TrevantDocument::makeRoomInQueue (void* document) noexcept
+{
+    // While tracks play, what already waited gives way first: the notes just queued, of the
+    // tracks played before, only when nothing else is left.
+    auto& d = *static_cast<TrevantDocument*> (document);
+    const int room = d.reservedEvents.capacity() / 8;
+
+    if (d.dropUnsentNotes (room, true) == 0)
+        d.dropUnsentNotes (room, false);
+}
+
+int TrevantDocument::dropUnsentNotes (int events, bool onlyLate) noexcept
+{
+    // Under sustained overload the queue fills with what waits for room in the host's blocks.
+    // Rather than refuse the notes of the tracks played last, a share of the notes that never
+    // went out give way, each with its off. They are taken evenly over the queue, every so many
+    // note-ons counted on from the last time, so no track, channel or note loses more than its
+    // share whatever the order of the queue; what stays goes out in time order.
+    const int toDrop = (events + 1) / 2;
+    if (toDrop <= 0)
+        return 0;
+
+    const int stride = juce::jmax (1, reservedEvents.size() / 2 / toDrop);
+    int dropped = 0;
+
+    removeEvents (reservedEvents, unsentNoteOns,
+                  [&] (const ReservedEvent& e)
+                  {
+                      if (dropped >= toDrop || ! e.isNoteOn || (onlyLate && ! (e.time < 0.0))
+                          || ++unsentNoteOnsCounted % (uint32_t) stride != 0)
+                          return false;
+
+                      ++dropped;
+                      return true;
+                  },
+                  [] (const ReservedEvent&) {},
+                  [] (ReservedEvent&) {});
+    return dropped;
+}
+
+void TrevantDocument::addMidiThru (const juce::MidiBuffer& input, ThruCopies& copies,
                                    const juce::String& currentUuid)
 {
     if (input.isEmpty())
@@ -96,14 +145,14 @@ void TrevantDocument::addMidiThru (const juce::MidiBuffer& input, HostBlockWrite
             // System messages (0xf0 and above) go once per armed channel, unchanged.
             if (status >= 0xf0 || metadata.numBytes > 3)
             {
-                output.add (metadata.data, metadata.numBytes, metadata.samplePosition);
+                copies.add (metadata.data, metadata.numBytes, metadata.samplePosition);
                 continue;
             }
 
             juce::uint8 bytes[3] = {};
             std::copy (metadata.data, metadata.data + metadata.numBytes, bytes);
             bytes[0] = (juce::uint8) ((status & 0xf0) | (int) channelIndex);
-            output.add (bytes, metadata.numBytes, metadata.samplePosition);
+            copies.add (bytes, metadata.numBytes, metadata.samplePosition);
         }
     }
 }
@@ -122,6 +171,12 @@ void TrevantDocument::releaseHostNotes (juce::MidiBuffer& midi)
     HostBlockWriter output (midi);
     HostedFlushSink flushSink (output);
     flushOrphanNoteOffs (flushSink);
+
+    // Thru copies that waited: the note-ons never went out, the note-offs still go.
+    thruCopies.keepOnlyNoteOffs();
+    while (! thruCopies.empty() && output.add (thruCopies.nextData(), thruCopies.nextSize(), 0))
+        thruCopies.pop();
+    thruCopies.carryOver (0);
 
     acknowledgeHold (holdValue);
 }

@@ -1,6 +1,8 @@
 #include "core/engine/EventSinks.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 void MidiOutputPairs::reserve (int numPairs)
 {
@@ -86,7 +88,7 @@ bool StandaloneFlushSink::accept (const ReservedEvent& event, int)
 bool StandaloneEmitSink::accept (const ReservedEvent& event, int sampleOffset)
 {
     if (event.output != nullptr)
-        pairs.add (event.output, makeMidiMessage (event), sampleOffset);
+        pairs.add (event.output, makeMidiMessage (event), juce::jmax (0, sampleOffset));
     return true;
 }
 
@@ -97,5 +99,161 @@ bool HostedFlushSink::accept (const ReservedEvent& event, int)
 
 bool HostedEmitSink::accept (const ReservedEvent& event, int sampleOffset)
 {
-    return output.add (makeMidiMessage (event), sampleOffset);
+    if (! takeThruUpTo (sampleOffset))
+        return false;
+
+    const auto message = makeMidiMessage (event);
+    return place (message.getRawData(), message.getRawDataSize(), sampleOffset);
+}
+
+//==============================================================================
+void ThruCopies::reserve (int numBytes)
+{
+    bytes.resize ((size_t) juce::jmax (0, numBytes));
+}
+
+bool ThruCopies::add (const juce::uint8* data, int numBytes, int sampleOffset) noexcept
+{
+    if (numBytes <= 0 || numBytes > 0xffff)
+        return true;
+
+    const bool noteOff = numBytes == 3 && ((data[0] & 0xf0) == 0x80 || ((data[0] & 0xf0) == 0x90 && data[2] == 0));
+    const int room = (int) bytes.size() - used;
+    // The last quarter is kept for note-offs.
+    const int keptForNoteOffs = noteOff ? 0 : (int) bytes.size() / 4;
+
+    if (room - keptForNoteOffs < headerSize + numBytes)
+        return false;
+
+    auto* d = bytes.data() + used;
+    juce::writeUnaligned<juce::int32> (d, sampleOffset);
+    juce::writeUnaligned<juce::uint16> (d + sizeof (juce::int32), (juce::uint16) numBytes);
+    std::memcpy (d + headerSize, data, (size_t) numBytes);
+    used += headerSize + numBytes;
+    return true;
+}
+
+int ThruCopies::nextOffset() const noexcept
+{
+    return juce::readUnaligned<juce::int32> (bytes.data() + readPosition);
+}
+
+const juce::uint8* ThruCopies::nextData() const noexcept
+{
+    return bytes.data() + readPosition + headerSize;
+}
+
+int ThruCopies::nextSize() const noexcept
+{
+    return juce::readUnaligned<juce::uint16> (bytes.data() + readPosition + sizeof (juce::int32));
+}
+
+void ThruCopies::pop() noexcept
+{
+    readPosition += headerSize + nextSize();
+}
+
+void ThruCopies::carryOver (int blockSize) noexcept
+{
+    std::memmove (bytes.data(), bytes.data() + readPosition, (size_t) (used - readPosition));
+    used -= readPosition;
+    readPosition = 0;
+
+    for (int i = 0; i < used;)
+    {
+        auto* d = bytes.data() + i;
+        const auto offset = (juce::int64) juce::readUnaligned<juce::int32> (d) - blockSize;
+        juce::writeUnaligned<juce::int32> (d, (juce::int32) juce::jmax ((juce::int64) std::numeric_limits<juce::int32>::min(), offset));
+        i += headerSize + juce::readUnaligned<juce::uint16> (d + sizeof (juce::int32));
+    }
+}
+
+void ThruCopies::keepOnlyNoteOffs() noexcept
+{
+    int kept = 0;
+
+    for (int i = readPosition; i < used;)
+    {
+        auto* d = bytes.data() + i;
+        const int size = headerSize + juce::readUnaligned<juce::uint16> (d + sizeof (juce::int32));
+        const auto* m = d + headerSize;
+        const bool noteOff = size == headerSize + 3 && ((m[0] & 0xf0) == 0x80 || ((m[0] & 0xf0) == 0x90 && m[2] == 0));
+
+        if (noteOff)
+        {
+            std::memmove (bytes.data() + kept, d, (size_t) size);
+            kept += size;
+        }
+
+        i += size;
+    }
+
+    used = kept;
+    readPosition = 0;
+}
+
+//==============================================================================
+HostedEmitSink::HostedEmitSink (HostBlockWriter& outputToFill, ThruCopies* thruCopies, int numSamples) noexcept
+    : output (outputToFill), thru (thruCopies), blockSize (numSamples)
+{
+    std::fill (std::begin (movedNoteOns), std::end (movedNoteOns), -1);
+}
+
+bool HostedEmitSink::finish() noexcept
+{
+    return takeThruUpTo (std::numeric_limits<int>::max());
+}
+
+bool HostedEmitSink::takeThruUpTo (int sampleOffset) noexcept
+{
+    // A copy goes before an event of the same sample, as the host's event came first.
+    while (thru != nullptr && ! thru->empty() && thru->nextOffset() <= sampleOffset)
+    {
+        if (! place (thru->nextData(), thru->nextSize(), thru->nextOffset()))
+            return false;
+
+        thru->pop();
+    }
+
+    return true;
+}
+
+bool HostedEmitSink::place (const juce::uint8* data, int numBytes, int sampleOffset) noexcept
+{
+    int sample = sampleOffset;
+
+    if (sampleOffset < 0)
+    {
+        // Events come in time order: the first that waited is the earliest. The others keep
+        // their distance from it, pressed into the block when they span more.
+        if (! anyLate)
+        {
+            anyLate = true;
+            firstLate = sampleOffset;
+        }
+
+        const auto span = -1 - (juce::int64) firstLate;
+        const auto distance = (juce::int64) sampleOffset - firstLate;
+        sample = (int) (span < blockSize ? distance : distance * (blockSize - 1) / span);
+    }
+
+    sample = juce::jmax (sample, lastSample);
+
+    const int status = numBytes == 3 ? data[0] & 0xf0 : 0;
+    const bool isNote = status == 0x80 || status == 0x90;
+    const bool isOff = status == 0x80 || (status == 0x90 && data[2] == 0);
+    const int key = isNote ? (data[0] & 0x0f) * 128 + (data[1] & 0x7f) : 0;
+
+    if (isOff && movedNoteOns[key] >= sample)
+        sample = movedNoteOns[key] + 1;
+
+    if (sample >= blockSize || ! output.add (data, numBytes, sample))
+        return false;
+
+    lastSample = sample;
+
+    if (isNote && ! isOff && sample > sampleOffset)
+        movedNoteOns[key] = sample;
+
+    return true;
 }

@@ -104,13 +104,60 @@ private:
     HostBlockWriter& output;
 };
 
-// Plug-in, due events: every event at its offset in the host's block.
+// The host's MIDI copied through to record-armed channels: the copies of the block being made,
+// after those that waited from blocks before, each with its offset in the current block
+// (negative for one that waited). Storage is made up front; past it, note-offs keep a share
+// of their own, so a crowd of other messages never costs a note its end.
+class ThruCopies
+{
+public:
+    void reserve (int bytes);
+
+    // False, adding nothing, when there is no room left.
+    bool add (const juce::uint8* data, int numBytes, int sampleOffset) noexcept;
+
+    bool empty() const noexcept { return readPosition >= used; }
+    int nextOffset() const noexcept;
+    const juce::uint8* nextData() const noexcept;
+    int nextSize() const noexcept;
+    void pop() noexcept;
+
+    // After a block of the given length: what it did not take waits for the next, earlier by
+    // that length.
+    void carryOver (int blockSize) noexcept;
+    // Keeps only the note-offs, as when the plug-in is bypassed: the rest never went out.
+    void keepOnlyNoteOffs() noexcept;
+    void clear() noexcept { used = readPosition = 0; }
+
+private:
+    static constexpr int headerSize = (int) (sizeof (juce::int32) + sizeof (juce::uint16));
+    std::vector<juce::uint8> bytes;
+    int used = 0, readPosition = 0;
+};
+
+// Plug-in, due events: every event at its offset in the host's block, with the thru copies in
+// time order among them. Events that waited for this block (negative offsets) keep their
+// spacing from its first sample, pressed together only when they span more than the block;
+// nothing goes before what went ahead of it, and a note-off goes a sample after its own key's
+// note-on that was moved onto or past it. What does not fit is refused and waits.
 class HostedEmitSink final : public EventSink
 {
 public:
-    explicit HostedEmitSink (HostBlockWriter& outputToFill) : output (outputToFill) {}
+    HostedEmitSink (HostBlockWriter& outputToFill, ThruCopies* thruCopies, int numSamples) noexcept;
     bool accept (const ReservedEvent& event, int sampleOffset) override;
+    // The thru copies left after the last event; false when some must wait.
+    bool finish() noexcept;
 
 private:
+    bool takeThruUpTo (int sampleOffset) noexcept;
+    bool place (const juce::uint8* data, int numBytes, int sampleOffset) noexcept;
+
     HostBlockWriter& output;
+    ThruCopies* thru;
+    int blockSize;
+    int firstLate = 0;
+    bool anyLate = false;
+    int lastSample = 0;
+    // Per channel and note: where a note-on that went later than its own time went; -1 none.
+    int movedNoteOns[16 * 128];
 };

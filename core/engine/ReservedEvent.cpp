@@ -125,6 +125,7 @@ ReservedEventQueue::iterator ReservedEventQueue::insert (iterator pos, const Res
     }
 
     ++count;
+    ++inserted;
     return { this, index };
 }
 
@@ -226,6 +227,51 @@ ReservedEventQueue::iterator upperBound (ReservedEventQueue& queue, const Reserv
     return queue.upperBound (event, [bpm, sampleRate] (const ReservedEvent& a, const ReservedEvent& b)
                              { return compareReservedEvents (bpm, sampleRate, a, b); });
 }
+
+double timeOfSample (int sample, double bpm, double sampleRate) noexcept
+{
+    return sample / sampleRate * (bpm / 60.0);
+}
+
+// The note-off of an earlier note of the event's note, channel and output on the given sample,
+// found where it would sort, so a sample crowded with other events costs no walk through them.
+// Null when there is none.
+const ReservedEvent* findNoteOffOn (ReservedEventQueue& queue, const ReservedEvent& event, int sample,
+                                   double bpm, double sampleRate) noexcept
+{
+    ReservedEvent probe = event;
+    probe.isNoteOn = false;
+    probe.time = timeOfSample (sample, bpm, sampleRate);
+    probe.sinceNoteOn = -1.0;
+
+    auto it = upperBound (queue, probe, bpm, sampleRate);
+
+    if (it == queue.begin())
+        return nullptr;
+
+    --it;
+
+    if (! it->isNoteOn && it->channel == event.channel && it->note == event.note && it->output == event.output
+        && sampleOffsetOf (it->time, bpm, sampleRate) == sample)
+        return &*it;
+
+    return nullptr;
+}
+
+// Inserts a note-on where the queue order puts it, or restruck behind the note-off of the same
+// note one sample later; returns the time it went in at, or NaN when the queue is full.
+double insertNoteOn (ReservedEventQueue& queue, const ReservedEvent& event, double bpm, double sampleRate) noexcept
+{
+    auto placed = event;
+
+    if (auto* off = findNoteOffOn (queue, event, sampleOffsetOf (event.time, bpm, sampleRate) + 1, bpm, sampleRate))
+        placed.time = off->time;
+
+    if (queue.insert (upperBound (queue, placed, bpm, sampleRate), placed) == queue.end())
+        return std::numeric_limits<double>::quiet_NaN();
+
+    return placed.time;
+}
 }
 
 bool insertReservedEvent (ReservedEventQueue& queue, const ReservedEvent& event,
@@ -234,29 +280,28 @@ bool insertReservedEvent (ReservedEventQueue& queue, const ReservedEvent& event,
     if (queue.spaceLeft() < 1)
         return false;
 
-    auto position = upperBound (queue, event, bpm, sampleRate);
+    if (event.isNoteOn)
+        return ! std::isnan (insertNoteOn (queue, event, bpm, sampleRate));
 
-    if (event.isNoteOn && position != queue.end())
-    {
-        const int f = sampleOffsetOf (event.time, bpm, sampleRate);
+    return queue.insert (upperBound (queue, event, bpm, sampleRate), event) != queue.end();
+}
 
-        for (auto it = position; it != queue.end(); ++it)
-        {
-            const int offset = sampleOffsetOf (it->time, bpm, sampleRate);
-            if (offset > f + 1)
-                break;
+bool insertReservedNote (ReservedEventQueue& queue, const ReservedEvent& noteOn, const ReservedEvent& noteOff,
+                         double bpm, double sampleRate) noexcept
+{
+    if (queue.spaceLeft() < 2)
+        return false;
 
-            if (offset == f + 1 && ! it->isNoteOn && it->channel == event.channel
-                && it->note == event.note && it->output == event.output)
-            {
-                auto moved = event;
-                moved.time = it->time;
-                return queue.insert (upperBound (queue, moved, bpm, sampleRate), moved) != queue.end();
-            }
-        }
-    }
+    const double onTime = insertNoteOn (queue, noteOn, bpm, sampleRate);
+    const int onSample = sampleOffsetOf (onTime, bpm, sampleRate);
 
-    return queue.insert (position, event) != queue.end();
+    // The off follows the on where it went, which a restrike moves a sample later.
+    auto off = noteOff;
+    if (sampleOffsetOf (off.time, bpm, sampleRate) <= onSample)
+        off.time = timeOfSample (onSample + 1, bpm, sampleRate);
+
+    off.sinceNoteOn = off.time - onTime;
+    return queue.insert (upperBound (queue, off, bpm, sampleRate), off) != queue.end();
 }
 
 //==============================================================================

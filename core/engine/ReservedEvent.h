@@ -94,6 +94,10 @@ public:
     template <typename LessThan>
     iterator upperBound (const ReservedEvent& event, LessThan&& lessThan) noexcept
     {
+        // Most events come in time order: one that goes last costs one comparison.
+        if (tail >= 0 && ! lessThan (event, nodes[(size_t) tail].event))
+            return end();
+
         int32_t before = -1;   // the last node known not to come after the event; -1 the start
 
         for (int level = maxLevels - 1; level >= 0; --level)
@@ -134,6 +138,23 @@ public:
         tail = prev;
         relinkUpperLevels();
     }
+
+    // What frees room when an insertion finds too little: the queue's owner may drop events of
+    // its choosing. Called on the engine thread, so it must not allocate or wait.
+    using RoomMaker = void (*) (void* owner) noexcept;
+    void setRoomMaker (RoomMaker maker, void* owner) noexcept { roomMaker = maker; roomMakerOwner = owner; }
+
+    // True when needed events fit, after asking the room maker for room if they did not.
+    bool makeRoom (int needed) noexcept
+    {
+        if (spaceLeft() < needed && roomMaker != nullptr)
+            roomMaker (roomMakerOwner);
+
+        return spaceLeft() >= needed;
+    }
+
+    // Events inserted since the queue was made.
+    uint64_t insertions() const noexcept { return inserted; }
 
     int size() const noexcept { return count; }
     bool empty() const noexcept { return count == 0; }
@@ -217,6 +238,9 @@ private:
     int32_t heads[maxLevels] {};   // level 0 uses head
     int32_t head = -1, tail = -1, freeList = -1;
     int count = 0;
+    RoomMaker roomMaker = nullptr;
+    void* roomMakerOwner = nullptr;
+    uint64_t inserted = 0;
 };
 
 // The queue order: sample offset, then output (by address), then note-off before note-on,
@@ -229,9 +253,16 @@ bool compareReservedEvents (double bpm, double sampleRate,
 // Inserts at the upper bound of the queue order. A note-on struck one sample before the
 // note-off of the same note, channel and output takes that note-off's time and goes after it,
 // so the restruck note is not cut by the end of the previous one.
-// Returns false when the queue is full and nothing was inserted.
+// Returns false when the queue is full and nothing was inserted. Costs a few logarithmic
+// searches, however many events share the sample.
 bool insertReservedEvent (ReservedEventQueue& queue, const ReservedEvent& event,
                           double bpm, double sampleRate) noexcept;
+
+// Inserts a note's on and off, both or neither (false when the queue has no room for both). The
+// off goes at least one sample after where its on went, restruck or not, and counts its
+// distance from there: a note always ends after it starts, never before.
+bool insertReservedNote (ReservedEventQueue& queue, const ReservedEvent& noteOn, const ReservedEvent& noteOff,
+                         double bpm, double sampleRate) noexcept;
 
 // Note-ons taken from the queue before they went out, each owing the removal of its note-off:
 // the first one after it of the same track, channel, note and output (the same message,

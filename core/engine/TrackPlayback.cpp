@@ -336,18 +336,12 @@ void Track::emitScheduledNote (const ScheduledNote& entry, double start, double 
     }
 
     // Both events or none: a note-on whose note-off found the queue full would hang.
-    if (! pass || queue.spaceLeft() < 2)
+    if (! pass || ! queue.makeRoom (2))
         return;
 
-    // A note whose length is zero or negative still ends one sample after it starts; a
-    // note-off on or before its note-on's sample would leave the note hanging.
-    const int onSample = sampleOffsetOf (start, context.bpm, context.sampleRate);
-
-    if (sampleOffsetOf (end, context.bpm, context.sampleRate) <= onSample)
-        end = (onSample + 1) / context.sampleRate * (context.bpm / 60.0);
-
+    // A note whose length is zero or negative still ends one sample after it starts: the queue
+    // places the off after where the on went.
     ReservedEvent noteOn { true, channel, entry.note, entry.velocity, start, this, output };
-    ReservedEvent noteOff { false, channel, entry.note, 0.0f, end, this, output, end - start };
-    insertReservedEvent (queue, noteOn, context.bpm, context.sampleRate);
-    insertReservedEvent (queue, noteOff, context.bpm, context.sampleRate);
+    ReservedEvent noteOff { false, channel, entry.note, 0.0f, end, this, output };
+    insertReservedNote (queue, noteOn, noteOff, context.bpm, context.sampleRate);
 }

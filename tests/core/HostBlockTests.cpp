@@ -2,10 +2,13 @@
 
 #include "core/Globals.h"
 #include "core/TrevantDocument.h"
+#include "support/NoteBalance.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <iostream>
 #include <map>
 #include <vector>
 
@@ -218,6 +221,28 @@ TEST_F (HostBlock, SplitHostBlocksGiveTheSameMidiAtTheSameTimes)
     }
 }
 
+// A note of no length struck one sample before an earlier note of its key ends is restruck
+// behind that end; its own off must follow it there, or the key's last word is a note-on.
+TEST_F (HostBlock, ANoteOfNoLengthRestruckBehindAnEarlierEndStillEnds)
+{
+    track->rec.store (0);
+    document.bypassAllMod.store (true);   // the note keeps its length of 0
+    track->setNote (0, 60, TrackTest::noteData (0.5f, 0), false);
+    track->updateSchedule (true);
+    ASSERT_EQ (track->getScheduleEntry (0, 60, 0).length, 0.0);
+    queue (true, 0, 60);
+    queue (false, 1, 60);
+
+    Events heard;
+    for (int block = 0; block < 2; ++block)
+        for (auto& e : runBlock (256))
+            heard.push_back (e);
+
+    const Events expected { { { 0x90, 60, 64 }, 0 }, { { 0x80, 60, 0 }, 1 }, { { 0x90, 60, 64 }, 1 },
+                            { { 0x80, 60, 0 }, 2 } };
+    EXPECT_EQ (heard, expected);
+}
+
 TEST_F (HostBlock, RenderingCoversTheHostBlockOnly)
 {
     runBlock (128);
@@ -381,5 +406,118 @@ TEST_F (HostBlock, WhatDoesNotFitIntoAHostBlockFollowsInTheNextInOrder)
         for (auto& [key, count] : sounding)
             EXPECT_EQ (count, 0) << key.first << " " << key.second;
     }
+}
+
+//==============================================================================
+// Thru copies past what a host block carries wait for the next block like the engine's own
+// events: 16 armed channels and 129 host events make 2,064 copies, and every note-on copied
+// through gets its note-off.
+TEST_F (HostBlock, ThruCopiesPastAFullBlockWaitForTheNext)
+{
+    for (int channel = 2; channel <= 16; ++channel)
+        armedTrack (channel);
+
+    juce::MidiBuffer input;
+    input.addEvent (juce::MidiMessage::controllerEvent (1, 1, 5), 0);
+    for (int i = 0; i < 64; ++i)
+    {
+        input.addEvent (juce::MidiMessage::noteOn (1, 40 + i, (juce::uint8) 100), 2 * i);
+        input.addEvent (juce::MidiMessage::noteOff (1, 40 + i), 2 * i + 1);
+    }
+
+    NoteBalance heard;
+    std::vector<int> sizes;
+    for (auto& blockInput : { input, juce::MidiBuffer() })
+    {
+        const auto out = runBlock (256, blockInput);
+        sizes.push_back ((int) out.size());
+        for (auto& [bytes, position] : out)
+            heard.add (bytes);
+    }
+
+    EXPECT_EQ (sizes, (std::vector<int> { 2048, 16 }));
+    EXPECT_EQ (heard.noteOns, 64 * 16);
+    EXPECT_EQ (heard.noteOffs, 64 * 16);
+    EXPECT_TRUE (heard.isSilent()) << heard.describe();
+}
+
+// Events that wait for the next block keep their order and their spacing there, and a note
+// whose on waited still ends after it.
+TEST_F (HostBlock, WhatWaitsKeepsItsSpacingAndEveryNoteALength)
+{
+    track->rec.store (0);
+
+    // 2,048 note-offs fill the first block from sample 10 on.
+    for (int channel = 1; channel <= 16; ++channel)
+        for (int note = 0; note < 128; ++note)
+            queue (false, 10, note, nullptr, channel);
+
+    queue (true, 100, 60, nullptr, 2);
+    queue (false, 140, 60, nullptr, 2);
+    queue (true, 200, 61, nullptr, 3);
+    queue (false, 201, 61, nullptr, 3);
+    queue (true, 511, 62, nullptr, 4);
+    queue (false, 513, 62, nullptr, 4);   // due in the next block, at its sample 1
+
+    EXPECT_EQ (runBlock (512).size(), 2048u);
+    const Events expected { { { 0x91, 60, 64 }, 0 }, { { 0x81, 60, 0 }, 40 }, { { 0x92, 61, 64 }, 100 },
+                            { { 0x82, 61, 0 }, 101 }, { { 0x93, 62, 64 }, 411 }, { { 0x83, 62, 0 }, 412 } };
+    EXPECT_EQ (runBlock (512), expected);
+}
+
+// More notes due than host blocks carry, for a long while: what waits goes out in time order,
+// and every track's notes get their share, whatever the order the tracks are played in.
+TEST_F (HostBlock, UnderSustainedOverloadNoTrackStarves)
+{
+    track->rec.store (0);
+    for (int channel = 2; channel <= 16; ++channel)
+        armedTrack (channel)->rec.store (0);
+
+    // 16 tracks on 16 channels, a 64-note chord on each of the 16 steps of 4 beats.
+    for (auto& t : pattern->getTracks())
+    {
+        t->clearSteps (0, -1);
+        for (int step = 0; step < 16; ++step)
+            for (int note = 0; note < 64; ++note)
+                t->setNoteWithoutUpdate (step, 30 + note, TrackTest::noteData (0.5f, 60));
+        t->updateSchedule (true);
+    }
+
+    // At 480 bpm a step comes every 1,500 samples: 2,048 events each, in blocks of 8,192
+    // samples that carry 2,048.
+    document.bpm.store (480.0);
+    std::array<int, 16> noteOns {};
+    NoteBalance heard;
+    const auto play = [&] (int blocks)
+    {
+        for (int i = 0; i < blocks; ++i)
+        {
+            juce::AudioBuffer<float> audio (0, 8192);
+            juce::MidiBuffer midi;
+            document.processHostBlock (audio, midi);
+            document.advancePosition (8192 / rate * 8.0);
+            EXPECT_LE (midi.getNumEvents(), 2048);
+            for (const auto metadata : midi)
+            {
+                const auto m = metadata.getMessage();
+                heard.add (m);
+                if (m.isNoteOn())
+                    ++noteOns[(size_t) m.getChannel() - 1];
+            }
+        }
+    };
+
+    play (12);   // 16 beats
+    document.playing.store (stopped);
+    play (2);
+
+    juce::String counts;
+    for (int n : noteOns)
+        counts << n << " ";
+    const auto [fewest, most] = std::minmax_element (noteOns.begin(), noteOns.end());
+    EXPECT_GT (*fewest, 0);
+    EXPECT_GE (*fewest * 4, *most * 3) << "note-ons per channel: " << counts;
+    std::cout << "[ counts   ] note-ons per channel: " << counts << std::endl;
+    EXPECT_TRUE (heard.isSilent()) << heard.describe();
 }
 }

@@ -226,7 +226,7 @@ TEST (EventSinks, FlushSendsOnlyNoteOffsEmitSendsEverythingWithAnOutput)
     juce::MidiBuffer host;
     HostBlockWriter writer (host);
     HostedFlushSink hostedFlush (writer);
-    HostedEmitSink hostedEmit (writer);
+    HostedEmitSink hostedEmit (writer, nullptr, 512);
     hostedFlush.accept (noteOn (3, 60), 3);
     hostedFlush.accept (noteOff (3, 60), 3);
     hostedEmit.accept (noteOn (3, 61), 3);

@@ -139,3 +139,48 @@ TEST (DenseBlocks, WhatWaitsLeavesNothingSoundingWhenTheHostStopsOrANewStateCome
         EXPECT_LE (run.largestBlock, wrapperEventLimit);
     }
 }
+
+// Host MIDI copied through to 16 record-armed channels: 129 host events make 2,064 copies, more
+// than a block carries. What does not fit follows in the next block, so every note-on copied
+// through reaches the host with its note-off.
+TEST (DenseBlocks, ThruCopiesPastAFullBlockReachTheHostInTheNext)
+{
+    juce::String tracks;
+    for (int t = 0; t < 16; ++t)
+        tracks << "<Track uuid=\"a" << t << "\" size=\"16\" subdiv=\"4\" name=\"A" << t << "\" midiOutChannel=\""
+               << t + 1 << "\" rec=\"1\"><Notes/></Track>";
+
+    const juce::String song = "<Tolvane xmlver=\"1\" bpm=\"120\" viewMode=\"pattern\"><Memo/><Patterns>"
+                              "<Pattern numBeats=\"4\" uuid=\"p1\" name=\"P1\" lastSelectedTrack=\"a0\">" + tracks
+                              + "</Pattern></Patterns><Songs><Song/></Songs></Tolvane>";
+
+    juce::String error;
+    auto plugin = PluginHost::load (rate, 256, error);
+    ASSERT_NE (plugin, nullptr) << error;
+    setComponentState (*plugin, makeChunk ({}, false, song));
+    plugin->prepareToPlay (rate, 256);
+
+    juce::MidiBuffer input;
+    input.addEvent (juce::MidiMessage::controllerEvent (1, 1, 5), 0);
+    for (int i = 0; i < 64; ++i)
+    {
+        input.addEvent (juce::MidiMessage::noteOn (1, 40 + i, (juce::uint8) 100), 2 * i);
+        input.addEvent (juce::MidiMessage::noteOff (1, 40 + i), 2 * i + 1);
+    }
+
+    NoteBalance heard;
+    std::vector<int> sizes;
+    for (auto midi : { input, juce::MidiBuffer(), juce::MidiBuffer() })
+    {
+        juce::AudioBuffer<float> audio (plugin->getTotalNumOutputChannels(), 256);
+        plugin->processBlock (audio, midi);
+        sizes.push_back (midi.getNumEvents());
+        heard.add (midi);
+    }
+
+    EXPECT_EQ (sizes, (std::vector<int> { wrapperEventLimit, 16, 0 }));
+    EXPECT_EQ (heard.noteOns, 64 * 16);
+    EXPECT_EQ (heard.noteOffs, 64 * 16);
+    EXPECT_TRUE (heard.isSilent()) << heard.describe();
+    plugin->releaseResources();
+}
