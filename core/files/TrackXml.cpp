@@ -108,6 +108,29 @@ void Track::putAttributes (Put&& put) const
     put ("rangeEnd", getRangeEnd());
 }
 
+void Track::putSettingsOutsideUndo (juce::XmlElement& element, juce::XmlElement* otherSide) const
+{
+    static const juce::StringArray outsideUndo { "name", "mute", "solo", "rec", "selected", "trackHeight", "viewType",
+                                                 "verticalZoom", "showDetailView", "foldMidiNote", "lockedScaleKey",
+                                                 "lockedScale" };
+
+    putAttributes ([&element, otherSide] (const char* attributeName, const auto& value)
+    {
+        if (! outsideUndo.contains (attributeName))
+            return;
+
+        if (otherSide != nullptr)
+        {
+            if (element.getStringAttribute (attributeName) != otherSide->getStringAttribute (attributeName))
+                return;
+
+            otherSide->setAttribute (attributeName, value);
+        }
+
+        element.setAttribute (attributeName, value);
+    });
+}
+
 std::unique_ptr<juce::XmlElement> Track::createXml (bool withoutNotes) const
 {
     auto xml = std::make_unique<juce::XmlElement> ("Track");

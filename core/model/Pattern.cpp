@@ -6,6 +6,7 @@
 #include "core/files/XmlTextWriter.h"
 
 #include <limits>
+#include <map>
 
 namespace
 {
@@ -218,6 +219,40 @@ void Pattern::restoreFromXml (const juce::XmlElement& element, bool notify)
     {
         document->markChanged();
         document->notifyListeners (DocInfoFlag::patternProperties, false);
+    }
+}
+
+void Pattern::putSettingsOutsideUndo (juce::XmlElement& element, juce::XmlElement* otherSide) const
+{
+    for (auto [attributeName, value] : { std::pair<const char*, juce::String> { "name", name },
+                                         std::pair<const char*, juce::String> { "lastSelectedTrack", lastSelectedTrack } })
+    {
+        if (otherSide != nullptr)
+        {
+            if (element.getStringAttribute (attributeName) != otherSide->getStringAttribute (attributeName))
+                continue;
+
+            otherSide->setAttribute (attributeName, value);
+        }
+
+        element.setAttribute (attributeName, value);
+    }
+
+    std::map<juce::String, juce::XmlElement*> otherTracks;
+
+    if (otherSide != nullptr)
+        for (auto* child : otherSide->getChildIterator())
+            otherTracks[child->getStringAttribute ("uuid")] = child;
+
+    for (auto* child : element.getChildIterator())
+    {
+        const auto trackUuid = child->getStringAttribute ("uuid");
+
+        if (auto track = findTrackByUuid (trackUuid))
+        {
+            const auto other = otherTracks.find (trackUuid);
+            track->putSettingsOutsideUndo (*child, other != otherTracks.end() ? other->second : nullptr);
+        }
     }
 }
 

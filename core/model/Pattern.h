@@ -49,6 +49,11 @@ public:
     // the tracks out.
     void writeXml (XmlTextWriter& writer, bool withoutTracks = false) const;
     void restoreFromXml (const juce::XmlElement& element, bool notify);
+    // Writes into a "Pattern" element what no undo step records: the pattern's name, its last
+    // selected track and, for each of its tracks that is still here, that track's own. With the
+    // element of the step's other side, only what the step left alone, into both (as
+    // Track::putSettingsOutsideUndo does).
+    void putSettingsOutsideUndo (juce::XmlElement& element, juce::XmlElement* otherSide = nullptr) const;
 
     //==============================================================================
     // Properties.

@@ -18,14 +18,17 @@ void NonRecoverablePatternChangeAction::captureAfter (const Pattern& pattern)
     after = pattern.createXml();
 }
 
-void NonRecoverablePatternChangeAction::apply (const juce::XmlElement* state)
+void NonRecoverablePatternChangeAction::apply (juce::XmlElement* state, juce::XmlElement* otherSide)
 {
     if (state == nullptr || document == nullptr)
         return;
 
     if (auto pattern = document->findPatternByUuid (patternUuid))
+    {
+        pattern->putSettingsOutsideUndo (*state, otherSide);
         pattern->restoreFromXml (*state, true);
+    }
 }
 
-void NonRecoverablePatternChangeAction::undo() { apply (before.get()); }
-void NonRecoverablePatternChangeAction::redo() { apply (after.get()); }
+void NonRecoverablePatternChangeAction::undo() { apply (before.get(), after.get()); }
+void NonRecoverablePatternChangeAction::redo() { apply (after.get(), before.get()); }

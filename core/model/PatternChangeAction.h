@@ -10,7 +10,8 @@ class TrevantDocument;
 class Pattern;
 
 // A whole-pattern snapshot: undo and redo restore the pattern, found by its uuid, from its
-// element before or after the edit. A pattern no longer in the document makes it do nothing.
+// element before or after the edit; what is no undo step (names, mutes, views) and the edit left
+// alone stays as it is now. A pattern no longer in the document makes it do nothing.
 class NonRecoverablePatternChangeAction : public Action
 {
 public:
@@ -23,7 +24,7 @@ public:
     void redo() override;
 
 private:
-    void apply (const juce::XmlElement* state);
+    void apply (juce::XmlElement* state, juce::XmlElement* otherSide);
 
     TrevantDocument* document;
     std::unique_ptr<juce::XmlElement> before;

@@ -11,10 +11,24 @@ PatternAdditionAction::PatternAdditionAction (TrevantDocument* doc, const Patter
 {
 }
 
+namespace
+{
+// A pattern taken out by an undo or redo comes back with the name and track settings it had
+// when it left.
+void keepSettingsOf (TrevantDocument& document, const juce::String& patternUuid, juce::XmlElement& element)
+{
+    if (auto pattern = document.findPatternByUuid (patternUuid))
+        pattern->putSettingsOutsideUndo (element);
+}
+}
+
 void PatternAdditionAction::undo()
 {
-    if (document != nullptr)
-        document->removePattern (patternUuid, false);
+    if (document == nullptr)
+        return;
+
+    keepSettingsOf (*document, patternUuid, *patternXml);
+    document->removePattern (patternUuid, false);
 }
 
 void PatternAdditionAction::redo()
@@ -39,8 +53,11 @@ void PatternRemovalAction::undo()
 
 void PatternRemovalAction::redo()
 {
-    if (document != nullptr)
-        document->removePattern (patternUuid, false);
+    if (document == nullptr)
+        return;
+
+    keepSettingsOf (*document, patternUuid, *patternXml);
+    document->removePattern (patternUuid, false);
 }
 
 //==============================================================================

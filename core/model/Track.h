@@ -331,6 +331,14 @@ public:
     // The same element, with its notes, as text (as XmlText::toText writes the tree).
     void writeXml (XmlTextWriter& writer) const;
 
+    // Writes into a "Track" element this track's settings that no undo step records: name,
+    // mute, solo, record arming, selection, row height, the roll's view (step or piano roll,
+    // zoom, lanes, folding) and the locked scale. An undo or redo that rebuilds the track from
+    // an element keeps them as they are now. Given the element of the step's other side, only
+    // the settings the step itself left alone (the same on both sides) are written, into both:
+    // one the step changed (a command that moves the selection) comes back with it.
+    void putSettingsOutsideUndo (juce::XmlElement& element, juce::XmlElement* otherSide = nullptr) const;
+
     // At least the length of the text writeXml writes where tracks stand in a song file, with
     // the line it starts, counted without writing it: its notes to the byte (the texts of their
     // real numbers, few of them different in a song, are made once each), the rest from the

@@ -40,7 +40,13 @@ void TrackPresenceAction::putBack()
 void TrackPresenceAction::takeOut()
 {
     if (auto pattern = findPattern (document, patternUuid))
+    {
+        // Put back later with the name, mute and view it has when it leaves.
+        if (auto track = pattern->findTrackByUuid (trackUuid))
+            track->putSettingsOutsideUndo (*trackXml);
+
         pattern->removeTrack (trackUuid);
+    }
 }
 
 //==============================================================================
@@ -140,14 +146,20 @@ bool NonRecoverableTrackContnetChangeAction::isChanged() const
     return XmlText::toText (*before) != XmlText::toText (*after);
 }
 
-void NonRecoverableTrackContnetChangeAction::apply (const juce::XmlElement* state)
+void NonRecoverableTrackContnetChangeAction::apply (juce::XmlElement* state, juce::XmlElement* otherSide)
 {
     if (state == nullptr)
         return;
 
     if (auto pattern = findPattern (document, patternUuid))
+    {
+        // A rename or a mute since the edit is not undone with it.
+        if (auto current = pattern->findTrackByUuid (trackUuid))
+            current->putSettingsOutsideUndo (*state, otherSide);
+
         pattern->replaceTrackFromXml (trackUuid, *state);
+    }
 }
 
-void NonRecoverableTrackContnetChangeAction::undo() { apply (before.get()); }
-void NonRecoverableTrackContnetChangeAction::redo() { apply (after.get()); }
+void NonRecoverableTrackContnetChangeAction::undo() { apply (before.get(), after.get()); }
+void NonRecoverableTrackContnetChangeAction::redo() { apply (after.get(), before.get()); }

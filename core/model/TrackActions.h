@@ -119,7 +119,8 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModulationStateChangeAction)
 };
 
-// A whole-track snapshot: undo and redo replace the track by its element before or after.
+// A whole-track snapshot: undo and redo replace the track by its element before or after. The
+// track's settings that are no undo step and that the edit left alone stay as they are now.
 class NonRecoverableTrackContnetChangeAction : public Action
 {
 public:
@@ -138,7 +139,7 @@ public:
     void redo() override;
 
 private:
-    void apply (const juce::XmlElement* state);
+    void apply (juce::XmlElement* state, juce::XmlElement* otherSide);
 
     TrevantDocument* document;
     juce::String patternUuid;

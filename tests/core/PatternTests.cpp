@@ -1,5 +1,6 @@
 #include "TrackTestSupport.h"
 
+#include "chords/Scale.h"
 #include "core/Globals.h"
 #include "core/model/PatternChangeAction.h"
 #include "core/model/PatternListActions.h"
@@ -548,6 +549,107 @@ TEST_F (PatternOps, ActionsOfVanishedPatternsAndTracksDoNothing)
 
     EXPECT_EQ (names(), list ({ "A", "B", "C", "D" }));
     EXPECT_FALSE (document.isModified());
+}
+
+// A track's name, mute, solo, record arming, selection and view, and the pattern's name, are no
+// undo steps: undoing and redoing an edit of the track or of the pattern, after they changed,
+// leaves them as they are.
+class PatternUndoBesideSettings : public PatternOps, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P (PatternUndoBesideSettings, UndoAndRedoLeaveWhatIsNoUndoStepAsItIs)
+{
+    auto& actions = document.getActionManager();
+    const bool trackEdit = juce::String (GetParam()) == "track content";
+
+    // The edit: a note in A, or the pattern's length.
+    if (trackEdit)
+    {
+        auto action = std::make_unique<NonRecoverableTrackContnetChangeAction> (&document, pattern->getUuid());
+        action->captureBefore (named ("A"));
+        named ("A").setNote (3, 40, noteData(), true);
+        action->captureAfter (named ("A"));
+        actions.perform (std::move (action));
+    }
+    else
+    {
+        auto action = std::make_unique<NonRecoverablePatternChangeAction> (&document, pattern->getUuid());
+        action->captureBefore (*pattern);
+        pattern->setNumBeats (4);
+        action->captureAfter (*pattern);
+        actions.perform (std::move (action));
+    }
+
+    const auto done = [&]
+    {
+        return trackEdit ? named ("Kick").getNoteEvent (3, 40).present : pattern->getNumBeats() == 4;
+    };
+
+    const auto settings = [this]
+    {
+        const auto& a = named ("Kick");
+        juce::String scale;
+        a.getLockedScaleName (&scale);
+        return pattern->getName() + " last " + juce::String (pattern->lastSelectedTrack == a.getUuid() ? 1 : 0) + " "
+               + a.getName() + " m" + juce::String (a.getMute()) + " s" + juce::String (a.getSolo()) + " r"
+               + juce::String (a.getRec()) + " sel" + juce::String ((int) a.isSelected()) + " h" + juce::String (a.trackHeight)
+               + " step" + juce::String ((int) a.stepView) + " zoom" + juce::String (a.verticalZoom) + " lanes"
+               + juce::String ((int) a.showDetailView) + " fold" + juce::String ((int) a.foldMidiNote) + " scale " + scale;
+    };
+
+    // Then, with no undo step, everything that is none.
+    auto& a = named ("A");
+    pattern->setName ("Verse");
+    a.setName ("Kick");
+    a.setMute (1);
+    a.setSolo (1);
+    pattern->selectTrack (&a, false, false);
+    a.trackHeight = 50;
+    a.stepView = false;
+    a.verticalZoom = 1.5;
+    a.showDetailView = true;
+    a.foldMidiNote = true;
+    a.lockScale (2, ScaleMananger::getInstance().scales.front(), false);
+    const auto changed = settings();
+
+    actions.undo();
+    EXPECT_FALSE (done());
+    EXPECT_EQ (settings(), changed) << "after the undo";
+    actions.redo();
+    EXPECT_TRUE (done());
+    EXPECT_EQ (settings(), changed) << "after the redo";
+}
+
+INSTANTIATE_TEST_SUITE_P (Edits, PatternUndoBesideSettings, ::testing::Values ("track content", "pattern length"));
+
+// A track or pattern that an undo takes away comes back with a redo as it was when it left, with
+// the name given after it was added.
+TEST_F (PatternOps, ARedoBringsBackATrackOrPatternWithItsNewName)
+{
+    auto& actions = document.getActionManager();
+    const auto added = pattern->addNewTrack ("E");
+    actions.perform (std::make_unique<TrackAdditionAction> (&document, pattern->getUuid(),
+                                                            *pattern->findTrackByUuid (added.first), added.second));
+    named ("E").setName ("Snare");
+    auto* newPattern = document.addNewPattern();
+    const auto patternUuid = newPattern->getUuid();
+    actions.perform (std::make_unique<PatternAdditionAction> (&document, *newPattern, "end"));
+    newPattern->setName ("Chorus");
+    newPattern->getTracks().front()->setName ("Bass");
+
+    actions.undo();
+    actions.undo();
+    EXPECT_EQ (names(), list ({ "A", "B", "C", "D" }));
+    EXPECT_EQ (document.findPatternByUuid (patternUuid), nullptr);
+
+    actions.redo();
+    actions.redo();
+    EXPECT_EQ (names(), list ({ "A", "B", "C", "D", "Snare" }));
+    auto back = document.findPatternByUuid (patternUuid);
+    ASSERT_NE (back, nullptr);
+    EXPECT_EQ (back->getName(), "Chorus");
+    EXPECT_EQ (back->getTracks().front()->getName(), "Bass");
 }
 
 // What an undo or redo brings back is saved with the song, so a song saved in between is

@@ -3,6 +3,7 @@
 // through the X server (XTEST) and the picture is read back from it, as a person meets the
 // program; without a window manager and with one, on a quiet machine and on a busy one.
 
+#include "chords/ChordInputWindow.h"
 #include "editors/PatternUpperBar.h"
 #include "editors/UpperBar.h"
 #include "modifiers/editors/TransformationEditors.h"
@@ -387,6 +388,37 @@ TEST_F (ClosedWindowRepaint, FileDialogSave)
             ASSERT_TRUE (TestWindow::pumpUntil ([&] { return isGone (safe); }));
             EXPECT_FALSE (document().isModified());
             expectShownAtOnce ({ dialogArea, main().getUpperBar().getScreenBounds() }, "the dialog");
+        }
+    });
+}
+
+// The Chord window closed with its close button: all it covered, the tool switch's icons beside
+// it included, shows as the program paints it, at the main window's first size and a larger one.
+TEST_F (ClosedWindowRepaint, ChordWindowClosedWithItsCloseButton)
+{
+    forEachCondition ([this]
+    {
+        auto& window = session->window();
+        auto& bar = main().getPatternUpperBar();
+        auto& chordWindow = main().getChordWindow();
+
+        for (auto size : { juce::Point<int> (880, 600), juce::Point<int> (1040, 720) })
+        {
+            SCOPED_TRACE (size.toString());
+            window.setSize (size.x, size.y);
+            ASSERT_TRUE (TestWindow::pumpUntil ([&] { return person.placeOf (window.getPeer()->getNativeHandle()).getWidth() == size.x; }));
+            TestWindow::pump (300);
+
+            // Once: what is left, is left every time.
+            person.click (centreOf (bar.getChordButton()));
+            ASSERT_TRUE (TestWindow::pumpUntil ([&] { return chordWindow.isShowing(); }));
+            TestWindow::pump (300);
+            const auto chordArea = chordWindow.getScreenBounds();
+            ASSERT_NE (chordWindow.getCloseButton(), nullptr);
+
+            person.click (centreOf (*chordWindow.getCloseButton()));
+            ASSERT_TRUE (TestWindow::pumpUntil ([&] { return ! chordWindow.isShowing(); }));
+            expectShownAtOnce ({ chordArea, bar.getScreenBounds() }, "the Chord window");
         }
     });
 }

@@ -419,18 +419,46 @@ void ContiguousSVGRadioButton::paintCell (int state, bool, bool, bool, int colum
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (cellOutline);
 
-    const auto& icon = index < icons.size() ? icons[index] : SVGIconSpec();
-    g.addTransform (juce::AffineTransform::translation ((float) (int) cellBounds.getX() + icon.offsetX,
-                                                        (float) (int) cellBounds.getY() + icon.offsetY));
-
     g.fillAll (on ? colours.backgroundOn : colours.backgroundOff);
 
-    if (index < drawables.size())
-    {
-        auto& drawable = *drawables[index];
-        drawable.setTransform (juce::AffineTransform::scale (icon.scale));
-        drawable.setFill (on ? colours.iconOn : colours.iconOff);
-        drawable.draw (g, 1.0f);
-        drawable.setTransform ({});
-    }
+    if (index >= drawables.size())
+        return;
+
+    const juce::Rectangle<int> cell ((int) cellBounds.getX(), (int) cellBounds.getY(),
+                                     (int) std::ceil (cellBounds.getWidth()), (int) std::ceil (cellBounds.getHeight()));
+    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto& image = iconImage (index, on, cell, pixelScale);
+
+    if (pixelScale == 1.0f)
+        g.drawImageAt (image, cell.getX(), cell.getY());
+    else
+        g.drawImage (image, cell.toFloat());
+}
+
+const juce::Image& ContiguousSVGRadioButton::iconImage (size_t index, bool on, juce::Rectangle<int> cell, float pixelScale)
+{
+    iconImages.resize (drawables.size() * 2);
+    auto& cached = iconImages[index * 2 + (on ? 1 : 0)];
+    const auto colour = on ? colours.iconOn : colours.iconOff;
+    const int width = juce::jmax (1, juce::roundToInt ((float) cell.getWidth() * pixelScale));
+    const int height = juce::jmax (1, juce::roundToInt ((float) cell.getHeight() * pixelScale));
+
+    if (cached.image.isValid() && cached.colour == colour && cached.pixelScale == pixelScale
+        && cached.image.getWidth() == width && cached.image.getHeight() == height)
+        return cached.image;
+
+    const auto& icon = index < icons.size() ? icons[index] : SVGIconSpec();
+    cached.image = juce::Image (juce::Image::ARGB, width, height, true);
+    cached.colour = colour;
+    cached.pixelScale = pixelScale;
+
+    juce::Graphics g (cached.image);
+    g.addTransform (juce::AffineTransform::translation (icon.offsetX, icon.offsetY).scaled (pixelScale));
+
+    auto& drawable = *drawables[index];
+    drawable.setTransform (juce::AffineTransform::scale (icon.scale));
+    drawable.setFill (colour);
+    drawable.draw (g, 1.0f);
+    drawable.setTransform ({});
+    return cached.image;
 }

@@ -164,4 +164,19 @@ public:
     std::vector<SVGIconSpec> icons;
     std::vector<std::unique_ptr<juce::DrawablePath>> drawables;
     SVGRadioColours colours;
+
+private:
+    // An icon filled once into a picture of its cell and copied from there. A path filled where it
+    // is shown gets edge shades that depend on where the paint starts, so a repaint of a strip
+    // through the icon (a closing window's shadow) would not match the rest of it.
+    struct IconImage
+    {
+        juce::Image image;
+        juce::Colour colour;
+        float pixelScale = 0.0f;
+    };
+
+    const juce::Image& iconImage (size_t index, bool on, juce::Rectangle<int> cell, float pixelScale);
+
+    std::vector<IconImage> iconImages;   // two per icon: off, on
 };

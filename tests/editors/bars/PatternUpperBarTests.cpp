@@ -293,6 +293,48 @@ TEST_F (PatternBar, ToolSwitchAndAutoScrollAreViewStateOnly)
     EXPECT_EQ (document.getActionManager().getNumActions(), 0);
 }
 
+// The tool switch's icons look the same wherever a paint starts: a repaint of a strip that cuts
+// through them (a closing window's shadow) starts at another place of the window than a paint of
+// the whole, and must not leave a seam. Every place along a row of the window, and down a
+// column, with each tool selected.
+TEST_F (PatternBar, ToolIconsLookTheSameWherePaintsStart)
+{
+    auto& tools = bar.getToolSwitch();
+    const int w = tools.getWidth(), h = tools.getHeight();
+
+    const auto paintAt = [&tools, w, h] (juce::Point<int> start)
+    {
+        juce::Image image (juce::Image::ARGB, w + start.x, h + start.y, true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::black);
+        g.setOrigin (start);
+        tools.paintEntireComponent (g, false);
+        return image.getClippedImage ({ start.x, start.y, w, h });
+    };
+
+    for (int tool = 0; tool < 3; ++tool)
+    {
+        tools.selectCell (tool, 0);
+        const auto first = paintAt ({});
+
+        juce::StringArray differing;
+        for (int offset = 1; offset < 1100; offset += 7)
+        {
+            for (auto start : { juce::Point<int> (offset, 0), juce::Point<int> (0, offset) })
+            {
+                const auto other = paintAt (start);
+                int count = 0;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        count += other.getPixelAt (x, y) != first.getPixelAt (x, y) ? 1 : 0;
+                if (count > 0)
+                    differing.add (start.toString() + ": " + juce::String (count));
+            }
+        }
+        EXPECT_TRUE (differing.isEmpty()) << "tool " << tool << " selected; pixels differ at " << differing.joinIntoString ("; ");
+    }
+}
+
 TEST (PatternBarInMainComponent, ChordButtonShowsTheChordWindow)
 {
     TrevantDocument document;
