@@ -1,7 +1,5 @@
 #include "core/Globals.h"
 
-#include "TolvaneResources.h"
-
 juce::CriticalSection modelLock;
 
 // Out of line and not left by a tail call, so the lock's frames carry this class's name for
@@ -21,13 +19,3 @@ __attribute__ ((noinline)) EngineModelLock::~EngineModelLock()
 const juce::StringArray chordRootNames { "A",  "B",  "C",  "D",  "E",  "F",  "G",
                                          "Ab", "Bb", "Cb", "Db", "Eb", "Fb", "Gb",
                                          "A#", "B#", "C#", "D#", "E#", "F#", "G#" };
-
-std::unique_ptr<juce::MouseCursor> editToolCursor;
-std::unique_ptr<juce::MouseCursor> eraseToolCursor;
-
-juce::Image getLogoImage()
-{
-    // Decoded afresh, not through JUCE's image cache: the cache's timer would still run when a
-    // plug-in's framework is shut down on a thread other than its message thread.
-    return juce::ImageFileFormat::loadFrom (TolvaneResources::logo_png, TolvaneResources::logo_pngSize);
-}

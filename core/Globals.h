@@ -44,11 +44,3 @@ public:
 
 // Root names of the chord views, in button order: naturals, flats, sharps.
 extern const juce::StringArray chordRootNames;
-
-// The piano roll's tool cursors, made on first use and released when JUCE's GUI shuts down
-// (ToolCursors::ensureCreated).
-extern std::unique_ptr<juce::MouseCursor> editToolCursor;
-extern std::unique_ptr<juce::MouseCursor> eraseToolCursor;
-
-// The maker's logo, 341 x 50 pixels, decoded at each call: keep it where it is drawn.
-juce::Image getLogoImage();

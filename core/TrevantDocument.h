@@ -1,5 +1,11 @@
 #pragma once
 
+// The document's methods are implemented by topic: TrevantDocument.cpp (construction, listeners,
+// view state), core/model/DocumentPatternList.cpp and DocumentArpeggiator.cpp (model edits),
+// core/engine/DocumentEngine.cpp and DocumentHostBlock.cpp (the engine blocks), and in core/files/
+// DocumentFiles.cpp (song files and file commands), DocumentPluginState.cpp, DocumentSettings.cpp
+// and MidiFileExport.cpp.
+
 #include "chords/TimingPatternGenerator.h"
 #include "core/model/ActionManager.h"
 #include "core/DocInfoFlag.h"

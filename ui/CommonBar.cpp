@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "ui/CommonBarIcons.h"
+#include "ui/LogoImage.h"
 #include "ui/widgets/SVGButton.h"
 
 namespace

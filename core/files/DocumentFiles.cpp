@@ -1,5 +1,5 @@
 // The song file and the document's file commands: writing and reading the song, saving,
-// opening and starting anew, the "File" and "Setting" dialogs and their questions.
+// opening and starting anew, the "File" dialog, the "Setting" dialog's opening and the questions.
 
 #include "core/TrevantDocument.h"
 
@@ -10,7 +10,7 @@
 #include "core/platform/Platform.h"
 #include "modifiers/ModulatorFactory.h"
 #include "modifiers/SeededRandomTable.h"
-#include "ui/SettingView.h"
+#include "ui/SettingDialog.h"
 #include "ui/TrevantDefaultLaF.h"
 
 #include <cmath>
@@ -841,17 +841,8 @@ void TrevantDocument::configClicked (juce::Component* source)
     auto* mainComponent = findMainComponentFrom (source);
     dialogParent = mainComponent;
 
-    juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = "Setting";
-    options.dialogBackgroundColour = defaultBackgroundColour;
-    options.content.setOwned (new SettingView (deviceManager, this));
-    options.componentToCentreAround = mainComponent;
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = false;
-    options.resizable = false;
-
     delete settingDialog.getComponent();
-    settingDialog = options.launchAsync();
+    settingDialog = SettingDialog::launch (deviceManager, *this, mainComponent);
     settingDialog->setLookAndFeel (lookAndFeel.get());
 }
 

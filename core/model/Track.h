@@ -1,5 +1,10 @@
 #pragma once
 
+// A track's methods are implemented by topic: Track.cpp (construction, accessors, listeners),
+// TrackStructure.cpp (grid shape and settings), TrackNoteEditing.cpp (note edits), TrackSchedule.cpp
+// (the schedule through the modifier chain), TrackOverlay.cpp, core/engine/TrackPlayback.cpp (its
+// share of an engine block), core/engine/TrackAudition.cpp and core/files/TrackXml.cpp.
+
 #include "core/model/NoteEvent.h"
 #include "core/model/NoteGrid.h"
 #include "core/engine/ReservedEvent.h"

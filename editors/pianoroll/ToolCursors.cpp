@@ -2,6 +2,9 @@
 
 #include "core/Globals.h"
 
+std::unique_ptr<juce::MouseCursor> editToolCursor;
+std::unique_ptr<juce::MouseCursor> eraseToolCursor;
+
 namespace ToolCursors
 {
 namespace

@@ -2,6 +2,13 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
+// The piano roll's tool cursors, made on first use and released when JUCE's GUI shuts down
+// (ToolCursors::ensureCreated).
+extern std::unique_ptr<juce::MouseCursor> editToolCursor;
+extern std::unique_ptr<juce::MouseCursor> eraseToolCursor;
+
 // The mouse cursors of the Edit and Erase tools, shared by every piano roll and value lane.
 namespace ToolCursors
 {

@@ -3,6 +3,7 @@
 #include "core/Globals.h"
 #include "TolvaneResources.h"
 #include "core/TrevantDocument.h"
+#include "ui/LogoImage.h"
 
 #include <gtest/gtest.h>
 

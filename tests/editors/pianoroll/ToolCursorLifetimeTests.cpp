@@ -6,6 +6,7 @@
 
 #include "core/Globals.h"
 #include "core/TrevantDocument.h"
+#include "editors/pianoroll/ToolCursors.h"
 #include "support/TestWindow.h"
 #include "ui/PatternViewComponent.h"
 #include "ui/TrevantMainComponent.h"

@@ -7,6 +7,7 @@
 #include "editors/PianoRoll.h"
 #include "editors/SongView.h"
 #include "editors/TrackPanel.h"
+#include "editors/pianoroll/ToolCursors.h"
 #include "support/FirstRefresh.h"
 #include "support/TestWindow.h"
 #include "ui/PatternViewComponent.h"

@@ -1,3 +1,6 @@
+// The document's arpeggiator edits: the generator's rows and the generated sequence written into
+// the selected track.
+
 #include "core/TrevantDocument.h"
 
 #include "core/engine/EnginePosition.h"
