@@ -90,7 +90,7 @@ std::unique_ptr<juce::XmlElement> Modulator::createCommonXml() const
 
 void Modulator::restoreCommonState (const juce::XmlElement& state)
 {
-    uuid = state.hasAttribute ("uuid") ? state.getStringAttribute ("uuid") : createModulatorUuid();
+    uuid = state.hasAttribute ("uuid") ? XmlText::getOwnString (state, "uuid") : createModulatorUuid();
     setIntensity (XmlText::getDouble (state, "intensity", 0.0));
     bypassed.store (readBool (state, "bypassed", false));
 }

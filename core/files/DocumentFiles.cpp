@@ -421,7 +421,7 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (std
     song->width = windowSize (*root, "mainWindowWidth", 880);
     song->height = windowSize (*root, "mainWindowHeight", 600);
     const auto* memoXml = XmlText::findChildIgnoringCase (*root, "Memo");
-    song->memo = memoXml != nullptr ? memoXml->getAllSubText() : juce::String();
+    song->memo = memoXml != nullptr ? XmlText::ownCopy (memoXml->getAllSubText()) : juce::String();
 
     // A tempo the transport cannot run at (missing, zero, negative, not finite) is the one
     // the engine plays such a tempo at; a shift that is not a number or lies beyond the

@@ -741,19 +741,19 @@ Track::Track (TrevantDocument* doc, Pattern* owner, const juce::XmlElement& elem
 {
     probabilityDraws.fill (1);
 
-    uuid = element.getStringAttribute ("uuid");
+    uuid = XmlText::getOwnString (element, "uuid");
     if (uuid.isEmpty())
         uuid = makeUuid();
 
     subdiv.store (intInRange (element, "subdiv", defaultSubdiv, 1, maxSubdiv));
     const int size = stepsToRead (element, pattern != nullptr ? pattern->getNumBeats() : 0);
 
-    name = element.getStringAttribute ("name");
+    name = XmlText::getOwnString (element, "name");
     mute.store (XmlText::getInt (element, "mute", 0));
     solo.store (XmlText::getInt (element, "solo", 0));
     rec.store (XmlText::getInt (element, "rec", 0));
     selected = XmlText::getInt (element, "selected", 0) != 0;
-    midiOutID = element.getStringAttribute ("midiOutID");
+    midiOutID = XmlText::getOwnString (element, "midiOutID");
 
     // The standalone program plays to the device the track names, when it is there; undo,
     // song reading and track replacement all come through here.

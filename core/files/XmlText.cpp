@@ -114,6 +114,17 @@ const juce::String* attributeText (const juce::XmlElement& element, juce::String
 }
 }
 
+juce::String ownCopy (const juce::String& text)
+{
+    return juce::String (text.getCharPointer());
+}
+
+juce::String getOwnString (const juce::XmlElement& element, juce::StringRef name, const juce::String& defaultValue)
+{
+    const auto* text = attributeText (element, name);
+    return text != nullptr ? ownCopy (*text) : defaultValue;
+}
+
 int getInt (const juce::XmlElement& element, juce::StringRef name, int defaultValue)
 {
     const auto* text = attributeText (element, name);

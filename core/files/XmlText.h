@@ -55,6 +55,13 @@ namespace XmlText
     double getDouble (const juce::XmlElement& element, juce::StringRef name, double defaultValue);
     float getFloat (const juce::XmlElement& element, juce::StringRef name, float defaultValue);
 
+    // A text attribute in storage of its own. JUCE's strings share their text, so a model that
+    // kept the element's strings would keep pieces of the read's tree alive among the freed
+    // rest: a heap of small holes, each given back to the system on its own.
+    juce::String getOwnString (const juce::XmlElement& element, juce::StringRef name,
+                               const juce::String& defaultValue = {});
+    juce::String ownCopy (const juce::String& text);
+
     // Children added at the end of an element in one go when it goes (or on link()): JUCE's
     // addChildElement walks every sibling first, so a writer of many children would take
     // time growing with their square.

@@ -177,10 +177,10 @@ int Pattern::readNumBeats (const juce::XmlElement& element, int current)
 
 void Pattern::restoreFromXml (const juce::XmlElement& element, bool notify)
 {
-    const auto newName = element.getStringAttribute ("name", "Pattern");
-    const auto newUuid = element.getStringAttribute ("uuid", {});
+    const auto newName = XmlText::getOwnString (element, "name", "Pattern");
+    const auto newUuid = XmlText::getOwnString (element, "uuid");
     const int newNumBeats = readNumBeats (element, numBeats);
-    const auto newLastSelected = element.getStringAttribute ("lastSelectedTrack", {});
+    const auto newLastSelected = XmlText::getOwnString (element, "lastSelectedTrack");
 
     // All tracks are built before anything changes: a track that cannot be read (an unknown
     // modifier type) leaves the pattern as it was.

@@ -252,7 +252,7 @@ Song::Contents Song::readContents (const juce::XmlElement& element, const Patter
         if (pattern == nullptr)
             continue;
 
-        contents.instances.push_back ({ std::move (pattern), child->getStringAttribute ("instanceUuid"),
+        contents.instances.push_back ({ std::move (pattern), XmlText::getOwnString (*child, "instanceUuid"),
                                         child->getBoolAttribute ("selected", false), 0.0 });
     }
 
