@@ -3,6 +3,7 @@
 #include "StateChunks.h"
 
 #include "support/NoteBalance.h"
+#include "support/ThruFlood.h"
 
 #include <gtest/gtest.h>
 
@@ -160,13 +161,7 @@ TEST (DenseBlocks, ThruCopiesPastAFullBlockReachTheHostInTheNext)
     setComponentState (*plugin, makeChunk ({}, false, song));
     plugin->prepareToPlay (rate, 256);
 
-    juce::MidiBuffer input;
-    input.addEvent (juce::MidiMessage::controllerEvent (1, 1, 5), 0);
-    for (int i = 0; i < 64; ++i)
-    {
-        input.addEvent (juce::MidiMessage::noteOn (1, 40 + i, (juce::uint8) 100), 2 * i);
-        input.addEvent (juce::MidiMessage::noteOff (1, 40 + i), 2 * i + 1);
-    }
+    const auto input = thruFloodInput();
 
     NoteBalance heard;
     std::vector<int> sizes;
