@@ -275,6 +275,14 @@ TEST_F (ClosedWindowRepaint, VelocityTransformTypeList)
 
         PeriodicWaveEditor* editor = nullptr;
         ASSERT_TRUE (TestWindow::pumpUntil ([&] { return (editor = SessionSteps::findVisible<PeriodicWaveEditor> (main())) != nullptr; }));
+        // The clicks go to where the X server shows the editor's window: on a busy machine a
+        // window manager may still be framing it when the program counts it as shown.
+        auto* editorWindow = editor->getTopLevelComponent();
+        ASSERT_TRUE (TestWindow::pumpUntil ([&]
+        {
+            auto* peer = editorWindow->getPeer();
+            return peer != nullptr && person.placeOf (peer->getNativeHandle()) == editorWindow->getScreenBounds();
+        }));
         TestWindow::pump (300);
         auto& typeBox = editor->getTypeBox();
 
