@@ -86,8 +86,9 @@ TEST_F (NoteRange, ThreeQuickEditsAreOneUndoStep)
 
     passMs (400);
     EXPECT_FALSE (document.getActionManager().canUndo());   // still within the gesture
-    passMs (200);
-    ASSERT_TRUE (document.getActionManager().canUndo());
+    // Past the gesture's end: its timer records it at its next tick, however late that comes.
+    now += 200;
+    ASSERT_TRUE (TestWindow::pumpUntil ([this] { return document.getActionManager().canUndo(); }));
     EXPECT_EQ (document.getActionManager().getNumActions(), 1);
     EXPECT_TRUE (document.isModified());
 
@@ -98,8 +99,8 @@ TEST_F (NoteRange, ThreeQuickEditsAreOneUndoStep)
 
     // A second burst is a second step.
     view->lowerEditor.editor.setValue (30, true);
-    passMs (700);
-    EXPECT_EQ (document.getActionManager().getNumActions(), 2);
+    now += 700;
+    EXPECT_TRUE (TestWindow::pumpUntil ([this] { return document.getActionManager().getNumActions() == 2; }));
 }
 
 TEST_F (NoteRange, ClosingInTheMiddleOfABurstRecordsIt)
