@@ -60,21 +60,7 @@ static void BM_DenseEngineBlock (benchmark::State& state)
         for (auto& track : document.getCurrentPattern()->getTracks())
             track->setMidiOutput ("silent", &output);
 
-        document.prepareToPlay (denseRate, blockSize);
-        document.bpm.store (denseBpm);
-        document.playing.store (runningOnOwnClock);
-
-        juce::AudioBuffer<float> audio;
-        juce::MidiBuffer input;
-        MidiOutputPairs pairs;
-        pairs.reserve (16384);
-        const double blockBeats = blockSize / denseRate * denseBpm / 60.0;
-        reportPerEvent (state, EngineBlocks::timeBlocks (state, document, blockBeats, [&]
-        {
-            pairs.clear();
-            document.processBlock (audio, input, pairs);
-            return pairs.size();
-        }));
+        reportPerEvent (state, EngineBlocks::timeStandaloneBlocks (state, document, denseRate, denseBpm, blockSize, 16384));
     }
 }
 

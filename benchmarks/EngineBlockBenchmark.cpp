@@ -37,25 +37,8 @@ static void BM_EngineBlock (benchmark::State& state)
             track->setMidiOutput ("silent", &output);
         }
 
-        document.prepareToPlay (sampleRate, blockSize);
-        document.bpm.store (bpm);
-        document.playing.store (runningOnOwnClock);
-
-        juce::AudioBuffer<float> audio;
-        juce::MidiBuffer input;
-        MidiOutputPairs pairs;
-        pairs.reserve (4096);
-        const double blockBeats = blockSize / sampleRate * bpm / 60.0;
-
-        const auto times = EngineBlocks::timeBlocks (state, document, blockBeats, [&]
-        {
-            pairs.clear();
-            document.processBlock (audio, input, pairs);
-            return pairs.size();
-        });
-
-        const double blockSeconds = blockSize / sampleRate;
-        state.counters["block%"] = 100.0 * times.busySeconds / ((double) state.iterations() * blockSeconds);
+        const auto times = EngineBlocks::timeStandaloneBlocks (state, document, sampleRate, bpm, blockSize, 4096);
+        EngineBlocks::reportBlockShare (state, times, sampleRate, blockSize);
     }
 }
 

@@ -46,4 +46,32 @@ Times timeBlocks (benchmark::State& state, TrevantDocument& document, double blo
     state.counters["events/block"] = (double) times.events / (double) state.iterations();
     return times;
 }
+
+// The standalone program's blocks: the document runs on its own clock at the given rate, tempo
+// and block size, and timeBlocks times its processBlock into MIDI output pairs reserved ahead.
+inline Times timeStandaloneBlocks (benchmark::State& state, TrevantDocument& document, double rate, double bpm,
+                                   int blockSize, size_t pairsToReserve)
+{
+    document.prepareToPlay (rate, blockSize);
+    document.bpm.store (bpm);
+    document.playing.store (runningOnOwnClock);
+
+    juce::AudioBuffer<float> audio;
+    juce::MidiBuffer input;
+    MidiOutputPairs pairs;
+    pairs.reserve (pairsToReserve);
+
+    return timeBlocks (state, document, blockSize / rate * bpm / 60.0, [&]
+    {
+        pairs.clear();
+        document.processBlock (audio, input, pairs);
+        return pairs.size();
+    });
+}
+
+// The block's processing time as a share of the block's own duration.
+inline void reportBlockShare (benchmark::State& state, const Times& times, double rate, int blockSize)
+{
+    state.counters["block%"] = 100.0 * times.busySeconds / ((double) state.iterations() * blockSize / rate);
+}
 }

@@ -50,26 +50,11 @@ static void BM_SongModeBlockOverInstances (benchmark::State& state)
         document.getSong().swapContents (contents);
 
         document.patternMode.store (false);
-        document.prepareToPlay (instancesRate, instancesBlockSize);
-        document.bpm.store (instancesBpm);
         document.setPosition (document.getSong().getTotalLength() * 0.5);
-        document.playing.store (runningOnOwnClock);
 
-        juce::AudioBuffer<float> audio;
-        juce::MidiBuffer input;
-        MidiOutputPairs pairs;
-        pairs.reserve (4096);
-        const double blockBeats = instancesBlockSize / instancesRate * instancesBpm / 60.0;
-
-        const auto times = EngineBlocks::timeBlocks (state, document, blockBeats, [&]
-        {
-            pairs.clear();
-            document.processBlock (audio, input, pairs);
-            return pairs.size();
-        });
-
-        state.counters["block%"] = 100.0 * times.busySeconds
-                                   / ((double) state.iterations() * instancesBlockSize / instancesRate);
+        const auto times = EngineBlocks::timeStandaloneBlocks (state, document, instancesRate, instancesBpm,
+                                                               instancesBlockSize, 4096);
+        EngineBlocks::reportBlockShare (state, times, instancesRate, instancesBlockSize);
     }
 }
 

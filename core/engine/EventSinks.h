@@ -127,7 +127,6 @@ public:
     void carryOver (int blockSize) noexcept;
     // Keeps only the note-offs, as when the plug-in is bypassed: the rest never went out.
     void keepOnlyNoteOffs() noexcept;
-    void clear() noexcept { used = readPosition = 0; }
 
 private:
     static constexpr int headerSize = (int) (sizeof (juce::int32) + sizeof (juce::uint16));

@@ -289,7 +289,7 @@ bool insertReservedEvent (ReservedEventQueue& queue, const ReservedEvent& event,
 bool insertReservedNote (ReservedEventQueue& queue, const ReservedEvent& noteOn, const ReservedEvent& noteOff,
                          double bpm, double sampleRate) noexcept
 {
-    if (queue.spaceLeft() < 2)
+    if (! queue.makeRoom (2))
         return false;
 
     const double onTime = insertNoteOn (queue, noteOn, bpm, sampleRate);

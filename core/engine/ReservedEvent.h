@@ -258,7 +258,8 @@ bool compareReservedEvents (double bpm, double sampleRate,
 bool insertReservedEvent (ReservedEventQueue& queue, const ReservedEvent& event,
                           double bpm, double sampleRate) noexcept;
 
-// Inserts a note's on and off, both or neither (false when the queue has no room for both). The
+// Inserts a note's on and off, both or neither (false when the queue has no room for both, even
+// after asking its room maker): a note-on whose note-off found the queue full would hang. The
 // off goes at least one sample after where its on went, restruck or not, and counts its
 // distance from there: a note always ends after it starts, never before.
 bool insertReservedNote (ReservedEventQueue& queue, const ReservedEvent& noteOn, const ReservedEvent& noteOff,

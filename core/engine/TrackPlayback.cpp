@@ -166,7 +166,7 @@ void Track::playSchedule (const TrackBlockContext& context, ReservedEventQueue& 
     // notes.
     const int parts = span < L ? 1 : (int) juce::jmin (std::ceil (span / (0.5 * L)), (double) queue.capacity());
 
-    for (int part = 0; part < parts && queue.spaceLeft() >= 2; ++part)
+    for (int part = 0; part < parts && queue.makeRoom (2); ++part)
     {
         const double from = part * span / parts;
 
@@ -335,8 +335,7 @@ void Track::emitScheduledNote (const ScheduledNote& entry, double start, double 
         pass = probabilityDraws[serial] != 0;
     }
 
-    // Both events or none: a note-on whose note-off found the queue full would hang.
-    if (! pass || ! queue.makeRoom (2))
+    if (! pass)
         return;
 
     // A note whose length is zero or negative still ends one sample after it starts: the queue

@@ -62,8 +62,8 @@ juce::MidiMessageSequence collectEvents (TrevantDocument& document)
 
     for (auto& exported : chooseTracks (document))
     {
-        if (const auto first = exported.track->getEarliestScheduledTime())
-            earliest = juce::jmin (earliest, (*first + exported.offsetBeats) * ticksPerQuarterNote);
+        if (const auto span = exported.track->getScheduledSpan())
+            earliest = juce::jmin (earliest, (span->first + exported.offsetBeats) * ticksPerQuarterNote);
 
         trackEvents.clear();
         exported.track->addNotesToMidiSequence (trackEvents, exported.offsetBeats);

@@ -235,10 +235,8 @@ public:
 
     // A copy of the schedule, in time order, taken under its lock.
     std::vector<ScheduledNote> getScheduleCopy() const;
-    // The time of the schedule's first entry, in beats; none for an empty schedule.
     // The times of the schedule's first and last entries, in beats; none for an empty schedule.
     std::optional<std::pair<double, double>> getScheduledSpan() const noexcept;
-    std::optional<double> getEarliestScheduledTime() const;
     int getScheduleSize() const;
 
     // The live schedule entries of a cell (0 when it has none) and a copy of one of them.

@@ -76,16 +76,6 @@ std::vector<ScheduledNote> Track::getScheduleCopy() const
     return copy;
 }
 
-std::optional<double> Track::getEarliestScheduledTime() const
-{
-    const ScopedSpinLock lock (scheduleLock);
-
-    if (schedule.empty())
-        return std::nullopt;
-
-    return schedule.begin()->time;
-}
-
 std::optional<std::pair<double, double>> Track::getScheduledSpan() const noexcept
 {
     const ScopedSpinLock lock (scheduleLock);
