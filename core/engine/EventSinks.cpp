@@ -4,6 +4,15 @@
 #include <cstring>
 #include <limits>
 
+namespace
+{
+// A note-off in three bytes of MIDI, a note-on of velocity 0 included.
+bool isNoteOffBytes (const juce::uint8* data, int numBytes) noexcept
+{
+    return numBytes == 3 && ((data[0] & 0xf0) == 0x80 || ((data[0] & 0xf0) == 0x90 && data[2] == 0));
+}
+}
+
 void MidiOutputPairs::reserve (int numPairs)
 {
     while ((int) pairs.size() < numPairs)
@@ -117,7 +126,7 @@ bool ThruCopies::add (const juce::uint8* data, int numBytes, int sampleOffset) n
     if (numBytes <= 0 || numBytes > 0xffff)
         return true;
 
-    const bool noteOff = numBytes == 3 && ((data[0] & 0xf0) == 0x80 || ((data[0] & 0xf0) == 0x90 && data[2] == 0));
+    const bool noteOff = isNoteOffBytes (data, numBytes);
     const int room = (int) bytes.size() - used;
     // The last quarter is kept for note-offs.
     const int keptForNoteOffs = noteOff ? 0 : (int) bytes.size() / 4;
@@ -177,9 +186,7 @@ void ThruCopies::keepOnlyNoteOffs() noexcept
         auto* d = bytes.data() + i;
         const int size = headerSize + juce::readUnaligned<juce::uint16> (d + sizeof (juce::int32));
         const auto* m = d + headerSize;
-        const bool noteOff = size == headerSize + 3 && ((m[0] & 0xf0) == 0x80 || ((m[0] & 0xf0) == 0x90 && m[2] == 0));
-
-        if (noteOff)
+        if (isNoteOffBytes (m, size - headerSize))
         {
             std::memmove (bytes.data() + kept, d, (size_t) size);
             kept += size;
@@ -241,7 +248,7 @@ bool HostedEmitSink::place (const juce::uint8* data, int numBytes, int sampleOff
 
     const int status = numBytes == 3 ? data[0] & 0xf0 : 0;
     const bool isNote = status == 0x80 || status == 0x90;
-    const bool isOff = status == 0x80 || (status == 0x90 && data[2] == 0);
+    const bool isOff = isNoteOffBytes (data, numBytes);
     const int key = isNote ? (data[0] & 0x0f) * 128 + (data[1] & 0x7f) : 0;
 
     if (isOff && movedNoteOns[key] >= sample)

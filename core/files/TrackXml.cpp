@@ -116,18 +116,8 @@ void Track::putSettingsOutsideUndo (juce::XmlElement& element, juce::XmlElement*
 
     putAttributes ([&element, otherSide] (const char* attributeName, const auto& value)
     {
-        if (! outsideUndo.contains (attributeName))
-            return;
-
-        if (otherSide != nullptr)
-        {
-            if (element.getStringAttribute (attributeName) != otherSide->getStringAttribute (attributeName))
-                return;
-
-            otherSide->setAttribute (attributeName, value);
-        }
-
-        element.setAttribute (attributeName, value);
+        if (outsideUndo.contains (attributeName))
+            XmlText::setUnlessChanged (element, otherSide, attributeName, value);
     });
 }
 

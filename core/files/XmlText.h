@@ -62,6 +62,22 @@ namespace XmlText
                                const juce::String& defaultValue = {});
     juce::String ownCopy (const juce::String& text);
 
+    // Sets an attribute on an element and, given the element of a change's other side, on that
+    // one too, unless the two sides differ there: then the change itself set it, and both stay.
+    template <typename Value>
+    void setUnlessChanged (juce::XmlElement& element, juce::XmlElement* otherSide, const char* name, const Value& value)
+    {
+        if (otherSide != nullptr)
+        {
+            if (element.getStringAttribute (name) != otherSide->getStringAttribute (name))
+                return;
+
+            otherSide->setAttribute (name, value);
+        }
+
+        element.setAttribute (name, value);
+    }
+
     // Children added at the end of an element in one go when it goes (or on link()): JUCE's
     // addChildElement walks every sibling first, so a writer of many children would take
     // time growing with their square.

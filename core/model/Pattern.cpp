@@ -226,17 +226,7 @@ void Pattern::putSettingsOutsideUndo (juce::XmlElement& element, juce::XmlElemen
 {
     for (auto [attributeName, value] : { std::pair<const char*, juce::String> { "name", name },
                                          std::pair<const char*, juce::String> { "lastSelectedTrack", lastSelectedTrack } })
-    {
-        if (otherSide != nullptr)
-        {
-            if (element.getStringAttribute (attributeName) != otherSide->getStringAttribute (attributeName))
-                continue;
-
-            otherSide->setAttribute (attributeName, value);
-        }
-
-        element.setAttribute (attributeName, value);
-    }
+        XmlText::setUnlessChanged (element, otherSide, attributeName, value);
 
     std::map<juce::String, juce::XmlElement*> otherTracks;
 

@@ -139,7 +139,6 @@ void Song::rebuildPositionMap()
         startMap.clear();
         inOrder.clear();
         playedPatterns.clear();
-        std::unordered_set<Pattern*> seen;
         double sum = 0.0;
 
         for (auto& instance : instances)
@@ -147,10 +146,11 @@ void Song::rebuildPositionMap()
             instance.start = sum;
             startMap[sum] = &instance;
             inOrder.push_back (&instance);
-            if (seen.insert (instance.pattern.get()).second)
-                playedPatterns.push_back (instance.pattern.get());
             sum += (double) instance.pattern->getNumBeats();
         }
+
+        for (auto& pattern : collectPatterns())
+            playedPatterns.push_back (pattern.get());
 
         totalLength = sum;
     }
