@@ -29,8 +29,11 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
+
+class ReadTree;
 
 class TrevantDefaultLaF;
 class DeviceManager;
@@ -209,7 +212,9 @@ public:
 
     // About the memory the model of these elements would take: what the reader holds against
     // songMemoryBudget.
-    static size_t bytesToRead (const juce::XmlElement* patternsXml, const juce::XmlElement* songXml);
+    // For elements of JUCE's tree or of a ReadTree.
+    template <typename Element>
+    static size_t bytesToRead (const Element* patternsXml, std::common_type_t<const Element*> songXml);
 
     // The whole song as XML text; false when the stream refused some of it.
     bool writeSong (juce::OutputStream& out);
@@ -221,8 +226,9 @@ public:
     // beginning that must not be used.
     bool writeSongWithin (juce::OutputStream& out, juce::String& problem);
 
-    // What bytesToRead reckons for the song once it is written.
-    size_t bytesToKeep() const;
+    // What bytesToRead reckons for the song once it is written; without seeds, all of it but
+    // the modifiers' shared random tables, counted many times faster.
+    size_t bytesToKeep (bool withSeeds = true) const;
 
     // At least the length of the text writeSong writes, counted without writing the tracks (a
     // read checks what it takes against the cap with it).
@@ -485,28 +491,29 @@ private:
 
     // Null, with the reason in problem, when the text is not a song document, does not read,
     // or is beyond the limits of size and memory.
-    // textBytes, when given, is set to the length of the text read.
-    std::unique_ptr<PreparedSong> prepareSong (juce::InputStream& in, juce::String& problem, size_t* textBytes = nullptr);
-    std::unique_ptr<PreparedSong> prepareSong (std::unique_ptr<juce::XmlElement> root, juce::String& problem);
+    // textBytes, when given, is set to the length of the text read; heapBytes to what the read
+    // held in the heap while it ran (a copy of the text, the largest part of the tree it made
+    // JUCE's elements of at once), given up by the time it returns.
+    std::unique_ptr<PreparedSong> prepareSong (juce::InputStream& in, juce::String& problem, size_t* textBytes = nullptr,
+                                               size_t* heapBytes = nullptr);
+    std::unique_ptr<PreparedSong> prepareSong (const ReadTree& tree, juce::String& problem, size_t& heapBytes);
     void applySong (PreparedSong& song);
-    // What a read lets go once it is over: its text, the text's tree (reckoned from the text),
+    // What a read lets go in the heap once it is over: what prepareSong held there (heapBytes)
     // and the model it replaced when it replaces one. Only reckoned where the process gives
     // memory back at all (zero elsewhere).
-    size_t bytesLeftByRead (size_t textBytes, bool replacesModel) const;
+    size_t bytesLeftByRead (size_t heapBytes, bool replacesModel) const;
     // After a song was read (taken or not): gives the memory back to the system when the read
     // let go of much of it. Never in a plug-in (Platform::mayReleaseFreeMemory).
     static void releaseMemoryOfRead (size_t bytesLeft);
     static constexpr size_t largeReadLeftover = (size_t) 64 << 20;
-    // What the tree of a song's text takes, per byte of the text, at least (an attribute of a
-    // few bytes of text is a node and a string of its own).
-    static constexpr size_t treeBytesPerTextByte = 4;
 
     // The read song, or null with the reason when the document it would make could not be
     // written within maxSongBytes.
     std::unique_ptr<PreparedSong> checkedForWriting (std::unique_ptr<PreparedSong> read, juce::String& problem) const;
 
     // The least the notes of these elements would be written as.
-    static juce::int64 smallestTextToRead (const juce::XmlElement* patternsXml);
+    template <typename Element>
+    static juce::int64 smallestTextToRead (const Element* patternsXml);
 
     // What a song file holds: the song-wide settings, the memo, the patterns and the song, of
     // the document as it is or as it would be once a read song is applied.

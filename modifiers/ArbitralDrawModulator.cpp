@@ -162,7 +162,8 @@ int ArbitralDrawModulator::getNumCurveValues() const
     return count;
 }
 
-size_t ArbitralDrawModulator::curveValuesToRead (const juce::XmlElement& state)
+template <typename Element>
+size_t ArbitralDrawModulator::curveValuesToRead (const Element& state)
 {
     // A curve that is not taken keeps its default length.
     size_t count = 0;
@@ -170,12 +171,15 @@ size_t ArbitralDrawModulator::curveValuesToRead (const juce::XmlElement& state)
     for (auto& e : curveElements)
     {
         const auto* element = state.getChildByName (e.tagName);
-        const int size = element != nullptr ? readInt (*element, "size", defaultCurveSize) : defaultCurveSize;
+        const int size = element != nullptr ? XmlText::getInt (*element, "size", defaultCurveSize) : defaultCurveSize;
         count += (size_t) (size >= 1 && size <= maxCurveSize ? juce::jmax (size, defaultCurveSize) : defaultCurveSize);
     }
 
     return count;
 }
+
+template size_t ArbitralDrawModulator::curveValuesToRead (const juce::XmlElement&);
+template size_t ArbitralDrawModulator::curveValuesToRead (const ReadTree::Element&);
 
 void ArbitralDrawModulator::restoreFromXml (const juce::XmlElement& state)
 {

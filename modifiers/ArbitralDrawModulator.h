@@ -72,7 +72,8 @@ public:
 
     // The values of its three curves; at most what restoreFromXml would make of the element.
     int getNumCurveValues() const;
-    static size_t curveValuesToRead (const juce::XmlElement& state);
+    template <typename Element>
+    static size_t curveValuesToRead (const Element& state);
     // About the memory of curves of that many values, beside the modifier itself.
     static size_t curveBytes (size_t numValues) noexcept { return numValues * sizeof (double) + 3 * 48; }
 

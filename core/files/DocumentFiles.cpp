@@ -4,6 +4,7 @@
 #include "core/TrevantDocument.h"
 
 #include "core/Globals.h"
+#include "core/files/ReadTree.h"
 #include "core/files/XmlReader.h"
 #include "core/files/XmlText.h"
 #include "core/files/XmlTextWriter.h"
@@ -111,7 +112,7 @@ bool readSongBytes (juce::InputStream& in, juce::MemoryBlock& storage, const cha
 // The bytes parsed as juce::String::createStringFromData reads text (a byte order mark, UTF-16,
 // bytes that are no UTF-8 taken as Windows-1252), but UTF-8 without a copy. The text's tree may
 // take only its budget (at most songMemoryBudget): treeTooLarge tells a text refused for it.
-std::unique_ptr<juce::XmlElement> parseSongBytes (const char* data, size_t size, bool& treeTooLarge)
+std::unique_ptr<ReadTree> parseSongBytes (const char* data, size_t size, bool& treeTooLarge, size_t& heapCopy)
 {
     const auto* bytes = reinterpret_cast<const juce::uint8*> (data);
     const bool utf16 = size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes)
@@ -119,15 +120,19 @@ std::unique_ptr<juce::XmlElement> parseSongBytes (const char* data, size_t size,
     const size_t bom = size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes) ? 3 : 0;
     const auto budget = juce::jmin (XmlText::treeBudget (size), TrevantDocument::songMemoryBudget);
     juce::String error;
-    std::unique_ptr<juce::XmlElement> root;
+    std::unique_ptr<ReadTree> tree;
 
     if (size >= 2 && ! utf16 && juce::CharPointer_UTF8::isValidString (data + bom, (int) (size - bom)))
-        root = XmlReader::parse (data + bom, size - bom, &error, budget);
+        tree = XmlReader::parseTree (data + bom, size - bom, &error, budget);
     else
-        root = XmlReader::parse (juce::String::createStringFromData (data, (int) size), &error, budget);
+    {
+        const auto text = juce::String::createStringFromData (data, (int) size);
+        heapCopy = text.getNumBytesAsUTF8();
+        tree = XmlReader::parseTree (text, &error, budget);
+    }
 
-    treeTooLarge = root == nullptr && error == XmlReader::treeTooLarge;
-    return root;
+    treeTooLarge = tree == nullptr && error == XmlReader::treeTooLarge;
+    return tree;
 }
 
 juce::String megabytes (juce::int64 bytes)
@@ -137,7 +142,7 @@ juce::String megabytes (juce::int64 bytes)
 
 const juce::String tooLargeText { "it is larger than the " + megabytes (TrevantDocument::maxSongBytes) + " a sequence may have" };
 
-bool isSongRoot (const juce::XmlElement& root)
+bool isSongRoot (const ReadTree::Element& root)
 {
     const auto tag = XmlText::localTagName (root);
     return tag == "Tolvane" || tag == "Trevant";
@@ -150,7 +155,7 @@ int windowSize (const juce::XmlElement& root, const char* name, int fallback)
     return value >= 1 && value <= maxWindowSize ? value : fallback;
 }
 
-const juce::XmlElement* firstChildElement (const juce::XmlElement* parent)
+const ReadTree::Element* firstChildElement (const ReadTree::Element* parent)
 {
     if (parent != nullptr)
         for (auto* child : parent->getChildIterator())
@@ -321,7 +326,7 @@ bool TrevantDocument::writeSongWithin (juce::OutputStream& out, juce::String& pr
     return true;
 }
 
-size_t TrevantDocument::bytesToKeep() const
+size_t TrevantDocument::bytesToKeep (bool withSeeds) const
 {
     // As bytesToRead counts the song once written.
     std::set<int> seeds;
@@ -332,7 +337,7 @@ size_t TrevantDocument::bytesToKeep() const
         bytes += patternBytes;
 
         for (auto& track : pattern->getTracks())
-            bytes += track->bytesToKeep (seeds);
+            bytes += track->bytesToKeep (withSeeds ? &seeds : nullptr);
     }
 
     return bytes + instanceBytes * (size_t) song->getNumInstances() + seeds.size() * randomTableBytes;
@@ -341,41 +346,42 @@ size_t TrevantDocument::bytesToKeep() const
 bool TrevantDocument::readSong (juce::InputStream& in)
 {
     juce::String problem;
-    size_t textBytes = 0;
-    auto song = prepareSong (in, problem, &textBytes);
+    size_t heapBytes = 0;
+    auto song = prepareSong (in, problem, nullptr, &heapBytes);
 
     if (song == nullptr)
     {
-        releaseMemoryOfRead (bytesLeftByRead (textBytes, false));
+        releaseMemoryOfRead (bytesLeftByRead (heapBytes, false));
         return false;
     }
 
-    const auto bytesLeft = bytesLeftByRead (textBytes, song->replacesModel);
+    const auto bytesLeft = bytesLeftByRead (heapBytes, song->replacesModel);
     applySong (*song);
     song.reset();   // the model it replaced
     releaseMemoryOfRead (bytesLeft);
     return true;
 }
 
-size_t TrevantDocument::bytesLeftByRead (size_t textBytes, bool replacesModel) const
+size_t TrevantDocument::bytesLeftByRead (size_t heapBytes, bool replacesModel) const
 {
     if (! Platform::mayReleaseFreeMemory())
         return 0;
 
-    return textBytes + textBytes * treeBytesPerTextByte + (replacesModel ? bytesToKeep() : 0);
+    // A few tables of the old model's modifiers make no difference here.
+    return heapBytes + (replacesModel ? bytesToKeep (false) : 0);
 }
 
 void TrevantDocument::releaseMemoryOfRead (size_t bytesLeft)
 {
-    // The text's tree (and the old model) are gone, but their memory lies between the new
-    // model's and would stay with the process. Decided from what this read held: the heap's
-    // own count of free memory still counts memory given back before.
+    // What the read held in the heap (and the old model) is gone, but its memory lies between
+    // the new model's and would stay with the process. Decided from what this read held: the
+    // heap's own count of free memory still counts memory given back before.
     if (bytesLeft >= largeReadLeftover)
         Platform::releaseFreeMemory();
 }
 
 std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (juce::InputStream& in, juce::String& problem,
-                                                                          size_t* textBytes)
+                                                                          size_t* textBytes, size_t* heapBytes)
 {
     juce::MemoryBlock storage;
     const char* data = nullptr;
@@ -391,8 +397,12 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (juc
         *textBytes = size;
 
     bool treeTooLarge = false;
-    auto root = parseSongBytes (data, size, treeTooLarge);
+    size_t held = storage.getSize();
+    size_t converted = 0;
+    const auto tree = parseSongBytes (data, size, treeTooLarge, converted);
     storage.reset();
+    held += converted;
+    const juce::ScopeGuard tellHeld { [&] { if (heapBytes != nullptr) *heapBytes = held; } };
 
     if (treeTooLarge)
     {
@@ -401,17 +411,31 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (juc
         return nullptr;
     }
 
-    return prepareSong (std::move (root), problem);
-}
-
-std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (std::unique_ptr<juce::XmlElement> root, juce::String& problem)
-{
-
-    if (root == nullptr || ! isSongRoot (*root))
+    if (tree == nullptr)
     {
         problem = notASongProblem;
         return nullptr;
     }
+
+    size_t partBytes = 0;
+    auto song = prepareSong (*tree, problem, partBytes);
+    held = juce::jmax (held, partBytes);
+    return song;
+}
+
+std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (const ReadTree& tree, juce::String& problem,
+                                                                          size_t& heapBytes)
+{
+    const auto* rootNode = tree.getRoot();
+
+    if (rootNode == nullptr || ! isSongRoot (*rootNode))
+    {
+        problem = notASongProblem;
+        return nullptr;
+    }
+
+    // The root's own settings are read from its attributes alone.
+    const auto root = rootNode->toXmlElement (false);
 
     // Everything is read and checked before anything changes, so a file that does not read
     // leaves the document as it was.
@@ -420,8 +444,8 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (std
     song->version = XmlText::getInt (*root, "xmlver", 0);
     song->width = windowSize (*root, "mainWindowWidth", 880);
     song->height = windowSize (*root, "mainWindowHeight", 600);
-    const auto* memoXml = XmlText::findChildIgnoringCase (*root, "Memo");
-    song->memo = memoXml != nullptr ? XmlText::ownCopy (memoXml->getAllSubText()) : juce::String();
+    const auto* memoXml = XmlText::findChildIgnoringCase (*rootNode, "Memo");
+    song->memo = memoXml != nullptr ? memoXml->getAllSubText() : juce::String();
 
     // A tempo the transport cannot run at (missing, zero, negative, not finite) is the one
     // the engine plays such a tempo at; a shift that is not a number or lies beyond the
@@ -438,12 +462,12 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (std
     if (! song->replacesModel)
         return checkedForWriting (std::move (song), problem);
 
-    const auto* patternsXml = XmlText::findChildIgnoringCase (*root, "Patterns");
-    const auto* songXml = firstChildElement (XmlText::findChildIgnoringCase (*root, "Songs"));
+    const auto* patternsXml = XmlText::findChildIgnoringCase (*rootNode, "Patterns");
+    const auto* songNode = firstChildElement (XmlText::findChildIgnoringCase (*rootNode, "Songs"));
 
     // A small file can still ask for a great deal of memory (tracks, steps, notes): what the
     // new model needs is added up before any of it is built.
-    const auto needed = bytesToRead (patternsXml, songXml);
+    const auto needed = bytesToRead (patternsXml, songNode);
 
     if (needed > songMemoryBudget)
     {
@@ -468,10 +492,12 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (std
         bypassAllOfSongBeingRead = song->bypassAllMod;
         const juce::ScopeGuard readDone { [this] { bypassAllOfSongBeingRead.reset(); } };
 
+        // A track at a time is made JUCE's elements, read and let go: its memory is taken
+        // again by the next, and the song's own stays together.
         if (patternsXml != nullptr)
             for (auto* child : patternsXml->getChildIterator())
                 if (! child->isTextElement())
-                    song->patterns.push_back (std::make_shared<Pattern> (this, *child));
+                    song->patterns.push_back (std::make_shared<Pattern> (this, *child, heapBytes));
     }
     catch (const InvalidModulatorError& error)
     {
@@ -491,8 +517,9 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (std
         return nullptr;
     }
 
-    if (songXml != nullptr)
+    if (songNode != nullptr)
     {
+        const auto songXml = songNode->toXmlElement();
         std::unordered_map<juce::String, std::shared_ptr<Pattern>> byUuid;
 
         for (auto& pattern : song->patterns)
@@ -542,7 +569,8 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::checkedForWritin
     return read;
 }
 
-size_t TrevantDocument::bytesToRead (const juce::XmlElement* patternsXml, const juce::XmlElement* songXml)
+template <typename Element>
+size_t TrevantDocument::bytesToRead (const Element* patternsXml, std::common_type_t<const Element*> songXml)
 {
     // A pattern or an instance is small next to a track; a random table of the modifiers is
     // shared by all of them with its seed.
@@ -566,7 +594,11 @@ size_t TrevantDocument::bytesToRead (const juce::XmlElement* patternsXml, const 
     return bytes + seeds.size() * randomTableBytes;
 }
 
-juce::int64 TrevantDocument::smallestTextToRead (const juce::XmlElement* patternsXml)
+template size_t TrevantDocument::bytesToRead (const juce::XmlElement*, const juce::XmlElement*);
+template size_t TrevantDocument::bytesToRead (const ReadTree::Element*, const ReadTree::Element*);
+
+template <typename Element>
+juce::int64 TrevantDocument::smallestTextToRead (const Element* patternsXml)
 {
     juce::int64 notes = 0, tracks = 0;
 
@@ -588,6 +620,9 @@ juce::int64 TrevantDocument::smallestTextToRead (const juce::XmlElement* pattern
 
     return notes * Track::smallestNoteText() + tracks;
 }
+
+template juce::int64 TrevantDocument::smallestTextToRead (const juce::XmlElement*);
+template juce::int64 TrevantDocument::smallestTextToRead (const ReadTree::Element*);
 
 void TrevantDocument::applySong (PreparedSong& read)
 {
@@ -630,6 +665,7 @@ void TrevantDocument::notifyFromAnyThread (int flags)
 bool TrevantDocument::loadFromFile (const juce::File& file)
 {
     juce::String problem;
+    size_t heapBytes = 0;
     std::unique_ptr<PreparedSong> song;
     auto content = Platform::readRegularFile (file, maxSongBytes);
 
@@ -638,7 +674,7 @@ bool TrevantDocument::loadFromFile (const juce::File& file)
         case Platform::FileRead::read:
         {
             juce::MemoryInputStream in (content.data, false);
-            song = prepareSong (in, problem);
+            song = prepareSong (in, problem, nullptr, &heapBytes);
 
             // A song of another format version would give only its settings: nothing of it is
             // taken, so a later Save cannot overwrite that file with the song open now.
@@ -656,17 +692,17 @@ bool TrevantDocument::loadFromFile (const juce::File& file)
         case Platform::FileRead::unreadable:  problem = "it cannot be read"; break;
     }
 
-    const auto textBytes = content.data.getSize();
+    heapBytes += content.data.getSize();
 
     if (song == nullptr)
     {
         content.data.reset();
-        releaseMemoryOfRead (bytesLeftByRead (textBytes, false));
+        releaseMemoryOfRead (bytesLeftByRead (heapBytes, false));
         showReadError (file, problem);
         return false;
     }
 
-    const auto bytesLeft = bytesLeftByRead (textBytes, true);
+    const auto bytesLeft = bytesLeftByRead (heapBytes, true);
     applySong (*song);
     song.reset();
     content.data.reset();

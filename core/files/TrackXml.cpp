@@ -27,14 +27,16 @@
 
 namespace
 {
-int intInRange (const juce::XmlElement& element, const char* name, int fallback, int low, int high)
+template <typename Element>
+int intInRange (const Element& element, const char* name, int fallback, int low, int high)
 {
     const int value = XmlText::getInt (element, name, fallback);
     return value >= low && value <= high ? value : fallback;
 }
 
 // As C's atoi reads text (our strict reader); a value beyond an int reads as missing.
-int atoiOf (const juce::XmlElement& element, const char* name, int missing)
+template <typename Element>
+int atoiOf (const Element& element, const char* name, int missing)
 {
     return XmlText::getInt (element, name, missing);
 }
@@ -492,7 +494,8 @@ const TrackTextFloor& trackTextFloor()
 }
 }
 
-juce::int64 Track::smallestTextToRead (const juce::XmlElement& element)
+template <typename Element>
+juce::int64 Track::smallestTextToRead (const Element& element)
 {
     // The track's attributes as putAttributes writes them, each with the shortest value it can
     // be written with (a number one digit, a real number "0.0", a text nothing, the viewType
@@ -546,7 +549,8 @@ juce::int64 Track::smallestTextToRead (const juce::XmlElement& element)
     return bytes;
 }
 
-size_t Track::notesToRead (const juce::XmlElement& element, int patternBeats)
+template <typename Element>
+size_t Track::notesToRead (const Element& element, int patternBeats)
 {
     // The cells the reader fills: inside the grid, each once however often it is named.
     const auto* notesXml = XmlText::findChildIgnoringCase (element, "Notes");
@@ -582,7 +586,8 @@ size_t Track::notesToRead (const juce::XmlElement& element, int patternBeats)
 }
 
 //==============================================================================
-int Track::stepsToRead (const juce::XmlElement& element, int patternBeats)
+template <typename Element>
+int Track::stepsToRead (const Element& element, int patternBeats)
 {
     // A grid without steps, or too large to hold, takes the pattern's length instead.
     const int size = XmlText::getInt (element, "size", 0);
@@ -618,7 +623,8 @@ size_t Track::estimateBytes (size_t storedSteps, size_t notes, size_t entries, s
 namespace
 {
 // A modifier's seed, when it has one: the same seed makes the same table, shared.
-void addSeed (const juce::XmlElement& state, std::set<int>& seeds)
+template <typename Element>
+void addSeed (const Element& state, std::set<int>& seeds)
 {
     if (state.hasAttribute ("seed"))
         seeds.insert (XmlText::getInt (state, "seed", 0));
@@ -631,7 +637,8 @@ int subNotesToRead (int substepDiv)
 }
 }
 
-size_t Track::bytesToRead (const juce::XmlElement& element, std::set<int>& seeds)
+template <typename Element>
+size_t Track::bytesToRead (const Element& element, std::set<int>& seeds)
 {
     size_t notes = 0, entries = 0, storedSteps = 0, numModulators = 0;
 
@@ -688,7 +695,16 @@ size_t Track::bytesToRead (const juce::XmlElement& element, std::set<int>& seeds
     return estimateBytes (storedSteps, notes, entries, numModulators, curveValues);
 }
 
-size_t Track::bytesToKeep (std::set<int>& seeds) const
+template int Track::stepsToRead (const juce::XmlElement&, int);
+template int Track::stepsToRead (const ReadTree::Element&, int);
+template size_t Track::bytesToRead (const juce::XmlElement&, std::set<int>&);
+template size_t Track::bytesToRead (const ReadTree::Element&, std::set<int>&);
+template size_t Track::notesToRead (const juce::XmlElement&, int);
+template size_t Track::notesToRead (const ReadTree::Element&, int);
+template juce::int64 Track::smallestTextToRead (const juce::XmlElement&);
+template juce::int64 Track::smallestTextToRead (const ReadTree::Element&);
+
+size_t Track::bytesToKeep (std::set<int>* seeds) const
 {
     size_t notes = 0, entries = 0, storedSteps = 0;
 
@@ -713,8 +729,9 @@ size_t Track::bytesToKeep (std::set<int>& seeds) const
 
     for (auto* modulator : modulators)
     {
-        if (const auto state = modulator->createXml())
-            addSeed (*state, seeds);
+        if (seeds != nullptr)
+            if (const auto state = modulator->createXml())
+                addSeed (*state, *seeds);
 
         if (auto* cycle = dynamic_cast<const ArbitralDrawModulator*> (modulator))
             curveValues += cycle->getNumCurveValues();

@@ -1,5 +1,7 @@
 #include "core/files/XmlReader.h"
 
+#include "core/files/ReadTree.h"
+
 #include <cstring>
 #include <deque>
 #include <string>
@@ -14,24 +16,9 @@ struct Failure
     const char* reason;
 };
 
-// What the allocator hands out for a block of that many bytes (a 64-bit glibc: its header,
-// 16-byte steps, 32 bytes at the least).
-constexpr size_t heapBlock (size_t bytes) noexcept
-{
-    return bytes + 8 <= 32 ? 32 : (bytes + 8 + 15) & ~(size_t) 15;
-}
-
-// A juce::String of that many UTF-8 bytes: nothing when empty, else its shared holder.
-constexpr size_t stringBytes (size_t length) noexcept
-{
-    return length == 0 ? 0 : heapBlock (2 * sizeof (void*) + ((length + 1 + 3) & ~(size_t) 3));
-}
-
-// An element (its links and tag) with its place in the parent's list of children while it is
-// read (a vector that may hold twice what it needs).
-constexpr size_t elementBytes = heapBlock (4 * sizeof (void*)) + 2 * sizeof (void*);
-// An attribute: its node (link, name, value); its value's text comes beside.
-constexpr size_t attributeNodeBytes = heapBlock (3 * sizeof (void*));
+using JuceTreeBytes::stringBytes;
+using JuceTreeBytes::elementBytes;
+using JuceTreeBytes::attributeNodeBytes;
 
 // The length of the well-formed UTF-8 sequence at p (at most `available` bytes), or 0 when the
 // bytes there are not one: a stray continuation byte, a lead byte no sequence has, a sequence
@@ -176,22 +163,120 @@ bool isWellFormedUtf8 (const char* bytes, size_t size) noexcept
     return true;
 }
 
-// Reads the UTF-8 bytes of the text once, front to back. Work per byte is bounded:
+// The tree the reader builds as JUCE's elements.
+struct JuceTreeBuilder
+{
+    using Node = juce::XmlElement;
+    using Owned = std::unique_ptr<juce::XmlElement>;
+
+    static Node* get (const Owned& element) noexcept { return element.get(); }
+
+    Owned makeElement (const juce::Identifier& name) { return std::make_unique<juce::XmlElement> (name); }
+
+    void addAttribute (Node& element, const juce::Identifier& name, std::string_view value)
+    {
+        element.setAttribute (name, juce::String::fromUTF8 (value.data(), (int) value.size()));
+    }
+
+    void endAttributes (Node&) {}
+
+    Owned makeText (std::string_view text)
+    {
+        return Owned (juce::XmlElement::createTextElement (juce::String::fromUTF8 (text.data(), (int) text.size())));
+    }
+
+    // Linked in from the last to the first, each at the front: one step each.
+    void link (Node& parent, std::vector<Owned>& children)
+    {
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            parent.prependChildElement (it->release());
+    }
+
+    std::deque<juce::Identifier> names;
+};
+}
+
+// The tree the reader builds in memory of its own.
+struct ReadTreeBuilder
+{
+    using Node = ReadTree::Element;
+    using Owned = ReadTree::Element*;
+
+    explicit ReadTreeBuilder (ReadTree& t) : tree (t), names (t.names) {}
+
+    static Node* get (Owned element) noexcept { return element; }
+
+    Owned makeElement (const juce::Identifier& name)
+    {
+        auto* element = new (tree.allocate (sizeof (Node))) Node();
+        element->name = &name;
+        return element;
+    }
+
+    void addAttribute (Node&, const juce::Identifier& name, std::string_view value)
+    {
+        attributes.push_back ({ &name, { tree.copyText (value), value.size() } });
+    }
+
+    void endAttributes (Node& element)
+    {
+        if (attributes.empty())
+            return;
+
+        auto* values = static_cast<Node::Value*> (tree.allocate (attributes.size() * sizeof (Node::Value)));
+        std::copy (attributes.begin(), attributes.end(), values);
+        element.attributes = values;
+        element.numAttributes = attributes.size();
+        attributes.clear();
+    }
+
+    Owned makeText (std::string_view text)
+    {
+        auto* element = new (tree.allocate (sizeof (Node))) Node();
+        element->text = tree.copyText (text);
+        element->textLength = text.size();
+        return element;
+    }
+
+    void link (Node& parent, std::vector<Owned>& children)
+    {
+        if (children.empty())
+            return;
+
+        parent.firstChild = children.front();
+
+        for (size_t i = 1; i < children.size(); ++i)
+            children[i - 1]->nextSibling = children[i];
+    }
+
+    ReadTree& tree;
+    std::deque<juce::Identifier>& names;
+    std::vector<Node::Value> attributes;
+};
+
+namespace
+{
+// Reads the UTF-8 bytes of the text once, front to back, building its tree with a builder
+// above. Work per byte is bounded:
 //  - an element's children are collected apart and linked into it when it closes, each at
 //    the front of the list (JUCE's own appending walks the whole list every time);
 //  - text and attribute values are built in one growing buffer each;
 //  - tag and attribute names are looked up in JUCE's global string pool once per distinct
 //    name (a pool insertion moves every entry after it), and there may be only so many;
 //  - an element may have only so many attributes (JUCE's setAttribute walks them all).
+template <typename Builder>
 class Reader
 {
 public:
-    Reader (const char* start, size_t size, size_t maxTreeBytes)
-        : text (start), end (start + size), treeLimit (maxTreeBytes)
+    using Node = typename Builder::Node;
+    using Owned = typename Builder::Owned;
+
+    Reader (Builder& treeBuilder, const char* start, size_t size, size_t maxTreeBytes)
+        : builder (treeBuilder), text (start), end (start + size), treeLimit (maxTreeBytes)
     {
     }
 
-    std::unique_ptr<juce::XmlElement> readDocument()
+    Owned readDocument()
     {
         if (end - text >= 3 && (unsigned char) text[0] == 0xef && (unsigned char) text[1] == 0xbb
             && (unsigned char) text[2] == 0xbf)
@@ -202,7 +287,7 @@ public:
         if (! at ('<') || ! isNameStart (peek (1)))
             throw Failure { "no root element" };
 
-        std::unique_ptr<juce::XmlElement> root;
+        Owned root {};
 
         if (! readStartTag (root))
         {
@@ -240,10 +325,10 @@ private:
     // An element whose end tag has not come yet, with what it will hold.
     struct OpenElement
     {
-        juce::XmlElement* element;
+        Node* element;
         const char* name;
         size_t nameLength;
-        std::vector<std::unique_ptr<juce::XmlElement>> children;
+        std::vector<Owned> children;
         std::string text;   // text since the last child
     };
 
@@ -254,22 +339,23 @@ private:
             throw Failure { "elements nested too deep" };
 
         flushText();
-        std::unique_ptr<juce::XmlElement> child;
+        Owned child {};
         readStartTag (child);
 
         // The new element is owned by its parent's list from now on; once open, it stays in
         // the open stack too until its end tag.
-        auto& parent = open[open.size() - (open.back().element == child.get() ? 2 : 1)];
+        auto& parent = open[open.size() - (open.back().element == Builder::get (child) ? 2 : 1)];
         parent.children.push_back (std::move (child));
     }
 
     // Reads "<name attributes...>" or "<name .../>"; true for an empty element. A non-empty
     // one is pushed on the open stack.
-    bool readStartTag (std::unique_ptr<juce::XmlElement>& element)
+    bool readStartTag (Owned& element)
     {
         ++text;   // '<'
         const auto nameStart = text;
-        element = std::make_unique<juce::XmlElement> (pooledName());
+        element = builder.makeElement (pooledName());
+        auto& node = *Builder::get (element);
         countElement();
         const auto nameLength = (size_t) (text - nameStart);
         attributesOfElement.clear();
@@ -281,20 +367,22 @@ private:
             if (at ('/') && peek (1) == '>')
             {
                 text += 2;
+                builder.endAttributes (node);
                 return true;
             }
 
             if (at ('>'))
             {
                 ++text;
-                open.push_back ({ element.get(), nameStart, nameLength, {}, {} });
+                builder.endAttributes (node);
+                open.push_back ({ &node, nameStart, nameLength, {}, {} });
                 return false;
             }
 
             if (! hadSpace || text == end || ! isNameStart (*text))
                 throw Failure { "malformed start tag" };
 
-            const auto name = pooledName();
+            const auto& name = pooledName();
             skipWhitespace();
 
             if (! at ('='))
@@ -303,17 +391,18 @@ private:
             ++text;
             skipWhitespace();
 
-            for (auto& seen : attributesOfElement)
-                if (seen == name)
+            // A name is pooled once, so the same name is the same identifier.
+            for (auto* seen : attributesOfElement)
+                if (seen == &name)
                     throw Failure { "attribute given twice" };
 
             if ((int) attributesOfElement.size() >= XmlReader::maxAttributes)
                 throw Failure { "too many attributes in one element" };
 
-            attributesOfElement.push_back (name);
-            auto value = readQuoted();
-            countAttribute (value);
-            element->setAttribute (name, std::move (value));
+            attributesOfElement.push_back (&name);
+            const auto value = readQuoted();
+            countAttribute (value.size());
+            builder.addAttribute (node, name, value);
         }
     }
 
@@ -335,10 +424,7 @@ private:
         if (nameLength != closing.nameLength || std::memcmp (nameStart, closing.name, nameLength) != 0)
             throw Failure { "end tag does not match" };
 
-        // Linked in from the last to the first, each at the front: one step each.
-        for (auto it = closing.children.rbegin(); it != closing.children.rend(); ++it)
-            closing.element->prependChildElement (it->release());
-
+        builder.link (*closing.element, closing.children);
         open.pop_back();
     }
 
@@ -352,17 +438,24 @@ private:
     }
 
     void countElement() { count (elementBytes); }
-    void countAttribute (const juce::String& value) { count (attributeNodeBytes + stringBytes (value.getNumBytesAsUTF8())); }
+    void countAttribute (size_t valueBytes) { count (attributeNodeBytes + stringBytes (valueBytes)); }
     void countTextElement (size_t length) { count (elementBytes + attributeNodeBytes + stringBytes (length)); }
 
-    // Text of the document as a string; bytes that are not well-formed UTF-8 are mended.
-    juce::String stringOf (const char* bytes, size_t size)
+    // Text of the document; bytes that are not well-formed UTF-8 are mended. What it views
+    // lasts until the next call.
+    std::string_view bytesOf (const char* bytes, size_t size)
     {
         if (isWellFormedUtf8 (bytes, size))
-            return juce::String::fromUTF8 (bytes, (int) size);
+            return { bytes, size };
 
         mended += mendUtf8 (bytes, size, mendedBytes);
-        return juce::String::fromUTF8 (mendedBytes.data(), (int) mendedBytes.size());
+        return { mendedBytes.data(), mendedBytes.size() };
+    }
+
+    juce::String stringOf (const char* bytes, size_t size)
+    {
+        const auto view = bytesOf (bytes, size);
+        return juce::String::fromUTF8 (view.data(), (int) view.size());
     }
 
     //==============================================================================
@@ -375,7 +468,7 @@ private:
             ++text;
     }
 
-    juce::Identifier pooledName()
+    const juce::Identifier& pooledName()
     {
         const auto start = text;
         skipName();
@@ -383,30 +476,30 @@ private:
 
         auto found = names.find (key);
         if (found != names.end())
-            return found->second;
+            return *found->second;
 
         if ((int) names.size() >= XmlReader::maxDistinctNames)
             throw Failure { "too many different names" };
 
         // The key views the pooled name's own bytes, which live as long as the identifier; a
         // name that had to be mended is pooled mended, and keyed by a copy of its bytes.
-        const juce::Identifier name (stringOf (start, key.size()));
+        const auto& name = builder.names.emplace_back (stringOf (start, key.size()));
 
         if (name.toString().getNumBytesAsUTF8() == key.size()
             && std::memcmp (name.getCharPointer().getAddress(), start, key.size()) == 0)
         {
-            names.emplace (std::string_view (name.getCharPointer().getAddress(), key.size()), name);
+            names.emplace (std::string_view (name.getCharPointer().getAddress(), key.size()), &name);
         }
         else
         {
             mendedNames.emplace_back (key);
-            names.emplace (std::string_view (mendedNames.back()), name);
+            names.emplace (std::string_view (mendedNames.back()), &name);
         }
 
         return name;
     }
 
-    juce::String readQuoted()
+    std::string_view readQuoted()
     {
         const auto quote = text != end ? *text : 0;
 
@@ -443,16 +536,16 @@ private:
             ++text;
         }
 
-        juce::String result;
+        std::string_view result;
 
         if (hadReference)
         {
             value.append (runStart, (size_t) (text - runStart));
-            result = stringOf (value.data(), value.size());
+            result = bytesOf (value.data(), value.size());
         }
         else
         {
-            result = stringOf (runStart, (size_t) (text - runStart));
+            result = bytesOf (runStart, (size_t) (text - runStart));
         }
 
         ++text;
@@ -490,8 +583,7 @@ private:
             if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
             {
                 countTextElement (current.text.size());
-                current.children.emplace_back (juce::XmlElement::createTextElement (
-                    stringOf (current.text.data(), current.text.size())));
+                current.children.push_back (builder.makeText (bytesOf (current.text.data(), current.text.size())));
                 break;
             }
         }
@@ -585,8 +677,7 @@ private:
         }
 
         countTextElement ((size_t) (text - start));
-        open.back().children.emplace_back (juce::XmlElement::createTextElement (
-            stringOf (start, (size_t) (text - start))));
+        open.back().children.push_back (builder.makeText (bytesOf (start, (size_t) (text - start))));
         text += 3;
     }
 
@@ -664,14 +755,15 @@ private:
         return isNameStart (c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
     }
 
+    Builder& builder;
     const char* text;
     const char* const end;
     const size_t treeLimit;
     size_t treeBytes = 0;
     std::vector<OpenElement> open;
-    std::unordered_map<std::string_view, juce::Identifier> names;
+    std::unordered_map<std::string_view, const juce::Identifier*> names;
     std::string value;
-    std::vector<juce::Identifier> attributesOfElement;
+    std::vector<const juce::Identifier*> attributesOfElement;
     std::deque<std::string> mendedNames;
     std::string mendedBytes;
 
@@ -686,11 +778,14 @@ std::unique_ptr<juce::XmlElement> XmlReader::parse (const juce::String& text, ju
     return parse (text.toRawUTF8(), text.getNumBytesAsUTF8(), error, maxTreeBytes);
 }
 
-std::unique_ptr<juce::XmlElement> XmlReader::parse (const char* utf8, size_t size, juce::String* error, size_t maxTreeBytes)
+namespace
+{
+template <typename Builder>
+typename Builder::Owned read (Builder& builder, const char* utf8, size_t size, juce::String* error, size_t maxTreeBytes)
 {
     try
     {
-        Reader reader (utf8, size, maxTreeBytes);
+        Reader<Builder> reader (builder, utf8, size, maxTreeBytes);
         auto root = reader.readDocument();
 
         if (reader.mended > 0)
@@ -703,6 +798,28 @@ std::unique_ptr<juce::XmlElement> XmlReader::parse (const char* utf8, size_t siz
     {
         if (error != nullptr)
             *error = failure.reason;
-        return nullptr;
+        return {};
     }
+}
+}
+
+std::unique_ptr<juce::XmlElement> XmlReader::parse (const char* utf8, size_t size, juce::String* error, size_t maxTreeBytes)
+{
+    JuceTreeBuilder builder;
+    return read (builder, utf8, size, error, maxTreeBytes);
+}
+
+std::unique_ptr<ReadTree> XmlReader::parseTree (const juce::String& text, juce::String* error, size_t maxTreeBytes)
+{
+    return parseTree (text.toRawUTF8(), text.getNumBytesAsUTF8(), error, maxTreeBytes);
+}
+
+std::unique_ptr<ReadTree> XmlReader::parseTree (const char* utf8, size_t size, juce::String* error, size_t maxTreeBytes)
+{
+    auto tree = std::make_unique<ReadTree>();
+    // Room for the tree of a file of ours (about one and a half times its text) at once.
+    tree->nextBlockSize = juce::jlimit ((size_t) 1 << 20, (size_t) 256 << 20, size * 2);
+    ReadTreeBuilder builder (*tree);
+    tree->root = read (builder, utf8, size, error, maxTreeBytes);
+    return tree->root != nullptr ? std::move (tree) : nullptr;
 }

@@ -4,16 +4,19 @@
 
 #include <memory>
 
-// A strict reader of the XML our files use, building JUCE's XmlElement tree. It reads elements,
-// attributes, text, character references, comments, CDATA sections and processing
-// instructions; it refuses document type declarations (so no entity is ever expanded or
-// fetched), unmatched or unterminated constructs, nesting deeper than maxDepth, elements with
-// more than maxAttributes attributes and documents with more than maxDistinctNames different
-// tag and attribute names (none of ours comes near). Bytes that are not well-formed UTF-8 (an
-// overlong form, a surrogate's code point, a stray or cut sequence) are read as U+FFFD, a pair
-// of surrogates as the character it stands for, and the log says so once: what is read is
-// always text the writer writes so that it reads again. It never recurses, so no input can exhaust
-// the stack, and its time grows linearly with the input, whatever the input.
+class ReadTree;
+
+// A strict reader of the XML our files use, building JUCE's XmlElement tree or a ReadTree (a
+// song's, held apart from the heap). It reads elements, attributes, text, character references,
+// comments, CDATA sections and processing instructions; it refuses document type declarations
+// (so no entity is ever expanded or fetched), unmatched or unterminated constructs, nesting
+// deeper than maxDepth, elements with more than maxAttributes attributes and documents with more
+// than maxDistinctNames different tag and attribute names (none of ours comes near). Bytes that
+// are not well-formed UTF-8 (an overlong form, a surrogate's code point, a stray or cut
+// sequence) are read as U+FFFD, a pair of surrogates as the character it stands for, and the log
+// says so once: what is read is always text the writer writes so that it reads again. It never
+// recurses, so no input can exhaust the stack, and its time grows linearly with the input,
+// whatever the input.
 //
 // The memory of the tree it builds is counted as it is built (elements, attributes, texts, each
 // as the allocator hands it out): a document whose tree would take more than maxTreeBytes is
@@ -34,4 +37,11 @@ public:
     // The same for text that is valid UTF-8, read where it is.
     static std::unique_ptr<juce::XmlElement> parse (const char* utf8, size_t size, juce::String* error = nullptr,
                                                     size_t maxTreeBytes = noTreeLimit);
+
+    // The same read into a ReadTree, in memory apart from the heap: for a large document that
+    // is read a part at a time. Its memory is counted as JUCE's tree of it would take.
+    static std::unique_ptr<ReadTree> parseTree (const juce::String& text, juce::String* error = nullptr,
+                                                size_t maxTreeBytes = noTreeLimit);
+    static std::unique_ptr<ReadTree> parseTree (const char* utf8, size_t size, juce::String* error = nullptr,
+                                                size_t maxTreeBytes = noTreeLimit);
 };

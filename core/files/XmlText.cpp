@@ -98,9 +98,9 @@ juce::String readRootTagName (const juce::File& file, int maxBytes)
     return tag.fromLastOccurrenceOf (":", false, false);
 }
 
-juce::String localTagName (const juce::XmlElement& element)
+juce::String localTagName (const ReadTree::Element& element)
 {
-    return element.getTagNameWithoutNamespace();
+    return element.getTagName().toString().fromLastOccurrenceOf (":", false, false);
 }
 
 namespace
@@ -135,6 +135,12 @@ int getInt (const juce::XmlElement& element, juce::StringRef name, int defaultVa
     return StrictNumbers::parseInt (text->toRawUTF8(), text->getNumBytesAsUTF8()).value_or (defaultValue);
 }
 
+int getInt (const ReadTree::Element& element, juce::StringRef name, int defaultValue)
+{
+    const auto* text = element.findAttribute (name);
+    return text != nullptr ? StrictNumbers::parseInt (text->data(), text->size()).value_or (defaultValue) : defaultValue;
+}
+
 double getDouble (const juce::XmlElement& element, juce::StringRef name, double defaultValue)
 {
     const auto* text = attributeText (element, name);
@@ -161,6 +167,15 @@ juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, const j
 {
     for (auto* child : parent.getChildIterator())
         if (child->getTagName().equalsIgnoreCase (name))
+            return child;
+
+    return nullptr;
+}
+
+const ReadTree::Element* findChildIgnoringCase (const ReadTree::Element& parent, const juce::String& name)
+{
+    for (auto* child : parent.getChildIterator())
+        if (child->getTagName().toString().equalsIgnoreCase (name))
             return child;
 
     return nullptr;

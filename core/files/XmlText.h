@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/files/ReadTree.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -41,10 +43,11 @@ namespace XmlText
     juce::String readRootTagName (const juce::File& file, int maxBytes = 4096);
 
     // A tag without its namespace prefix ("ns:Tolvane" -> "Tolvane").
-    juce::String localTagName (const juce::XmlElement& element);
+    juce::String localTagName (const ReadTree::Element& element);
 
     // The first child whose tag equals name, letter case ignored.
     juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, const juce::String& name);
+    const ReadTree::Element* findChildIgnoringCase (const ReadTree::Element& parent, const juce::String& name);
 
     // Number attributes through our own strict reader (StrictNumbers), never JUCE's: the
     // default when the attribute is missing, and when its number does not fit the field: an
@@ -52,6 +55,7 @@ namespace XmlText
     // double) or, for a float, beyond the range of a float. So what is read is written back as
     // the same number, never as "inf".
     int getInt (const juce::XmlElement& element, juce::StringRef name, int defaultValue);
+    int getInt (const ReadTree::Element& element, juce::StringRef name, int defaultValue);
     double getDouble (const juce::XmlElement& element, juce::StringRef name, double defaultValue);
     float getFloat (const juce::XmlElement& element, juce::StringRef name, float defaultValue);
 

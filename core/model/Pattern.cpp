@@ -24,6 +24,21 @@ Pattern::Pattern (TrevantDocument* doc, const juce::XmlElement& element)
     restoreFromXml (element, false);
 }
 
+Pattern::Pattern (TrevantDocument* doc, const ReadTree::Element& element, size_t& heapBytes)
+    : document (doc)
+{
+    restore (*element.toXmlElement (false), [&element, &heapBytes] (auto&& take)
+    {
+        for (auto* child : element.getChildIterator())
+        {
+            size_t bytes = 0;
+            const auto trackXml = child->toXmlElement (true, &bytes);
+            heapBytes = juce::jmax (heapBytes, bytes);
+            take (*trackXml);
+        }
+    }, false);
+}
+
 Pattern::~Pattern()
 {
     std::vector<std::shared_ptr<Track>> released;
@@ -163,19 +178,34 @@ void Pattern::writeXml (XmlTextWriter& writer, bool withoutTracks) const
     writer.endElement();
 }
 
-int Pattern::numBeatsToRead (const juce::XmlElement& element)
+template <typename Element>
+int Pattern::numBeatsToRead (const Element& element)
 {
     return readNumBeats (element, defaultNumBeats);
 }
 
-int Pattern::readNumBeats (const juce::XmlElement& element, int current)
+template <typename Element>
+int Pattern::readNumBeats (const Element& element, int current)
 {
     // A length the engine could not loop over, or one too large to hold, keeps the current one.
     const int beats = XmlText::getInt (element, "numBeats", 0);
     return beats >= 1 && beats <= maxNumBeats ? beats : current;
 }
 
+template int Pattern::numBeatsToRead (const juce::XmlElement&);
+template int Pattern::numBeatsToRead (const ReadTree::Element&);
+
 void Pattern::restoreFromXml (const juce::XmlElement& element, bool notify)
+{
+    restore (element, [&element] (auto&& take)
+    {
+        for (auto* child : element.getChildIterator())
+            take (*child);
+    }, notify);
+}
+
+template <typename ForEachTrack>
+void Pattern::restore (const juce::XmlElement& element, ForEachTrack&& forEachTrack, bool notify)
 {
     const auto newName = XmlText::getOwnString (element, "name", "Pattern");
     const auto newUuid = XmlText::getOwnString (element, "uuid");
@@ -191,11 +221,11 @@ void Pattern::restoreFromXml (const juce::XmlElement& element, bool notify)
         readingMaxNumbering = -1;
         const juce::ScopeGuard stopReading { [this] { readingMaxNumbering.reset(); } };
 
-        for (auto* child : element.getChildIterator())
+        forEachTrack ([this, &newTracks] (const juce::XmlElement& trackXml)
         {
-            newTracks.push_back (std::make_shared<Track> (document, this, *child));
+            newTracks.push_back (std::make_shared<Track> (document, this, trackXml));
             readingMaxNumbering = juce::jmax (*readingMaxNumbering, newTracks.back()->getNumbering());
-        }
+        });
     }
 
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/engine/EnginePosition.h"
+#include "core/files/ReadTree.h"
 #include "core/model/Track.h"
 
 #include <functional>
@@ -26,6 +27,9 @@ public:
     Pattern (TrevantDocument* document, const juce::String& name, int numBeats = defaultNumBeats);
     // Read from a "Pattern" element (the caller holds modelLock or the pattern is not shared yet).
     Pattern (TrevantDocument* document, const juce::XmlElement& element);
+    // The same from a reader's tree, each track made JUCE's elements only while it is read;
+    // heapBytes is raised to what the largest of them took.
+    Pattern (TrevantDocument* document, const ReadTree::Element& element, size_t& heapBytes);
     virtual ~Pattern();
 
     const juce::String& getUuid() const noexcept { return uuid; }
@@ -41,7 +45,8 @@ public:
     int getNextTrackNumbering() const;
 
     // The length a pattern built from the element takes.
-    static int numBeatsToRead (const juce::XmlElement& element);
+    template <typename Element>
+    static int numBeatsToRead (const Element& element);
 
     // The "Pattern" element with every track.
     std::unique_ptr<juce::XmlElement> createXml() const;
@@ -108,7 +113,12 @@ private:
     void eraseAt (int index);
     void refreshAnySolo() noexcept;
     void markChangedAndNotify (int docInfoFlags);
-    static int readNumBeats (const juce::XmlElement& element, int current);
+    template <typename Element>
+    static int readNumBeats (const Element& element, int current);
+    // Takes the settings of the element and the tracks forEachTrack hands to the function it
+    // is given, one at a time.
+    template <typename ForEachTrack>
+    void restore (const juce::XmlElement& settings, ForEachTrack&& forEachTrack, bool notify);
 
     TrevantDocument* document = nullptr;
     std::vector<std::shared_ptr<Track>> tracks;

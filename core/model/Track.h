@@ -89,24 +89,29 @@ public:
 
     // The steps of the grid of a track read from the element into a pattern of that many
     // beats, as the constructor sizes it.
-    static int stepsToRead (const juce::XmlElement& element, int patternBeats);
+    // For an element of JUCE's tree or of a ReadTree, as all the counts below.
+    template <typename Element>
+    static int stepsToRead (const Element& element, int patternBeats);
 
     // About the memory a track read from the element takes (grid, chain, schedule): the song
     // reader adds these up against its budget before it builds anything. The seeds of its
     // modifiers go into seeds: the random table of a seed is shared, and counted once by the
     // caller.
-    static size_t bytesToRead (const juce::XmlElement& element, std::set<int>& seeds);
+    template <typename Element>
+    static size_t bytesToRead (const Element& element, std::set<int>& seeds);
 
     // The same for this track as it is: what bytesToRead counts once it is written and read
-    // again, so a song can be checked against the reader's budget before it is saved.
-    size_t bytesToKeep (std::set<int>& seeds) const;
+    // again, so a song can be checked against the reader's budget before it is saved. Without
+    // seeds the shared random tables are left out, and the count takes a fraction of the time.
+    size_t bytesToKeep (std::set<int>* seeds) const;
 
     // About the memory of a track with that many steps that store notes, notes, sub-notes,
     // modifiers and values of drawn cycle curves.
     static size_t estimateBytes (size_t storedSteps, size_t notes, size_t entries, size_t numModulators, size_t curveValues);
 
     // The notes a track read from the element into a pattern of that many beats holds.
-    static size_t notesToRead (const juce::XmlElement& element, int patternBeats);
+    template <typename Element>
+    static size_t notesToRead (const Element& element, int patternBeats);
 
     // The least a note adds to the text of a song file: reading a file whose notes alone would
     // be written longer than a song may be is refused before any of it is built.
@@ -115,7 +120,8 @@ public:
     // The least the track read from the element adds to the text of a song file beside its
     // notes: its own attributes and every modifier of its chain (one the element does not
     // hold is written as a new one is, uuid and all). Counted from the element alone.
-    static juce::int64 smallestTextToRead (const juce::XmlElement& element);
+    template <typename Element>
+    static juce::int64 smallestTextToRead (const Element& element);
 
     ~Track() override;
 

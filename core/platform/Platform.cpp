@@ -18,8 +18,11 @@
 #if ! JUCE_WINDOWS
  #include <cerrno>
  #include <fcntl.h>
+ #include <sys/mman.h>
  #include <sys/stat.h>
  #include <unistd.h>
+#else
+ #include <cstdlib>
 #endif
 
 namespace PlatformHeap
@@ -141,6 +144,53 @@ bool mayReleaseFreeMemory() noexcept
 int countFreeMemoryReleases() noexcept
 {
     return PlatformHeap::releases.load();
+}
+
+void* allocatePages (size_t bytes) noexcept
+{
+   #if JUCE_WINDOWS
+    return std::malloc (bytes);
+   #else
+    // A mapping of its own; one of a huge page or more starts on a huge page's boundary, so
+    // all of it can be filled that way: the room to move it there is asked for and cut off.
+    constexpr size_t hugePage = (size_t) 2 << 20;
+    const bool huge = bytes >= hugePage;
+    const auto asked = huge ? bytes + hugePage : bytes;
+    auto* mapped = ::mmap (nullptr, asked, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+
+    if (mapped == MAP_FAILED)
+        return nullptr;
+
+    if (! huge)
+        return mapped;
+
+    const auto start = reinterpret_cast<uintptr_t> (mapped);
+    const auto aligned = (start + hugePage - 1) & ~(uintptr_t) (hugePage - 1);
+    const auto end = start + asked, alignedEnd = aligned + ((bytes + 4095) & ~(size_t) 4095);
+
+    if (aligned > start)
+        ::munmap (mapped, aligned - start);
+
+    if (end > alignedEnd)
+        ::munmap (reinterpret_cast<void*> (alignedEnd), end - alignedEnd);
+
+   #ifdef MADV_HUGEPAGE
+    ::madvise (reinterpret_cast<void*> (aligned), bytes, MADV_HUGEPAGE);   // only a hint
+   #endif
+    return reinterpret_cast<void*> (aligned);
+   #endif
+}
+
+void freePages (void* pages, size_t bytes) noexcept
+{
+    if (pages == nullptr)
+        return;
+
+   #if JUCE_WINDOWS
+    std::free (pages);
+   #else
+    ::munmap (pages, bytes);
+   #endif
 }
 
 void routeAudioLibraryErrorsToLog()

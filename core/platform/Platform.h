@@ -37,8 +37,8 @@ namespace Platform
     juce::File getTempFolder();
 
     // Gives the memory the heap holds unused back to the system, for after a large passing use
-    // (the tree of a song just read) that would otherwise stay in the resident set for as long
-    // as the process lives. Only where the process has allowed it (allowReleasingFreeMemory);
+    // (a large song just replaced) that would otherwise stay in the resident set for as long as
+    // the process lives. Only where the process has allowed it (allowReleasingFreeMemory);
     // nothing otherwise.
     void releaseFreeMemory() noexcept;
 
@@ -54,6 +54,13 @@ namespace Platform
 
     // How many times releaseFreeMemory gave memory back in this process.
     int countFreeMemoryReleases() noexcept;
+
+    // Memory of its own for a large passing use, apart from the heap: given back whole when it
+    // is freed, never left between what the heap keeps. Where the system has them, a large
+    // block is asked for in huge pages, which it fills many times faster than small ones.
+    // Null when there is none to be had.
+    void* allocatePages (size_t bytes) noexcept;
+    void freePages (void* pages, size_t bytes) noexcept;
 
     //==============================================================================
     // Files from outside.

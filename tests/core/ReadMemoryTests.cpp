@@ -1,14 +1,20 @@
 #include "TrackTestSupport.h"
 
+#include "benchmarks/LargeSong.h"
+
 #include "core/files/XmlText.h"
 #include "core/platform/Platform.h"
 #include "support/FreeHeapMemory.h"
 
 #include <string>
 
-// What a read gives back to the system: the program (which allows it) gives the memory of a
-// read that held much back once, decided from what that read held; free memory the heap already
-// had, or kept counting after it was given back, makes no small read give anything back.
+#include <malloc.h>
+
+// What a read leaves in the heap and gives back to the system: a song's tree is held apart and
+// goes back whole, so a read leaves little in the heap; the program (which allows it) gives the
+// memory of a read that held much there back once, decided from what that read held; free
+// memory the heap already had, or kept counting after it was given back, makes no small read
+// give anything back.
 
 namespace
 {
@@ -22,11 +28,34 @@ const std::string smallSong = "<Tolvane xmlver=\"1\"><Memo>m</Memo><Patterns><Pa
                               "<Track uuid=\"t\" size=\"16\" subdiv=\"4\" name=\"T\"/></Pattern></Patterns>"
                               "<Songs><Song/></Songs></Tolvane>";
 
-// A small song with a memo of 16 MB: a read that holds its text and the text's tree.
+// Read from a stream that is not in memory already: the reader holds a copy of the text.
+bool readSongTextCopied (TrevantDocument& document, const std::string& text)
+{
+    juce::MemoryInputStream memory (text.data(), text.size(), false);
+    juce::BufferedInputStream in (memory, 1 << 16);
+    return document.readSong (in);
+}
+
+// A small song with a memo longer than the 64 MB a read may leave in the heap.
 std::string longMemoSong()
 {
     auto text = smallSong;
-    return text.insert (text.find ("</Memo>"), std::string ((size_t) 16 << 20, 'm'));
+    return text.insert (text.find ("</Memo>"), std::string (((size_t) 64 << 20) + 1, 'm'));
+}
+
+// A song of 16 patterns of 16 tracks, a note or two on every step: some 6 MB of text.
+std::string busySongText()
+{
+    TrevantDocument document;
+    LargeSong::build (document, 16, 16, 16);
+    juce::MemoryOutputStream out;
+    EXPECT_TRUE (document.writeSong (out));
+    return { static_cast<const char*> (out.getData()), out.getDataSize() };
+}
+
+size_t freeHeapBytes()
+{
+    return ::mallinfo2().fordblks;
 }
 }
 
@@ -48,7 +77,7 @@ TEST (ReadMemory, OnlyAReadThatHeldMuchGivesItBackAndOnlyOnce)
 
     // A read that held much gives it back, once; the small reads after it do not again.
     const auto before = Platform::countFreeMemoryReleases();
-    ASSERT_TRUE (readSongText (document, longMemoSong()));
+    ASSERT_TRUE (readSongTextCopied (document, longMemoSong()));
     EXPECT_EQ (Platform::countFreeMemoryReleases(), before + 1);
 
     for (int i = 0; i < 3; ++i)
@@ -111,4 +140,26 @@ TEST (ReadMemory, TheModelKeepsNoTextOfTheTreeItWasReadFrom)
         EXPECT_EQ (k.kept, k.fromTree);
         EXPECT_FALSE (sharesText (k.kept, k.fromTree));
     }
+}
+
+// A song's tree, several times its text, never lies in the heap: in a plug-in, which gives no
+// memory back, a large read once left it there for as long as the host ran, and the program
+// had to give it back after every large read, only to take it again at the next one.
+TEST (ReadMemory, ASongsTreeIsHeldApartFromTheHeap)
+{
+    if (Platform::mayReleaseFreeMemory())
+        GTEST_SKIP() << "this process gives memory back: the test runs in a process of its own";
+
+    const auto text = busySongText();
+    ASSERT_GT (text.size(), (size_t) 4 << 20);
+
+    TrevantDocument document;
+    const auto freeBefore = freeHeapBytes();
+    ASSERT_TRUE (readSongText (document, text));
+    const auto freeAfter = freeHeapBytes();
+
+    // What a track's elements took while it was read is free again, and no more.
+    EXPECT_LT (freeAfter, freeBefore + text.size() / 8)
+        << "free in the heap before " << freeBefore << ", after " << freeAfter << ", text " << text.size();
+    EXPECT_EQ (document.getPatterns().size(), 16u);
 }

@@ -1,7 +1,10 @@
+#include "core/files/ReadTree.h"
 #include "core/files/XmlReader.h"
 #include "core/files/XmlText.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 TEST (XmlReader, ReadsWhatJuceWritesBackToTheSameText)
 {
@@ -71,4 +74,98 @@ TEST (XmlReader, DeepNestingIsRefusedWithoutExhaustingTheStack)
     EXPECT_NE (XmlReader::parse (nested (XmlReader::maxDepth)), nullptr);
     EXPECT_EQ (XmlReader::parse (nested (XmlReader::maxDepth + 1)), nullptr);
     EXPECT_EQ (XmlReader::parse (juce::String::repeatedString ("<a>", 200000)), nullptr);
+}
+
+// The tree a song is read into, apart from the heap, holds what JUCE's tree of the same text
+// holds, mended bytes and all, and refuses what that refuses, for the same reason.
+TEST (XmlReader, TheTreeApartHoldsWhatJucesTreeHolds)
+{
+    const std::string accepted[] = {
+        "<a/>",
+        "<?xml version=\"1.0\"?>\n<!-- c --><a x='1' y = \"2\" ><b/><!-- in --><?pi x?></a>\n<!-- end -->",
+        "<a>text &amp; more &#65;&#x42;<![CDATA[<c>]]></a>",
+        "<a n='&lt;&#000000000065;&quot;'>  <b/>\n  <c>in c</c> after <d e=''/></a>",
+        "<ns:a xmlns:ns='u'><ns:b/></ns:a>",
+        "\xef\xbb\xbf<a/>",
+        // Bytes that are no UTF-8, in a name, a value and a text: mended alike.
+        "<a n='x\xed\xa0\x80y' m='x\xc0\x80y\xc1\x81z'>t\xed\xa0\x80\xed\xb0\x80u</a>",
+        "<a\xc0\x80 v='1'/>",
+    };
+
+    for (const auto& text : accepted)
+    {
+        SCOPED_TRACE (text);
+        const auto juceTree = XmlReader::parse (text.data(), text.size());
+        const auto tree = XmlReader::parseTree (text.data(), text.size());
+        ASSERT_NE (juceTree, nullptr);
+        ASSERT_NE (tree, nullptr);
+
+        const auto& root = *tree->getRoot();
+        size_t heapBytes = 0;
+        const auto made = root.toXmlElement (true, &heapBytes);
+        EXPECT_TRUE (made->isEquivalentTo (juceTree.get(), false));
+        EXPECT_EQ (XmlText::toText (*made), XmlText::toText (*juceTree));
+        EXPECT_GT (heapBytes, 0u);
+        EXPECT_EQ (root.getAllSubText(), juceTree->getAllSubText());
+        EXPECT_EQ (root.getNumChildElements(), juceTree->getNumChildElements());
+
+        // Without what it holds: the element's own attributes only.
+        const auto alone = root.toXmlElement (false);
+        EXPECT_EQ (alone->getNumChildElements(), 0);
+        EXPECT_EQ (alone->getNumAttributes(), juceTree->getNumAttributes());
+
+        for (int i = 0; i < juceTree->getNumAttributes(); ++i)
+        {
+            const auto name = juceTree->getAttributeName (i);
+            EXPECT_EQ (root.getStringAttribute (name), juceTree->getAttributeValue (i));
+            EXPECT_TRUE (root.hasAttribute (name));
+        }
+
+        EXPECT_FALSE (root.hasAttribute ("absent"));
+    }
+
+    const std::string refused[] = { "", "<a>", "<a></b>", "<a x='1' x='2'/>", "<a>&unknown;</a>", "<!DOCTYPE a><a/>",
+                                    std::string (300, '<') };
+
+    for (const auto& text : refused)
+    {
+        SCOPED_TRACE (text);
+        juce::String juceError, treeError;
+        EXPECT_EQ (XmlReader::parse (text.data(), text.size(), &juceError), nullptr);
+        EXPECT_EQ (XmlReader::parseTree (text.data(), text.size(), &treeError), nullptr);
+        EXPECT_EQ (treeError, juceError);
+    }
+
+    // Its memory is counted as JUCE's tree would take it: the same budget refuses the same text.
+    const auto many = "<a>" + juce::String::repeatedString ("<b c='d'/>", 10000) + "</a>";
+    juce::String juceError, treeError;
+    EXPECT_EQ (XmlReader::parse (many, &juceError, 100000), nullptr);
+    EXPECT_EQ (XmlReader::parseTree (many, &treeError, 100000), nullptr);
+    EXPECT_EQ (juceError, XmlReader::treeTooLarge);
+    EXPECT_EQ (treeError, XmlReader::treeTooLarge);
+    EXPECT_NE (XmlReader::parseTree (many, nullptr, 10000000), nullptr);
+}
+
+// A tree larger than the first block of its memory takes more of them, each element still
+// where the reader put it.
+TEST (XmlReader, ALargeTreeApartKeepsEveryElement)
+{
+    constexpr int count = 50000;
+    std::string text ("<a>");
+    for (int i = 0; i < count; ++i)
+        text += "<b i='" + std::to_string (i) + "'>" + std::string ((size_t) (i % 50), 'x') + "</b>";
+    text += "</a>";
+
+    const auto tree = XmlReader::parseTree (text.data(), text.size());
+    ASSERT_NE (tree, nullptr);
+    int i = 0;
+
+    for (auto* child : tree->getRoot()->getChildIterator())
+    {
+        ASSERT_EQ (XmlText::getInt (*child, "i", -1), i);
+        ASSERT_EQ (child->getAllSubText().length(), i % 50);
+        ++i;
+    }
+
+    EXPECT_EQ (i, count);
 }
