@@ -6,12 +6,15 @@
 #include "LargeSong.h"
 
 #include "core/TrevantDocument.h"
-#include "core/files/XmlText.h"
+#include "core/files/ReadTree.h"
+#include "core/files/XmlReader.h"
 #include "core/platform/Platform.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+
+#include <sys/resource.h>
 
 namespace
 {
@@ -83,6 +86,15 @@ struct ReleasingFreeMemory
     void (*before)() noexcept = PlatformHeap::release.load();
 };
 
+// Pages the process has had to be given since it started: memory given back and taken again
+// costs one each time.
+long pagesTaken()
+{
+    rusage usage {};
+    ::getrusage (RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 void readRepeatedly (benchmark::State& state, bool releasing)
 {
     BusyTrack::ScratchHome home;
@@ -91,6 +103,7 @@ void readRepeatedly (benchmark::State& state, bool releasing)
     TrevantDocument document;
     const auto text = largeSongText();
     const auto releasesBefore = Platform::countFreeMemoryReleases();
+    const auto pagesBefore = pagesTaken();
 
     for (auto _ : state)
     {
@@ -105,12 +118,14 @@ void readRepeatedly (benchmark::State& state, bool releasing)
     state.SetBytesProcessed ((int64_t) (state.iterations() * text.getSize()));
     state.counters["MB"] = (double) text.getSize() / 1.0e6;
     state.counters["releases"] = (double) (Platform::countFreeMemoryReleases() - releasesBefore);
+    state.counters["pages/read"] = (double) (pagesTaken() - pagesBefore) / (double) state.iterations();
 }
 }
 
 // Reads of the large song one after the other into one document, each replacing the song the
-// last one read; without giving memory back, as a plug-in reads, and giving it back after each
-// read, as the standalone program does.
+// last one read; without giving memory back, as a plug-in reads, and where memory may be given
+// back after a read, as the standalone program allows (a read whose tree lay in the heap gave
+// it back each time, and each next read took it again, a page at a time).
 static void BM_SongRead (benchmark::State& state) { readRepeatedly (state, false); }
 static void BM_SongReadGivingMemoryBack (benchmark::State& state) { readRepeatedly (state, true); }
 
@@ -161,8 +176,9 @@ static void BM_SongParseOnly (benchmark::State& state)
     juce::ScopedJuceInitialiser_GUI juce;
     const auto text = largeSongText().toString();
 
+    // Into the tree the song's reader reads, apart from the heap.
     for (auto _ : state)
-        benchmark::DoNotOptimize (XmlText::parse (text));
+        benchmark::DoNotOptimize (XmlReader::parseTree (text));
 
     state.SetBytesProcessed ((int64_t) (state.iterations() * text.getNumBytesAsUTF8()));
 }

@@ -503,8 +503,9 @@ private:
     // memory back at all (zero elsewhere).
     size_t bytesLeftByRead (size_t heapBytes, bool replacesModel) const;
     // After a song was read (taken or not): gives the memory back to the system when the read
-    // let go of much of it. Never in a plug-in (Platform::mayReleaseFreeMemory).
-    static void releaseMemoryOfRead (size_t bytesLeft);
+    // let go of much more of it than the song now held takes. Never in a plug-in
+    // (Platform::mayReleaseFreeMemory).
+    void releaseMemoryOfRead (size_t bytesLeft, bool songTaken) const;
     static constexpr size_t largeReadLeftover = (size_t) 64 << 20;
 
     // The read song, or null with the reason when the document it would make could not be

@@ -351,14 +351,14 @@ bool TrevantDocument::readSong (juce::InputStream& in)
 
     if (song == nullptr)
     {
-        releaseMemoryOfRead (bytesLeftByRead (heapBytes, false));
+        releaseMemoryOfRead (bytesLeftByRead (heapBytes, false), false);
         return false;
     }
 
     const auto bytesLeft = bytesLeftByRead (heapBytes, song->replacesModel);
     applySong (*song);
     song.reset();   // the model it replaced
-    releaseMemoryOfRead (bytesLeft);
+    releaseMemoryOfRead (bytesLeft, true);
     return true;
 }
 
@@ -371,12 +371,18 @@ size_t TrevantDocument::bytesLeftByRead (size_t heapBytes, bool replacesModel) c
     return heapBytes + (replacesModel ? bytesToKeep (false) : 0);
 }
 
-void TrevantDocument::releaseMemoryOfRead (size_t bytesLeft)
+void TrevantDocument::releaseMemoryOfRead (size_t bytesLeft, bool songTaken) const
 {
     // What the read held in the heap (and the old model) is gone, but its memory lies between
     // the new model's and would stay with the process. Decided from what this read held: the
-    // heap's own count of free memory still counts memory given back before.
-    if (bytesLeft >= largeReadLeftover)
+    // heap's own count of free memory still counts memory given back before. As much as the
+    // song taken holds stays: the next song read as large takes that much again, and what was
+    // given back is taken again a page at a time, each page costing more than its share of
+    // the read.
+    if (bytesLeft < largeReadLeftover)
+        return;
+
+    if (bytesLeft >= largeReadLeftover + (songTaken ? bytesToKeep (false) : 0))
         Platform::releaseFreeMemory();
 }
 
@@ -697,7 +703,7 @@ bool TrevantDocument::loadFromFile (const juce::File& file)
     if (song == nullptr)
     {
         content.data.reset();
-        releaseMemoryOfRead (bytesLeftByRead (heapBytes, false));
+        releaseMemoryOfRead (bytesLeftByRead (heapBytes, false), false);
         showReadError (file, problem);
         return false;
     }
@@ -706,7 +712,7 @@ bool TrevantDocument::loadFromFile (const juce::File& file)
     applySong (*song);
     song.reset();
     content.data.reset();
-    releaseMemoryOfRead (bytesLeft);
+    releaseMemoryOfRead (bytesLeft, true);
 
     filePath = file.getFullPathName();
     modified = false;

@@ -36,11 +36,15 @@ bool readSongTextCopied (TrevantDocument& document, const std::string& text)
     return document.readSong (in);
 }
 
-// A small song with a memo longer than the 64 MB a read may leave in the heap.
+// The song with a memo of 66 MB: more than the 64 MB a read may leave in the heap.
+std::string withLongMemo (std::string text)
+{
+    return text.insert (text.find ("</Memo>"), std::string ((size_t) 66 << 20, 'm'));
+}
+
 std::string longMemoSong()
 {
-    auto text = smallSong;
-    return text.insert (text.find ("</Memo>"), std::string (((size_t) 64 << 20) + 1, 'm'));
+    return withLongMemo (smallSong);
 }
 
 // A song of 16 patterns of 16 tracks, a note or two on every step: some 6 MB of text.
@@ -162,4 +166,26 @@ TEST (ReadMemory, ASongsTreeIsHeldApartFromTheHeap)
     EXPECT_LT (freeAfter, freeBefore + text.size() / 8)
         << "free in the heap before " << freeBefore << ", after " << freeAfter << ", text " << text.size();
     EXPECT_EQ (document.getPatterns().size(), 16u);
+}
+
+// What a read leaves stays as far as the song it took holds as much: the next song read as
+// large takes it again, and memory given back is taken again a page at a time.
+TEST (ReadMemory, AReadKeepsAsMuchAsTheSongItTookHolds)
+{
+    Platform::allowReleasingFreeMemory();
+    const auto busy = busySongText();
+
+    {
+        TrevantDocument document;
+        const auto before = Platform::countFreeMemoryReleases();
+        ASSERT_TRUE (readSongTextCopied (document, withLongMemo (busy)));
+        const auto songBytes = document.bytesToKeep (false);
+        EXPECT_GT (songBytes, (size_t) 12 << 20);
+        EXPECT_EQ (Platform::countFreeMemoryReleases(), before);
+    }
+
+    TrevantDocument document;
+    const auto before = Platform::countFreeMemoryReleases();
+    ASSERT_TRUE (readSongTextCopied (document, longMemoSong()));
+    EXPECT_EQ (Platform::countFreeMemoryReleases(), before + 1);
 }
