@@ -498,8 +498,8 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (con
         bypassAllOfSongBeingRead = song->bypassAllMod;
         const juce::ScopeGuard readDone { [this] { bypassAllOfSongBeingRead.reset(); } };
 
-        // A track at a time is made JUCE's elements, read and let go: its memory is taken
-        // again by the next, and the song's own stays together.
+        // A pattern at a time: its tracks' notes are read where they are, the rest is made
+        // JUCE's elements, read and let go, their memory taken again by the next pattern's.
         if (patternsXml != nullptr)
             for (auto* child : patternsXml->getChildIterator())
                 if (! child->isTextElement())

@@ -78,6 +78,30 @@ juce::String ReadTree::Element::getStringAttribute (juce::StringRef attributeNam
     return value != nullptr ? juce::String::fromUTF8 (value->data(), (int) value->size()) : juce::String();
 }
 
+bool ReadTree::Element::getBoolAttribute (juce::StringRef attributeName, bool defaultValue) const noexcept
+{
+    const auto* value = findAttribute (attributeName);
+
+    if (value == nullptr)
+        return defaultValue;
+
+    size_t i = 0;
+    while (i < value->size() && ((*value)[i] == ' ' || ((*value)[i] >= 9 && (*value)[i] <= 13)))
+        ++i;
+
+    const auto first = i < value->size() ? (*value)[i] : 0;
+    return first == '1' || first == 't' || first == 'y' || first == 'T' || first == 'Y';
+}
+
+const ReadTree::Element* ReadTree::Element::getChildElement (int index) const noexcept
+{
+    for (auto* child : getChildIterator())
+        if (index-- == 0)
+            return child;
+
+    return nullptr;
+}
+
 int ReadTree::Element::getNumChildElements() const noexcept
 {
     int count = 0;
@@ -116,7 +140,8 @@ const ReadTree::Element* ReadTree::Element::getChildByName (juce::StringRef tag)
     return nullptr;
 }
 
-std::unique_ptr<juce::XmlElement> ReadTree::Element::toXmlElement (bool withChildren, size_t* heapBytes) const
+std::unique_ptr<juce::XmlElement> ReadTree::Element::toXmlElement (bool withChildren, size_t* heapBytes,
+                                                                   const Element* except) const
 {
     if (isTextElement())
     {
@@ -147,7 +172,8 @@ std::unique_ptr<juce::XmlElement> ReadTree::Element::toXmlElement (bool withChil
         std::vector<std::unique_ptr<juce::XmlElement>> children;
 
         for (auto* child : getChildIterator())
-            children.push_back (child->toXmlElement (true, heapBytes));
+            if (child != except)
+                children.push_back (child->toXmlElement (true, heapBytes));
 
         for (auto it = children.rbegin(); it != children.rend(); ++it)
             element->prependChildElement (it->release());

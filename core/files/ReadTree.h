@@ -50,6 +50,8 @@ public:
         int getNumAttributes() const noexcept { return (int) numAttributes; }
         bool hasAttribute (juce::StringRef attributeName) const noexcept { return findAttribute (attributeName) != nullptr; }
         juce::String getStringAttribute (juce::StringRef attributeName) const;
+        // As JUCE reads a switch: true for a value starting (after spaces) with 1, t, T, y or Y.
+        bool getBoolAttribute (juce::StringRef attributeName, bool defaultValue) const noexcept;
 
         // The children in order, text runs among them.
         struct Children
@@ -69,6 +71,7 @@ public:
 
         Children getChildIterator() const noexcept { return { firstChild }; }
         int getNumChildElements() const noexcept;
+        const Element* getChildElement (int index) const noexcept;
 
         // The text of every text run within, in order, as JUCE's getAllSubText gives it.
         juce::String getAllSubText() const;
@@ -76,9 +79,11 @@ public:
         // The first child of that tag, exactly as JUCE's getChildByName finds it.
         const Element* getChildByName (juce::StringRef tag) const noexcept;
 
-        // The element as JUCE's tree, with or without what it holds; heapBytes, when given,
-        // grows by what that tree takes (JuceTreeBytes).
-        std::unique_ptr<juce::XmlElement> toXmlElement (bool withChildren = true, size_t* heapBytes = nullptr) const;
+        // The element as JUCE's tree, with or without what it holds (all of it but one child,
+        // when `except` names one); heapBytes, when given, grows by what that tree takes
+        // (JuceTreeBytes).
+        std::unique_ptr<juce::XmlElement> toXmlElement (bool withChildren = true, size_t* heapBytes = nullptr,
+                                                        const Element* except = nullptr) const;
 
     private:
         friend class ReadTree;

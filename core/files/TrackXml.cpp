@@ -741,6 +741,17 @@ size_t Track::bytesToKeep (std::set<int>* seeds) const
 }
 
 Track::Track (TrevantDocument* doc, Pattern* owner, const juce::XmlElement& element)
+    : Track (Reading(), doc, owner, element, XmlText::findChildIgnoringCase (element, "Notes"))
+{
+}
+
+Track::Track (TrevantDocument* doc, Pattern* owner, const juce::XmlElement& settings, const ReadTree::Element* notes)
+    : Track (Reading(), doc, owner, settings, notes)
+{
+}
+
+template <typename Notes>
+Track::Track (Reading, TrevantDocument* doc, Pattern* owner, const juce::XmlElement& element, const Notes* notesXml)
     : noteRange ((int64_t) ((uint64_t) 127 << 32)),
       recordQueue ((size_t) recordQueueSize),
       document (doc),
@@ -851,35 +862,39 @@ Track::Track (TrevantDocument* doc, Pattern* owner, const juce::XmlElement& elem
 
     listenToModulators();
 
-    if (auto* notesXml = XmlText::findChildIgnoringCase (element, "Notes"))
-    {
-        for (auto* noteXml : notesXml->getChildIterator())
-        {
-            const int step = atoiOf (*noteXml, "Index", 0);
-            const int note = atoiOf (*noteXml, "NoteNo", 0);
-
-            if (! juce::isPositiveAndBelow (step, size) || ! juce::isPositiveAndBelow (note, numNotes))
-                continue;
-
-            NoteData data;
-            data.durationTick = atoiOf (*noteXml, "DurationTick", 0);
-            data.velocity = XmlText::getFloat (*noteXml, "Velocity", 0.0f);
-
-            const int subNotes = atoiOf (*noteXml, "SubstepDiv", 1);
-            data.substepDiv = subNotes >= 1 && subNotes <= NoteData::maxSubNotes ? subNotes : 1;
-            data.ssDivMethod = atoiOf (*noteXml, "ssDivMethod", 0) == 1;
-            data.selected = noteXml->getBoolAttribute ("selected", false);
-            data.muted = noteXml->getBoolAttribute ("muted", false);
-            data.probability = XmlText::getFloat (*noteXml, "Probability", 1.0f);
-
-            for (int i = 0; i < data.substepDiv; ++i)
-                if (auto* subNote = noteXml->getChildElement (i))
-                    data.deltaVelRelAdditive[i] = XmlText::getFloat (*subNote, "DeltaVelRelAdditive", 0.0f);
-
-            writeCell (step, note, data);
-        }
-    }
+    if (notesXml != nullptr)
+        readNotes (*notesXml, size);
 
     // One build over every note read gives the schedule one build per note would.
     updateSchedule (true);
+}
+
+template <typename Notes>
+void Track::readNotes (const Notes& notesXml, int size)
+{
+    for (auto* noteXml : notesXml.getChildIterator())
+    {
+        const int step = atoiOf (*noteXml, "Index", 0);
+        const int note = atoiOf (*noteXml, "NoteNo", 0);
+
+        if (! juce::isPositiveAndBelow (step, size) || ! juce::isPositiveAndBelow (note, numNotes))
+            continue;
+
+        NoteData data;
+        data.durationTick = atoiOf (*noteXml, "DurationTick", 0);
+        data.velocity = XmlText::getFloat (*noteXml, "Velocity", 0.0f);
+
+        const int subNotes = atoiOf (*noteXml, "SubstepDiv", 1);
+        data.substepDiv = subNotes >= 1 && subNotes <= NoteData::maxSubNotes ? subNotes : 1;
+        data.ssDivMethod = atoiOf (*noteXml, "ssDivMethod", 0) == 1;
+        data.selected = noteXml->getBoolAttribute ("selected", false);
+        data.muted = noteXml->getBoolAttribute ("muted", false);
+        data.probability = XmlText::getFloat (*noteXml, "Probability", 1.0f);
+
+        for (int i = 0; i < data.substepDiv; ++i)
+            if (auto* subNote = noteXml->getChildElement (i))
+                data.deltaVelRelAdditive[i] = XmlText::getFloat (*subNote, "DeltaVelRelAdditive", 0.0f);
+
+        writeCell (step, note, data);
+    }
 }

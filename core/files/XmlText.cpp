@@ -152,15 +152,37 @@ double getDouble (const juce::XmlElement& element, juce::StringRef name, double 
     return std::isfinite (value) ? value : defaultValue;
 }
 
-float getFloat (const juce::XmlElement& element, juce::StringRef name, float defaultValue)
+namespace
 {
-    // Below the midpoint between the largest float and the next power of two a value rounds to a
-    // finite float: the largest one is written with fewer digits, which read a little above it.
+// Below the midpoint between the largest float and the next power of two a value rounds to a
+// finite float: the largest one is written with fewer digits, which read a little above it.
+float toFloat (double value, float defaultValue)
+{
     constexpr double firstRoundingToInfinity = 0x1.ffffffp127;
     static_assert (firstRoundingToInfinity > (double) std::numeric_limits<float>::max());
-
-    const auto value = getDouble (element, name, (double) defaultValue);
     return std::abs (value) < firstRoundingToInfinity ? (float) value : defaultValue;
+}
+}
+
+float getFloat (const juce::XmlElement& element, juce::StringRef name, float defaultValue)
+{
+    return toFloat (getDouble (element, name, (double) defaultValue), defaultValue);
+}
+
+double getDouble (const ReadTree::Element& element, juce::StringRef name, double defaultValue)
+{
+    const auto* text = element.findAttribute (name);
+
+    if (text == nullptr)
+        return defaultValue;
+
+    const auto value = StrictNumbers::parseDouble (text->data(), text->size());
+    return std::isfinite (value) ? value : defaultValue;
+}
+
+float getFloat (const ReadTree::Element& element, juce::StringRef name, float defaultValue)
+{
+    return toFloat (getDouble (element, name, (double) defaultValue), defaultValue);
 }
 
 juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, const juce::String& name)

@@ -56,6 +56,8 @@ namespace XmlText
     // the same number, never as "inf".
     int getInt (const juce::XmlElement& element, juce::StringRef name, int defaultValue);
     int getInt (const ReadTree::Element& element, juce::StringRef name, int defaultValue);
+    double getDouble (const ReadTree::Element& element, juce::StringRef name, double defaultValue);
+    float getFloat (const ReadTree::Element& element, juce::StringRef name, float defaultValue);
     double getDouble (const juce::XmlElement& element, juce::StringRef name, double defaultValue);
     float getFloat (const juce::XmlElement& element, juce::StringRef name, float defaultValue);
 

@@ -27,15 +27,23 @@ Pattern::Pattern (TrevantDocument* doc, const juce::XmlElement& element)
 Pattern::Pattern (TrevantDocument* doc, const ReadTree::Element& element, size_t& heapBytes)
     : document (doc)
 {
-    restore (*element.toXmlElement (false), [&element, &heapBytes] (auto&& take)
+    // The tracks' elements but their notes, made JUCE's together before any track is built:
+    // their memory is then one stretch, not holes among the tracks' own.
+    std::vector<std::pair<std::unique_ptr<juce::XmlElement>, const ReadTree::Element*>> tracksRead;
+    size_t bytes = 0;
+
+    for (auto* child : element.getChildIterator())
     {
-        for (auto* child : element.getChildIterator())
-        {
-            size_t bytes = 0;
-            const auto trackXml = child->toXmlElement (true, &bytes);
-            heapBytes = juce::jmax (heapBytes, bytes);
-            take (*trackXml);
-        }
+        const auto* notes = XmlText::findChildIgnoringCase (*child, "Notes");
+        tracksRead.emplace_back (child->toXmlElement (true, &bytes, notes), notes);
+    }
+
+    heapBytes = juce::jmax (heapBytes, bytes);
+
+    restore (*element.toXmlElement (false), [&tracksRead] (auto&& take)
+    {
+        for (auto& [settings, notes] : tracksRead)
+            take (*settings, notes);
     }, false);
 }
 
@@ -221,9 +229,9 @@ void Pattern::restore (const juce::XmlElement& element, ForEachTrack&& forEachTr
         readingMaxNumbering = -1;
         const juce::ScopeGuard stopReading { [this] { readingMaxNumbering.reset(); } };
 
-        forEachTrack ([this, &newTracks] (const juce::XmlElement& trackXml)
+        forEachTrack ([this, &newTracks] (auto&&... trackXml)
         {
-            newTracks.push_back (std::make_shared<Track> (document, this, trackXml));
+            newTracks.push_back (std::make_shared<Track> (document, this, trackXml...));
             readingMaxNumbering = juce::jmax (*readingMaxNumbering, newTracks.back()->getNumbering());
         });
     }

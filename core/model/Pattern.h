@@ -27,8 +27,8 @@ public:
     Pattern (TrevantDocument* document, const juce::String& name, int numBeats = defaultNumBeats);
     // Read from a "Pattern" element (the caller holds modelLock or the pattern is not shared yet).
     Pattern (TrevantDocument* document, const juce::XmlElement& element);
-    // The same from a reader's tree, each track made JUCE's elements only while it is read;
-    // heapBytes is raised to what the largest of them took.
+    // The same from a reader's tree: the tracks' notes are read where they are, the rest made
+    // JUCE's elements while the pattern is read; heapBytes is raised to what those took.
     Pattern (TrevantDocument* document, const ReadTree::Element& element, size_t& heapBytes);
     virtual ~Pattern();
 
@@ -116,7 +116,7 @@ private:
     template <typename Element>
     static int readNumBeats (const Element& element, int current);
     // Takes the settings of the element and the tracks forEachTrack hands to the function it
-    // is given, one at a time.
+    // is given, one at a time, as what Track's constructor reads them from.
     template <typename ForEachTrack>
     void restore (const juce::XmlElement& settings, ForEachTrack&& forEachTrack, bool notify);
 

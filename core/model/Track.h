@@ -5,6 +5,7 @@
 // (the schedule through the modifier chain), TrackOverlay.cpp, core/engine/TrackPlayback.cpp (its
 // share of an engine block), core/engine/TrackAudition.cpp and core/files/TrackXml.cpp.
 
+#include "core/files/ReadTree.h"
 #include "core/model/NoteEvent.h"
 #include "core/model/NoteGrid.h"
 #include "core/engine/ReservedEvent.h"
@@ -86,6 +87,9 @@ public:
     // A track read from a "Track" element. Raises InvalidModulatorError for a modifier type
     // that does not exist; values that cannot be used keep their defaults.
     Track (TrevantDocument* document, Pattern* pattern, const juce::XmlElement& element);
+    // The same with its notes read from a reader's tree, where they are, and the rest of the
+    // element from settings (that element without its notes).
+    Track (TrevantDocument* document, Pattern* pattern, const juce::XmlElement& settings, const ReadTree::Element* notes);
 
     // The steps of the grid of a track read from the element into a pattern of that many
     // beats, as the constructor sizes it.
@@ -430,6 +434,12 @@ public:
     bool foldMidiNote = false;
 
 private:
+    // The track's settings and chain from settings, its notes from notes (when it has any).
+    struct Reading {};
+    template <typename Notes>
+    Track (Reading, TrevantDocument* document, Pattern* pattern, const juce::XmlElement& settings, const Notes* notes);
+    template <typename Notes>
+    void readNotes (const Notes& notesXml, int numSteps);
     friend class Pattern;
 
     using EntryRefs = std::vector<ScheduledNoteSet::iterator>;
