@@ -30,10 +30,11 @@ namespace JuceTreeBytes
 }
 
 // A document as XmlReader reads it, held in memory of its own (Platform::allocatePages) that
-// goes back to the system whole when the tree goes. A song's tree takes several times its
-// text but lives only while the song is built: in the heap it would lie between the song's
-// own memory, to be given back page by page and taken again by the next read. The song is
-// built from it a part at a time, each part made a juce::XmlElement only while it is read.
+// goes back to the system whole when the tree goes. A song's tree takes more than its text but
+// lives only while the song is built: in the heap it would lie between the song's own memory,
+// to be given back page by page and taken again by the next read. The song reads the notes of
+// its tracks from it where they are, and the rest a pattern at a time as JUCE's elements
+// (toXmlElement). Its depth is at most XmlReader::maxDepth, which the walks below rely on.
 class ReadTree
 {
 public:
