@@ -22,15 +22,9 @@ static void BM_EngineBlock (benchmark::State& state)
 
     {
         TrevantDocument document;
-        auto pattern = document.getCurrentPattern();
-        pattern->setNumBeats (16);
 
-        while ((int) pattern->getTracks().size() < busyTracks)
-            pattern->addNewTrack ({});
-
-        for (auto& track : pattern->getTracks())
+        for (auto& track : EngineBlocks::emptyTracks (document, 16, busyTracks)->getTracks())
         {
-            track->clearSteps (0, -1);
             BusyTrack::activateEveryModifier (*track);
             BusyTrack::fill (*track, 4);
             track->updateSchedule (true);

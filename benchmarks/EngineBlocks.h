@@ -20,6 +20,21 @@ public:
     void sendBlockOfMessages (const juce::MidiBuffer&, double, double) override {}
 };
 
+// The document's current pattern, made that many beats long with that many tracks, all empty.
+inline std::shared_ptr<Pattern> emptyTracks (TrevantDocument& document, int beats, int numTracks)
+{
+    auto pattern = document.getCurrentPattern();
+    pattern->setNumBeats (beats);
+
+    while ((int) pattern->getTracks().size() < numTracks)
+        pattern->addNewTrack ({});
+
+    for (auto& track : pattern->getTracks())
+        track->clearSteps (0, -1);
+
+    return pattern;
+}
+
 struct Times
 {
     double busySeconds = 0.0;

@@ -21,16 +21,11 @@ static void BM_SongModeBlockOverInstances (benchmark::State& state)
 
     {
         TrevantDocument document;
-        auto pattern = document.getCurrentPattern();
-        pattern->setNumBeats (4);
-
-        while ((int) pattern->getTracks().size() < instancesTracks)
-            pattern->addNewTrack ({});
+        const auto pattern = EngineBlocks::emptyTracks (document, 4, instancesTracks);
 
         int channel = 0;
         for (auto& track : pattern->getTracks())
         {
-            track->clearSteps (0, -1);
             for (int step = 0; step < track->getNumSteps(); ++step)
             {
                 NoteData data;
