@@ -65,10 +65,26 @@ juce::String readRootTagName (const juce::File& file, int maxBytes)
     auto& head = read.data;
 
     // A character cut in two at the end of what was read is left out.
+    auto* bytes = static_cast<juce::uint8*> (head.getData());
     auto size = head.getSize();
-    while (size > 0 && (static_cast<const juce::uint8*> (head.getData())[size - 1] & 0x80) != 0)
+    while (size > 0 && (bytes[size - 1] & 0x80) != 0)
         --size;
     head.setSize (size);
+
+    // Outside UTF-16 only plain ASCII can make the tag we look for: any other byte stands as
+    // '?', so bytes that are no UTF-8 (which JUCE's strings count and copy differently, and
+    // would write past their end) never reach a string.
+    const bool utf16 = size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes)
+                                     || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes));
+
+    if (! utf16)
+    {
+        const size_t bom = size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes) ? 3 : 0;
+
+        for (auto i = bom; i < size; ++i)
+            if (bytes[i] >= 0x80)
+                bytes[i] = '?';
+    }
 
     auto text = juce::String::createStringFromData (head.getData(), (int) head.getSize());
 

@@ -169,3 +169,25 @@ TEST (XmlReader, ALargeTreeApartKeepsEveryElement)
 
     EXPECT_EQ (i, count);
 }
+
+// The file chooser reads the root's tag from a file's start: bytes there that are no UTF-8
+// (which the reader mends) are passed over, never copied past a string's end.
+TEST (XmlReader, TheRootTagOfAFileWithBytesThatAreNoUtf8)
+{
+    const std::string starts[] = {
+        "<Tolvane on=\"1\"><Memo>a\xed\xa0\x80" "b\xc0\x80" "c</Memo>",
+        "<!-- \xed\xa0\x80\xed\xb0\x80 \xc1\x81 --><Tolvane name='\xff\xfe x'>",
+        "\xef\xbb\xbf<?xml version='1.0'?>\n<Tolvane n='\xc0\x80\xc0\x80\xc0\x80'><Memo>\xe0\x80\xaf</Memo>",
+    };
+
+    for (const auto& start : starts)
+    {
+        SCOPED_TRACE (start);
+        juce::TemporaryFile file (".sng");
+        auto text = start;
+        for (int i = 0; i < 600; ++i)
+            text += "\xed\xa0\x80\xc0\x80x";
+        ASSERT_TRUE (file.getFile().replaceWithData (text.data(), text.size()));
+        EXPECT_EQ (XmlText::readRootTagName (file.getFile()), "Tolvane");
+    }
+}
