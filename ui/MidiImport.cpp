@@ -2,24 +2,29 @@
 
 #include "core/model/TrackActions.h"
 #include "core/TrevantDocument.h"
+#include "core/files/XmlReader.h"
 #include "core/platform/FolderEntries.h"
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace MidiImport
 {
 namespace
 {
-// A name event's text: UTF-8 when it is, else each byte as one character.
+// A name event's text: UTF-8 when it is well-formed, else each byte as one character (names
+// written in an 8-bit code page).
 juce::String textOfMetaEvent (const juce::MidiMessage& message)
 {
     const auto* data = reinterpret_cast<const char*> (message.getMetaEventData());
     const int length = message.getMetaEventLength();
+    size_t mended = 0;
+    auto utf8 = XmlReader::textFromBytes (data, (size_t) juce::jmax (0, length), &mended);
 
-    if (juce::CharPointer_UTF8::isValidString (data, length))
-        return juce::String::fromUTF8 (data, length);
+    if (mended == 0)
+        return utf8;
 
     juce::String text;
     for (int i = 0; i < length; ++i)
@@ -108,9 +113,22 @@ std::vector<PairedNote> pairNotes (const juce::MidiMessageSequence& track)
     return notes;
 }
 
+std::optional<juce::File> fileNamed (const juce::String& path)
+{
+    size_t mended = 0;
+    const auto text = XmlReader::textFromBytes (path.toRawUTF8(), std::strlen (path.toRawUTF8()), &mended);
+
+    if (mended > 0)
+        return std::nullopt;
+
+    return juce::File (text);
+}
+
 std::optional<FileContent> readFile (const juce::File& file)
 {
-    if (file == juce::File() || ! Platform::isRegularFile (file) || file.getSize() > maxFileBytes)
+    // A chooser hands over names as the system lists them, whatever their bytes.
+    if (file == juce::File() || ! fileNamed (file.getFullPathName()) || ! Platform::isRegularFile (file)
+        || file.getSize() > maxFileBytes)
         return std::nullopt;
 
     juce::MemoryBlock bytes;

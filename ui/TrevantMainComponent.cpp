@@ -18,6 +18,7 @@
 #include "editors/pianoroll/NoteClipboard.h"
 #include "modifiers/editors/controls/ModifierGesture.h"
 #include "ui/CommonBar.h"
+#include "ui/MidiImport.h"
 #include "ui/PatternViewComponent.h"
 #include "ui/ShortcueKeyManager.h"
 #include "ui/TrevantDefaultLaF.h"
@@ -578,8 +579,9 @@ void TrevantMainComponent::scrollBarMoved (juce::ScrollBar*, double newRangeStar
 //==============================================================================
 bool TrevantMainComponent::isInterestedInFileDrag (const juce::StringArray& files)
 {
+    // A name is looked at only once it is known to be text.
     for (const auto& name : files)
-        if (! (name.endsWith (".mid") || name.endsWith (".midi") || name.endsWith (".smf")))
+        if (! MidiImport::fileNamed (name) || ! (name.endsWith (".mid") || name.endsWith (".midi") || name.endsWith (".smf")))
             return false;
 
     return true;
@@ -590,7 +592,8 @@ void TrevantMainComponent::filesDropped (const juce::StringArray& files, int, in
     juce::Array<juce::File> midiFiles;
 
     for (const auto& name : files)
-        midiFiles.add (juce::File (name));
+        if (const auto file = MidiImport::fileNamed (name))
+            midiFiles.add (*file);
 
     showMidiImportDialog (midiFiles);
 }

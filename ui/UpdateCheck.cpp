@@ -1,6 +1,7 @@
 #include "ui/UpdateCheck.h"
 
 #include "core/TrevantDocument.h"
+#include "core/files/XmlReader.h"
 #include "core/files/XmlText.h"
 #include "core/platform/Platform.h"
 
@@ -76,7 +77,7 @@ Platform::HttpResponse fetchAndReport (const juce::String& address, const Settin
 
     printLine ("Connected");
     printLine ("thread : " + juce::String::toHexString ((juce::pointer_sized_int) juce::Thread::getCurrentThread()));
-    printLine ("Reponse : " + juce::String::createStringFromData (response.body.getData(), (int) response.body.getSize()));
+    printLine ("Reponse : " + XmlReader::textFromBytes (static_cast<const char*> (response.body.getData()), response.body.getSize()));
     return response;
 }
 }
@@ -192,9 +193,7 @@ bool storeUpdateList (const Settings& settings, const Platform::HttpResponse& re
         return false;
     }
 
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (response.body.getData()),
-                                              (int) response.body.getSize());
-    auto root = XmlText::parse (text);
+    auto root = XmlText::parseBytes (response.body, XmlReader::noTreeLimit);
 
     if (root == nullptr || root->getChildByName ("Products") == nullptr)
     {

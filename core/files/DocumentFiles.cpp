@@ -109,28 +109,18 @@ bool readSongBytes (juce::InputStream& in, juce::MemoryBlock& storage, const cha
     return true;
 }
 
-// The bytes parsed as juce::String::createStringFromData reads text (a byte order mark, UTF-16,
-// bytes that are no UTF-8 taken as Windows-1252), but UTF-8 without a copy. The text's tree may
+// The bytes parsed as XmlText::documentText reads them, UTF-8 without a copy. The text's tree may
 // take only its budget (at most songMemoryBudget): treeTooLarge tells a text refused for it.
 std::unique_ptr<ReadTree> parseSongBytes (const char* data, size_t size, bool& treeTooLarge, size_t& heapCopy)
 {
-    const auto* bytes = reinterpret_cast<const juce::uint8*> (data);
-    const bool utf16 = size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes)
-                                     || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes));
-    const size_t bom = size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes) ? 3 : 0;
     const auto budget = juce::jmin (XmlText::treeBudget (size), TrevantDocument::songMemoryBudget);
+    const auto text = XmlText::documentText (data, size);
     juce::String error;
-    std::unique_ptr<ReadTree> tree;
 
-    if (size >= 2 && ! utf16 && juce::CharPointer_UTF8::isValidString (data + bom, (int) (size - bom)))
-        tree = XmlReader::parseTree (data + bom, size - bom, &error, budget);
-    else
-    {
-        const auto text = juce::String::createStringFromData (data, (int) size);
-        heapCopy = text.getNumBytesAsUTF8();
-        tree = XmlReader::parseTree (text, &error, budget);
-    }
+    if (text.converted.isNotEmpty())
+        heapCopy = text.size;
 
+    auto tree = XmlReader::parseTree (text.data, text.size, &error, budget);
     treeTooLarge = tree == nullptr && error == XmlReader::treeTooLarge;
     return tree;
 }

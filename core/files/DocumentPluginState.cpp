@@ -3,6 +3,7 @@
 #include "core/TrevantDocument.h"
 
 #include "core/Globals.h"
+#include "core/files/XmlReader.h"
 #include "core/platform/Platform.h"
 
 namespace
@@ -53,6 +54,21 @@ juce::String usablePath (const juce::String& path)
 
     return named && lies ? path : juce::String();
 }
+
+// The path as the host keeps it: the bytes up to a zero byte, made text as the reader makes it.
+// A path that had to be mended names no file here (the mended text names another file or none),
+// so none is taken from it.
+juce::String readPath (juce::InputStream& in)
+{
+    juce::MemoryOutputStream bytes;
+
+    while (const auto byte = in.readByte())
+        bytes.writeByte (byte);
+
+    size_t mended = 0;
+    const auto path = XmlReader::textFromBytes (static_cast<const char*> (bytes.getData()), bytes.getDataSize(), &mended);
+    return mended == 0 ? path : juce::String();
+}
 }
 
 bool TrevantDocument::writePluginState (juce::OutputStream& out)
@@ -65,7 +81,7 @@ bool TrevantDocument::writePluginState (juce::OutputStream& out)
 
 bool TrevantDocument::readPluginState (juce::InputStream& in)
 {
-    const auto path = in.readString();
+    const auto path = readPath (in);
     const bool chunkModified = in.readBool();
 
     // The song is read, built and checked before the host's audio thread is locked out; only

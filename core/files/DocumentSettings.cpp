@@ -85,7 +85,7 @@ void TrevantDocument::readSettings()
         return;
 
     auto root = content.status == Platform::FileRead::read
-                    ? XmlText::parse (content.data.toString(), XmlText::treeBudget (content.data.getSize()))
+                    ? XmlText::parseBytes (content.data, XmlText::treeBudget (content.data.getSize()))
                     : nullptr;
 
     if (root == nullptr)

@@ -823,3 +823,21 @@ std::unique_ptr<ReadTree> XmlReader::parseTree (const char* utf8, size_t size, j
     tree->root = read (builder, utf8, size, error, maxTreeBytes);
     return tree->root != nullptr ? std::move (tree) : nullptr;
 }
+
+juce::String XmlReader::textFromBytes (const char* bytes, size_t size, size_t* mended)
+{
+    size_t changed = 0;
+    std::string mendedBytes;
+
+    if (! isWellFormedUtf8 (bytes, size))
+    {
+        changed = mendUtf8 (bytes, size, mendedBytes);
+        bytes = mendedBytes.data();
+        size = mendedBytes.size();
+    }
+
+    if (mended != nullptr)
+        *mended = changed;
+
+    return juce::String::fromUTF8 (bytes, (int) size);
+}

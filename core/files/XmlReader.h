@@ -44,4 +44,11 @@ public:
                                                 size_t maxTreeBytes = noTreeLimit);
     static std::unique_ptr<ReadTree> parseTree (const char* utf8, size_t size, juce::String* error = nullptr,
                                                 size_t maxTreeBytes = noTreeLimit);
+
+    // Bytes from outside (a host's chunk, a name the system lists, a file's text) as text, mended
+    // as the reader mends a document: well-formed UTF-8 stays as it is. mended, when given, is
+    // set to how many sequences were changed. No byte from outside reaches a juce::String any
+    // other way: JUCE's strings count some bytes that are no UTF-8 shorter than they copy them,
+    // and write past the end of what they counted.
+    static juce::String textFromBytes (const char* bytes, size_t size, size_t* mended = nullptr);
 };

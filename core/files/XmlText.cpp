@@ -6,6 +6,7 @@
 #include "core/platform/Platform.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace XmlText
@@ -21,6 +22,34 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text, size_t maxTre
     return XmlReader::parse (text, nullptr, maxTreeBytes);
 }
 
+DocumentText documentText (const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    const bool utf16 = size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes)
+                                     || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes));
+    const size_t bom = size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes) ? 3 : 0;
+    const auto* text = static_cast<const char*> (data) + bom;
+
+    // As in a string, the text ends at a zero byte.
+    const auto* zero = size > bom ? static_cast<const char*> (std::memchr (text, 0, size - bom)) : nullptr;
+    const auto length = zero != nullptr ? (size_t) (zero - text) : size - bom;
+
+    if (size >= 2 && ! utf16 && juce::CharPointer_UTF8::isValidString (text, (int) length))
+        return { text, length, {} };
+
+    DocumentText converted;
+    converted.converted = juce::String::createStringFromData (data, (int) size);
+    converted.data = converted.converted.toRawUTF8();
+    converted.size = converted.converted.getNumBytesAsUTF8();
+    return converted;
+}
+
+std::unique_ptr<juce::XmlElement> parseBytes (const juce::MemoryBlock& bytes, size_t maxTreeBytes)
+{
+    const auto text = documentText (bytes.getData(), bytes.getSize());
+    return XmlReader::parse (text.data, text.size, nullptr, maxTreeBytes);
+}
+
 std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, juce::int64 maxBytes)
 {
     const auto content = Platform::readRegularFile (file, maxBytes);
@@ -28,7 +57,7 @@ std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, juce::int64
     if (content.status != Platform::FileRead::read)
         return nullptr;
 
-    return parse (content.data.toString(), treeBudget (content.data.getSize()));
+    return parseBytes (content.data, treeBudget (content.data.getSize()));
 }
 
 juce::String toText (const juce::XmlElement& element)
@@ -62,31 +91,19 @@ juce::String readRootTagName (const juce::File& file, int maxBytes)
     if (read.status != Platform::FileRead::read)
         return {};
 
-    auto& head = read.data;
-
     // A character cut in two at the end of what was read is left out.
-    auto* bytes = static_cast<juce::uint8*> (head.getData());
-    auto size = head.getSize();
+    const auto* bytes = static_cast<const juce::uint8*> (read.data.getData());
+    auto size = read.data.getSize();
     while (size > 0 && (bytes[size - 1] & 0x80) != 0)
         --size;
-    head.setSize (size);
 
-    // Outside UTF-16 only plain ASCII can make the tag we look for: any other byte stands as
-    // '?', so bytes that are no UTF-8 (which JUCE's strings count and copy differently, and
-    // would write past their end) never reach a string.
+    // Outside UTF-16 the text is mended as the reader mends it, so bytes that are no UTF-8 never
+    // reach a string.
     const bool utf16 = size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes)
                                      || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes));
-
-    if (! utf16)
-    {
-        const size_t bom = size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes) ? 3 : 0;
-
-        for (auto i = bom; i < size; ++i)
-            if (bytes[i] >= 0x80)
-                bytes[i] = '?';
-    }
-
-    auto text = juce::String::createStringFromData (head.getData(), (int) head.getSize());
+    const size_t bom = size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes) ? 3 : 0;
+    auto text = utf16 ? juce::String::createStringFromData (bytes, (int) size)
+                      : XmlReader::textFromBytes (reinterpret_cast<const char*> (bytes) + bom, size - bom);
 
     // Declarations, processing instructions and comments may come before the root.
     for (;;)

@@ -23,6 +23,22 @@ namespace XmlText
     // more than maxTreeBytes.
     std::unique_ptr<juce::XmlElement> parse (const juce::String& text, size_t maxTreeBytes = ~(size_t) 0);
 
+    // A document's bytes as the reader takes them, read as juce::String::createStringFromData
+    // reads a file's text (a byte order mark; UTF-16; bytes that are not UTF-8 even by JUCE's
+    // looser rule as Windows-1252) but with UTF-8 read where it is, by the reader, which mends
+    // what is not well-formed. converted holds the text when it had to be converted.
+    struct DocumentText
+    {
+        const char* data = nullptr;
+        size_t size = 0;
+        juce::String converted;
+    };
+
+    DocumentText documentText (const void* data, size_t size);
+
+    // Null when the bytes do not parse as documentText reads them, within maxTreeBytes.
+    std::unique_ptr<juce::XmlElement> parseBytes (const juce::MemoryBlock& bytes, size_t maxTreeBytes);
+
     // Null when the file is not a regular file of at most maxBytes, cannot be read, or its
     // text does not parse within its treeBudget.
     std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, juce::int64 maxBytes);

@@ -1,5 +1,7 @@
 #include "core/platform/FolderEntries.h"
 
+#include "core/files/XmlReader.h"
+
 #if ! JUCE_WINDOWS
  #include <cerrno>
  #include <cstdio>
@@ -56,8 +58,16 @@ std::vector<FolderEntry> listFolder (const juce::File& folder, EntryKind kind)
 
         const bool wanted = kind == EntryKind::plainFiles ? S_ISREG (info.st_mode) : S_ISDIR (info.st_mode);
 
-        if (wanted)
-            entries.push_back ({ folder.getChildFile (juce::String::fromUTF8 (name)), modificationMs (info) });
+        if (! wanted)
+            continue;
+
+        // A name that is no UTF-8 is left out: no juce::File names the entry (its mended text
+        // would name another entry or none), so it could be neither read nor renamed nor deleted.
+        size_t mended = 0;
+        const auto text = XmlReader::textFromBytes (name, std::strlen (name), &mended);
+
+        if (mended == 0)
+            entries.push_back ({ folder.getChildFile (text), modificationMs (info) });
     }
 
     ::closedir (listing);   // closes folderFd too

@@ -4,11 +4,13 @@
 #include "core/platform/Platform.h"
 
 #include "core/files/StrictNumbers.h"
+#include "core/files/XmlReader.h"
 
 #if ! JUCE_WINDOWS
  #include <cerrno>
  #include <cstdlib>
  #include <csignal>
+ #include <cstring>
  #include <cstdio>
  #include <dirent.h>
  #include <fcntl.h>
@@ -24,6 +26,14 @@ const juce::String temporaryPrefix { ".tolvane-save-" };
 const juce::String temporarySuffix { ".tmp" };
 
 #if ! JUCE_WINDOWS
+// A path the system gives, or none when it is no UTF-8: no juce::File names what it names.
+juce::File pathFromSystem (const char* bytes, size_t size)
+{
+    size_t mended = 0;
+    const auto path = XmlReader::textFromBytes (bytes, size, &mended);
+    return mended == 0 ? juce::File (path) : juce::File();
+}
+
 // Whether a process of that id runs (or exists at all: a process we may not signal counts).
 bool processExists (int pid)
 {
@@ -46,9 +56,11 @@ void removeStaleTemporaries (int folder)
 
     while (const auto* entry = ::readdir (entries))
     {
-        const juce::String name (juce::CharPointer_UTF8 (entry->d_name));
+        // Our temporaries are named in plain ASCII: a name that is no UTF-8 is someone else's.
+        size_t mended = 0;
+        const auto name = XmlReader::textFromBytes (entry->d_name, std::strlen (entry->d_name), &mended);
 
-        if (! isTemporaryFileName (name))
+        if (mended > 0 || ! isTemporaryFileName (name))
             continue;
 
         const auto pidText = name.fromFirstOccurrenceOf (temporaryPrefix, false, false).upToFirstOccurrenceOf ("-", false, false);
@@ -75,9 +87,10 @@ juce::File realPathOf (int folder, const juce::File& path)
     char buffer[4096];
     const auto length = ::readlink (("/proc/self/fd/" + juce::String (folder)).toRawUTF8(), buffer, sizeof (buffer) - 1);
 
-    // A path that fills the buffer may have been cut short: the other way then.
+    // A path that fills the buffer may have been cut short: the other way then. A path that is
+    // no UTF-8 names a folder no juce::File can reach: it cannot be told.
     if (length > 0 && (size_t) length < sizeof (buffer) - 1 && buffer[0] == '/')
-        return juce::File (juce::String::fromUTF8 (buffer, (int) length));
+        return pathFromSystem (buffer, (size_t) length);
    #endif
 
     const auto real = resolvedPath (path);
@@ -261,7 +274,7 @@ juce::File resolvedPath (const juce::File& file)
     return file.exists() ? file : juce::File();
    #else
     std::unique_ptr<char, decltype (&std::free)> resolved (::realpath (file.getFullPathName().toRawUTF8(), nullptr), &std::free);
-    return resolved != nullptr ? juce::File (juce::CharPointer_UTF8 (resolved.get())) : juce::File();
+    return resolved != nullptr ? pathFromSystem (resolved.get(), std::strlen (resolved.get())) : juce::File();
    #endif
 }
 

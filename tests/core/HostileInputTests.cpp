@@ -8,6 +8,7 @@
 #include "core/TrevantDocument.h"
 #include "support/AllocationCounter.h"
 #include "support/HostileInputs.h"
+#include "support/NotUtf8.h"
 #include "support/SongBuilder.h"
 #include "modifiers/ModulatorFactory.h"
 
@@ -18,6 +19,7 @@
 #include <malloc.h>
 #include <cmath>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/stat.h>
 #include <csignal>
 #include <sys/wait.h>
@@ -621,6 +623,51 @@ TEST (HostileInputs, EverySettingsFileThatDoesNotReadIsKeptBesideTheEarlierOnes)
     settings.deleteFile();
     for (int n = 1; n <= bound; ++n)
         TrevantDocument::getBadSettingsFile (n).deleteFile();
+}
+
+// Bytes that are no UTF-8, of every family, read in every file as a song reads them: a settings
+// file holding them keeps its values, and what XmlText::parseFile reads (the update list, the
+// settings' update address) holds the text a song's memo holds. A save beside a file named like
+// the program's temporaries but with such bytes leaves that file alone.
+TEST (HostileInputs, EveryFileReadsBytesThatAreNoUtf8AsASongDoes)
+{
+    const auto folder = scratchFolder ("not-utf8");
+    const auto settings = TrevantDocument::getSettingsFile();
+    const auto list = folder.getChildFile ("updates.xml");
+
+    for (const auto& sequence : NotUtf8::sequences())
+    {
+        SCOPED_TRACE (sequence.family);
+        const auto text = "a" + sequence.bytes + "b";
+
+        TrevantDocument song;
+        ASSERT_TRUE (readBytes (song, "<Tolvane xmlver=\"1\"><Memo>" + text + "</Memo><Patterns><Pattern><Track/>"
+                                      "</Pattern></Patterns></Tolvane>"));
+
+        const auto listText = "<List><Memo>" + text + "</Memo></List>";
+        ASSERT_TRUE (list.replaceWithData (listText.data(), listText.size()));
+        const auto read = XmlText::parseFile (list, TrevantDocument::maxSettingsBytes);
+        EXPECT_EQ (read != nullptr ? read->getChildByName ("Memo")->getAllSubText() : "(not read)", song.memo);
+
+        const auto settingsText = "<Tolvane xmlver=\"2\"><Device><InputMidiDevices><InputMidiDevice id=\"" + text
+                                  + "\"/></InputMidiDevices></Device><Parameter centreNoteNo=\"50\"/></Tolvane>";
+        ASSERT_TRUE (settings.replaceWithData (settingsText.data(), settingsText.size()));
+        TrevantDocument::getBadSettingsFile().deleteFile();
+        {
+            TrevantDocument document;
+            EXPECT_EQ (document.centreNoteNo, 50);
+        }
+        EXPECT_FALSE (TrevantDocument::getBadSettingsFile().exists());
+
+        const auto temporaryLike = folder.getFullPathName().toStdString() + "/.tolvane-save-1-abcdef"
+                                   + NotUtf8::inName (sequence.bytes) + ".tmp";
+        ASSERT_TRUE (std::ofstream (temporaryLike) << "not ours");
+        EXPECT_TRUE (song.saveToFile (folder.getChildFile ("song.sng"), true));
+        EXPECT_EQ (::unlink (temporaryLike.c_str()), 0);
+    }
+
+    settings.deleteFile();
+    folder.deleteRecursively();
 }
 
 // The log is never written through a link: a link at its place does not make the program

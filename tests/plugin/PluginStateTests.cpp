@@ -5,6 +5,7 @@
 #include "core/files/SharedLog.h"
 #include "core/platform/Platform.h"
 #include "support/FreeHeapMemory.h"
+#include "support/NotUtf8.h"
 #include "plugin/SongBackups.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <thread>
+
+#include <unistd.h>
 
 // The song in the host's project: the state chunk, its restore and the dated backups.
 
@@ -139,6 +143,43 @@ TEST (PluginStateBundle, ARestoredPathOutsideTheSongFoldersIsNotKept)
 
     userData.getChildFile ("Away").deleteFile();
     outside.deleteRecursively();
+}
+
+// A host hands the path over as bytes, whatever they are. Bytes that are no UTF-8 name no file
+// the plug-in can reach (a text made of them names another file or none), so the song is
+// restored unnamed: a path outside the song folders, a file inside them named so, a link there
+// leading to such a name.
+TEST (PluginStateBundle, ARestoredPathThatIsNoUtf8LeavesTheSongUnnamed)
+{
+    const auto userData = Platform::getProgramDataFolder().getChildFile ("userdata");
+    ASSERT_TRUE (userData.createDirectory());
+    const auto folder = userData.getFullPathName().toStdString() + "/";
+    const auto song = silentSong().replace ("<Memo/>", "<Memo>restored</Memo>");
+    const auto link = folder + "link.sng";
+
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    for (const auto& sequence : NotUtf8::sequences())
+    {
+        SCOPED_TRACE (sequence.family);
+        const auto named = folder + "a" + NotUtf8::inName (sequence.bytes) + ".sng";
+        ASSERT_TRUE (std::ofstream (named) << song.toStdString());
+        ASSERT_EQ (::symlink (named.c_str(), link.c_str()), 0);
+
+        for (const auto& path : { "/" + NotUtf8::repeated (sequence.bytes, 300) + ".sng", named, link })
+        {
+            SCOPED_TRACE (juce::String::toHexString (path.data(), (int) path.size()));
+            setComponentState (*plugin, makeChunkWithPathBytes (path, true, song));
+            const auto chunk = componentStateOf (*plugin);
+            ASSERT_GT (chunk.getSize(), 2u);
+            EXPECT_EQ (chunk[0], 0);
+            EXPECT_TRUE (songOfChunk (chunk).contains ("<Memo>restored</Memo>"));
+        }
+
+        ::unlink (link.c_str());
+        ::unlink (named.c_str());
+    }
 }
 
 // States whose song the plug-in does not take: 100,000 empty tracks (800 KB) would need more

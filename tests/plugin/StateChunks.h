@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <string>
+
 // The plug-in's state chunk as a JUCE host carries it, and songs to load through it.
 
 // The plug-in's own chunk inside a JUCE host's state ("VST3PluginState", the component's state
@@ -33,6 +35,17 @@ inline juce::MemoryBlock makeChunk (const juce::String& path, bool modified, con
 {
     juce::MemoryOutputStream out;
     out.writeString (path);
+    out.writeBool (modified);
+    out << song;
+    return out.getMemoryBlock();
+}
+
+// A chunk whose path is the given bytes, as a host may hand them over whatever they are.
+inline juce::MemoryBlock makeChunkWithPathBytes (const std::string& path, bool modified, const juce::String& song)
+{
+    juce::MemoryOutputStream out;
+    out.write (path.data(), path.size());
+    out.writeByte (0);
     out.writeBool (modified);
     out << song;
     return out.getMemoryBlock();

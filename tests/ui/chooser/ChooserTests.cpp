@@ -2,6 +2,10 @@
 
 #include "core/platform/Platform.h"
 #include "plugin/ScreenUser.h"
+#include "support/NotUtf8.h"
+
+#include <filesystem>
+#include <fstream>
 
 using namespace DesktopHelpers;
 
@@ -307,6 +311,49 @@ TEST_F (Chooser, TheNameFieldShowsTheHighlightedSongWhenTheDialogOpens)
 
         userData.getChildFile ("Unnamed.sng").deleteFile();
     }
+}
+
+// Songs and folders whose names are no UTF-8, of every family of such bytes: no juce::File names
+// them (a text made of their bytes names another entry or none), so the "File" dialog lists
+// neither, creates nothing in their place and shows the rest as ever.
+TEST_F (Chooser, NamesThatAreNoUtf8AreNotListed)
+{
+    const auto folder = userData.getFullPathName().toStdString() + "/";
+    std::vector<std::string> songs, folders;
+
+    for (const auto& sequence : NotUtf8::sequences())
+    {
+        songs.push_back (folder + "song" + NotUtf8::inName (sequence.bytes) + ".sng");
+        folders.push_back (folder + "folder" + NotUtf8::inName (sequence.bytes));
+        ASSERT_TRUE (std::ofstream (songs.back()) << songText);
+        ASSERT_EQ (::mkdir (folders.back().c_str(), 0700), 0);
+        ASSERT_TRUE (std::ofstream (folders.back() + "/inside.sng") << songText);
+    }
+
+    const auto entriesBefore = std::distance (std::filesystem::directory_iterator (folder), {});
+
+    {
+        TrevantDocument owner;
+        owner.showFileDialog (nullptr, CategorizedFileChooserSaver::loadOrSave, {});
+        auto* dialog = findDialog ("File");
+        ASSERT_NE (dialog, nullptr);
+        auto* shown = owner.getFileChooser();
+        auto* userDataItem = shown->getDirectoryView().getRoot().getSubItem (0);
+        userDataItem->setOpen (true);
+        TestWindow::pump (100);
+
+        EXPECT_EQ (sorted (titlesOf (*shown)), juce::StringArray ({ "Zeta", "alpha", "beta" }));
+        EXPECT_EQ (sorted (shownNames (*userDataItem)), juce::StringArray ({ "Beats", "a" }));
+        ASSERT_TRUE (DesktopHelpers::clickButton (*dialog->getCloseButton()));
+        ASSERT_TRUE (TestWindow::pumpUntil ([] { return findDialog ("File", 0) == nullptr; }));
+    }
+
+    EXPECT_EQ (std::distance (std::filesystem::directory_iterator (folder), {}), entriesBefore);
+
+    for (auto& path : folders)
+        std::filesystem::remove_all (path);
+    for (auto& path : songs)
+        std::filesystem::remove (path);
 }
 
 // A rename of the highlighted row shows the new title in the name field, so Save and Load name it.

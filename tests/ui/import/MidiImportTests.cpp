@@ -1,5 +1,6 @@
 #include "SmfBuilder.h"
 
+#include "support/NotUtf8.h"
 #include "support/TestWindow.h"
 
 #include "core/TrevantDocument.h"
@@ -7,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -255,6 +259,40 @@ TEST_F (MidiImportTest, FilesThatCannotBeReadAreSkipped)
 
         // The good file next to it still goes in.
         EXPECT_EQ (importMidiFiles (document, { c.file, good }), 1);
+    }
+}
+
+// Bytes that are no UTF-8, of every family. In a track's name event they are read one character
+// a byte, as a name written in an 8-bit code page is. In a file's own name, as a drop or a chooser
+// hands it over, they name no file a juce::File reaches (a name made of them names another file
+// or none): the file is left out, as a file that cannot be read is.
+TEST_F (MidiImportTest, NamesThatAreNoUtf8)
+{
+    const B::Track notes { B::on (0, 1, 60, 100), B::off (96, 1, 60) };
+
+    for (const auto& sequence : NotUtf8::sequences())
+    {
+        SCOPED_TRACE (sequence.family);
+        const auto name = "a" + sequence.bytes + "b";
+        auto named = notes;
+        named.insert (named.begin(), B::nameBytes (0, name));
+
+        document.resetToNewSong();
+        ASSERT_EQ (importMidiFiles (document, { write ("named.mid", B::file (0, 96, { named })) }), 1);
+        juce::String byteByByte;
+        for (auto byte : name)
+            byteByByte += juce::String::charToString ((juce::juce_wchar) (juce::uint8) byte);
+        EXPECT_EQ (importedTracks().front()->getName(), byteByByte);
+
+        const auto path = folder.getFullPathName().toStdString() + "/file" + NotUtf8::inName (sequence.bytes) + ".mid";
+        const auto data = B::file (0, 96, { notes });
+        ASSERT_TRUE (std::ofstream (path).write (static_cast<const char*> (data.getData()), (std::streamsize) data.getSize()));
+        const auto handedOver = juce::File::createFileWithoutCheckingPath (juce::String::fromUTF8 (path.data(), (int) path.size()));
+
+        document.resetToNewSong();
+        EXPECT_EQ (importMidiFiles (document, { handedOver }), 0);
+        EXPECT_EQ (document.getCurrentPattern()->getTracks().size(), 1u);
+        ::unlink (path.c_str());
     }
 }
 

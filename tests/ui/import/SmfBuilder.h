@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 // Standard MIDI Files byte by byte, so tests can also make the broken ones no library writes.
@@ -34,6 +35,15 @@ public:
         const auto utf8 = text.toStdString();
         appendVarLength (e.bytes, (juce::uint32) utf8.size());
         e.bytes.insert (e.bytes.end(), utf8.begin(), utf8.end());
+        return e;
+    }
+
+    // A track name event of these bytes, whatever they are.
+    static Event nameBytes (juce::uint32 delta, const std::string& bytes)
+    {
+        Event e { delta, { 0xff, 0x03 } };
+        appendVarLength (e.bytes, (juce::uint32) bytes.size());
+        e.bytes.insert (e.bytes.end(), bytes.begin(), bytes.end());
         return e;
     }
 

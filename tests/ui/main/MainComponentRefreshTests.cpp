@@ -1,5 +1,6 @@
 #include "core/model/Pattern.h"
 #include "core/TrevantDocument.h"
+#include "support/NotUtf8.h"
 #include "support/TestWindow.h"
 #include "ui/CommonBar.h"
 #include "ui/TrevantMainComponent.h"
@@ -120,6 +121,29 @@ TEST (MainComponentDrop, TakesOnlyDragsOfMidiFilesNamedInLowerCase)
         drag.files = c.files;
         drag.position = { 500, 300 };
         EXPECT_EQ (window.peer().handleDragMove (drag), c.accepted);
+        window.peer().handleDragExit (drag);
+    }
+}
+
+// A drop hands the names over as the system has them. One that is no UTF-8 names no file a
+// juce::File reaches (a name made of its bytes names another file or none): the drop is refused.
+TEST (MainComponentDrop, RefusesNamesThatAreNoUtf8)
+{
+    TrevantDocument document;
+    TrevantMainComponent main (&document);
+    TestWindow window (main);
+
+    for (const auto& sequence : NotUtf8::sequences())
+    {
+        SCOPED_TRACE (sequence.family);
+        const auto name = "/songs/a" + NotUtf8::inName (sequence.bytes) + ".mid";
+        const juce::StringArray files { "/songs/b.mid", juce::String::fromUTF8 (name.data(), (int) name.size()) };
+        EXPECT_FALSE (main.isInterestedInFileDrag (files));
+
+        juce::ComponentPeer::DragInfo drag;
+        drag.files = files;
+        drag.position = { 500, 300 };
+        EXPECT_FALSE (window.peer().handleDragMove (drag));
         window.peer().handleDragExit (drag);
     }
 }

@@ -1,6 +1,7 @@
 #include "LoopbackServers.h"
 
 #include "core/TrevantDocument.h"
+#include "support/NotUtf8.h"
 #include "support/TestWindow.h"
 #include "core/files/XmlText.h"
 #include "core/platform/WebAccess.h"
@@ -218,6 +219,24 @@ TEST_F (UpdateCheckTest, OnlyAProductListWithStatus200IsCached)
     // Every request asked for the list with the time, so no cache on the way answers.
     for (auto& line : server.getRequestLines())
         EXPECT_EQ (line, "GET /updates.xml?d=" + juce::String (now) + " HTTP/1.1");
+}
+
+// A list holding bytes that are no UTF-8, of every family (in a product the check does not look
+// for), is read as the program reads a file: cached, and the product looked for is found in it.
+TEST_F (UpdateCheckTest, AListWithBytesThatAreNoUtf8IsReadAsAFileIs)
+{
+    for (const auto& sequence : NotUtf8::sequences())
+    {
+        SCOPED_TRACE (sequence.family);
+        settings.cacheFile.deleteFile();
+        auto list = productList ("1.8.0");
+        list.insert (list.find ("Other") + 5, sequence.bytes);
+        serve ("HTTP/1.1 200 OK", list);
+
+        juce::String page;
+        EXPECT_TRUE (isNewerVersionAvailable (settings, "Tolvane", "1.6.1", page));
+        EXPECT_EQ (page, "https://lumr-audio.com/tolvane");
+    }
 }
 
 TEST_F (UpdateCheckTest, AFreshListIsCachedWithHeaderAndWindowsLineEnds)

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Byte sequences that are no UTF-8, one of each family that names and texts from strangers
+// hold: JUCE's strings count some of them shorter than they copy them.
+namespace NotUtf8
+{
+struct Sequence
+{
+    const char* family;
+    std::string bytes;
+};
+
+inline const std::vector<Sequence>& sequences()
+{
+    static const std::vector<Sequence> all {
+        { "overlong zero", "\xc0\x80" },
+        { "overlong letter", "\xc1\x81" },
+        { "overlong in three bytes", "\xe0\x80\xaf" },
+        { "lead byte F8", "\xf8\x80\x80\x80" },
+        { "lead byte FC", "\xfc\x80\x80\x80\x80\x80" },
+        { "lead byte FF", "\xff" },
+        { "lone high surrogate", "\xed\xa0\x80" },
+        { "lone low surrogate", "\xed\xbf\xbf" },
+        { "two-byte sequence cut short", "\xc3" },
+        { "three-byte sequence cut short", "\xe2\x82" },
+        { "four-byte sequence cut short", "\xf0\x9f\x98" },
+    };
+    return all;
+}
+
+inline std::string repeated (const std::string& bytes, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += bytes;
+    return text;
+}
+
+// The bytes in a name, several times and with more after them than the spare room JUCE rounds a
+// string's storage up to, so that a string counted short is written past its storage's end.
+inline std::string inName (const std::string& bytes, const std::string& tail = "0123456789abcdef0123456789abcdef")
+{
+    return repeated (bytes, 8) + tail;
+}
+}
