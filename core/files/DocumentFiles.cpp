@@ -109,6 +109,9 @@ bool readSongBytes (juce::InputStream& in, juce::MemoryBlock& storage, const cha
     return true;
 }
 
+// The element of the song's memo: its text is the memo, whitespace alone included.
+constexpr const char* memoTag = "Memo";
+
 // The bytes parsed as XmlText::documentText reads them, UTF-8 without a copy. The text's tree may
 // take only its budget (at most songMemoryBudget): treeTooLarge tells a text refused for it.
 std::unique_ptr<ReadTree> parseSongBytes (const char* data, size_t size, bool& treeTooLarge, size_t& heapCopy)
@@ -120,7 +123,7 @@ std::unique_ptr<ReadTree> parseSongBytes (const char* data, size_t size, bool& t
     if (text.converted.isNotEmpty())
         heapCopy = text.size;
 
-    auto tree = XmlReader::parseTree (text.data, text.size, &error, budget);
+    auto tree = XmlReader::parseTree (text.data, text.size, &error, budget, memoTag);
     treeTooLarge = tree == nullptr && error == XmlReader::treeTooLarge;
     return tree;
 }
@@ -230,7 +233,7 @@ bool TrevantDocument::writeSongParts (juce::OutputStream& out, const SongParts& 
     writer.attribute ("viewMode", parts.patternMode ? "pattern" : "song");
     writer.attribute ("shrinkModCtrl", parts.shrinkModCtrl ? "1" : "0");
 
-    writer.startElement ("Memo");
+    writer.startElement (memoTag);
     writer.text (*parts.memo);
     writer.endElement();
 
@@ -440,7 +443,7 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (con
     song->version = XmlText::getInt (*root, "xmlver", 0);
     song->width = windowSize (*root, "mainWindowWidth", 880);
     song->height = windowSize (*root, "mainWindowHeight", 600);
-    const auto* memoXml = XmlText::findChildIgnoringCase (*rootNode, "Memo");
+    const auto* memoXml = XmlText::findChildIgnoringCase (*rootNode, memoTag);
     song->memo = memoXml != nullptr ? memoXml->getAllSubText() : juce::String();
 
     // A tempo the transport cannot run at (missing, zero, negative, not finite) is the one

@@ -2,6 +2,7 @@
 
 #include "core/files/ReadTree.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -271,8 +272,8 @@ public:
     using Node = typename Builder::Node;
     using Owned = typename Builder::Owned;
 
-    Reader (Builder& treeBuilder, const char* start, size_t size, size_t maxTreeBytes)
-        : builder (treeBuilder), text (start), end (start + size), treeLimit (maxTreeBytes)
+    Reader (Builder& treeBuilder, const char* start, size_t size, size_t maxTreeBytes, const char* textElementTag)
+        : builder (treeBuilder), text (start), end (start + size), treeLimit (maxTreeBytes), textTag (textElementTag)
     {
     }
 
@@ -330,6 +331,7 @@ private:
         size_t nameLength;
         std::vector<Owned> children;
         std::string text;   // text since the last child
+        bool holdsText;     // whitespace in it is content, not layout
     };
 
     //==============================================================================
@@ -354,7 +356,8 @@ private:
     {
         ++text;   // '<'
         const auto nameStart = text;
-        element = builder.makeElement (pooledName());
+        const auto& name = pooledName();
+        element = builder.makeElement (name);
         auto& node = *Builder::get (element);
         countElement();
         const auto nameLength = (size_t) (text - nameStart);
@@ -375,7 +378,8 @@ private:
             {
                 ++text;
                 builder.endAttributes (node);
-                open.push_back ({ &node, nameStart, nameLength, {}, {} });
+                open.push_back ({ &node, nameStart, nameLength, {}, {},
+                                  std::find (textNames.begin(), textNames.end(), &name) != textNames.end() });
                 return false;
             }
 
@@ -485,6 +489,9 @@ private:
         // name that had to be mended is pooled mended, and keyed by a copy of its bytes.
         const auto& name = builder.names.emplace_back (stringOf (start, key.size()));
 
+        if (textTag != nullptr && name.toString().equalsIgnoreCase (textTag))
+            textNames.push_back (&name);
+
         if (name.toString().getNumBytesAsUTF8() == key.size()
             && std::memcmp (name.getCharPointer().getAddress(), start, key.size()) == 0)
         {
@@ -573,14 +580,15 @@ private:
         pending.append (runStart, (size_t) (text - runStart));
     }
 
-    // Whitespace-only text between elements is layout, not content.
+    // Whitespace-only text between elements is layout, not content; in an element of text (a
+    // song's memo) it is content, a memo of spaces or a blank line.
     void flushText()
     {
         auto& current = open.back();
 
         for (auto c : current.text)
         {
-            if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            if (current.holdsText || (c != ' ' && c != '\t' && c != '\r' && c != '\n'))
             {
                 countTextElement (current.text.size());
                 current.children.push_back (builder.makeText (bytesOf (current.text.data(), current.text.size())));
@@ -759,6 +767,8 @@ private:
     const char* text;
     const char* const end;
     const size_t treeLimit;
+    const char* const textTag;
+    std::vector<const juce::Identifier*> textNames;   // the names, pooled, that textTag matches
     size_t treeBytes = 0;
     std::vector<OpenElement> open;
     std::unordered_map<std::string_view, const juce::Identifier*> names;
@@ -781,11 +791,12 @@ std::unique_ptr<juce::XmlElement> XmlReader::parse (const juce::String& text, ju
 namespace
 {
 template <typename Builder>
-typename Builder::Owned read (Builder& builder, const char* utf8, size_t size, juce::String* error, size_t maxTreeBytes)
+typename Builder::Owned read (Builder& builder, const char* utf8, size_t size, juce::String* error, size_t maxTreeBytes,
+                              const char* textElement = nullptr)
 {
     try
     {
-        Reader<Builder> reader (builder, utf8, size, maxTreeBytes);
+        Reader<Builder> reader (builder, utf8, size, maxTreeBytes, textElement);
         auto root = reader.readDocument();
 
         if (reader.mended > 0)
@@ -809,18 +820,20 @@ std::unique_ptr<juce::XmlElement> XmlReader::parse (const char* utf8, size_t siz
     return read (builder, utf8, size, error, maxTreeBytes);
 }
 
-std::unique_ptr<ReadTree> XmlReader::parseTree (const juce::String& text, juce::String* error, size_t maxTreeBytes)
+std::unique_ptr<ReadTree> XmlReader::parseTree (const juce::String& text, juce::String* error, size_t maxTreeBytes,
+                                                const char* textElement)
 {
-    return parseTree (text.toRawUTF8(), text.getNumBytesAsUTF8(), error, maxTreeBytes);
+    return parseTree (text.toRawUTF8(), text.getNumBytesAsUTF8(), error, maxTreeBytes, textElement);
 }
 
-std::unique_ptr<ReadTree> XmlReader::parseTree (const char* utf8, size_t size, juce::String* error, size_t maxTreeBytes)
+std::unique_ptr<ReadTree> XmlReader::parseTree (const char* utf8, size_t size, juce::String* error, size_t maxTreeBytes,
+                                                const char* textElement)
 {
     auto tree = std::make_unique<ReadTree>();
     // Room for the tree of a file of ours (about one and a half times its text) at once.
     tree->nextBlockSize = juce::jlimit ((size_t) 1 << 20, (size_t) 256 << 20, size * 2);
     ReadTreeBuilder builder (*tree);
-    tree->root = read (builder, utf8, size, error, maxTreeBytes);
+    tree->root = read (builder, utf8, size, error, maxTreeBytes, textElement);
     return tree->root != nullptr ? std::move (tree) : nullptr;
 }
 

@@ -14,9 +14,10 @@ class ReadTree;
 // than maxDistinctNames different tag and attribute names (none of ours comes near). Bytes that
 // are not well-formed UTF-8 (an overlong form, a surrogate's code point, a stray or cut
 // sequence) are read as U+FFFD, a pair of surrogates as the character it stands for, and the log
-// says so once: what is read is always text the writer writes so that it reads again. It never
-// recurses, so no input can exhaust the stack, and its time grows linearly with the input,
-// whatever the input.
+// says so once: what is read is always text the writer writes so that it reads again. Text of
+// whitespace alone is layout and is not kept, but in the elements a caller names as elements of
+// text. It never recurses, so no input can exhaust the stack, and its time grows linearly with
+// the input, whatever the input.
 //
 // The memory of the tree it builds is counted as it is built (elements, attributes, texts, each
 // as the allocator hands it out): a document whose tree would take more than maxTreeBytes is
@@ -39,11 +40,13 @@ public:
                                                     size_t maxTreeBytes = noTreeLimit);
 
     // The same read into a ReadTree, in memory apart from the heap: for a large document that
-    // is read a part at a time. Its memory is counted as JUCE's tree of it would take.
+    // is read a part at a time. Its memory is counted as JUCE's tree of it would take. Elements
+    // tagged textElement (letter case ignored) hold text: whitespace in them is content, never
+    // layout (a song's memo of spaces).
     static std::unique_ptr<ReadTree> parseTree (const juce::String& text, juce::String* error = nullptr,
-                                                size_t maxTreeBytes = noTreeLimit);
+                                                size_t maxTreeBytes = noTreeLimit, const char* textElement = nullptr);
     static std::unique_ptr<ReadTree> parseTree (const char* utf8, size_t size, juce::String* error = nullptr,
-                                                size_t maxTreeBytes = noTreeLimit);
+                                                size_t maxTreeBytes = noTreeLimit, const char* textElement = nullptr);
 
     // Bytes from outside (a host's chunk, a name the system lists, a file's text) as text, mended
     // as the reader mends a document: well-formed UTF-8 stays as it is. mended, when given, is

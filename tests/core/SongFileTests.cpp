@@ -1,6 +1,7 @@
 #include "TrackTestSupport.h"
 
 #include "core/files/XmlText.h"
+#include "support/MemoTexts.h"
 #include "support/SongBuilder.h"
 
 using namespace TrackTest;
@@ -251,6 +252,42 @@ TEST (SongFile, MemoSongsAndTheEndOfTheText)
     ASSERT_TRUE (document.readSong (in));
     EXPECT_DOUBLE_EQ (document.bpm.load(), 90.0);
     EXPECT_EQ (in.getPosition(), (juce::int64) out.getDataSize() - 23);
+}
+
+// A memo reads back as it was written, whatever it holds: blanks, tabs and line ends alone or
+// around text, nothing, text a file gives as CDATA. A song file holding it as the program wrote
+// it reads that memo, a memo typed is written so, and the file's text is the same at every save
+// from the first on.
+TEST (SongFile, AMemoReadsBackAsItWasWrittenWhateverItHolds)
+{
+    const auto folder = scratchFolder();
+    const auto given = folder.getChildFile ("given.sng"), first = folder.getChildFile ("first.sng"),
+               second = folder.getChildFile ("second.sng"), typed = folder.getChildFile ("typed.sng");
+
+    for (const auto& c : MemoTexts::cases())
+    {
+        SCOPED_TRACE (c.what);
+        const auto song = MemoTexts::songHolding (c.element);
+        ASSERT_TRUE (given.replaceWithData (song.data(), song.size()));
+
+        TrevantDocument document, reopened, typing, typedBack;
+        ASSERT_TRUE (document.loadFromFile (given));
+        EXPECT_EQ (document.memo, c.memo);
+        ASSERT_TRUE (document.saveToFile (first, false));
+        EXPECT_TRUE (first.loadFileAsString().contains (c.writtenElement()));
+        ASSERT_TRUE (reopened.loadFromFile (first));
+        EXPECT_EQ (reopened.memo, c.memo);
+        ASSERT_TRUE (reopened.saveToFile (second, false));
+        EXPECT_EQ (second.loadFileAsString(), first.loadFileAsString());
+
+        typing.memo = c.memo;
+        ASSERT_TRUE (typing.saveToFile (typed, false));
+        EXPECT_TRUE (typed.loadFileAsString().contains (c.writtenElement()));
+        ASSERT_TRUE (typedBack.loadFromFile (typed));
+        EXPECT_EQ (typedBack.memo, c.memo);
+    }
+
+    folder.deleteRecursively();
 }
 
 TEST (SongFile, AFileThatDoesNotReadLeavesTheDocumentExactlyAsItWas)

@@ -42,6 +42,38 @@ TEST (XmlReader, WellFormedDocuments)
     EXPECT_EQ (element->getAllSubText(), "text & more AB<c>");
 }
 
+// Text of whitespace alone is layout, but in the elements named as elements of text (letter case
+// ignored): there it is content, as written or as references, around CDATA and comments.
+TEST (XmlReader, WhitespaceIsContentInTheElementsOfText)
+{
+    struct Case
+    {
+        const char* text;
+        const char* memo;       // the text of the root's first child
+        int rootChildren;       // texts included
+    };
+
+    const Case cases[] = {
+        { "<a>\r\n  <Memo>   </Memo>\r\n</a>", "   ", 1 },
+        { "<a><memo>&#9;\r\n</memo></a>", "\t\r\n", 1 },
+        { "<a><MEMO> <!-- c --> <![CDATA[x]]>\t</MEMO></a>", "  x\t", 1 },
+        { "<a><Other>   </Other>\r\n  <Memo/></a>", "", 2 },
+        { "<a>   </a>", nullptr, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        auto tree = XmlReader::parseTree (c.text, nullptr, XmlReader::noTreeLimit, "Memo");
+        ASSERT_NE (tree, nullptr);
+        auto* root = tree->getRoot();
+        EXPECT_EQ (root->getNumChildElements(), c.rootChildren);
+
+        if (c.memo != nullptr)
+            EXPECT_EQ (root->getChildElement (0)->getAllSubText(), c.memo);
+    }
+}
+
 TEST (XmlReader, RefusesWhatIsNotWellFormed)
 {
     const char* refused[] = {

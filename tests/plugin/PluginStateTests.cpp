@@ -5,6 +5,7 @@
 #include "core/files/SharedLog.h"
 #include "core/platform/Platform.h"
 #include "support/FreeHeapMemory.h"
+#include "support/MemoTexts.h"
 #include "support/NotUtf8.h"
 #include "plugin/SongBackups.h"
 
@@ -179,6 +180,30 @@ TEST (PluginStateBundle, ARestoredPathThatIsNoUtf8LeavesTheSongUnnamed)
 
         ::unlink (link.c_str());
         ::unlink (named.c_str());
+    }
+}
+
+// A memo reads back from the plug-in's state as it was written, whatever it holds (blanks, tabs
+// and line ends alone or around text, nothing, text given as CDATA), and the state's song is the
+// same from the first state the plug-in gives on.
+TEST (PluginStateBundle, AMemoReadsBackAsItWasWrittenWhateverItHolds)
+{
+    auto plugin = loadPlugin(), another = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_NE (another, nullptr);
+
+    for (const auto& c : MemoTexts::cases())
+    {
+        SCOPED_TRACE (c.what);
+        const auto given = MemoTexts::songHolding (c.element);
+        setComponentState (*plugin, makeChunk ({}, false, juce::String::fromUTF8 (given.data(), (int) given.size())));
+        const auto state = componentStateOf (*plugin);
+        const auto song = songOfChunk (state);
+        const auto written = c.writtenElement();
+        EXPECT_TRUE (song.contains (juce::String::fromUTF8 (written.data(), (int) written.size()))) << song;
+
+        setComponentState (*another, state);
+        EXPECT_EQ (songOfChunk (componentStateOf (*another)), song);
     }
 }
 
