@@ -43,6 +43,14 @@ TrevantDocument::BlockSnapshot TrevantDocument::takeBlockSnapshot (TransportStat
     // of another range than the song's would otherwise make the notes depend on the block size.
     const double followedBpm = hostBpm.load();
     block.bpm = state == followingHost && followedBpm > 0.0 ? followedBpm : sanitiseBpm (bpm.load());
+
+    // Past the tempi the notes follow, the block is a stopped one: what sounds ends, and the next
+    // block back within them starts afresh from where the host then stands.
+    if (state == followingHost && followedBpm > maxFollowedHostBpm)
+    {
+        block.playing = false;
+        block.bpm = sanitiseBpm (bpm.load());
+    }
     block.record = record.load();
     block.on = on.load();
     block.patternMode = patternMode.load();

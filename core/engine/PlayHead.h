@@ -29,9 +29,15 @@ public:
     // missing one does.
     static double sanitiseBpm (double bpm) noexcept;
 
-    // A host's tempo: any finite tempo above 0 is the host's, and the notes must follow it
-    // whatever it is, as the position does; anything else counts as the default.
+    // A host's tempo: any finite tempo above 0 is the host's, and the position follows it
+    // whatever it is; anything else counts as the default.
     static double sanitiseHostBpm (double bpm) noexcept;
+
+    // The fastest host tempo the notes follow: the top of the song's own range and of every
+    // host's tempo field. Past it a block would ask for notes without end, and cost the host's
+    // thread as much: the engine then plays nothing, as if stopped, until the host is back
+    // within it; the position still follows the host.
+    static constexpr double maxFollowedHostBpm = 1000.0;
 
     // The shift's range, -maxShift..maxShift beats, as its editor takes it. A song or plug-in
     // state asking for more has no shift, as other numbers out of their range are missing.
