@@ -51,6 +51,7 @@ TrevantDocument::BlockSnapshot TrevantDocument::takeBlockSnapshot (TransportStat
         block.playing = false;
         block.bpm = sanitiseBpm (bpm.load());
     }
+
     block.record = record.load();
     block.on = on.load();
     block.patternMode = patternMode.load();

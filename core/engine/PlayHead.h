@@ -33,10 +33,10 @@ public:
     // whatever it is; anything else counts as the default.
     static double sanitiseHostBpm (double bpm) noexcept;
 
-    // The fastest host tempo the notes follow: the top of the song's own range and of every
-    // host's tempo field. Past it a block would ask for notes without end, and cost the host's
-    // thread as much: the engine then plays nothing, as if stopped, until the host is back
-    // within it; the position still follows the host.
+    // The fastest host tempo the notes follow, at the top of the song's own range and of the
+    // hosts' tempo fields. Past it a block's notes, and its time on the host's thread, would grow
+    // with the tempo without end: the engine then plays nothing, as if stopped, until the host is
+    // back within it; the position still follows the host.
     static constexpr double maxFollowedHostBpm = 1000.0;
 
     // The shift's range, -maxShift..maxShift beats, as its editor takes it. A song or plug-in

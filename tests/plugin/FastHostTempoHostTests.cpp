@@ -158,7 +158,7 @@ TEST (FastHostTempo, PastTheFollowedTempoTheNotesEndNoneStartsAndPlayingResumesW
     }
 }
 
-TEST (FastHostTempo, ABlockPastTheFollowedTempoCostsWhatAStoppedOneCosts)
+TEST (FastHostTempo, BlocksPastTheFollowedTempoDoNotStallTheHost)
 {
     auto plugin = loadPlugin();
     ASSERT_NE (plugin, nullptr);
