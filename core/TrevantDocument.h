@@ -58,9 +58,9 @@ public:
     void notifyListeners (int flags, bool async);
     int getNumDocInfoListeners() const noexcept { return (int) listeners.size(); }
     void markChanged();
-    // The document counts as modified, but the song is not changed (a row's height or the
-    // compact controls, saved with it; an undo with nothing to undo): a refused plug-in state
-    // stands.
+    // The document counts as modified, but the song is not changed (how it is shown, saved with
+    // it: a roll's view and fold, its lanes, a row's height, the compact controls; record arming;
+    // an undo with nothing to undo): a refused plug-in state stands.
     void markViewChanged();
     bool isModified() const noexcept { return modified; }
     juce::String getFilePath() const { return filePath; }

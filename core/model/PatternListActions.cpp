@@ -78,12 +78,13 @@ void NonRecoverableSongChangeAction::captureAfter (const Song& song)
     after = song.createXml();
 }
 
-void NonRecoverableSongChangeAction::apply (const juce::XmlElement* state)
+void NonRecoverableSongChangeAction::apply (juce::XmlElement* state, juce::XmlElement* otherSide)
 {
     if (state == nullptr || document == nullptr)
         return;
 
     auto& song = document->getSong();
+    song.putSettingsOutsideUndo (*state, otherSide);
 
     {
         const juce::ScopedLock lock (modelLock);
@@ -94,5 +95,5 @@ void NonRecoverableSongChangeAction::apply (const juce::XmlElement* state)
     document->markChanged();
 }
 
-void NonRecoverableSongChangeAction::undo() { apply (before.get()); }
-void NonRecoverableSongChangeAction::redo() { apply (after.get()); }
+void NonRecoverableSongChangeAction::undo() { apply (before.get(), after.get()); }
+void NonRecoverableSongChangeAction::redo() { apply (after.get(), before.get()); }

@@ -7,6 +7,8 @@
 #include "core/files/XmlText.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -239,6 +241,24 @@ void Song::restoreFromXml (TrevantDocument& owner, const juce::XmlElement& eleme
     const auto played = collectPatterns();
     swapContents (contents);
     purgeDetached (played);
+}
+
+void Song::putSettingsOutsideUndo (juce::XmlElement& element, juce::XmlElement* otherSide) const
+{
+    XmlText::setUnlessChanged (element, otherSide, "loop", loop.load() ? "1" : "0");
+
+    std::map<juce::String, const char*> selectedNow;
+
+    for (const auto& instance : instances)
+        selectedNow[instance.instanceUuid] = instance.selected ? "1" : "0";
+
+    XmlText::setChildrenUnlessChanged (&element, otherSide, "selected",
+        [] (const juce::XmlElement& child) { return child.getStringAttribute ("instanceUuid"); },
+        [&selectedNow] (const juce::XmlElement& child) -> std::optional<const char*>
+        {
+            const auto now = selectedNow.find (child.getStringAttribute ("instanceUuid"));
+            return now != selectedNow.end() ? std::optional<const char*> (now->second) : std::nullopt;
+        });
 }
 
 Song::Contents Song::readContents (const juce::XmlElement& element, const PatternLookup& findPattern)

@@ -349,7 +349,9 @@ public:
     // zoom, lanes, folding) and the locked scale. An undo or redo that rebuilds the track from
     // an element keeps them as they are now. Given the element of the step's other side, only
     // the settings the step itself left alone (the same on both sides) are written, into both:
-    // one the step changed (a command that moves the selection) comes back with it.
+    // one the step changed (a command that moves the selection) comes back with it. So are the
+    // selection flags of the notes the track holds now, note by note; a note the step adds or
+    // removes comes back as it was when it went.
     void putSettingsOutsideUndo (juce::XmlElement& element, juce::XmlElement* otherSide = nullptr) const;
 
     // At least the length of the text writeXml writes where tracks stand in a song file, with

@@ -2,6 +2,8 @@
 
 #include "support/TestWindow.h"
 
+#include <cstdlib>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -80,6 +82,41 @@ void ScreenUser::rightClick (juce::Point<int> p)
     XTestFakeButtonEvent (x (display), 3, False, CurrentTime);
     XFlush (x (display));
     TestWindow::pump (120);
+}
+
+void ScreenUser::drag (const std::vector<juce::Point<int>>& path)
+{
+    if (path.empty())
+        return;
+
+    moveTo (path.front());
+    TestWindow::pump (100);
+    button (true);
+    TestWindow::pump (60);
+
+    for (size_t i = 1; i < path.size(); ++i)
+    {
+        moveTo (path[i]);
+        TestWindow::pump (60);
+    }
+
+    button (false);
+    TestWindow::pump (120);
+}
+
+void ScreenUser::wheel (juce::Point<int> p, int notches)
+{
+    moveTo (p);
+    TestWindow::pump (100);
+    const unsigned int wheelButton = notches > 0 ? 4 : 5;
+
+    for (int i = 0; i < std::abs (notches); ++i)
+    {
+        XTestFakeButtonEvent (x (display), wheelButton, True, CurrentTime);
+        XTestFakeButtonEvent (x (display), wheelButton, False, CurrentTime);
+        XFlush (x (display));
+        TestWindow::pump (60);
+    }
 }
 
 juce::Image ScreenUser::grab (juce::Rectangle<int> area) const
