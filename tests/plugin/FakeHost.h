@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -62,6 +63,61 @@ inline std::ostream& operator<< (std::ostream& os, const TimedEvent& e)
     for (int b : e.bytes)
         os << " " << std::hex << b << std::dec;
     return os;
+}
+
+// One host block of numSamples through the plug-in, the block starting at sample `at` of the
+// run: what it sent is added to out, stamped from the start of the run.
+inline void playHostBlock (juce::AudioProcessor& plugin, int numSamples, juce::int64 at, std::vector<TimedEvent>& out)
+{
+    juce::AudioBuffer<float> audio (plugin.getTotalNumOutputChannels(), numSamples);
+    juce::MidiBuffer midi;
+    plugin.processBlock (audio, midi);
+
+    for (const auto metadata : midi)
+        out.push_back ({ std::vector<int> (metadata.data, metadata.data + metadata.numBytes), at + metadata.samplePosition });
+}
+
+// A note as the host heard it: its note number, and the samples of its note-on and note-off.
+struct PairedNote
+{
+    int note;
+    juce::int64 on, off;
+};
+
+// Pairs each note-on with the next note-off of its note number; the notes come in the order they
+// ended. A note-on of a sounding note, a note-off of a silent one and a note left sounding at the
+// end are problems.
+inline std::vector<PairedNote> pairNoteEvents (const std::vector<TimedEvent>& events, juce::StringArray& problems)
+{
+    std::map<int, juce::int64> sounding;
+    std::vector<PairedNote> notes;
+
+    for (auto& e : events)
+    {
+        const int kind = e.bytes[0] & 0xf0, note = e.bytes[1];
+        const auto found = sounding.find (note);
+
+        if (kind == 0x90)
+        {
+            if (found != sounding.end())
+                problems.add ("note-on of sounding note " + juce::String (note) + " at " + juce::String (e.time));
+            sounding[note] = e.time;
+        }
+        else if (kind == 0x80 && found == sounding.end())
+        {
+            problems.add ("note-off of silent note " + juce::String (note) + " at " + juce::String (e.time));
+        }
+        else if (kind == 0x80)
+        {
+            notes.push_back ({ note, found->second, e.time });
+            sounding.erase (found);
+        }
+    }
+
+    for (auto& [note, since] : sounding)
+        problems.add ("note " + juce::String (note) + " left sounding since " + juce::String (since));
+
+    return notes;
 }
 
 // Note-ons without their note-off, per (channel, note) pair; 0 when every note ended.
