@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -29,15 +30,105 @@ public:
         return info;
     }
 
-    // Moves on by a block, as a playing host does.
+    // Moves on by a block, as a playing host does: at the tempo it reported, or by its tempo map.
     void advance (int numSamples, double sampleRate)
     {
         if (! playing)
             return;
 
         timeInSamples += numSamples;
+
+        if (! tempoMap.empty() && ppq.has_value())
+        {
+            // Sample by sample, each at the tempo where it starts; the tempo reported for the
+            // next block is the one where it starts.
+            for (int i = 0; i < numSamples; ++i)
+                *ppq += tempoAt (*ppq) / 60.0 / sampleRate;
+
+            bpm = tempoAt (*ppq);
+            return;
+        }
+
         if (ppq.has_value() && bpm.has_value() && std::isfinite (*bpm) && *bpm > 0.0)
             *ppq += numSamples / sampleRate * (*bpm / 60.0);
+    }
+
+    // A tempo map, as a host holds one: from each change's beat on its tempo; a ramp reaches its
+    // tempo from the change before, linearly over the beats between. The tempo before the first
+    // change is the first change's. A host with a map reports the tempo where a block starts and
+    // moves its position within the block by the map (set ppq and call startAt first).
+    struct TempoChange
+    {
+        double beat;
+        double bpm;
+        bool ramp = false;
+    };
+    std::vector<TempoChange> tempoMap;
+
+    size_t changeBefore (double beat) const
+    {
+        size_t i = 0;
+        while (i + 1 < tempoMap.size() && tempoMap[i + 1].beat <= beat)
+            ++i;
+        return i;
+    }
+
+    double tempoAt (double beat) const
+    {
+        if (tempoMap.empty())
+            return bpm.value_or (120.0);
+
+        const size_t i = changeBefore (beat);
+        const auto& from = tempoMap[i];
+
+        if (onRamp (beat))
+        {
+            const auto& to = tempoMap[i + 1];
+            return from.bpm + (to.bpm - from.bpm) * (beat - from.beat) / (to.beat - from.beat);
+        }
+
+        return from.bpm;
+    }
+
+    bool onRamp (double beat) const
+    {
+        const size_t i = changeBefore (beat);
+        return i + 1 < tempoMap.size() && tempoMap[i + 1].ramp && beat > tempoMap[i].beat;
+    }
+
+    // Puts the position at a beat, reporting the map's tempo there.
+    void startAt (double beat)
+    {
+        ppq = beat;
+        bpm = tempoAt (beat);
+    }
+
+    // How many of the next samples (at most numSamples) a host that splits its blocks where its
+    // map changes tempo plays in one block: up to the first sample that starts at another tempo;
+    // on a ramp, whose tempo changes with every sample, short blocks of rampBlock samples.
+    static constexpr int rampBlock = 32;
+
+    int samplesAtOneTempo (int numSamples, double sampleRate) const
+    {
+        if (tempoMap.empty() || ! ppq.has_value())
+            return numSamples;
+
+        double beat = *ppq;
+
+        if (onRamp (beat))
+            return std::min (rampBlock, numSamples);
+
+        const double tempo = tempoAt (beat);
+
+        for (int i = 1; i < numSamples; ++i)
+        {
+            beat += tempoAt (beat) / 60.0 / sampleRate;
+
+            if (tempoAt (beat) != tempo)
+                return i;
+        }
+
+        return numSamples;
     }
 
     bool hasPosition = true;
