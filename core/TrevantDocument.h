@@ -114,12 +114,13 @@ public:
     void releaseHostNotes (juce::MidiBuffer& midi) TOLVANE_NONBLOCKING;
 
     // Block steps, called with modelLock held by processBlock and by the plug-in's block.
-    // numSamples is the length of the block being rendered; a position up to driftTolerance
-    // beats from where the last block ended is drift, further is a jump.
+    // numSamples is the length of the block being rendered; a position up to the continuation's
+    // tolerance from where the last block ended, or from where a host's tempo step put it, is
+    // drift, further is a jump.
     void renderTracks (bool patternMode, bool on, bool playing, bool record, double bpm,
                        bool songLoop, bool hold, const juce::MidiBuffer& input,
                        const juce::String& currentPatternUuid, EventSink& flushSink,
-                       int numSamples, double driftTolerance);
+                       int numSamples, const EnginePosition::Continuation& continuation);
     void emitDueEvents (ReservedEventQueue& queue, double sampleRate, int blockSize,
                         bool patternMode, bool on, bool playing, double bpm, bool hold,
                         const juce::String& currentPatternUuid, EventSink& emitSink);
@@ -416,14 +417,18 @@ public:
 
     uint64_t blockCounter = 0;
     double endOfBlockBeat = 0.0;
+    // Beats past the next block's start that blocks already played: a fall of the host's tempo
+    // inside a block it did not split can leave more of the song played than the next block
+    // reaches. Engine thread.
+    double playedAhead = 0.0;
 
 private:
     void renderPatternMode (bool on, bool playing, bool record, double bpm, bool hold,
                             const juce::MidiBuffer& input, const juce::String& currentPatternUuid,
-                            EventSink& flushSink, int numSamples, double driftTolerance);
+                            EventSink& flushSink, int numSamples, const EnginePosition::Continuation& continuation);
     void renderSongMode (bool on, bool playing, bool record, double bpm, bool songLoop, bool hold,
                          const juce::MidiBuffer& input, EventSink& flushSink, int numSamples,
-                         double driftTolerance);
+                         const EnginePosition::Continuation& continuation);
     // Calls play for each song instance, in song order, whose notes may fall into a block of
     // blockBeats from position in a song of length beats, slack beats around it included: a
     // block's cost does not grow with the instances it does not reach.
@@ -441,8 +446,9 @@ private:
         uint16_t holdValue = 0;
         bool hold = false, playing = false, record = false, on = true, patternMode = true, songLoop = true;
         double bpm = defaultBpm;
-        // Positions of the own clocks are exact; a host's may be rounded to its ticks.
-        double driftTolerance = 0.0;
+        // Positions of the own clocks are exact; a host's may be rounded to its ticks, and may
+        // follow a tempo change inside the last block.
+        EnginePosition::Continuation continuation;
         juce::String currentUuid;
     };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/engine/EnginePosition.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -63,6 +65,21 @@ public:
     std::atomic<double> shiftPpq { 0.0 };
     // What is being heard now: the engine position minus the output lead.
     std::atomic<double> audiblePosition { 0.0 };
+
+    // Kept by the transport that follows a host, on the audio thread only: the last block it
+    // followed, to tell whether the next continues it, and the tempo step the host made since,
+    // for the block being rendered (none unless it follows the host).
+    struct FollowedBlock
+    {
+        bool valid = false;
+        int64_t nextSampleTime = 0;   // the host's sample time of a block that continues it
+        double start = 0.0;           // its position, beats
+        double seconds = 0.0;         // its length
+        double bpm = 0.0;             // the tempo it rendered at
+    };
+
+    FollowedBlock lastFollowedBlock;
+    EnginePosition::TempoStep hostTempoStep;
 
     double getPosition() const noexcept { return beatPosition + beatCompensation; }
 

@@ -59,6 +59,9 @@ struct TrackBlockContext
     double startOffset = 0.0;       // beats
     double loopLength = 0.0;        // beats
     double lastRenderedPosition = 0.0;
+    // The block follows a tempo change the host made inside the last block: the notes a forward
+    // drift leaves behind were struck in that block, and go out late with their whole length.
+    bool afterTempoStep = false;
 };
 
 // One MIDI voice of a pattern: a step grid of 128 note cells per step (stored only where they
@@ -510,8 +513,9 @@ private:
     void scheduleEntry (const ScheduledNote& entry, const PlayWindow& window, double origin,
                         const TrackBlockContext& context, ReservedEventQueue& queue, int channel,
                         MidiOutputPort* output);
+    // lateBy: beats the note-off lies past the note's place (a late note keeping its length).
     void emitScheduledNote (const ScheduledNote& entry, double start, double end, const TrackBlockContext& context,
-                            ReservedEventQueue& queue, int channel, MidiOutputPort* output);
+                            ReservedEventQueue& queue, int channel, MidiOutputPort* output, double lateBy = 0.0);
 
     void applyRecordedNotes();
 
