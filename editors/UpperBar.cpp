@@ -300,9 +300,13 @@ void UpperBar::openSaveClicked()
 
 void UpperBar::launchImportChooser()
 {
+    // Centred on the main window (the bar when it is in none): left to itself, the chooser would
+    // centre on whichever window has the keyboard focus, such as a modifier's.
+    juce::Component* mainWindow = findParentComponentOfClass<TrevantMainComponent>();
     const juce::Component::SafePointer<UpperBar> safe (this);
     importChooser = std::make_unique<MidiImportChooser>();
-    importChooser->launch ([safe] (const juce::Array<juce::File>& files)
+    importChooser->launch (mainWindow != nullptr ? *mainWindow : *this,
+                           [safe] (const juce::Array<juce::File>& files)
                            {
                                if (safe == nullptr)
                                    return;

@@ -13,9 +13,9 @@ MidiImportChooser::~MidiImportChooser()
     dialog.exitModalState (0);
 }
 
-void MidiImportChooser::launch (std::function<void (const juce::Array<juce::File>&)> finished)
+void MidiImportChooser::launch (juce::Component& centreAround, std::function<void (const juce::Array<juce::File>&)> finished)
 {
-    dialog.centreWithDefaultSize (nullptr);
+    dialog.centreWithDefaultSize (&centreAround);
 
     // The dialog lives as long as the chooser: while it is there, so is the browser.
     const juce::Component::SafePointer<juce::FileChooserDialogBox> safe (&dialog);

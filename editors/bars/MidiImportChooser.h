@@ -5,8 +5,10 @@
 #include <functional>
 
 // The chooser of MIDI files to import: the framework's own file browser in a dialog titled
-// "Import MIDI file", opening files, several at a time. It starts no process: the desktop's
-// choosers are programs of their own, which the plug-in must not start in its host's process.
+// "Import MIDI file", opening files, several at a time. It opens centred on the window it is
+// asked from, as every dialog of the program does, whichever window has the keyboard focus. It
+// starts no process: the desktop's choosers are programs of their own, which the plug-in must not
+// start in its host's process.
 class MidiImportChooser
 {
 public:
@@ -15,9 +17,9 @@ public:
     MidiImportChooser();
     ~MidiImportChooser();
 
-    // Shows the dialog, modal. finished gets the chosen files once it closes, none when it was
-    // cancelled; it is not called when the chooser is deleted first.
-    void launch (std::function<void (const juce::Array<juce::File>&)> finished);
+    // Shows the dialog, modal, centred on centreAround. finished gets the chosen files once it
+    // closes, none when it was cancelled; it is not called when the chooser is deleted first.
+    void launch (juce::Component& centreAround, std::function<void (const juce::Array<juce::File>&)> finished);
 
     juce::FileChooserDialogBox& getDialog() noexcept { return dialog; }
     juce::FileBrowserComponent& getBrowser() noexcept { return browser; }
