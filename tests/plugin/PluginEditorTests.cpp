@@ -17,20 +17,6 @@
 
 namespace
 {
-// The host's editor window for the plug-in, on the desktop as a host shows it.
-std::unique_ptr<juce::AudioProcessorEditor> openHostEditor (juce::AudioPluginInstance& plugin)
-{
-    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
-    if (editor == nullptr)
-        return nullptr;
-
-    editor->setTopLeftPosition (40, 40);
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-    TestWindow::pump (200);
-    return editor;
-}
-
 std::unique_ptr<juce::XmlElement> songOfPlugin (juce::AudioPluginInstance& plugin)
 {
     return juce::parseXML (songOfChunk (componentStateOf (plugin)));

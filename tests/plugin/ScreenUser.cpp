@@ -1,6 +1,7 @@
 #include "ScreenUser.h"
 
 #include "support/TestWindow.h"
+#include "support/XWindowTitles.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
@@ -118,6 +119,13 @@ juce::Rectangle<int> ScreenUser::placeOf (void* nativeWindow) const
         return {};
 
     return { rootX, rootY, attributes.width, attributes.height };
+}
+
+juce::Rectangle<int> ScreenUser::placeOfWindowTitled (const juce::String& title) const
+{
+    auto* d = x (display);
+    const auto window = findWindowTitled (d, DefaultRootWindow (d), title.toRawUTF8());
+    return window != 0 ? placeOf (reinterpret_cast<void*> (window)) : juce::Rectangle<int>();
 }
 
 void ScreenUser::announceWorkArea (juce::Rectangle<int> area)
