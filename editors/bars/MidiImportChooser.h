@@ -21,9 +21,6 @@ public:
     // closes, none when it was cancelled; it is not called when the chooser is deleted first.
     void launch (juce::Component& centreAround, std::function<void (const juce::Array<juce::File>&)> finished);
 
-    juce::FileChooserDialogBox& getDialog() noexcept { return dialog; }
-    juce::FileBrowserComponent& getBrowser() noexcept { return browser; }
-
 private:
     juce::WildcardFileFilter filter { "*.mid", {}, {} };
     juce::FileBrowserComponent browser;
