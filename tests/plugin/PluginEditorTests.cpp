@@ -20,20 +20,6 @@
 
 namespace
 {
-// The host's editor window for the plug-in, on the desktop as a host shows it.
-std::unique_ptr<juce::AudioProcessorEditor> openHostEditor (juce::AudioPluginInstance& plugin)
-{
-    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
-    if (editor == nullptr)
-        return nullptr;
-
-    editor->setTopLeftPosition (40, 40);
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-    TestWindow::pump (200);
-    return editor;
-}
-
 // How many pixels at the start of the editor's top line have the colour of the line saying why
 // a state was not read.
 int refusalLinePixels (const ScreenUser& person, const juce::Component& editor)

@@ -1,10 +1,12 @@
 #include "ScreenUser.h"
 
 #include "support/TestWindow.h"
+#include "support/XWindowTitles.h"
 
 #include <cstdlib>
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -154,6 +156,29 @@ juce::Rectangle<int> ScreenUser::placeOf (void* nativeWindow) const
         return {};
 
     return { rootX, rootY, attributes.width, attributes.height };
+}
+
+juce::Rectangle<int> ScreenUser::placeOfWindowTitled (const juce::String& title) const
+{
+    auto* d = x (display);
+    const auto window = findWindowTitled (d, DefaultRootWindow (d), title.toRawUTF8());
+    return window != 0 ? placeOf (reinterpret_cast<void*> (window)) : juce::Rectangle<int>();
+}
+
+void ScreenUser::announceWorkArea (juce::Rectangle<int> area)
+{
+    auto* d = x (display);
+    const long values[] = { area.getX(), area.getY(), area.getWidth(), area.getHeight() };
+    XChangeProperty (d, DefaultRootWindow (d), XInternAtom (d, "_NET_WORKAREA", False), XA_CARDINAL, 32, PropModeReplace,
+                     reinterpret_cast<const unsigned char*> (values), 4);
+    XSync (d, False);
+}
+
+void ScreenUser::withdrawWorkArea()
+{
+    auto* d = x (display);
+    XDeleteProperty (d, DefaultRootWindow (d), XInternAtom (d, "_NET_WORKAREA", False));
+    XSync (d, False);
 }
 
 int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)

@@ -50,6 +50,16 @@ public:
     // when there is no such window.
     juce::Rectangle<int> placeOf (void* nativeWindow) const;
 
+    // The same for the first window whose title starts with that text (a window manager's frames
+    // are looked into); empty when there is none.
+    juce::Rectangle<int> placeOfWindowTitled (const juce::String& title) const;
+
+    // The work area a desktop's window manager announces on the root window (_NET_WORKAREA), as
+    // one there would: the framework asks the screens' own sizes and scale factors (XRandR) only
+    // when there is one. Withdrawn, the screen is as the virtual one starts.
+    void announceWorkArea (juce::Rectangle<int> area);
+    void withdrawWorkArea();
+
 private:
     void* display = nullptr;
 };
