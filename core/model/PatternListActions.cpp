@@ -85,11 +85,9 @@ void NonRecoverableSongChangeAction::apply (const juce::XmlElement* state)
 
     auto& song = document->getSong();
 
-    {
-        const juce::ScopedLock lock (modelLock);
-        song.clear();
-        song.restoreFromXml (*document, *state);
-    }
+    // The whole song is exchanged at once, so no block sees it emptied on the way; what it held
+    // is freed after modelLock.
+    song.restoreFromXml (*document, *state);
 
     document->markChanged();
 }
