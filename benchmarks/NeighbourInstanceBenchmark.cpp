@@ -22,6 +22,8 @@ constexpr double neighbourRate = 48000.0;
 constexpr int neighbourBlock = 256;
 constexpr double neighbourBlockMs = neighbourBlock / neighbourRate * 1000.0;
 
+// B's state: one pattern of 16 beats with 1,000 tracks, each with a note on every one of its 64
+// steps.
 juce::MemoryBlock stateOfThousandTracks()
 {
     TrevantDocument document (true);
