@@ -141,14 +141,20 @@ public:
     // An output that goes away: its events and its waiting note-offs are dropped.
     void purgeEventsOfOutput (const MidiOutputPort* output);
 
-    // A track or the tracks of a pattern leave the model (removed, replaced, undone away, the
-    // song replaced): their queued events are purged and what they sound by hand is released,
-    // where it sounds. Take modelLock themselves.
+    // A track leaves the model (removed, replaced): its queued events are purged and what it
+    // sounds by hand is released, where it sounds. Takes modelLock itself.
     void trackLeavesModel (Track& track);
-    void patternLeavesModel (const Pattern& pattern);
+
+    // Tracks, or the tracks of patterns, that have left the model (a pattern removed or
+    // restored, the song replaced): out of every list a block walks, their queued events purged,
+    // both under modelLock. What they still sound by hand is released, where it sounds. Called
+    // once the lock is let go: no block reaches them any more, and the lock is every
+    // instance's in the process, whose blocks a large pattern would otherwise hold up.
+    static void tracksLeft (const std::vector<std::shared_ptr<Track>>& tracks);
+    static void patternsLeft (const std::vector<std::shared_ptr<Pattern>>& patterns);
 
     // Note-offs of these notes go out at the start of the next block, after anything already
-    // sent; modelLock held.
+    // sent. Takes modelLock itself.
     void releaseNotesAtNextBlock (const Track::MonitorEntry& notes, int channel, MidiOutputPort* output);
 
     // Engine anomalies are posted here by the engine thread and written to the log later.
@@ -199,8 +205,9 @@ public:
     const PatternInstance* findInstanceOfPattern (const juce::String& patternUuid) const;
 
     // Purges the events of a pattern that is in neither the list nor the song any more, so
-    // none outlives its tracks.
-    void purgeEventsIfDetached (const Pattern* pattern);
+    // none outlives its tracks, under modelLock; true when it did, and the caller lets the
+    // pattern's tracks go (patternsLeft) once the lock is let go.
+    bool purgeEventsIfDetached (const Pattern* pattern);
 
     // A new song: one pattern with one track, no file, not modified.
     void resetToNewSong();
@@ -472,13 +479,27 @@ private:
     void flushOrphanNoteOffs (EventSink& flushSink);
     // A removed event's note-off to the flush sink; kept for the next block when it has no room.
     void flushNoteOff (EventSink& flushSink, const ReservedEvent& event);
-    // Every track of the pattern list, the current pattern and the song leaves the model (the
-    // song is being replaced); modelLock held.
-    void wholeModelLeaves();
     void postToListeners (int flags);
 
+    // A song model: pattern list, current pattern and song.
+    struct ModelParts
+    {
+        std::vector<std::shared_ptr<Pattern>> patterns;
+        std::shared_ptr<Pattern> currentPattern;
+        Song::Contents song;
+    };
+
+    // Every queued event goes (the note-offs at the next block) and the document's model is
+    // exchanged with parts, under modelLock: parts' song is placed before (Song::place), so the
+    // exchange takes the same short time whatever either model holds. parts then holds the
+    // model the document had, which the caller lets go (modelLeft) and frees once the lock is let
+    // go. The song's listeners are not told.
+    void exchangeModel (ModelParts& parts);
+    // Every track of a model that left the document, each once (patternsLeft); without the lock.
+    static void modelLeft (const ModelParts& former);
+
     // A song document read and checked before anything of the document changes. After
-    // applySong it holds the model that was replaced, to be released outside modelLock.
+    // applySong its model is the one that was replaced, to be freed outside modelLock.
     struct PreparedSong
     {
         bool on = true;
@@ -490,9 +511,7 @@ private:
 
         // Only a song of our format version replaces the model; others give their settings.
         bool replacesModel = false;
-        std::vector<std::shared_ptr<Pattern>> patterns;
-        Song::Contents songContents;
-        std::shared_ptr<Pattern> formerCurrentPattern;
+        ModelParts model;
     };
 
     // Null, with the reason in problem, when the text is not a song document, does not read,

@@ -579,40 +579,45 @@ void TrevantDocument::trackLeavesModel (Track& track)
     track.leaveModel();
 }
 
-void TrevantDocument::patternLeavesModel (const Pattern& pattern)
+void TrevantDocument::tracksLeft (const std::vector<std::shared_ptr<Track>>& tracks)
 {
-    const juce::ScopedLock lock (modelLock);
-    purgeEventsOfPattern (&pattern);
-
-    for (auto& track : pattern.getTracks())
+    for (auto& track : tracks)
         track->leaveModel();
 }
 
-void TrevantDocument::wholeModelLeaves()
+void TrevantDocument::patternsLeft (const std::vector<std::shared_ptr<Pattern>>& left)
+{
+    std::unordered_set<const Pattern*> done;
+
+    for (auto& pattern : left)
+        if (pattern != nullptr && done.insert (pattern.get()).second)
+            tracksLeft (pattern->getTracks());
+}
+
+void TrevantDocument::exchangeModel (ModelParts& parts)
 {
     const juce::ScopedLock lock (modelLock);
     purgeAllEvents();
+    patterns.swap (parts.patterns);
+    std::swap (currentPattern, parts.currentPattern);
+    song->exchangePlaced (parts.song);
+}
 
-    std::unordered_set<const Pattern*> done;
+void TrevantDocument::modelLeft (const ModelParts& former)
+{
+    auto left = former.patterns;
+    left.push_back (former.currentPattern);
 
-    const auto leave = [&done] (const std::shared_ptr<Pattern>& pattern)
-    {
-        if (pattern != nullptr && done.insert (pattern.get()).second)
-            for (auto& track : pattern->getTracks())
-                track->leaveModel();
-    };
+    for (auto& instance : former.song.instances)
+        left.push_back (instance.pattern);
 
-    for (auto& pattern : patterns)
-        leave (pattern);
-
-    leave (currentPattern);
-
-    for (auto& instance : song->getInstances())
-        leave (instance.pattern);
+    patternsLeft (left);
 }
 
 void TrevantDocument::releaseNotesAtNextBlock (const Track::MonitorEntry& notes, int channel, MidiOutputPort* output)
 {
+    const juce::ScopedLock lock (modelLock);
+
     for (int i = 0; i < notes.count && orphanNoteOffs.size() < orphanNoteOffs.capacity(); ++i)
         orphanNoteOffs.push_back ({ false, channel, notes.notes[i], 0.0f, 0.0, nullptr, output });
 }

@@ -86,11 +86,9 @@ void NonRecoverableSongChangeAction::apply (juce::XmlElement* state, juce::XmlEl
     auto& song = document->getSong();
     song.putSettingsOutsideUndo (*state, otherSide);
 
-    {
-        const juce::ScopedLock lock (modelLock);
-        song.clear();
-        song.restoreFromXml (*document, *state);
-    }
+    // The whole song is exchanged at once, so no block sees it emptied on the way; what it held
+    // is freed after modelLock.
+    song.restoreFromXml (*document, *state);
 
     document->markChanged();
 }

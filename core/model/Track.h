@@ -405,8 +405,9 @@ public:
     // Message thread: releases the set sounding now, on the output and channel it sounds on.
     void stopAudition();
 
-    // Message thread, modelLock held: the track leaves the model (removed, replaced, undone
-    // away, its song replaced). What it sounds by hand is released where it sounds (in the
+    // Message thread: the track leaves the model (removed, replaced, undone away, its song
+    // replaced), with modelLock held while a block may still reach it, or once it is out of
+    // every list a block walks. What it sounds by hand is released where it sounds (in the
     // plug-in with the document's next block), and it lets go of its output.
     void leaveModel();
 
