@@ -4,6 +4,7 @@
 // normal-priority thread can lose its processor for tens of milliseconds, restore or not).
 
 #include "BusyTrack.h"
+#include "HostBlockTimes.h"
 #include "LargeSong.h"
 
 #include "core/TrevantDocument.h"
@@ -14,80 +15,11 @@
 #include <chrono>
 #include <thread>
 
-#include <sys/resource.h>
-#include <time.h>
-
 namespace
 {
 constexpr double rate = 48000.0;
 constexpr int hostBlock = 512;
 constexpr double blockMs = hostBlock / rate * 1000.0;
-
-// The durations of host blocks: the longest, and how many took more than a tenth of the block.
-// A block that gave up its processor of its own accord waited for something (a lock, a page the
-// kernel had to map); one that was made to give it up was preempted by another thread or program.
-// The longest block's processor time tells whether it ran long or stood still (a virtual
-// machine's processor taken by its host shows as neither a wait nor a preemption).
-struct BlockTimes
-{
-    double longestMs = 0.0, longestCpuMs = 0.0, longestWaitingMs = 0.0, longestUnpreemptedMs = 0.0;
-    int64_t count = 0, overTenPercent = 0, waited = 0, preempted = 0;
-    long longestWaits = 0, longestPreemptions = 0;
-
-    template <typename Block>
-    void time (Block&& block)
-    {
-        rusage before {}, after {};
-        timespec cpuBefore {}, cpuAfter {};
-        getrusage (RUSAGE_THREAD, &before);
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &cpuBefore);
-        const auto start = std::chrono::steady_clock::now();
-        block();
-        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &cpuAfter);
-        getrusage (RUSAGE_THREAD, &after);
-
-        const long waits = after.ru_nvcsw - before.ru_nvcsw;
-        const long preemptions = after.ru_nivcsw - before.ru_nivcsw;
-
-        if (took.count() > longestMs)
-        {
-            longestMs = took.count();
-            longestCpuMs = (double) (cpuAfter.tv_sec - cpuBefore.tv_sec) * 1.0e3
-                         + (double) (cpuAfter.tv_nsec - cpuBefore.tv_nsec) / 1.0e6;
-            longestWaits = waits;
-            longestPreemptions = preemptions;
-        }
-
-        if (preemptions == 0)
-        {
-            longestUnpreemptedMs = juce::jmax (longestUnpreemptedMs, took.count());
-
-            if (waits > 0)
-                longestWaitingMs = juce::jmax (longestWaitingMs, took.count());
-        }
-
-        overTenPercent += took.count() > blockMs * 0.1 ? 1 : 0;
-        waited += waits > 0 ? 1 : 0;
-        preempted += preemptions > 0 ? 1 : 0;
-        ++count;
-    }
-
-    void report (benchmark::State& state) const
-    {
-        state.counters["blocks"] = (double) count;
-        state.counters["longestBlockMs"] = longestMs;
-        state.counters["longestShareOfBlockPercent"] = longestMs / blockMs * 100.0;
-        state.counters["longestBlockCpuMs"] = longestCpuMs;
-        state.counters["blocksOver10Percent"] = (double) overTenPercent;
-        state.counters["blocksThatWaited"] = (double) waited;
-        state.counters["blocksPreempted"] = (double) preempted;
-        state.counters["longestWaits"] = (double) longestWaits;
-        state.counters["longestUnpreemptedMs"] = longestUnpreemptedMs;
-        state.counters["longestWaitingMs"] = longestWaitingMs;
-        state.counters["longestPreemptions"] = (double) longestPreemptions;
-    }
-};
 
 // The document plays the song of the state, following a host at 120 bpm.
 void playFromState (TrevantDocument& document, const juce::MemoryBlock& chunk)
@@ -144,7 +76,7 @@ void hostBlocks (benchmark::State& state, const juce::MemoryBlock& chunk)
 
     const bool restoring = state.range (0) != 0;
     constexpr int64_t blocksWithoutRestore = 50000;
-    BlockTimes times;
+    HostBlockTimes times (blockMs);
     juce::AudioBuffer<float> audio (0, hostBlock);
     juce::MidiBuffer midi;
     double longestRestoreMs = 0.0;

@@ -15,6 +15,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "tests/support/XWindowTitles.h"
+
 #include <chrono>
 #include <csignal>
 #include <sys/wait.h>
@@ -75,35 +77,7 @@ public:
     }
 
 private:
-    Window findWindowTitled (const char* prefix) { return findWindowTitled (DefaultRootWindow (display), prefix); }
-
-    // Depth first: a window manager puts each program's window inside a frame of its own.
-    Window findWindowTitled (Window parent, const char* prefix)
-    {
-        Window root = 0, up = 0, *children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree (display, parent, &root, &up, &children, &count) == 0)
-            return 0;
-
-        Window found = 0;
-        for (unsigned int i = 0; i < count && found == 0; ++i)
-        {
-            // The title as set, whatever its encoding (it starts with plain ASCII).
-            XTextProperty name {};
-            if (XGetWMName (display, children[i], &name) != 0 && name.value != nullptr)
-            {
-                if (std::strncmp (reinterpret_cast<const char*> (name.value), prefix, std::strlen (prefix)) == 0)
-                    found = children[i];
-                XFree (name.value);
-            }
-
-            if (found == 0)
-                found = findWindowTitled (children[i], prefix);
-        }
-        if (children != nullptr)
-            XFree (children);
-        return found;
-    }
+    Window findWindowTitled (const char* prefix) { return ::findWindowTitled (display, DefaultRootWindow (display), prefix); }
 
     Display* display;
 };

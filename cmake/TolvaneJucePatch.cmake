@@ -19,32 +19,49 @@ function(tolvane_patch_juce_file var file mend)
     file(READ "${file}" text)
     string(REPLACE "\r\n" "\n" text "${text}")
 
-    math(EXPR pairs "(${ARGC} - 3) / 2")
-    math(EXPR odd "(${ARGC} - 3) % 2")
-    if(odd)
-        message(FATAL_ERROR "tolvane_patch_juce_file: the texts come in pairs")
-    endif()
-    if(pairs EQUAL 0)
-        set(${var} "${text}" PARENT_SCOPE)
-        return()
-    endif()
-
-    # Every part is looked for before any is replaced: a mend applies whole or not at all.
-    math(EXPR last "${pairs} - 1")
-    foreach(pair RANGE ${last})
-        math(EXPR old "3 + 2 * ${pair}")
-        string(FIND "${text}" "${ARGV${old}}" at)
-        if(at EQUAL -1)
-            message(WARNING "${mend}: not applied, ${file} does not hold the text it mends")
-            return()
-        endif()
-    endforeach()
-
-    foreach(pair RANGE ${last})
-        math(EXPR old "3 + 2 * ${pair}")
-        math(EXPR new "${old} + 1")
-        string(REPLACE "${ARGV${old}}" "${ARGV${new}}" text "${text}")
-    endforeach()
-
+    set(argc ${ARGC})
+    tolvane_replace_mend_pairs()
     set(${var} "${text}" PARENT_SCOPE)
 endfunction()
+
+# tolvane_mend_juce_text(<var> <file> <mend> [<old> <new>]...)
+# The same on the text of <file> already read into <var> (and perhaps mended before): when one of
+# the <old> texts is not in it, <var> stays as it was and a message says that this mend is not
+# applied.
+function(tolvane_mend_juce_text var file mend)
+    set(text "${${var}}")
+    set(argc ${ARGC})
+    tolvane_replace_mend_pairs()
+    set(${var} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The body both share, run in the calling function: replaces in `text` every <old> given to that
+# function from its fourth argument on by its <new>, or returns from the function when one is not
+# there. A macro, so that the texts stay one argument each: handed on to a function they would be
+# split at their semicolons.
+macro(tolvane_replace_mend_pairs)
+    math(EXPR pairs "(${argc} - 3) / 2")
+    math(EXPR odd "(${argc} - 3) % 2")
+    if(odd)
+        message(FATAL_ERROR "${mend}: the texts come in pairs")
+    endif()
+
+    if(pairs GREATER 0)
+        # Every part is looked for before any is replaced: a mend applies whole or not at all.
+        math(EXPR last "${pairs} - 1")
+        foreach(pair RANGE ${last})
+            math(EXPR old "3 + 2 * ${pair}")
+            string(FIND "${text}" "${ARGV${old}}" at)
+            if(at EQUAL -1)
+                message(WARNING "${mend}: not applied, ${file} does not hold the text it mends")
+                return()
+            endif()
+        endforeach()
+
+        foreach(pair RANGE ${last})
+            math(EXPR old "3 + 2 * ${pair}")
+            math(EXPR new "${old} + 1")
+            string(REPLACE "${ARGV${old}}" "${ARGV${new}}" text "${text}")
+        endforeach()
+    endif()
+endmacro()

@@ -289,6 +289,40 @@ tolvane_patch_juce_file(tolvane_xws_text "${tolvane_gui_dir}/native/x11/juce_lin
     "${tolvane_xws_destroy}" "${tolvane_xws_destroy_events}"
     "${tolvane_xws_minimised}" "${tolvane_xws_minimised_events}"
     "${tolvane_xws_state_change}" "${tolvane_xws_state_change_events}")
+
+# A plug-in starts no process in its host: a fork copies the host's whole address space and stalls
+# its other threads, its audio thread among them. JUCE asks GNOME's and Ubuntu's settings programs
+# for a screen's scale factor, which a plug-in's windows never use (they take 1.0), and for the
+# theme's name when the X server's settings (XSETTINGS) do not say it, only to tell whether the
+# desktop is dark, which the plug-in does not ask. In a plug-in the copy asks neither; the
+# standalone program asks as before.
+if(tolvane_xws_text)
+    tolvane_mend_juce_text(tolvane_xws_text "${tolvane_gui_dir}/native/x11/juce_linux_XWindowSystem.cpp"
+        "No settings programs started in a plug-in's host"
+        [=[
+                                        auto scale = DisplayHelpers::getDisplayScale (output->name, d.dpi);
+                                        scale = (scale <= 0.1 || ! JUCEApplicationBase::isStandaloneApp()) ? 1.0 : scale;
+]=] [=[
+                                        auto scale = JUCEApplicationBase::isStandaloneApp() ? DisplayHelpers::getDisplayScale (output->name, d.dpi) : 1.0;
+                                        scale = scale <= 0.1 ? 1.0 : scale;
+]=]
+        [=[
+        ChildProcess gsettings;
+
+        if (File ("/usr/bin/gsettings").existsAsFile()
+            && gsettings.start ("/usr/bin/gsettings get org.gnome.desktop.interface gtk-theme", ChildProcess::wantStdOut))
+]=] [=[
+        if (! JUCEApplicationBase::isStandaloneApp())
+            return {};
+
+        ChildProcess gsettings;
+
+        if (File ("/usr/bin/gsettings").existsAsFile()
+            && gsettings.start ("/usr/bin/gsettings get org.gnome.desktop.interface gtk-theme", ChildProcess::wantStdOut))
+]=])
+else()
+    message(WARNING "No settings programs started in a plug-in's host: not applied, the window system is not copied")
+endif()
 tolvane_patch_juce_file(tolvane_lw_text "${tolvane_gui_dir}/native/juce_linux_Windowing.cpp"
     "Window places for X11 windows" "${tolvane_lw_first_paint}" "")
 set(tolvane_gui_copy_dir "${CMAKE_BINARY_DIR}/juce_gui_basics")

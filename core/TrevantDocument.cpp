@@ -67,11 +67,10 @@ TrevantDocument::~TrevantDocument()
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 
     {
-        const juce::ScopedLock lock (modelLock);
-        purgeAllEvents();
-        song->clear();
-        patterns.clear();
-        currentPattern.reset();
+        // The song is freed without the lock that every instance's block in the process takes:
+        // under it the model is only exchanged for an empty one.
+        ModelParts former;
+        exchangeModel (former);
     }
 
     writeSettings();
@@ -214,27 +213,34 @@ void TrevantDocument::resetToNewSong()
     mainWindowWidth = 880;
     mainWindowHeight = 600;
 
+    // Built before the engine is locked out, its schedule following the new song's bypass
+    // switch; the empty song is placed as it is.
+    ModelParts parts;
+
+    {
+        bypassAllOfSongBeingRead = false;
+        const juce::ScopeGuard built { [this] { bypassAllOfSongBeingRead.reset(); } };
+        parts.currentPattern = makeStarterPattern ("Pattern1");
+    }
+
+    parts.currentPattern->getTracks().front()->setRec (1);
+    parts.patterns.push_back (parts.currentPattern);
+
     {
         const juce::ScopedLock lock (modelLock);
-
-        // Set before the starter pattern builds its schedule, which follows the switch.
         bypassAllMod.exchange (false);
-        auto pattern = makeStarterPattern ("Pattern1");
         bpm.exchange (80.0);
         shiftPpq.exchange (0.0);
         patternMode.exchange (true);
-
-        wholeModelLeaves();
-        song->clear();
-        patterns.clear();
-        patterns.push_back (pattern);
-
-        auto& track = pattern->getTracks().front();
-        track->setRec (1);
-
-        setCurrentPattern (patterns.front());
+        exchangeModel (parts);
     }
 
+    // What the old song sounds by hand is released; it is freed after the lock.
+    modelLeft (parts);
+    parts = {};
+
+    song->notifySongListeners();
+    notifyListeners (DocInfoFlag::currentPattern, false);
     actionManager.clear();
     notifyListeners (DocInfoFlag::all, false);
 }

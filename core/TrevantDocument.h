@@ -58,9 +58,9 @@ public:
     void notifyListeners (int flags, bool async);
     int getNumDocInfoListeners() const noexcept { return (int) listeners.size(); }
     void markChanged();
-    // The document counts as modified, but the song is not changed (a row's height or the
-    // compact controls, saved with it; an undo with nothing to undo): a refused plug-in state
-    // stands.
+    // The document counts as modified, but the song is not changed (how it is shown, saved with
+    // it: a roll's view and fold, its lanes, a row's height, the compact controls; record arming;
+    // an undo with nothing to undo): a refused plug-in state stands.
     void markViewChanged();
     bool isModified() const noexcept { return modified; }
     juce::String getFilePath() const { return filePath; }
@@ -114,12 +114,13 @@ public:
     void releaseHostNotes (juce::MidiBuffer& midi) TOLVANE_NONBLOCKING;
 
     // Block steps, called with modelLock held by processBlock and by the plug-in's block.
-    // numSamples is the length of the block being rendered; a position up to driftTolerance
-    // beats from where the last block ended is drift, further is a jump.
+    // numSamples is the length of the block being rendered; a position up to the continuation's
+    // tolerance from where the last block ended, or from where a host's tempo step put it, is
+    // drift, further is a jump.
     void renderTracks (bool patternMode, bool on, bool playing, bool record, double bpm,
                        bool songLoop, bool hold, const juce::MidiBuffer& input,
                        const juce::String& currentPatternUuid, EventSink& flushSink,
-                       int numSamples, double driftTolerance);
+                       int numSamples, const EnginePosition::Continuation& continuation);
     void emitDueEvents (ReservedEventQueue& queue, double sampleRate, int blockSize,
                         bool patternMode, bool on, bool playing, double bpm, bool hold,
                         const juce::String& currentPatternUuid, EventSink& emitSink);
@@ -140,14 +141,20 @@ public:
     // An output that goes away: its events and its waiting note-offs are dropped.
     void purgeEventsOfOutput (const MidiOutputPort* output);
 
-    // A track or the tracks of a pattern leave the model (removed, replaced, undone away, the
-    // song replaced): their queued events are purged and what they sound by hand is released,
-    // where it sounds. Take modelLock themselves.
+    // A track leaves the model (removed, replaced): its queued events are purged and what it
+    // sounds by hand is released, where it sounds. Takes modelLock itself.
     void trackLeavesModel (Track& track);
-    void patternLeavesModel (const Pattern& pattern);
+
+    // Tracks, or the tracks of patterns, that have left the model (a pattern removed or
+    // restored, the song replaced): out of every list a block walks, their queued events purged,
+    // both under modelLock. What they still sound by hand is released, where it sounds. Called
+    // once the lock is let go: no block reaches them any more, and the lock is every
+    // instance's in the process, whose blocks a large pattern would otherwise hold up.
+    static void tracksLeft (const std::vector<std::shared_ptr<Track>>& tracks);
+    static void patternsLeft (const std::vector<std::shared_ptr<Pattern>>& patterns);
 
     // Note-offs of these notes go out at the start of the next block, after anything already
-    // sent; modelLock held.
+    // sent. Takes modelLock itself.
     void releaseNotesAtNextBlock (const Track::MonitorEntry& notes, int channel, MidiOutputPort* output);
 
     // Engine anomalies are posted here by the engine thread and written to the log later.
@@ -198,8 +205,9 @@ public:
     const PatternInstance* findInstanceOfPattern (const juce::String& patternUuid) const;
 
     // Purges the events of a pattern that is in neither the list nor the song any more, so
-    // none outlives its tracks.
-    void purgeEventsIfDetached (const Pattern* pattern);
+    // none outlives its tracks, under modelLock; true when it did, and the caller lets the
+    // pattern's tracks go (patternsLeft) once the lock is let go.
+    bool purgeEventsIfDetached (const Pattern* pattern);
 
     // A new song: one pattern with one track, no file, not modified.
     void resetToNewSong();
@@ -416,14 +424,18 @@ public:
 
     uint64_t blockCounter = 0;
     double endOfBlockBeat = 0.0;
+    // Beats past the next block's start that blocks already played: a fall of the host's tempo
+    // inside a block it did not split can leave more of the song played than the next block
+    // reaches. Engine thread.
+    double playedAhead = 0.0;
 
 private:
     void renderPatternMode (bool on, bool playing, bool record, double bpm, bool hold,
                             const juce::MidiBuffer& input, const juce::String& currentPatternUuid,
-                            EventSink& flushSink, int numSamples, double driftTolerance);
+                            EventSink& flushSink, int numSamples, const EnginePosition::Continuation& continuation);
     void renderSongMode (bool on, bool playing, bool record, double bpm, bool songLoop, bool hold,
                          const juce::MidiBuffer& input, EventSink& flushSink, int numSamples,
-                         double driftTolerance);
+                         const EnginePosition::Continuation& continuation);
     // Calls play for each song instance, in song order, whose notes may fall into a block of
     // blockBeats from position in a song of length beats, slack beats around it included: a
     // block's cost does not grow with the instances it does not reach.
@@ -441,8 +453,9 @@ private:
         uint16_t holdValue = 0;
         bool hold = false, playing = false, record = false, on = true, patternMode = true, songLoop = true;
         double bpm = defaultBpm;
-        // Positions of the own clocks are exact; a host's may be rounded to its ticks.
-        double driftTolerance = 0.0;
+        // Positions of the own clocks are exact; a host's may be rounded to its ticks, and may
+        // follow a tempo change inside the last block.
+        EnginePosition::Continuation continuation;
         juce::String currentUuid;
     };
 
@@ -466,13 +479,27 @@ private:
     void flushOrphanNoteOffs (EventSink& flushSink);
     // A removed event's note-off to the flush sink; kept for the next block when it has no room.
     void flushNoteOff (EventSink& flushSink, const ReservedEvent& event);
-    // Every track of the pattern list, the current pattern and the song leaves the model (the
-    // song is being replaced); modelLock held.
-    void wholeModelLeaves();
     void postToListeners (int flags);
 
+    // A song model: pattern list, current pattern and song.
+    struct ModelParts
+    {
+        std::vector<std::shared_ptr<Pattern>> patterns;
+        std::shared_ptr<Pattern> currentPattern;
+        Song::Contents song;
+    };
+
+    // Every queued event goes (the note-offs at the next block) and the document's model is
+    // exchanged with parts, under modelLock: parts' song is placed before (Song::place), so the
+    // exchange takes the same short time whatever either model holds. parts then holds the
+    // model the document had, which the caller lets go (modelLeft) and frees once the lock is let
+    // go. The song's listeners are not told.
+    void exchangeModel (ModelParts& parts);
+    // Every track of a model that left the document, each once (patternsLeft); without the lock.
+    static void modelLeft (const ModelParts& former);
+
     // A song document read and checked before anything of the document changes. After
-    // applySong it holds the model that was replaced, to be released outside modelLock.
+    // applySong its model is the one that was replaced, to be freed outside modelLock.
     struct PreparedSong
     {
         bool on = true;
@@ -484,9 +511,7 @@ private:
 
         // Only a song of our format version replaces the model; others give their settings.
         bool replacesModel = false;
-        std::vector<std::shared_ptr<Pattern>> patterns;
-        Song::Contents songContents;
-        std::shared_ptr<Pattern> formerCurrentPattern;
+        ModelParts model;
     };
 
     // Null, with the reason in problem, when the text is not a song document, does not read,

@@ -318,10 +318,11 @@ void PianoRoll::trackInfoUpdated (int flags)
         repaint();
 }
 
+// The view and the fold are saved with the track, but only show its notes another way.
 void PianoRoll::viewSelected (int, int, int row)
 {
     track->stepView = row == 0;
-    document.markChanged();
+    document.markViewChanged();
     repaint();
 }
 
@@ -329,7 +330,7 @@ void PianoRoll::foldToggled()
 {
     track->foldMidiNote = foldToggle.getToggleState();
     centreVertically();
-    document.markChanged();
+    document.markViewChanged();
     repaint();
 }
 

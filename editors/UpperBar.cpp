@@ -4,6 +4,7 @@
 #include "core/TrevantDocument.h"
 #include "editors/PlayControlButtons.h"
 #include "editors/bars/InfoView.h"
+#include "editors/bars/MidiImportChooser.h"
 #include "editors/icons/EditorIcons.h"
 #include "modifiers/editors/controls/ModifierGesture.h"
 #include "ui/MidiDnDComponent.h"
@@ -65,7 +66,6 @@ UpperBar::UpperBar (TrevantDocument& doc)
     informationButton.setTooltip ("Information");
     importButton.setTooltip ("Import");
     viewSwitch.setLookAndFeel (&viewSwitchLookAndFeel);
-    importChooser = std::make_unique<juce::FileChooser> ("Import MIDI file", juce::File(), "*.mid");
 
     tempoLabel.onValueChange = [this] (double bpm) { tempoChanged (bpm); };
     shiftEditor.onValueChange = [this] (double beats) { shiftChanged (beats); };
@@ -300,14 +300,20 @@ void UpperBar::openSaveClicked()
 
 void UpperBar::launchImportChooser()
 {
+    // Centred on the main window (the bar when it is in none): left to itself, the chooser would
+    // centre on whichever window has the keyboard focus, such as a modifier's.
+    juce::Component* mainWindow = findParentComponentOfClass<TrevantMainComponent>();
     const juce::Component::SafePointer<UpperBar> safe (this);
-    importChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
-                                    | juce::FileBrowserComponent::canSelectMultipleItems,
-                                [safe] (const juce::FileChooser& chooser)
-                                {
-                                    if (safe != nullptr)
-                                        safe->importMidiFiles (chooser.getResults());
-                                });
+    importChooser = std::make_unique<MidiImportChooser>();
+    importChooser->launch (mainWindow != nullptr ? *mainWindow : *this,
+                           [safe] (const juce::Array<juce::File>& files)
+                           {
+                               if (safe == nullptr)
+                                   return;
+
+                               safe->importChooser.reset();
+                               safe->importMidiFiles (files);
+                           });
 }
 
 void UpperBar::importMidiFiles (const juce::Array<juce::File>& files)

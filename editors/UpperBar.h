@@ -16,6 +16,7 @@
 class TrevantDocument;
 class PlayControlButtons;
 class MidiDnDComponent;
+class MidiImportChooser;
 
 // The main tool bar under the common bar: new file, open/save with the song's title, MIDI
 // import, the memo, the transport, the tempo, the Pattern/Song switch, the play-position nudges
@@ -82,7 +83,8 @@ private:
     SVGButton importButton;
     TrevantModeBtnLaF viewSwitchLookAndFeel;
     ContiguousTextRadioButton viewSwitch { 2, { "Pattern", "Song" }, 5.0f };
-    std::unique_ptr<juce::FileChooser> importChooser;
+    // Made when the user imports, gone once the choice is made.
+    std::unique_ptr<MidiImportChooser> importChooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpperBar)
 };

@@ -44,6 +44,30 @@ void follow (TrevantDocument& document, const HostPosition& host)
     document.samplePosition = host.timeInSamples;
 }
 
+// The tempo step a host made inside the last block, judged from what it reports: a block that
+// continues the last one followed (its sample time moved on by exactly that block) at another
+// tempo, from a position between where the last block ends at its own tempo and where it ends
+// at the new one (a position rounded to the host's ticks may lie a little outside). Anything
+// else (a locate, a loop, a nudge, the same tempo) is no tempo step.
+EnginePosition::TempoStep tempoStepOf (const TrevantDocument& document, const HostPosition& host)
+{
+    const auto& last = document.lastFollowedBlock;
+
+    if (! last.valid || host.timeInSamples != last.nextSampleTime || host.bpm == last.bpm)
+        return {};
+
+    const double position = document.getPosition();
+    const double byOldTempo = last.start + last.seconds * (last.bpm / 60.0);
+    const double byNewTempo = last.start + last.seconds * (host.bpm / 60.0);
+    const double slack = EnginePosition::hostDriftTolerance;
+
+    if (! (position >= juce::jmin (byOldTempo, byNewTempo) - slack
+           && position <= juce::jmax (byOldTempo, byNewTempo) + slack))
+        return {};
+
+    return { position - byOldTempo, last.bpm, last.seconds * (last.bpm / 60.0) };
+}
+
 void postRefresh (TrevantDocument& document)
 {
     // Picked up by the document's mail timer on the message thread.
@@ -74,11 +98,13 @@ TransportState stopBlock (TrevantDocument& document)
 TransportState beginBlock (TrevantDocument& document, const HostPosition& host)
 {
     const int state = document.playing.load();
+    document.hostTempoStep = {};
 
     if (host.isPlaying)
     {
         // The host's transport wins over anything the user pressed meanwhile.
         follow (document, host);
+        document.hostTempoStep = tempoStepOf (document, host);
         document.playing.exchange (followingHost);
         postRefresh (document);
         return followingHost;
@@ -106,7 +132,19 @@ TransportState beginBlock (TrevantDocument& document, const HostPosition& host)
 
 void endBlock (TrevantDocument& document, TransportState blockState, int numSamples, double renderedBpm)
 {
-    if (blockState != runningOnOwnClock || ! (document.sampleRate > 0.0) || numSamples <= 0)
+    document.lastFollowedBlock.valid = false;
+
+    if (! (document.sampleRate > 0.0) || numSamples <= 0)
+        return;
+
+    if (blockState == followingHost)
+    {
+        document.lastFollowedBlock = { true, document.samplePosition + numSamples, document.getPosition(),
+                                       numSamples / document.sampleRate, renderedBpm };
+        return;
+    }
+
+    if (blockState != runningOnOwnClock)
         return;
 
     const double tempo = PlayHead::sanitiseBpm (renderedBpm);

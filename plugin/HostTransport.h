@@ -30,11 +30,14 @@ namespace HostTransport
 {
     // Decides the block's state from the document's and the host's, applies the position
     // changes of that transition and posts a refresh to the message thread when the host's
-    // transport moved. Returns the state the engine block must run in.
+    // transport moved. Returns the state the engine block must run in. While following, it
+    // tells the engine of a tempo change the host made inside the last block without splitting
+    // it (the document's hostTempoStep), so that the block takes it for no relocation.
     TransportState beginBlock (TrevantDocument& document, const HostPosition& host);
 
     // After the engine block: on the own clock the position moves on by the block's length at
     // the tempo the block rendered at. A tempo changed meanwhile applies from the next block,
-    // so the position lands where the block's events were placed and nothing is cut.
+    // so the position lands where the block's events were placed and nothing is cut. A block
+    // that followed the host is remembered, to tell whether the next one continues it.
     void endBlock (TrevantDocument& document, TransportState blockState, int numSamples, double renderedBpm);
 }

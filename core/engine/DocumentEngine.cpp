@@ -37,12 +37,23 @@ TrevantDocument::BlockSnapshot TrevantDocument::takeBlockSnapshot (TransportStat
     block.holdValue = holdWord.load();
     block.hold = (block.holdValue & 0xff) != 0;
     block.playing = state != stopped;
-    block.driftTolerance = state == followingHost ? EnginePosition::hostDriftTolerance
-                                                  : EnginePosition::driftTolerance;
+    block.continuation.tolerance = state == followingHost ? EnginePosition::hostDriftTolerance
+                                                          : EnginePosition::driftTolerance;
+    if (state == followingHost)
+        block.continuation.step = hostTempoStep;
     // While following a host its tempo times the notes, as its position places them: a tempo
     // of another range than the song's would otherwise make the notes depend on the block size.
     const double followedBpm = hostBpm.load();
     block.bpm = state == followingHost && followedBpm > 0.0 ? followedBpm : sanitiseBpm (bpm.load());
+
+    // Past the tempi the notes follow, the block is a stopped one: what sounds ends, and the next
+    // block back within them starts afresh from where the host then stands.
+    if (state == followingHost && followedBpm > maxFollowedHostBpm)
+    {
+        block.playing = false;
+        block.bpm = sanitiseBpm (bpm.load());
+    }
+
     block.record = record.load();
     block.on = on.load();
     block.patternMode = patternMode.load();
@@ -55,7 +66,7 @@ void TrevantDocument::renderAndEmit (const BlockSnapshot& block, const juce::Mid
                                      EventSink& flushSink, EventSink& emitSink, int numSamples)
 {
     renderTracks (block.patternMode, block.on, block.playing, block.record, block.bpm, block.songLoop,
-                  block.hold, input, block.currentUuid, flushSink, numSamples, block.driftTolerance);
+                  block.hold, input, block.currentUuid, flushSink, numSamples, block.continuation);
 
     emitDueEvents (reservedEvents, sampleRate, numSamples, block.patternMode, block.on, block.playing,
                    block.bpm, block.hold, block.currentUuid, emitSink);
@@ -117,32 +128,85 @@ void TrevantDocument::flushNoteOff (EventSink& flushSink, const ReservedEvent& e
 void TrevantDocument::renderTracks (bool inPatternMode, bool isOn, bool isPlaying, bool isRecording,
                                     double blockBpm, bool songLoop, bool hold,
                                     const juce::MidiBuffer& input, const juce::String& currentUuid,
-                                    EventSink& flushSink, int numSamples, double driftTolerance)
+                                    EventSink& flushSink, int numSamples,
+                                    const EnginePosition::Continuation& continuation)
 {
     flushOrphanNoteOffs (flushSink);
 
+    // Every waiting event passes here: the queue's reach of late notes is counted anew.
+    reservedEvents.resetLateNoteOffReach();
     removeEvents (reservedEvents, unsentNoteOns,
                   [&] (const ReservedEvent& e) { return ! passesEmitTest (e, inPatternMode, isOn, isPlaying, hold, currentUuid); },
                   [&] (const ReservedEvent& e) { flushNoteOff (flushSink, e); },
-                  [] (ReservedEvent&) {});
+                  [this] (ReservedEvent& e) { reservedEvents.raiseLateNoteOffReach (e.lateBy); });
 
     if (! (blockBpm > 0.0) || ! (sampleRate > 0.0) || numSamples <= 0)
         return;
 
     if (inPatternMode)
         renderPatternMode (isOn, isPlaying, isRecording, blockBpm, hold, input, currentUuid, flushSink, numSamples,
-                           driftTolerance);
+                           continuation);
     else
         renderSongMode (isOn, isPlaying, isRecording, blockBpm, songLoop, hold, input, flushSink, numSamples,
-                        driftTolerance);
+                        continuation);
 }
 
 namespace
 {
-// Flushes (code 3) or shifts by the drift (codes 0 to 2) the queued events that match.
+// Moves a waiting event back by a drift. After a tempo step of the host, the notes struck in the
+// last block went out where that block's tempo placed them, later or earlier than the host's
+// position now puts their ends: each of their note-offs keeps the note a length between the ones
+// the two tempi give it. One held past its place so (the tempo rose) says by how much, so that
+// the next strike of its note ends it first.
+void moveByDrift (ReservedEvent& e, double shift, const EnginePosition::TempoStep& step, double blockBpm,
+                  ReservedEventQueue& queue)
+{
+    const double moved = e.time - shift;
+    // Where its note-on went, in beats of the last block's tempo from where that block ended.
+    const double onTime = e.time - e.sinceNoteOn;
+
+    if (! step.happened() || e.isNoteOn || ! (e.sinceNoteOn >= 0.0)
+        || ! (onTime < 0.0 && onTime >= -step.fromBeats * (1.0 + 1.0e-9)))
+    {
+        e.time = moved;
+        return;
+    }
+
+    // The same samples in this block's beats.
+    const double ratio = blockBpm / step.fromBpm;
+    const double on = onTime * ratio;
+    const double length = juce::jlimit (e.sinceNoteOn * juce::jmin (1.0, ratio), e.sinceNoteOn * juce::jmax (1.0, ratio),
+                                        moved - on);
+    const double place = moved - e.lateBy;
+
+    e.time = on + length;
+    e.lateBy = juce::jmax (0.0, e.time - place);
+    queue.raiseLateNoteOffReach (e.lateBy);
+}
+
+// The drift as the tracks see it: where this block's start lies from where playing had reached.
+// That is past where the last block ended when a fall of the host's tempo let earlier blocks play
+// beyond it (playedAhead beats past this block's start); the events follow the block's start.
+EnginePosition::Change asPlayed (const EnginePosition::Change& change, double playedAhead) noexcept
+{
+    if (change.code == EnginePosition::jump || playedAhead == 0.0)
+        return change;
+
+    using namespace EnginePosition;
+    const double v = change.shift - playedAhead;
+    return { v > 0.0 ? driftForward : v < 0.0 ? driftBackward : exact, v };
+}
+
+// What a block that continued from its drift leaves played past the next block's start.
+double playedAheadAfter (const EnginePosition::Change& played, double blockBeats) noexcept
+{
+    return played.code == EnginePosition::jump ? 0.0 : juce::jmax (0.0, -played.shift - blockBeats);
+}
+
+// Flushes (code 3) or moves by the drift (codes 0 to 2) the queued events that match.
 template <typename Flush, typename Matches>
 void applyPositionChange (ReservedEventQueue& queue, UnsentNoteOns& unsent, const EnginePosition::Change& change,
-                          Flush&& flush, Matches&& matches)
+                          const EnginePosition::TempoStep& step, double blockBpm, Flush&& flush, Matches&& matches)
 {
     const bool jump = change.code == EnginePosition::jump;
     removeEvents (queue, unsent,
@@ -151,7 +215,7 @@ void applyPositionChange (ReservedEventQueue& queue, UnsentNoteOns& unsent, cons
                   [&] (ReservedEvent& e)
                   {
                       if (! jump && matches (e))
-                          e.time -= change.shift;
+                          moveByDrift (e, change.shift, step, blockBpm, queue);
                   });
 }
 }
@@ -178,7 +242,7 @@ TrackBlockContext TrevantDocument::makeTrackBlockContext (bool isOn, bool isPlay
 void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecording, double blockBpm,
                                          bool hold, const juce::MidiBuffer& input,
                                          const juce::String& currentUuid, EventSink& flushSink,
-                                         int numSamples, double driftTolerance)
+                                         int numSamples, const EnginePosition::Continuation& continuation)
 {
     const double position = getPosition();
     const double blockBeats = numSamples / sampleRate * blockBpm / 60.0;
@@ -191,7 +255,7 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
     {
         const double length = pattern.getNumBeats();
         return EnginePosition::test (EnginePosition::wrap (position, length), pattern.lastRenderedPosition, length,
-                                     driftTolerance);
+                                     continuation);
     };
 
     for (auto& pattern : patterns)
@@ -201,17 +265,21 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
 
         const auto change = changeOf (*pattern);
         auto* raw = pattern.get();
-        applyPositionChange (reservedEvents, unsentNoteOns, change, [&] (const ReservedEvent& e) { flushNoteOff (flushSink, e); },
+        applyPositionChange (reservedEvents, unsentNoteOns, change, continuation.step, blockBpm,
+                             [&] (const ReservedEvent& e) { flushNoteOff (flushSink, e); },
                              [raw] (const ReservedEvent& e) { return e.owner != nullptr && e.owner->getPattern() == raw; });
 
         eventsMoved = eventsMoved || (change.code != EnginePosition::jump && change.shift != 0.0);
     }
 
-    // Removing events keeps the rest in order; only a drift that moved some of them can
-    // change it.
+    // Removing events keeps the rest in order; only a drift that moved some of them (each by
+    // the same, or after a tempo step by their own lengths) can change it.
     if (eventsMoved)
         reservedEvents.stableSort ([this, blockBpm] (const ReservedEvent& a, const ReservedEvent& b)
                                { return compareReservedEvents (blockBpm, sampleRate, a, b); });
+
+    const double aheadBefore = playedAhead;
+    playedAhead = 0.0;
 
     for (auto& pattern : patterns)
     {
@@ -219,11 +287,12 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
         if (! (length > 0.0))
             continue;
 
-        const auto change = changeOf (*pattern);
+        const auto played = asPlayed (changeOf (*pattern), aheadBefore);
         const bool isCurrent = pattern->getUuid() == currentUuid;
 
         auto context = makeTrackBlockContext (isOn, isPlaying, isRecording, blockBpm, hold, input, numSamples);
-        context.positionCode = change.code;
+        context.positionCode = played.code;
+        context.afterTempoStep = continuation.step.happened();
         context.plays = isCurrent;
         context.records = isCurrent;
         context.songMode = false;
@@ -231,13 +300,13 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
 
         for (auto& track : pattern->getTracks())
         {
-            // A track read with a length of its own loops on it: where the last block ended is
+            // A track read with a length of its own loops on it: where playing had reached is
             // then found in the track's loop, from how far this block moved from it.
             context.loopLength = track->getLengthInBeats();
-            context.lastRenderedPosition = context.loopLength == length
+            context.lastRenderedPosition = context.loopLength == length && aheadBefore == 0.0
                                                ? pattern->lastRenderedPosition
                                                : EnginePosition::wrap (EnginePosition::wrap (position, context.loopLength)
-                                                                           - change.shift,
+                                                                           - played.shift,
                                                                        context.loopLength);
             if (context.loopLength > 0.0)
                 track->processBlock (context, reservedEvents);
@@ -247,29 +316,50 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
         // plays must play its whole window, not take this one's end for where playing stopped.
         pattern->lastRenderedPosition = plays ? EnginePosition::blockEnd (position, blockBeats, length)
                                               : EnginePosition::notRendered;
+
+        if (plays)
+            playedAhead = juce::jmax (playedAhead, playedAheadAfter (played, blockBeats));
     }
 }
 
 void TrevantDocument::renderSongMode (bool isOn, bool isPlaying, bool isRecording, double blockBpm,
                                       bool songLoop, bool hold, const juce::MidiBuffer& input,
-                                      EventSink& flushSink, int numSamples, double driftTolerance)
+                                      EventSink& flushSink, int numSamples,
+                                      const EnginePosition::Continuation& continuation)
 {
     const double length = songLoop ? song->getTotalLength() : EnginePosition::nonLoopingSongLength;
     if (! (length > 0.0))
+    {
+        playedAhead = 0.0;
         return;
+    }
 
     const double position = getPosition();
     const auto change = EnginePosition::test (EnginePosition::wrap (position, length),
-                                              song->lastRenderedPosition, length, driftTolerance);
-    applyPositionChange (reservedEvents, unsentNoteOns, change, [&] (const ReservedEvent& e) { flushNoteOff (flushSink, e); },
+                                              song->lastRenderedPosition, length, continuation);
+    applyPositionChange (reservedEvents, unsentNoteOns, change, continuation.step, blockBpm,
+                         [&] (const ReservedEvent& e) { flushNoteOff (flushSink, e); },
                          [] (const ReservedEvent&) { return true; });
 
+    // One drift moves every event alike and keeps their order; after a tempo step each note-off
+    // of the last block's notes moves by its own.
+    if (change.code != EnginePosition::jump && continuation.step.happened())
+        reservedEvents.stableSort ([this, blockBpm] (const ReservedEvent& a, const ReservedEvent& b)
+                                   { return compareReservedEvents (blockBpm, sampleRate, a, b); });
+
+    const auto played = asPlayed (change, playedAhead);
+    const double blockBeats = numSamples / sampleRate * blockBpm / 60.0;
+
     auto context = makeTrackBlockContext (isOn, isPlaying, isRecording, blockBpm, hold, input, numSamples);
-    context.positionCode = change.code;
+    context.positionCode = played.code;
+    context.afterTempoStep = continuation.step.happened();
     context.plays = true;
     context.songMode = true;
     context.loopLength = length;
-    context.lastRenderedPosition = song->lastRenderedPosition;
+    context.lastRenderedPosition = playedAhead == 0.0 ? song->lastRenderedPosition
+                                                      : EnginePosition::wrap (EnginePosition::wrap (position, length)
+                                                                                  - played.shift,
+                                                                              length);
 
     const auto playInstance = [&] (const PatternInstance& instance)
     {
@@ -281,7 +371,8 @@ void TrevantDocument::renderSongMode (bool isOn, bool isPlaying, bool isRecordin
     };
 
     // Recording takes the input into the selected instances wherever they stand: then every
-    // instance has its turn, as it always had.
+    // instance has its turn, as it always had. Else those near the block, and near the stretch a
+    // drift or a tempo step leaves behind it.
     if (isRecording)
     {
         for (auto& instance : song->getInstances())
@@ -289,14 +380,16 @@ void TrevantDocument::renderSongMode (bool isOn, bool isPlaying, bool isRecordin
     }
     else
     {
-        forEachInstanceNear (getPosition(), numSamples / sampleRate * blockBpm / 60.0, length,
-                             0.5 / sampleRate * blockBpm / 60.0 + driftTolerance, playInstance);
+        forEachInstanceNear (getPosition(), blockBeats, length,
+                             0.5 / sampleRate * blockBpm / 60.0 + continuation.tolerance + std::abs (played.shift),
+                             playInstance);
     }
 
     // As for patterns, a block that plays nothing covers nothing.
-    song->lastRenderedPosition = isOn && isPlaying && ! hold
-                                     ? EnginePosition::blockEnd (position, numSamples / sampleRate * blockBpm / 60.0, length)
-                                     : EnginePosition::notRendered;
+    const bool plays = isOn && isPlaying && ! hold;
+    song->lastRenderedPosition = plays ? EnginePosition::blockEnd (position, blockBeats, length)
+                                       : EnginePosition::notRendered;
+    playedAhead = plays ? playedAheadAfter (played, blockBeats) : 0.0;
 }
 
 template <typename Play>
@@ -486,40 +579,45 @@ void TrevantDocument::trackLeavesModel (Track& track)
     track.leaveModel();
 }
 
-void TrevantDocument::patternLeavesModel (const Pattern& pattern)
+void TrevantDocument::tracksLeft (const std::vector<std::shared_ptr<Track>>& tracks)
 {
-    const juce::ScopedLock lock (modelLock);
-    purgeEventsOfPattern (&pattern);
-
-    for (auto& track : pattern.getTracks())
+    for (auto& track : tracks)
         track->leaveModel();
 }
 
-void TrevantDocument::wholeModelLeaves()
+void TrevantDocument::patternsLeft (const std::vector<std::shared_ptr<Pattern>>& left)
+{
+    std::unordered_set<const Pattern*> done;
+
+    for (auto& pattern : left)
+        if (pattern != nullptr && done.insert (pattern.get()).second)
+            tracksLeft (pattern->getTracks());
+}
+
+void TrevantDocument::exchangeModel (ModelParts& parts)
 {
     const juce::ScopedLock lock (modelLock);
     purgeAllEvents();
+    patterns.swap (parts.patterns);
+    std::swap (currentPattern, parts.currentPattern);
+    song->exchangePlaced (parts.song);
+}
 
-    std::unordered_set<const Pattern*> done;
+void TrevantDocument::modelLeft (const ModelParts& former)
+{
+    auto left = former.patterns;
+    left.push_back (former.currentPattern);
 
-    const auto leave = [&done] (const std::shared_ptr<Pattern>& pattern)
-    {
-        if (pattern != nullptr && done.insert (pattern.get()).second)
-            for (auto& track : pattern->getTracks())
-                track->leaveModel();
-    };
+    for (auto& instance : former.song.instances)
+        left.push_back (instance.pattern);
 
-    for (auto& pattern : patterns)
-        leave (pattern);
-
-    leave (currentPattern);
-
-    for (auto& instance : song->getInstances())
-        leave (instance.pattern);
+    patternsLeft (left);
 }
 
 void TrevantDocument::releaseNotesAtNextBlock (const Track::MonitorEntry& notes, int channel, MidiOutputPort* output)
 {
+    const juce::ScopedLock lock (modelLock);
+
     for (int i = 0; i < notes.count && orphanNoteOffs.size() < orphanNoteOffs.capacity(); ++i)
         orphanNoteOffs.push_back ({ false, channel, notes.notes[i], 0.0f, 0.0, nullptr, output });
 }

@@ -31,6 +31,28 @@ namespace EnginePosition
     // click in the timeline, a nudge or a tempo jump moves further.
     inline constexpr double hostDriftTolerance = 1.0 / 480.0;
 
+    // A host that reports its tempo at the start of each block moves its position within the
+    // block by its tempo map: when the tempo changes inside a block it does not split, the next
+    // block starts past where the last one, rendered at the tempo reported for it, was reckoned
+    // to end (short of it, when the tempo fell). The transport that follows the host tells the
+    // engine so, and by how much, for the block after such a change.
+    struct TempoStep
+    {
+        double shift = 0.0;      // beats past (< 0: short of) where the last block was reckoned to end
+        double fromBpm = 0.0;    // the tempo the last block was rendered at
+        double fromBeats = 0.0;  // its length in beats at that tempo
+
+        bool happened() const noexcept { return shift != 0.0 && fromBpm > 0.0; }
+    };
+
+    // How far a block's start may lie from where the last block ended and still continue it:
+    // rounding either way, and a tempo step of the host.
+    struct Continuation
+    {
+        double tolerance = driftTolerance;
+        TempoStep step;
+    };
+
     struct Change
     {
         int code = exact;
@@ -105,5 +127,25 @@ namespace EnginePosition
             return { jump, v };
 
         return { forward ? driftForward : driftBackward, v };
+    }
+
+    // The same for a block that may follow a tempo step of the host: its start is expected the
+    // step's shift past o, and differences from there up to the tolerance are drift as well. A
+    // pattern or the song that the last block did not play still jumps, and so does a step of
+    // half a loop or more, which the drift's catching up and skipping cannot tell apart.
+    inline Change test (double u, double o, double length, const Continuation& continuation) noexcept
+    {
+        const auto& step = continuation.step;
+
+        if (! step.happened() || ! (o >= 0.0 && o < length))
+            return test (u, o, length, continuation.tolerance);
+
+        const auto rest = test (u, wrap (o + step.shift, length), length, continuation.tolerance);
+        const double v = step.shift + rest.shift;
+
+        if (rest.code == jump || ! (std::abs (v) < length * 0.5))
+            return { jump, v };
+
+        return { v > 0.0 ? driftForward : v < 0.0 ? driftBackward : exact, v };
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/engine/EnginePosition.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -29,9 +31,15 @@ public:
     // missing one does.
     static double sanitiseBpm (double bpm) noexcept;
 
-    // A host's tempo: any finite tempo above 0 is the host's, and the notes must follow it
-    // whatever it is, as the position does; anything else counts as the default.
+    // A host's tempo: any finite tempo above 0 is the host's, and the position follows it
+    // whatever it is; anything else counts as the default.
     static double sanitiseHostBpm (double bpm) noexcept;
+
+    // The fastest host tempo the notes follow, at the top of the song's own range and of the
+    // hosts' tempo fields. Past it a block's notes, and its time on the host's thread, would grow
+    // with the tempo without end: the engine then plays nothing, as if stopped, until the host is
+    // back within it; the position still follows the host.
+    static constexpr double maxFollowedHostBpm = 1000.0;
 
     // The shift's range, -maxShift..maxShift beats, as its editor takes it. A song or plug-in
     // state asking for more has no shift, as other numbers out of their range are missing.
@@ -57,6 +65,21 @@ public:
     std::atomic<double> shiftPpq { 0.0 };
     // What is being heard now: the engine position minus the output lead.
     std::atomic<double> audiblePosition { 0.0 };
+
+    // Kept by the transport that follows a host, on the audio thread only: the last block it
+    // followed, to tell whether the next continues it, and the tempo step the host made since,
+    // for the block being rendered (none unless it follows the host).
+    struct FollowedBlock
+    {
+        bool valid = false;
+        int64_t nextSampleTime = 0;   // the host's sample time of a block that continues it
+        double start = 0.0;           // its position, beats
+        double seconds = 0.0;         // its length
+        double bpm = 0.0;             // the tempo it rendered at
+    };
+
+    FollowedBlock lastFollowedBlock;
+    EnginePosition::TempoStep hostTempoStep;
 
     double getPosition() const noexcept { return beatPosition + beatCompensation; }
 

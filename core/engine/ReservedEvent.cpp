@@ -1,5 +1,7 @@
 #include "core/engine/ReservedEvent.h"
 
+#include "core/engine/EnginePosition.h"
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -74,6 +76,7 @@ void ReservedEventQueue::clear() noexcept
 {
     head = tail = -1;
     count = 0;
+    lateReach = 0.0;
 
     for (auto& first : heads)
         first = -1;
@@ -258,10 +261,41 @@ const ReservedEvent* findNoteOffOn (ReservedEventQueue& queue, const ReservedEve
     return nullptr;
 }
 
+// A note struck late that keeps its length sounds past its place: when the next note of its
+// note, channel and output strikes from that place on (give or take a host's rounding), the late
+// note ends there, as it would have in its place, instead of ending the new one. Looks no
+// further than the queue's reach.
+void endLateNoteAt (ReservedEventQueue& queue, const ReservedEvent& noteOn, double bpm, double sampleRate) noexcept
+{
+    const double slack = EnginePosition::hostDriftTolerance;
+    const int strike = sampleOffsetOf (noteOn.time, bpm, sampleRate);
+    const int last = sampleOffsetOf (noteOn.time + queue.lateNoteOffReach() + slack, bpm, sampleRate);
+
+    for (auto it = upperBound (queue, noteOn, bpm, sampleRate);
+         it != queue.end() && sampleOffsetOf (it->time, bpm, sampleRate) <= last; ++it)
+    {
+        if (it->isNoteOn || ! (it->lateBy > 0.0) || it->channel != noteOn.channel || it->note != noteOn.note
+            || it->output != noteOn.output || it->time - it->lateBy > noteOn.time + slack
+            || ! (sampleOffsetOf (it->time - it->sinceNoteOn, bpm, sampleRate) < strike))
+            continue;
+
+        auto ended = *it;
+        queue.erase (it);
+        ended.sinceNoteOn -= ended.time - noteOn.time;
+        ended.time = noteOn.time;
+        ended.lateBy = 0.0;
+        queue.insert (upperBound (queue, ended, bpm, sampleRate), ended);
+        return;
+    }
+}
+
 // Inserts a note-on where the queue order puts it, or restruck behind the note-off of the same
 // note one sample later; returns the time it went in at, or NaN when the queue is full.
 double insertNoteOn (ReservedEventQueue& queue, const ReservedEvent& event, double bpm, double sampleRate) noexcept
 {
+    if (queue.lateNoteOffReach() > 0.0)
+        endLateNoteAt (queue, event, bpm, sampleRate);
+
     auto placed = event;
 
     if (auto* off = findNoteOffOn (queue, event, sampleOffsetOf (event.time, bpm, sampleRate) + 1, bpm, sampleRate))
@@ -283,6 +317,9 @@ bool insertReservedEvent (ReservedEventQueue& queue, const ReservedEvent& event,
     if (event.isNoteOn)
         return ! std::isnan (insertNoteOn (queue, event, bpm, sampleRate));
 
+    if (event.lateBy > 0.0)
+        queue.raiseLateNoteOffReach (event.lateBy);
+
     return queue.insert (upperBound (queue, event, bpm, sampleRate), event) != queue.end();
 }
 
@@ -301,6 +338,10 @@ bool insertReservedNote (ReservedEventQueue& queue, const ReservedEvent& noteOn,
         off.time = timeOfSample (onSample + 1, bpm, sampleRate);
 
     off.sinceNoteOn = off.time - onTime;
+
+    if (off.lateBy > 0.0)
+        queue.raiseLateNoteOffReach (off.lateBy);
+
     return queue.insert (upperBound (queue, off, bpm, sampleRate), off) != queue.end();
 }
 

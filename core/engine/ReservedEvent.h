@@ -20,6 +20,9 @@ struct ReservedEvent
     MidiOutputPort* output = nullptr;
     // A note-off's distance from its own note-on, in beats; negative when it is not known.
     double sinceNoteOn = -1.0;
+    // Beats a note-off lies past its place in the song: a note struck late that keeps its length.
+    // A note of the same note, channel and output struck from that place on ends it first.
+    double lateBy = 0.0;
 };
 
 // Sample offset of a time in beats within the block: rounded, halves to even. Values that do
@@ -156,6 +159,13 @@ public:
     // Events inserted since the queue was made.
     uint64_t insertions() const noexcept { return inserted; }
 
+    // At least the farthest a waiting note-off lies past its place (ReservedEvent::lateBy), in
+    // beats: how far a note-on's insertion looks ahead for a late note of its own to end. Raised
+    // by insertions; whoever changes lateBy or goes through all events may set it anew.
+    double lateNoteOffReach() const noexcept { return lateReach; }
+    void raiseLateNoteOffReach (double beats) noexcept { lateReach = juce::jmax (lateReach, beats); }
+    void resetLateNoteOffReach() noexcept { lateReach = 0.0; }
+
     int size() const noexcept { return count; }
     bool empty() const noexcept { return count == 0; }
     int capacity() const noexcept { return (int) nodes.size(); }
@@ -241,6 +251,7 @@ private:
     RoomMaker roomMaker = nullptr;
     void* roomMakerOwner = nullptr;
     uint64_t inserted = 0;
+    double lateReach = 0.0;
 };
 
 // The queue order: sample offset, then output (by address), then note-off before note-on,
@@ -252,7 +263,8 @@ bool compareReservedEvents (double bpm, double sampleRate,
 
 // Inserts at the upper bound of the queue order. A note-on struck one sample before the
 // note-off of the same note, channel and output takes that note-off's time and goes after it,
-// so the restruck note is not cut by the end of the previous one.
+// so the restruck note is not cut by the end of the previous one; a note of the same note,
+// channel and output that sounds late, past its place, ends where the new one strikes.
 // Returns false when the queue is full and nothing was inserted. Costs a few logarithmic
 // searches, however many events share the sample.
 bool insertReservedEvent (ReservedEventQueue& queue, const ReservedEvent& event,

@@ -151,7 +151,8 @@ void Track::leaveModel()
     {
         // The host block drains only the tracks of the model: what this track still has to
         // release goes out with the document's next block instead, on the channels it sounded
-        // on. Sets struck but never sounded are dropped. modelLock keeps the block out meanwhile.
+        // on. Sets struck but never sounded are dropped. The block no longer reaches the track,
+        // or modelLock keeps it out meanwhile.
         AuditionChange change;
 
         if (auditionChangeWaits && ! waitingAuditionChange.sound && document != nullptr)

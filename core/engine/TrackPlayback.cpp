@@ -224,20 +224,32 @@ void Track::playWindow (const PlayWindow& window, const TrackBlockContext& conte
                     scheduleEntry (e, window, origin, context, queue, channel, output);
             };
         };
+        // An entry the gap left behind goes out at once, its place origin - e.time beats back.
+        // After a host's tempo step the gap is a stretch of the last block, where the entry
+        // would have been struck: it keeps its whole length. After a drift, whose gap is only a
+        // host's rounding, it ends the gap earlier.
+        const auto playLate = [&] (const ScheduledNote& e, double origin, double gap)
+        {
+            if (context.afterTempoStep)
+                emitScheduledNote (e, window.base, window.base + e.length, context, queue, channel, output,
+                                   origin - e.time);
+            else
+                emitScheduledNote (e, window.base, window.base + e.length - gap, context, queue, channel, output);
+        };
         const auto lateBefore = [&] (double gap)
         {
             return [&, gap] (const ScheduledNote& e)
             {
                 if (e.time < fromH)
-                    emitScheduledNote (e, window.base, window.base + e.length - gap, context, queue, channel, output);
+                    playLate (e, fromH, gap);
                 else
                     scheduleEntry (e, window, fromH, context, queue, channel, output);
             };
         };
+        // Entries before the loop's seam, the block's start lying after it.
         const auto allLate = [&] (double gap)
         {
-            return [&, gap] (const ScheduledNote& e)
-            { emitScheduledNote (e, window.base, window.base + e.length - gap, context, queue, channel, output); };
+            return [&, gap] (const ScheduledNote& e) { playLate (e, fromH + L, gap); };
         };
 
         switch (window.code)
@@ -319,7 +331,7 @@ void Track::scheduleEntry (const ScheduledNote& entry, const PlayWindow& window,
 }
 
 void Track::emitScheduledNote (const ScheduledNote& entry, double start, double end, const TrackBlockContext& context,
-                               ReservedEventQueue& queue, int channel, MidiOutputPort* output)
+                               ReservedEventQueue& queue, int channel, MidiOutputPort* output, double lateBy)
 {
     const auto serial = (size_t) (entry.noteSerial & (ScheduledNote::numSerials - 1));
     bool pass;
@@ -342,5 +354,6 @@ void Track::emitScheduledNote (const ScheduledNote& entry, double start, double 
     // places the off after where the on went.
     ReservedEvent noteOn { true, channel, entry.note, entry.velocity, start, this, output };
     ReservedEvent noteOff { false, channel, entry.note, 0.0f, end, this, output };
+    noteOff.lateBy = lateBy;
     insertReservedNote (queue, noteOn, noteOff, context.bpm, context.sampleRate);
 }

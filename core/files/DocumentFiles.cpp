@@ -214,8 +214,8 @@ TrevantDocument::SongParts TrevantDocument::songPartsAfter (const PreparedSong& 
     parts.memo = &read.memo;
 
     // The model is the song read, or the one it leaves in place.
-    parts.patterns = read.replacesModel ? &read.patterns : &patterns;
-    parts.song = read.replacesModel ? Song::createXml (read.songContents) : song->createXml();
+    parts.patterns = read.replacesModel ? &read.model.patterns : &patterns;
+    parts.song = read.replacesModel ? Song::createXml (read.model.song) : song->createXml();
     return parts;
 }
 
@@ -496,7 +496,7 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (con
         if (patternsXml != nullptr)
             for (auto* child : patternsXml->getChildIterator())
                 if (! child->isTextElement())
-                    song->patterns.push_back (std::make_shared<Pattern> (this, *child, heapBytes));
+                    song->model.patterns.push_back (std::make_shared<Pattern> (this, *child, heapBytes));
     }
     catch (const InvalidModulatorError& error)
     {
@@ -510,7 +510,7 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (con
     }
 
     // The document always has a pattern to show and play.
-    if (song->patterns.empty())
+    if (song->model.patterns.empty())
     {
         problem = "it holds no pattern";
         return nullptr;
@@ -521,7 +521,7 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (con
         const auto songXml = songNode->toXmlElement();
         std::unordered_map<juce::String, std::shared_ptr<Pattern>> byUuid;
 
-        for (auto& pattern : song->patterns)
+        for (auto& pattern : song->model.patterns)
             byUuid.emplace (pattern->getUuid(), pattern);
 
         // An instance must play a pattern of the file.
@@ -534,7 +534,7 @@ std::unique_ptr<TrevantDocument::PreparedSong> TrevantDocument::prepareSong (con
             }
         }
 
-        song->songContents = Song::readContents (*songXml, [&byUuid] (const juce::String& uuid)
+        song->model.song = Song::readContents (*songXml, [&byUuid] (const juce::String& uuid)
         {
             auto found = byUuid.find (uuid);
             return found != byUuid.end() ? found->second : nullptr;
@@ -631,9 +631,16 @@ void TrevantDocument::applySong (PreparedSong& read)
     mainWindowHeight = read.height;
     memo = read.memo;
 
+    if (read.replacesModel)
     {
-        // Only the exchange happens under the engine's lock; the new model was built before and
-        // the old one is released after it.
+        read.model.currentPattern = read.model.patterns.front();
+        Song::place (read.model.song);
+    }
+
+    {
+        // Only the exchange happens under the engine's lock, which the blocks of every instance
+        // in the process take: the new model was built and placed before, and the old one is let
+        // go and freed after it.
         const juce::ScopedLock lock (modelLock);
         bpm.exchange (read.bpm);
         bypassAllMod.exchange (read.bypassAllMod);
@@ -642,15 +649,17 @@ void TrevantDocument::applySong (PreparedSong& read)
         shrinkModCtrl = read.shrinkModCtrl;
 
         if (read.replacesModel)
-        {
-            // No waiting event may point at a track of the old song, and nothing it sounds by
-            // hand is left sounding; the note-offs go out at the next block.
-            wholeModelLeaves();
-            patterns.swap (read.patterns);
-            song->swapContents (read.songContents);
-        }
+            exchangeModel (read.model);
+        else
+            read.model.currentPattern = std::exchange (currentPattern, patterns.front());
+    }
 
-        read.formerCurrentPattern = std::exchange (currentPattern, patterns.front());
+    // No waiting event points at a track of the old song any more, and nothing it sounds by
+    // hand is left sounding: the note-offs go out at the next block.
+    if (read.replacesModel)
+    {
+        modelLeft (read.model);
+        song->notifySongListeners();
     }
 
     notifyFromAnyThread (DocInfoFlag::currentPattern);

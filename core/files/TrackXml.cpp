@@ -21,8 +21,10 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace
@@ -121,6 +123,22 @@ void Track::putSettingsOutsideUndo (juce::XmlElement& element, juce::XmlElement*
         if (outsideUndo.contains (attributeName))
             XmlText::setUnlessChanged (element, otherSide, attributeName, value);
     });
+
+    // Which notes are selected is no undo step either: a note the track holds now keeps its
+    // flag, on both sides, unless the step itself changed it; a note the step adds or removes
+    // comes back as it was when it went.
+    const auto notesOf = [] (juce::XmlElement* side) { return side != nullptr ? side->getChildByName ("Notes") : nullptr; };
+
+    XmlText::setChildrenUnlessChanged (notesOf (&element), notesOf (otherSide), "selected",
+        [] (const juce::XmlElement& noteXml)
+        {
+            return std::make_pair (noteXml.getIntAttribute ("Index", -1), noteXml.getIntAttribute ("NoteNo", -1));
+        },
+        [this] (const juce::XmlElement& noteXml) -> std::optional<int>
+        {
+            const auto& cell = getNoteEvent (noteXml.getIntAttribute ("Index", -1), noteXml.getIntAttribute ("NoteNo", -1));
+            return cell.present ? std::optional<int> (cell.selected ? 1 : 0) : std::nullopt;
+        });
 }
 
 std::unique_ptr<juce::XmlElement> Track::createXml (bool withoutNotes) const

@@ -4,7 +4,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // XML to and from text the way the program's files use it: read by our own strict reader
@@ -98,6 +100,42 @@ namespace XmlText
         }
 
         element.setAttribute (name, value);
+    }
+
+    // The same for an attribute of the children of an element and of its other side (the notes
+    // of a track, the instances of a song), paired by a key. valueNow gives the value of what a
+    // child stands for now, none when it is not there now (the child is left as it is). A child
+    // only the other side holds takes the value outright: it comes back as it was when it went.
+    template <typename KeyOf, typename ValueNow>
+    void setChildrenUnlessChanged (juce::XmlElement* parent, juce::XmlElement* otherParent, const char* name,
+                                   KeyOf&& keyOf, ValueNow&& valueNow)
+    {
+        std::map<decltype (keyOf (std::declval<const juce::XmlElement&>())), juce::XmlElement*> others;
+
+        if (otherParent != nullptr)
+            for (auto* child : otherParent->getChildIterator())
+                others[keyOf (*child)] = child;
+
+        if (parent != nullptr)
+        {
+            for (auto* child : parent->getChildIterator())
+            {
+                juce::XmlElement* other = nullptr;
+
+                if (const auto found = others.find (keyOf (*child)); found != others.end())
+                {
+                    other = found->second;
+                    others.erase (found);
+                }
+
+                if (const auto now = valueNow (*child))
+                    setUnlessChanged (*child, other, name, *now);
+            }
+        }
+
+        for (auto& entry : others)
+            if (const auto now = valueNow (*entry.second))
+                entry.second->setAttribute (name, *now);
     }
 
     // Children added at the end of an element in one go when it goes (or on link()): JUCE's

@@ -150,6 +150,7 @@ juce::String TrevantDocument::removePattern (const juce::String& uuid, bool noti
 
     juce::String following = endOfPatterns;
     std::shared_ptr<Pattern> removed;
+    bool detached = false;
 
     {
         const juce::ScopedLock lock (modelLock);
@@ -167,9 +168,12 @@ juce::String TrevantDocument::removePattern (const juce::String& uuid, bool noti
                 setCurrentPattern (patterns[(size_t) juce::jmin (index, (int) patterns.size() - 1)]);
 
             // Instances in the song keep playing it; otherwise its events go now.
-            purgeEventsIfDetached (removed.get());
+            detached = purgeEventsIfDetached (removed.get());
         }
     }
+
+    if (detached)
+        patternsLeft ({ removed });
 
     markChanged();
     notifyListeners (DocInfoFlag::patternList, notifyLater);
@@ -195,20 +199,21 @@ void TrevantDocument::movePattern (const juce::String& uuid, int newIndex)
     notifyListeners (DocInfoFlag::patternList, false);
 }
 
-void TrevantDocument::purgeEventsIfDetached (const Pattern* pattern)
+bool TrevantDocument::purgeEventsIfDetached (const Pattern* pattern)
 {
     if (pattern == nullptr)
-        return;
+        return false;
 
     const juce::ScopedLock lock (modelLock);
 
     for (auto& listed : patterns)
         if (listed.get() == pattern)
-            return;
+            return false;
 
     for (auto& instance : song->getInstances())
         if (instance.pattern.get() == pattern)
-            return;
+            return false;
 
-    patternLeavesModel (*pattern);
+    purgeEventsOfPattern (pattern);
+    return true;
 }

@@ -5,6 +5,7 @@
 #include "core/files/XmlText.h"
 #include "core/files/XmlTextWriter.h"
 
+#include <algorithm>
 #include <limits>
 #include <map>
 
@@ -49,24 +50,30 @@ Pattern::Pattern (TrevantDocument* doc, const ReadTree::Element& element, size_t
 
 Pattern::~Pattern()
 {
-    std::vector<std::shared_ptr<Track>> released;
+    // Tracks still held elsewhere live on, but tell no view and point at no pattern any more;
+    // the engine may read that pointer of a track it still reaches, so it is cleared under
+    // modelLock. The lock is taken for those alone: it is every instance's in the process, and
+    // the others go with the pattern, freed without it, however many they are.
+    std::vector<Track*> survivors;
 
+    for (auto& track : tracks)
     {
-        // Tracks still held elsewhere live on, but tell no view and point at no pattern any
-        // more; the engine may read that pointer of a track it still reaches.
-        const juce::ScopedLock lock (modelLock);
-
-        for (auto& track : tracks)
+        if (track.use_count() > 1)
         {
             track->clearInfoListeners();
-            track->pattern = nullptr;
+            survivors.push_back (track.get());
         }
-
-        released.swap (tracks);
     }
 
-    // Freed without the lock: a large pattern does not hold up the engine while it goes.
-    released.clear();
+    if (! survivors.empty())
+    {
+        const juce::ScopedLock lock (modelLock);
+
+        for (auto* track : survivors)
+            track->pattern = nullptr;
+    }
+
+    tracks.clear();
 }
 
 //==============================================================================
@@ -89,12 +96,14 @@ void Pattern::insertAt (int index, std::shared_ptr<Track> track)
     tracks.insert (tracks.begin() + juce::jlimit (0, (int) tracks.size(), index), std::move (track));
 }
 
-void Pattern::eraseAt (int index)
+std::shared_ptr<Track> Pattern::eraseAt (int index)
 {
     if (document != nullptr)
         document->trackLeavesModel (*tracks[(size_t) index]);
 
+    auto erased = std::move (tracks[(size_t) index]);
     tracks.erase (tracks.begin() + index);
+    return erased;
 }
 
 void Pattern::refreshAnySolo() noexcept
@@ -240,7 +249,7 @@ void Pattern::restore (const juce::XmlElement& element, ForEachTrack&& forEachTr
         const juce::ScopedLock lock (modelLock);
 
         if (document != nullptr && ! tracks.empty())
-            document->patternLeavesModel (*this);
+            document->purgeEventsOfPattern (this);
 
         name = newName;
         uuid = newUuid;
@@ -252,6 +261,11 @@ void Pattern::restore (const juce::XmlElement& element, ForEachTrack&& forEachTr
         if (notify && document != nullptr)
             document->getSong().rebuildPositionMap();
     }
+
+    // The former tracks, out of the engine's reach now, let go of what they sound and are freed
+    // after the lock.
+    if (document != nullptr)
+        TrevantDocument::tracksLeft (newTracks);
 
     if (notify && document != nullptr)
     {
@@ -384,6 +398,9 @@ std::pair<juce::String, juce::String> Pattern::insertTrackFromXml (const juce::X
 
 void Pattern::removeTrack (const juce::String& trackUuid)
 {
+    // Freed after the lock.
+    std::shared_ptr<Track> removed;
+
     {
         const juce::ScopedLock lock (modelLock);
         int index = -1;
@@ -395,7 +412,7 @@ void Pattern::removeTrack (const juce::String& trackUuid)
         if (index < 0)
             return;
 
-        eraseAt (index);
+        removed = eraseAt (index);
         refreshAnySolo();
     }
 
@@ -405,6 +422,8 @@ void Pattern::removeTrack (const juce::String& trackUuid)
 void Pattern::replaceTrackFromXml (const juce::String& trackUuid, const juce::XmlElement& element)
 {
     auto replacement = std::make_shared<Track> (document, this, element);
+    // Freed after the lock.
+    std::shared_ptr<Track> replaced;
 
     {
         const juce::ScopedLock lock (modelLock);
@@ -417,7 +436,7 @@ void Pattern::replaceTrackFromXml (const juce::String& trackUuid, const juce::Xm
             if (document != nullptr)
                 document->trackLeavesModel (*tracks[i]);
 
-            tracks[i] = std::move (replacement);
+            replaced = std::exchange (tracks[i], std::move (replacement));
             refreshAnySolo();
             break;
         }
@@ -450,6 +469,10 @@ void Pattern::moveTrack (Track* track, int index)
 
 void Pattern::removeSelectedTracks (const TrackWithFollowerCallback& removed)
 {
+    // Freed after the lock; room made before it.
+    std::vector<std::shared_ptr<Track>> erased;
+    erased.reserve ((size_t) std::count_if (tracks.begin(), tracks.end(), [] (auto& t) { return t->isSelected(); }));
+
     {
         const juce::ScopedLock lock (modelLock);
 
@@ -464,7 +487,7 @@ void Pattern::removeSelectedTracks (const TrackWithFollowerCallback& removed)
             if (removed)
                 removed (tracks[(size_t) i].get(), uuidAfter (i));
 
-            eraseAt (i);
+            erased.push_back (eraseAt (i));
         }
 
         refreshAnySolo();

@@ -110,7 +110,9 @@ private:
     int indexOf (const Track* track) const noexcept;
     juce::String uuidAfter (int index) const;
     void insertAt (int index, std::shared_ptr<Track> track);
-    void eraseAt (int index);
+    // modelLock held: the track leaves the model and the list; returned, for the caller to free
+    // after the lock.
+    std::shared_ptr<Track> eraseAt (int index);
     void refreshAnySolo() noexcept;
     void markChangedAndNotify (int docInfoFlags);
     template <typename Element>

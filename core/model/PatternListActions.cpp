@@ -78,21 +78,20 @@ void NonRecoverableSongChangeAction::captureAfter (const Song& song)
     after = song.createXml();
 }
 
-void NonRecoverableSongChangeAction::apply (const juce::XmlElement* state)
+void NonRecoverableSongChangeAction::apply (juce::XmlElement* state, juce::XmlElement* otherSide)
 {
     if (state == nullptr || document == nullptr)
         return;
 
     auto& song = document->getSong();
+    song.putSettingsOutsideUndo (*state, otherSide);
 
-    {
-        const juce::ScopedLock lock (modelLock);
-        song.clear();
-        song.restoreFromXml (*document, *state);
-    }
+    // The whole song is exchanged at once, so no block sees it emptied on the way; what it held
+    // is freed after modelLock.
+    song.restoreFromXml (*document, *state);
 
     document->markChanged();
 }
 
-void NonRecoverableSongChangeAction::undo() { apply (before.get()); }
-void NonRecoverableSongChangeAction::redo() { apply (after.get()); }
+void NonRecoverableSongChangeAction::undo() { apply (before.get(), after.get()); }
+void NonRecoverableSongChangeAction::redo() { apply (after.get(), before.get()); }

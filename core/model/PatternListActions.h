@@ -50,8 +50,9 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatternRemovalAction)
 };
 
-// A whole-song snapshot: undo and redo rebuild the song's instances and loop flag from its
-// element before or after the edit.
+// A whole-song snapshot: undo and redo rebuild the song's instances from its element before or
+// after the edit. The loop flag and which instances are selected, no undo steps, stay as they are
+// now.
 class NonRecoverableSongChangeAction : public Action
 {
 public:
@@ -64,7 +65,7 @@ public:
     void redo() override;
 
 private:
-    void apply (const juce::XmlElement* state);
+    void apply (juce::XmlElement* state, juce::XmlElement* otherSide);
 
     TrevantDocument* document;
     std::unique_ptr<juce::XmlElement> before;

@@ -7,6 +7,8 @@
 #include "core/files/XmlText.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -88,11 +90,17 @@ void Song::duplicateSelectedInstances()
 
 void Song::removeSelectedInstances()
 {
-    const juce::ScopedLock lock (modelLock);
     const auto played = collectPatterns();
-    instances.remove_if ([] (const PatternInstance& i) { return i.selected; });
-    rebuildPositionMap();
-    purgeDetached (played);
+    std::vector<std::shared_ptr<Pattern>> detached;
+
+    {
+        const juce::ScopedLock lock (modelLock);
+        instances.remove_if ([] (const PatternInstance& i) { return i.selected; });
+        rebuildPositionMap();
+        detached = purgeDetached (played);
+    }
+
+    TrevantDocument::patternsLeft (detached);
     markDocumentChanged();
 }
 
@@ -124,11 +132,17 @@ bool Song::containsPattern (const juce::String& patternUuid) const
 
 void Song::removeInstancesOfPattern (const juce::String& patternUuid)
 {
-    const juce::ScopedLock lock (modelLock);
     const auto played = collectPatterns();
-    instances.remove_if ([&] (const PatternInstance& i) { return i.pattern->getUuid() == patternUuid; });
-    rebuildPositionMap();
-    purgeDetached (played);
+    std::vector<std::shared_ptr<Pattern>> detached;
+
+    {
+        const juce::ScopedLock lock (modelLock);
+        instances.remove_if ([&] (const PatternInstance& i) { return i.pattern->getUuid() == patternUuid; });
+        rebuildPositionMap();
+        detached = purgeDetached (played);
+    }
+
+    TrevantDocument::patternsLeft (detached);
     markDocumentChanged();
 }
 
@@ -136,30 +150,37 @@ void Song::rebuildPositionMap()
 {
     {
         const juce::ScopedLock lock (modelLock);
-        startMap.clear();
-        inOrder.clear();
-        playedPatterns.clear();
-        double sum = 0.0;
-
-        for (auto& instance : instances)
-        {
-            instance.start = sum;
-            startMap[sum] = &instance;
-            inOrder.push_back (&instance);
-            sum += (double) instance.pattern->getNumBeats();
-        }
-
-        for (auto& pattern : collectPatterns())
-            playedPatterns.push_back (pattern.get());
-
-        totalLength = sum;
+        placeInstances (instances, positions);
     }
 
     notifySongListeners();
 }
 
+void Song::placeInstances (std::list<PatternInstance>& list, Positions& placed)
+{
+    placed.startMap.clear();
+    placed.inOrder.clear();
+    placed.playedPatterns.clear();
+    double sum = 0.0;
+
+    for (auto& instance : list)
+    {
+        instance.start = sum;
+        placed.startMap[sum] = &instance;
+        placed.inOrder.push_back (&instance);
+        sum += (double) instance.pattern->getNumBeats();
+    }
+
+    for (auto& pattern : collectPatterns (list))
+        placed.playedPatterns.push_back (pattern.get());
+
+    placed.totalLength = sum;
+}
+
 double Song::wrapPosition (double beats) const noexcept
 {
+    const double totalLength = positions.totalLength;
+
     if (! loop || ! (totalLength > 0.0))
         return beats;
 
@@ -168,6 +189,9 @@ double Song::wrapPosition (double beats) const noexcept
 
 const PatternInstance* Song::getInstanceAt (double beats, double* offsetOut) const
 {
+    const double totalLength = positions.totalLength;
+    const auto& startMap = positions.startMap;
+
     if (! loop && beats >= totalLength)
         return nullptr;
 
@@ -187,19 +211,9 @@ const PatternInstance* Song::getInstanceAt (double beats, double* offsetOut) con
 
 void Song::clear()
 {
-    {
-        const juce::ScopedLock lock (modelLock);
-        const auto played = collectPatterns();
-        instances.clear();
-        startMap.clear();
-        inOrder.clear();
-        playedPatterns.clear();
-        totalLength = 0.0;
-        loop = true;
-        purgeDetached (played);
-    }
-
-    notifySongListeners();
+    // Exchanged for an empty song (loop on), what the song held is freed after the lock.
+    Contents emptied;
+    swapContents (emptied);
 }
 
 std::unique_ptr<juce::XmlElement> Song::createXml() const
@@ -234,11 +248,25 @@ std::unique_ptr<juce::XmlElement> Song::createXml (bool loops, const std::list<P
 void Song::restoreFromXml (TrevantDocument& owner, const juce::XmlElement& element)
 {
     auto contents = readContents (element, [&owner] (const juce::String& uuid) { return owner.findPatternByUuid (uuid); });
-
-    const juce::ScopedLock lock (modelLock);
-    const auto played = collectPatterns();
     swapContents (contents);
-    purgeDetached (played);
+}
+
+void Song::putSettingsOutsideUndo (juce::XmlElement& element, juce::XmlElement* otherSide) const
+{
+    XmlText::setUnlessChanged (element, otherSide, "loop", loop.load() ? "1" : "0");
+
+    std::map<juce::String, const char*> selectedNow;
+
+    for (const auto& instance : instances)
+        selectedNow[instance.instanceUuid] = instance.selected ? "1" : "0";
+
+    XmlText::setChildrenUnlessChanged (&element, otherSide, "selected",
+        [] (const juce::XmlElement& child) { return child.getStringAttribute ("instanceUuid"); },
+        [&selectedNow] (const juce::XmlElement& child) -> std::optional<const char*>
+        {
+            const auto now = selectedNow.find (child.getStringAttribute ("instanceUuid"));
+            return now != selectedNow.end() ? std::optional<const char*> (now->second) : std::nullopt;
+        });
 }
 
 Song::Contents Song::readContents (const juce::XmlElement& element, const PatternLookup& findPattern)
@@ -261,12 +289,34 @@ Song::Contents Song::readContents (const juce::XmlElement& element, const Patter
 
 void Song::swapContents (Contents& contents)
 {
+    place (contents);
+    const auto played = collectPatterns();
+    std::vector<std::shared_ptr<Pattern>> detached;
+
+    {
+        const juce::ScopedLock lock (modelLock);
+        exchangePlaced (contents);
+        detached = purgeDetached (played);
+    }
+
+    TrevantDocument::patternsLeft (detached);
+    notifySongListeners();
+}
+
+void Song::place (Contents& contents)
+{
+    placeInstances (contents.instances, contents.positions);
+}
+
+void Song::exchangePlaced (Contents& contents)
+{
     const juce::ScopedLock lock (modelLock);
     instances.swap (contents.instances);
+    positions.startMap.swap (contents.positions.startMap);
+    positions.inOrder.swap (contents.positions.inOrder);
+    positions.playedPatterns.swap (contents.positions.playedPatterns);
+    std::swap (positions.totalLength, contents.positions.totalLength);
     contents.loop = loop.exchange (contents.loop);
-    startMap.clear();
-    totalLength = 0.0;
-    rebuildPositionMap();
 }
 
 void Song::setLoop (bool shouldLoop)
@@ -277,25 +327,28 @@ void Song::setLoop (bool shouldLoop)
     markDocumentChanged();
 }
 
-std::vector<std::shared_ptr<Pattern>> Song::collectPatterns() const
+std::vector<std::shared_ptr<Pattern>> Song::collectPatterns (const std::list<PatternInstance>& list)
 {
     std::vector<std::shared_ptr<Pattern>> played;
     std::unordered_set<const Pattern*> seen;
 
-    for (auto& instance : instances)
+    for (auto& instance : list)
         if (seen.insert (instance.pattern.get()).second)
             played.push_back (instance.pattern);
 
     return played;
 }
 
-void Song::purgeDetached (const std::vector<std::shared_ptr<Pattern>>& formerlyPlayed)
+std::vector<std::shared_ptr<Pattern>> Song::purgeDetached (const std::vector<std::shared_ptr<Pattern>>& formerlyPlayed)
 {
-    if (document == nullptr)
-        return;
+    std::vector<std::shared_ptr<Pattern>> detached;
 
-    for (auto& pattern : formerlyPlayed)
-        document->purgeEventsIfDetached (pattern.get());
+    if (document != nullptr)
+        for (auto& pattern : formerlyPlayed)
+            if (document->purgeEventsIfDetached (pattern.get()))
+                detached.push_back (pattern);
+
+    return detached;
 }
 
 juce::StringArray Song::findUnknownPatterns (const TrevantDocument& owner, const juce::XmlElement& element)

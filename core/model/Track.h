@@ -59,6 +59,9 @@ struct TrackBlockContext
     double startOffset = 0.0;       // beats
     double loopLength = 0.0;        // beats
     double lastRenderedPosition = 0.0;
+    // The block follows a tempo change the host made inside the last block: the notes a forward
+    // drift leaves behind were struck in that block, and go out late with their whole length.
+    bool afterTempoStep = false;
 };
 
 // One MIDI voice of a pattern: a step grid of 128 note cells per step (stored only where they
@@ -349,7 +352,9 @@ public:
     // zoom, lanes, folding) and the locked scale. An undo or redo that rebuilds the track from
     // an element keeps them as they are now. Given the element of the step's other side, only
     // the settings the step itself left alone (the same on both sides) are written, into both:
-    // one the step changed (a command that moves the selection) comes back with it.
+    // one the step changed (a command that moves the selection) comes back with it. So are the
+    // selection flags of the notes the track holds now, note by note; a note the step adds or
+    // removes comes back as it was when it went.
     void putSettingsOutsideUndo (juce::XmlElement& element, juce::XmlElement* otherSide = nullptr) const;
 
     // At least the length of the text writeXml writes where tracks stand in a song file, with
@@ -400,8 +405,9 @@ public:
     // Message thread: releases the set sounding now, on the output and channel it sounds on.
     void stopAudition();
 
-    // Message thread, modelLock held: the track leaves the model (removed, replaced, undone
-    // away, its song replaced). What it sounds by hand is released where it sounds (in the
+    // Message thread: the track leaves the model (removed, replaced, undone away, its song
+    // replaced), with modelLock held while a block may still reach it, or once it is out of
+    // every list a block walks. What it sounds by hand is released where it sounds (in the
     // plug-in with the document's next block), and it lets go of its output.
     void leaveModel();
 
@@ -508,8 +514,9 @@ private:
     void scheduleEntry (const ScheduledNote& entry, const PlayWindow& window, double origin,
                         const TrackBlockContext& context, ReservedEventQueue& queue, int channel,
                         MidiOutputPort* output);
+    // lateBy: beats the note-off lies past the note's place (a late note keeping its length).
     void emitScheduledNote (const ScheduledNote& entry, double start, double end, const TrackBlockContext& context,
-                            ReservedEventQueue& queue, int channel, MidiOutputPort* output);
+                            ReservedEventQueue& queue, int channel, MidiOutputPort* output, double lateBy = 0.0);
 
     void applyRecordedNotes();
 

@@ -147,7 +147,14 @@ void TrackPanel::muteSoloRecChanged (int state, int column, int)
     {
         case 0: pattern->setTrackMute (track.get(), state); break;
         case 1: pattern->setTrackSolo (track.get(), state); break;
-        case 2: track->setRec (state); break;
+
+        // Arming picks the track that takes the live input, as a click on a row does; the song
+        // plays the same.
+        case 2:
+            track->setRec (state);
+            document.markViewChanged();
+            return;
+
         default: return;
     }
 

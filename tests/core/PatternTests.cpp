@@ -551,9 +551,9 @@ TEST_F (PatternOps, ActionsOfVanishedPatternsAndTracksDoNothing)
     EXPECT_FALSE (document.isModified());
 }
 
-// A track's name, mute, solo, record arming, selection and view, and the pattern's name, are no
-// undo steps: undoing and redoing an edit of the track or of the pattern, after they changed,
-// leaves them as they are.
+// A track's name, mute, solo, record arming, selection, view and selected notes, and the
+// pattern's name, are no undo steps: undoing and redoing an edit of the track or of the pattern,
+// after they changed, leaves them as they are.
 class PatternUndoBesideSettings : public PatternOps, public ::testing::WithParamInterface<const char*>
 {
 };
@@ -562,6 +562,7 @@ TEST_P (PatternUndoBesideSettings, UndoAndRedoLeaveWhatIsNoUndoStepAsItIs)
 {
     auto& actions = document.getActionManager();
     const bool trackEdit = juce::String (GetParam()) == "track content";
+    named ("A").setNote (1, 50, noteData(), false);
 
     // The edit: a note in A, or the pattern's length.
     if (trackEdit)
@@ -595,7 +596,8 @@ TEST_P (PatternUndoBesideSettings, UndoAndRedoLeaveWhatIsNoUndoStepAsItIs)
                + a.getName() + " m" + juce::String (a.getMute()) + " s" + juce::String (a.getSolo()) + " r"
                + juce::String (a.getRec()) + " sel" + juce::String ((int) a.isSelected()) + " h" + juce::String (a.trackHeight)
                + " step" + juce::String ((int) a.stepView) + " zoom" + juce::String (a.verticalZoom) + " lanes"
-               + juce::String ((int) a.showDetailView) + " fold" + juce::String ((int) a.foldMidiNote) + " scale " + scale;
+               + juce::String ((int) a.showDetailView) + " fold" + juce::String ((int) a.foldMidiNote) + " scale " + scale
+               + " note selected " + juce::String ((int) a.getNoteEvent (1, 50).selected);
     };
 
     // Then, with no undo step, everything that is none.
@@ -611,6 +613,7 @@ TEST_P (PatternUndoBesideSettings, UndoAndRedoLeaveWhatIsNoUndoStepAsItIs)
     a.showDetailView = true;
     a.foldMidiNote = true;
     a.lockScale (2, ScaleMananger::getInstance().scales.front(), false);
+    a.selectNote (1, 50);
     const auto changed = settings();
 
     actions.undo();
@@ -624,7 +627,7 @@ TEST_P (PatternUndoBesideSettings, UndoAndRedoLeaveWhatIsNoUndoStepAsItIs)
 INSTANTIATE_TEST_SUITE_P (Edits, PatternUndoBesideSettings, ::testing::Values ("track content", "pattern length"));
 
 // A track or pattern that an undo takes away comes back with a redo as it was when it left, with
-// the name given after it was added.
+// the name given after it was added and the notes selected then.
 TEST_F (PatternOps, ARedoBringsBackATrackOrPatternWithItsNewName)
 {
     auto& actions = document.getActionManager();
@@ -637,6 +640,7 @@ TEST_F (PatternOps, ARedoBringsBackATrackOrPatternWithItsNewName)
     actions.perform (std::make_unique<PatternAdditionAction> (&document, *newPattern, "end"));
     newPattern->setName ("Chorus");
     newPattern->getTracks().front()->setName ("Bass");
+    newPattern->getTracks().front()->selectNote (8, 36);
 
     actions.undo();
     actions.undo();
@@ -650,6 +654,7 @@ TEST_F (PatternOps, ARedoBringsBackATrackOrPatternWithItsNewName)
     ASSERT_NE (back, nullptr);
     EXPECT_EQ (back->getName(), "Chorus");
     EXPECT_EQ (back->getTracks().front()->getName(), "Bass");
+    EXPECT_TRUE (back->getTracks().front()->isNoteSelected (8, 36));
 }
 
 // What an undo or redo brings back is saved with the song, so a song saved in between is

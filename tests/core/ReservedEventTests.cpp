@@ -152,6 +152,37 @@ TEST (ReservedEvent, RestruckNoteMovesBehindTheNoteOffOneSampleLater)
     }
 }
 
+// A note struck late that keeps its length sounds past its place (there: 200 samples): the next
+// strike of its note, channel and output from that place on ends it where it begins, instead of
+// being ended by it. A note-off that is not late, and a strike before the late note's place (notes
+// written to overlap), are left as they were.
+TEST (ReservedEvent, ALateNoteEndsWhereTheNextStrikeOfItsNoteBegins)
+{
+    struct Case { const char* what; double lateBy; int strike; int note; int end; };
+    const Case cases[] = {
+        { "struck where the late note's place ends", at (200), 800, 60, 800 },
+        { "struck after that", at (200), 900, 60, 900 },
+        { "struck before it", at (200), 700, 60, 1000 },
+        { "a note that is not late", 0.0, 800, 60, 1000 },
+        { "another note struck", at (200), 800, 61, 1000 },
+    };
+
+    for (auto& c : cases)
+    {
+        ReservedEventQueue queue (8);
+        auto off = noteOff (1000, 60);
+        off.lateBy = c.lateBy;
+        ASSERT_TRUE (insertReservedNote (queue, noteOn (0, 60), off, bpm, rate));
+        ASSERT_TRUE (insertReservedEvent (queue, noteOn (c.strike, c.note), bpm, rate));
+
+        const auto events = contents (queue);
+        ASSERT_EQ (events.size(), 3u) << c.what;
+        const auto ended = std::find_if (events.begin(), events.end(), [] (auto& e) { return ! e.isNoteOn; });
+        EXPECT_EQ (sampleOffsetOf (ended->time, bpm, rate), c.end) << c.what;
+        EXPECT_EQ (ended - events.begin(), c.end == c.strike ? 1 : 2) << c.what << ": the off goes before the strike";
+    }
+}
+
 TEST (ReservedEvent, FullQueueRefusesWithoutDisturbingIt)
 {
     ReservedEventQueue queue (2);

@@ -62,7 +62,7 @@ std::string compactNotesSong()
 
 // A memo of 17 million Japanese characters (51 MB): each is written as a character reference
 // of eight bytes, 136 MB in all.
-std::string longMemoSong()
+std::string longReferencedMemoSong()
 {
     std::string memo;
     memo.reserve (3 * 17000000);
@@ -78,7 +78,7 @@ TEST (SongSize, ASongThatWouldBeSavedLargerThanASongMayBeIsRefusedWhenOpened)
 {
     const auto folder = songSizeFolder();
     const std::pair<const char*, std::string (*)()> cases[] = { { "compact notes", compactNotesSong },
-                                                               { "long memo", longMemoSong } };
+                                                               { "long memo", longReferencedMemoSong } };
 
     for (auto& [name, make] : cases)
     {

@@ -2,7 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -28,15 +30,105 @@ public:
         return info;
     }
 
-    // Moves on by a block, as a playing host does.
+    // Moves on by a block, as a playing host does: at the tempo it reported, or by its tempo map.
     void advance (int numSamples, double sampleRate)
     {
         if (! playing)
             return;
 
         timeInSamples += numSamples;
+
+        if (! tempoMap.empty() && ppq.has_value())
+        {
+            // Sample by sample, each at the tempo where it starts; the tempo reported for the
+            // next block is the one where it starts.
+            for (int i = 0; i < numSamples; ++i)
+                *ppq += tempoAt (*ppq) / 60.0 / sampleRate;
+
+            bpm = tempoAt (*ppq);
+            return;
+        }
+
         if (ppq.has_value() && bpm.has_value() && std::isfinite (*bpm) && *bpm > 0.0)
             *ppq += numSamples / sampleRate * (*bpm / 60.0);
+    }
+
+    // A tempo map, as a host holds one: from each change's beat on its tempo; a ramp reaches its
+    // tempo from the change before, linearly over the beats between. The tempo before the first
+    // change is the first change's. A host with a map reports the tempo where a block starts and
+    // moves its position within the block by the map (set ppq and call startAt first).
+    struct TempoChange
+    {
+        double beat;
+        double bpm;
+        bool ramp = false;
+    };
+    std::vector<TempoChange> tempoMap;
+
+    size_t changeBefore (double beat) const
+    {
+        size_t i = 0;
+        while (i + 1 < tempoMap.size() && tempoMap[i + 1].beat <= beat)
+            ++i;
+        return i;
+    }
+
+    double tempoAt (double beat) const
+    {
+        if (tempoMap.empty())
+            return bpm.value_or (120.0);
+
+        const size_t i = changeBefore (beat);
+        const auto& from = tempoMap[i];
+
+        if (onRamp (beat))
+        {
+            const auto& to = tempoMap[i + 1];
+            return from.bpm + (to.bpm - from.bpm) * (beat - from.beat) / (to.beat - from.beat);
+        }
+
+        return from.bpm;
+    }
+
+    bool onRamp (double beat) const
+    {
+        const size_t i = changeBefore (beat);
+        return i + 1 < tempoMap.size() && tempoMap[i + 1].ramp && beat > tempoMap[i].beat;
+    }
+
+    // Puts the position at a beat, reporting the map's tempo there.
+    void startAt (double beat)
+    {
+        ppq = beat;
+        bpm = tempoAt (beat);
+    }
+
+    // How many of the next samples (at most numSamples) a host that splits its blocks where its
+    // map changes tempo plays in one block: up to the first sample that starts at another tempo;
+    // on a ramp, whose tempo changes with every sample, short blocks of rampBlock samples.
+    static constexpr int rampBlock = 32;
+
+    int samplesAtOneTempo (int numSamples, double sampleRate) const
+    {
+        if (tempoMap.empty() || ! ppq.has_value())
+            return numSamples;
+
+        double beat = *ppq;
+
+        if (onRamp (beat))
+            return std::min (rampBlock, numSamples);
+
+        const double tempo = tempoAt (beat);
+
+        for (int i = 1; i < numSamples; ++i)
+        {
+            beat += tempoAt (beat) / 60.0 / sampleRate;
+
+            if (tempoAt (beat) != tempo)
+                return i;
+        }
+
+        return numSamples;
     }
 
     bool hasPosition = true;
@@ -62,6 +154,61 @@ inline std::ostream& operator<< (std::ostream& os, const TimedEvent& e)
     for (int b : e.bytes)
         os << " " << std::hex << b << std::dec;
     return os;
+}
+
+// One host block of numSamples through the plug-in, the block starting at sample `at` of the
+// run: what it sent is added to out, stamped from the start of the run.
+inline void playHostBlock (juce::AudioProcessor& plugin, int numSamples, juce::int64 at, std::vector<TimedEvent>& out)
+{
+    juce::AudioBuffer<float> audio (plugin.getTotalNumOutputChannels(), numSamples);
+    juce::MidiBuffer midi;
+    plugin.processBlock (audio, midi);
+
+    for (const auto metadata : midi)
+        out.push_back ({ std::vector<int> (metadata.data, metadata.data + metadata.numBytes), at + metadata.samplePosition });
+}
+
+// A note as the host heard it: its note number, and the samples of its note-on and note-off.
+struct PairedNote
+{
+    int note;
+    juce::int64 on, off;
+};
+
+// Pairs each note-on with the next note-off of its note number; the notes come in the order they
+// ended. A note-on of a sounding note, a note-off of a silent one and a note left sounding at the
+// end are problems.
+inline std::vector<PairedNote> pairNoteEvents (const std::vector<TimedEvent>& events, juce::StringArray& problems)
+{
+    std::map<int, juce::int64> sounding;
+    std::vector<PairedNote> notes;
+
+    for (auto& e : events)
+    {
+        const int kind = e.bytes[0] & 0xf0, note = e.bytes[1];
+        const auto found = sounding.find (note);
+
+        if (kind == 0x90)
+        {
+            if (found != sounding.end())
+                problems.add ("note-on of sounding note " + juce::String (note) + " at " + juce::String (e.time));
+            sounding[note] = e.time;
+        }
+        else if (kind == 0x80 && found == sounding.end())
+        {
+            problems.add ("note-off of silent note " + juce::String (note) + " at " + juce::String (e.time));
+        }
+        else if (kind == 0x80)
+        {
+            notes.push_back ({ note, found->second, e.time });
+            sounding.erase (found);
+        }
+    }
+
+    for (auto& [note, since] : sounding)
+        problems.add ("note " + juce::String (note) + " left sounding since " + juce::String (since));
+
+    return notes;
 }
 
 // Note-ons without their note-off, per (channel, note) pair; 0 when every note ended.

@@ -36,37 +36,12 @@ struct HeardNote
     bool cut;         // ended by a relocation or the host stopping, at that block's first sample
 };
 
-// What the host heard, note by note. A note-on of a note already sounding, a note-off of one
-// not sounding and a note left sounding at the end are problems.
+// What the host heard, note by note, in the order struck.
 std::vector<HeardNote> pairNotes (const std::vector<TimedEvent>& events, juce::StringArray& problems)
 {
-    std::map<int, juce::int64> sounding;
     std::vector<HeardNote> heard;
-
-    for (auto& e : events)
-    {
-        const int kind = e.bytes[0] & 0xf0, note = e.bytes[1];
-        const auto found = sounding.find (note);
-
-        if (kind == 0x90)
-        {
-            if (found != sounding.end())
-                problems.add ("note-on of sounding note " + juce::String (note) + " at " + juce::String (e.time));
-            sounding[note] = e.time;
-        }
-        else if (kind == 0x80 && found == sounding.end())
-        {
-            problems.add ("note-off of silent note " + juce::String (note) + " at " + juce::String (e.time));
-        }
-        else if (kind == 0x80)
-        {
-            heard.push_back ({ note, (double) found->second, (double) e.time, false });
-            sounding.erase (found);
-        }
-    }
-
-    for (auto& [note, since] : sounding)
-        problems.add ("note " + juce::String (note) + " left sounding since " + juce::String (since));
+    for (auto& n : pairNoteEvents (events, problems))
+        heard.push_back ({ n.note, (double) n.on, (double) n.off, false });
 
     std::sort (heard.begin(), heard.end(), [] (auto& x, auto& y) { return x.on < y.on; });
     return heard;
@@ -123,12 +98,7 @@ TEST (HostPositionRounding, NotesKeepTheirLengthAndSoundOnceAndRelocationsStillE
         {
             while (clock < sample)
             {
-                juce::MidiBuffer midi;
-                juce::AudioBuffer<float> audio (plugin->getTotalNumOutputChannels(), blockSize);
-                plugin->processBlock (audio, midi);
-                for (const auto metadata : midi)
-                    out.push_back ({ std::vector<int> (metadata.data, metadata.data + metadata.numBytes),
-                                     clock + metadata.samplePosition });
+                playHostBlock (*plugin, blockSize, clock, out);
                 host.advance (blockSize, rate);
                 clock += blockSize;
             }

@@ -138,14 +138,9 @@ Run play (juce::AudioPluginInstance& plugin, const LoopCase& c, int blockSize)
 
     Run run;
     juce::int64 clock = 0;
-    juce::AudioBuffer<float> audio (plugin.getTotalNumOutputChannels(), blockSize);
     const auto block = [&]
     {
-        juce::MidiBuffer midi;
-        plugin.processBlock (audio, midi);
-        for (const auto metadata : midi)
-            run.events.push_back ({ std::vector<int> (metadata.data, metadata.data + metadata.numBytes),
-                                    clock + metadata.samplePosition });
+        playHostBlock (plugin, blockSize, clock, run.events);
         host.advance (blockSize, rate);
         clock += blockSize;
     };

@@ -1,10 +1,13 @@
+#include "EditorOnScreen.h"
 #include "PluginHost.h"
 #include "ScreenUser.h"
 #include "StateChunks.h"
 
 #include "core/TrevantDocument.h"
 #include "core/files/XmlText.h"
+#include "editors/PatternUpperBar.h"
 #include "editors/TrackPanel.h"
+#include "editors/UpperBar.h"
 #include "plugin/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
 #include "support/TestWindow.h"
@@ -17,18 +20,19 @@
 
 namespace
 {
-// The host's editor window for the plug-in, on the desktop as a host shows it.
-std::unique_ptr<juce::AudioProcessorEditor> openHostEditor (juce::AudioPluginInstance& plugin)
+// How many pixels at the start of the editor's top line have the colour of the line saying why
+// a state was not read.
+int refusalLinePixels (const ScreenUser& person, const juce::Component& editor)
 {
-    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
-    if (editor == nullptr)
-        return nullptr;
+    const auto image = person.grab ({ editor.getScreenX(), editor.getScreenY() + 2, 200, 20 });
+    int count = 0;
 
-    editor->setTopLeftPosition (40, 40);
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-    TestWindow::pump (200);
-    return editor;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getARGB() == 0xff7a2a2a)
+                ++count;
+
+    return count;
 }
 
 std::unique_ptr<juce::XmlElement> songOfPlugin (juce::AudioPluginInstance& plugin)
@@ -263,22 +267,7 @@ TEST (PluginEditorBundle, ShowsALineWhileTheSongOfTheStateWasNotRead)
     auto editor = openHostEditor (*plugin);
     ASSERT_NE (editor, nullptr);
 
-    const auto lineArea = [&]
-    {
-        return juce::Rectangle<int> (editor->getScreenX(), editor->getScreenY() + 2, 200, 20);
-    };
-    const auto linePixels = [&]
-    {
-        const auto image = person.grab (lineArea());
-        int count = 0;
-
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                if (image.getPixelAt (x, y).getARGB() == 0xff7a2a2a)
-                    ++count;
-
-        return count;
-    };
+    const auto linePixels = [&] { return refusalLinePixels (person, *editor); };
 
     TestWindow::pumpUntil ([&] { return linePixels() > 2000; });
     EXPECT_GT (linePixels(), 2000);
@@ -393,4 +382,116 @@ TEST (PluginEditor, AStateThePluginDoesNotTakeIsGivenBackUntilTheSongIsChanged)
         EXPECT_TRUE (TestWindow::pumpUntil ([&] { return ! ours->getRefusalLine().isVisible(); }));
         EXPECT_TRUE (songOfChunk (stateOf()).contains ("name=\"Changed\""));
     }
+}
+
+// A state the plug-in does not take stays the host's however the person looks at the song on
+// screen through the editor: every control that only shows the song another way, or picks what
+// the next edit works on, leaves the host its chunk byte for byte and the line saying why. Muting
+// a track changes what the song plays: then the host gets the song on screen, with what the looks
+// left in it.
+TEST (PluginEditorBundle, LookingAtTheSongAnotherWayLeavesTheHostTheStateItGave)
+{
+    ScreenUser person;
+    ASSERT_TRUE (person.ok());
+
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    auto editor = openHostEditor (*plugin);
+    ASSERT_NE (editor, nullptr);
+
+    // A song cut short: the plug-in keeps its new song on screen.
+    const auto given = makeChunk ({}, false, silentSong().substring (0, 150));
+    const auto refuse = [&]
+    {
+        setComponentState (*plugin, given);
+        TestWindow::pump (20);
+    };
+    refuse();
+    ASSERT_TRUE (TestWindow::pumpUntil ([&] { return refusalLinePixels (person, *editor) > 2000; }));
+
+    // As the host gets it: the chunk it gave, then the wrapper's own trailer.
+    const auto givenBack = componentStateOf (*plugin);
+    ASSERT_GE (givenBack.getSize(), given.getSize());
+    ASSERT_EQ (juce::MemoryBlock (givenBack.getData(), given.getSize()), given);
+
+    EditorTwin twin (*editor, TrevantPluginAudioProcessorEditor::refusalHeight);
+    auto& main = twin.getMain();
+    auto& row = twin.firstRow();
+    auto& roll = twin.firstRoll();
+    const auto strip = twin.onScreen (row, { 5.0f, 60.0f });
+    const auto inRoll = twin.onScreen (roll, { (float) roll.getWidth() - 120.0f, 30.0f });
+    const auto edge = twin.centreOf (row.getBottomEdge());
+    const auto grip = twin.onScreen (row.getHeaderGrip(), { 2.0f, 10.0f });
+    const auto below = [] (juce::Point<int> p, int dy) { return p.translated (0, dy); };
+    const auto withControl = [&person] (std::function<void()> act)
+    {
+        person.controlKey (true);
+        act();
+        person.controlKey (false);
+        TestWindow::pump (60);
+    };
+
+    const std::pair<const char*, std::function<void()>> looks[] = {
+        { "the piano-roll view", [&] { person.click (twin.cellOf (roll.getViewSelector(), 0, 1)); } },
+        { "the step view", [&] { person.click (twin.cellOf (roll.getViewSelector(), 0, 0)); } },
+        { "folded", [&] { person.click (twin.centreOf (roll.getFoldToggle())); } },
+        { "unfolded", [&] { person.click (twin.centreOf (roll.getFoldToggle())); } },
+        { "lanes shown", [&] { person.click (twin.cellOf (roll.getLanesButton(), 0, 0)); } },
+        { "lanes hidden", [&] { person.click (twin.cellOf (roll.getLanesButton(), 0, 0)); } },
+        { "the track selected", [&] { person.click (strip); } },
+        { "the track dropped on its own row", [&] { person.drag ({ strip, below (strip, 10), below (strip, 20) }); } },
+        { "the pencil", [&] { person.click (twin.cellOf (main.getPatternUpperBar().getToolSwitch(), 1, 0)); } },
+        { "the arrow", [&] { person.click (twin.cellOf (main.getPatternUpperBar().getToolSwitch(), 0, 0)); } },
+        { "auto-scroll", [&] { person.click (twin.centreOf (main.getPatternUpperBar().getAutoScrollToggle())); } },
+        { "song mode", [&] { person.click (twin.cellOf (main.getUpperBar().getViewSwitch(), 1, 0)); } },
+        { "pattern mode", [&] { person.click (twin.cellOf (main.getUpperBar().getViewSwitch(), 0, 0)); } },
+        { "a note selected", [&] { person.click (twin.noteCell (0, 36)); } },
+        { "notes in a rubber band", [&] { person.drag ({ twin.noteCell (2, 37), twin.noteCell (5, 36), twin.noteCell (9, 35) }); } },
+        { "every note selected", [&] { withControl ([&] { person.typeKey ("a"); }); } },
+        { "Ctrl+Z with nothing to undo", [&] { withControl ([&] { person.typeKey ("z"); }); } },
+        { "Ctrl+Y with nothing to redo", [&] { withControl ([&] { person.typeKey ("y"); }); } },
+        { "record arming", [&] { person.click (twin.cellOf (row.getMuteSoloRecButtons(), 2, 0)); } },
+        { "a row's height", [&] { person.drag ({ edge, below (edge, 10), below (edge, 20), below (edge, 30) }); } },
+        { "lanes by their key", [&] { person.typeKey ("a"); } },
+        { "the compact controls", [&] { person.drag ({ grip, grip.translated (-20, 0), grip.translated (-40, 0) }); } },
+        { "scrolling", [&] { person.wheel (inRoll, -2); } },
+        { "zoom", [&] { withControl ([&] { person.wheel (inRoll, 1); }); } },
+    };
+
+    for (const auto& [name, look] : looks)
+    {
+        SCOPED_TRACE (name);
+        refuse();
+        look();
+        const auto state = componentStateOf (*plugin);
+        EXPECT_EQ (state, givenBack) << "the host was given " << state.getSize() << " bytes";
+        TestWindow::pump (60);   // a change would take the line away in a message
+        EXPECT_GT (refusalLinePixels (person, *editor), 2000);
+    }
+
+    refuse();
+    person.click (twin.cellOf (row.getMuteSoloRecButtons(), 0, 0));
+    const auto state = componentStateOf (*plugin);
+    EXPECT_NE (state, givenBack);
+    EXPECT_TRUE (TestWindow::pumpUntil ([&] { return refusalLinePixels (person, *editor) == 0; }));
+
+    // What the looks left: they reached their controls.
+    auto song = XmlText::parse (songOfChunk (state));
+    ASSERT_NE (song, nullptr);
+    EXPECT_EQ (song->getStringAttribute ("shrinkModCtrl"), "1");
+    EXPECT_EQ (song->getStringAttribute ("viewMode"), "pattern");
+    auto* track = song->getChildByName ("Patterns")->getChildByName ("Pattern")->getChildByName ("Track");
+    ASSERT_NE (track, nullptr);
+    EXPECT_EQ (track->getStringAttribute ("mute"), "1");
+    EXPECT_EQ (track->getStringAttribute ("rec"), "0");
+    EXPECT_EQ (track->getStringAttribute ("viewType"), "step");
+    EXPECT_EQ (track->getStringAttribute ("foldMidiNote"), "0");
+    EXPECT_EQ (track->getStringAttribute ("showDetailView"), "1");
+    EXPECT_GT (track->getIntAttribute ("trackHeight"), TrackPanel::normalHeight);
+    EXPECT_GT (track->getDoubleAttribute ("verticalZoom"), 1.0);
+
+    int selected = 0;
+    for (auto* note : track->getChildByName ("Notes")->getChildIterator())
+        selected += note->getIntAttribute ("selected");
+    EXPECT_EQ (selected, 4);
 }

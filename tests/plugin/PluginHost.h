@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestWindow.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -28,4 +30,18 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
     auto plugin = PluginHost::load (PluginHost::rate, 512, error);
     EXPECT_NE (plugin, nullptr) << error;
     return plugin;
+}
+
+// The host's editor window for the plug-in, on the desktop as a host shows it.
+inline std::unique_ptr<juce::AudioProcessorEditor> openHostEditor (juce::AudioPluginInstance& plugin)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+    if (editor == nullptr)
+        return nullptr;
+
+    editor->setTopLeftPosition (40, 40);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    TestWindow::pump (200);
+    return editor;
 }

@@ -1,8 +1,12 @@
 #include "ScreenUser.h"
 
 #include "support/TestWindow.h"
+#include "support/XWindowTitles.h"
+
+#include <cstdlib>
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -82,6 +86,41 @@ void ScreenUser::rightClick (juce::Point<int> p)
     TestWindow::pump (120);
 }
 
+void ScreenUser::drag (const std::vector<juce::Point<int>>& path)
+{
+    if (path.empty())
+        return;
+
+    moveTo (path.front());
+    TestWindow::pump (100);
+    button (true);
+    TestWindow::pump (60);
+
+    for (size_t i = 1; i < path.size(); ++i)
+    {
+        moveTo (path[i]);
+        TestWindow::pump (60);
+    }
+
+    button (false);
+    TestWindow::pump (120);
+}
+
+void ScreenUser::wheel (juce::Point<int> p, int notches)
+{
+    moveTo (p);
+    TestWindow::pump (100);
+    const unsigned int wheelButton = notches > 0 ? 4 : 5;
+
+    for (int i = 0; i < std::abs (notches); ++i)
+    {
+        XTestFakeButtonEvent (x (display), wheelButton, True, CurrentTime);
+        XTestFakeButtonEvent (x (display), wheelButton, False, CurrentTime);
+        XFlush (x (display));
+        TestWindow::pump (60);
+    }
+}
+
 juce::Image ScreenUser::grab (juce::Rectangle<int> area) const
 {
     juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
@@ -117,6 +156,29 @@ juce::Rectangle<int> ScreenUser::placeOf (void* nativeWindow) const
         return {};
 
     return { rootX, rootY, attributes.width, attributes.height };
+}
+
+juce::Rectangle<int> ScreenUser::placeOfWindowTitled (const juce::String& title) const
+{
+    auto* d = x (display);
+    const auto window = findWindowTitled (d, DefaultRootWindow (d), title.toRawUTF8());
+    return window != 0 ? placeOf (reinterpret_cast<void*> (window)) : juce::Rectangle<int>();
+}
+
+void ScreenUser::announceWorkArea (juce::Rectangle<int> area)
+{
+    auto* d = x (display);
+    const long values[] = { area.getX(), area.getY(), area.getWidth(), area.getHeight() };
+    XChangeProperty (d, DefaultRootWindow (d), XInternAtom (d, "_NET_WORKAREA", False), XA_CARDINAL, 32, PropModeReplace,
+                     reinterpret_cast<const unsigned char*> (values), 4);
+    XSync (d, False);
+}
+
+void ScreenUser::withdrawWorkArea()
+{
+    auto* d = x (display);
+    XDeleteProperty (d, DefaultRootWindow (d), XInternAtom (d, "_NET_WORKAREA", False));
+    XSync (d, False);
 }
 
 int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <vector>
+
 // A person at the X server: mouse and keys through its XTEST extension, and what the screen
 // shows. For windows of another JUCE instance in this process, such as a plug-in's editor loaded
 // from its bundle: the host's components cannot reach them; the X server delivers to them as to
@@ -30,6 +32,13 @@ public:
     // The same with the right button.
     void rightClick (juce::Point<int> screenPosition);
 
+    // Presses at the first point, moves through the others and lets go at the last, as a hand
+    // drags, running the host's message loop between the steps.
+    void drag (const std::vector<juce::Point<int>>& path);
+
+    // Turns the wheel by a number of notches (positive: away from the person) with the mouse there.
+    void wheel (juce::Point<int> screenPosition, int notches);
+
     // What the screen shows in that area.
     juce::Image grab (juce::Rectangle<int> screenArea) const;
 
@@ -40,6 +49,16 @@ public:
     // Where the X server has a window (a peer's native handle) on the screen, and its size; empty
     // when there is no such window.
     juce::Rectangle<int> placeOf (void* nativeWindow) const;
+
+    // The same for the first window whose title starts with that text (a window manager's frames
+    // are looked into); empty when there is none.
+    juce::Rectangle<int> placeOfWindowTitled (const juce::String& title) const;
+
+    // The work area a desktop's window manager announces on the root window (_NET_WORKAREA), as
+    // one there would: the framework asks the screens' own sizes and scale factors (XRandR) only
+    // when there is one. Withdrawn, the screen is as the virtual one starts.
+    void announceWorkArea (juce::Rectangle<int> area);
+    void withdrawWorkArea();
 
 private:
     void* display = nullptr;

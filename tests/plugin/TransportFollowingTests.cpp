@@ -258,6 +258,56 @@ TEST (TransportFollowing, ATempoChangedDuringAnOwnClockBlockCutsNoNote)
     EXPECT_EQ (rest[0].bytes[0], 0x80);
 }
 
+// A host whose tempo changes inside a block it does not split reports the new tempo with the next
+// block and a position between where the block ends at the old tempo and where it ends at the new:
+// the note sounding then plays on. A move the tempo change cannot explain (the sample time
+// jumps, the position lies beyond that stretch or behind it) is a relocation and ends it.
+TEST (TransportFollowing, OnlyAMoveTheHostsTempoChangeExplainsIsNoRelocation)
+{
+    struct Case
+    {
+        const char* name;
+        juce::int64 samplesSkipped;
+        double beatsPastTheOldTempo;   // a block of 512 at 150 bpm goes 0.0053 beats past 120's
+        bool ends;
+    };
+    const Case cases[] = {
+        { "moved on by the tempo change", 0, 0.004, false },
+        { "the same place, the sample time jumped", 512, 0.004, true },
+        { "moved beyond where the new tempo takes it", 0, 0.02, true },
+        { "moved back", 0, -0.01, true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProcessorHarness run;
+        run.host.playing = true;
+        run.host.bpm = 120.0;
+        run.host.ppq = 1.0;
+        run.host.timeInSamples = 48000;
+        run.block (512);
+
+        run.queueNote (run.clock + 100, run.clock + 10000, 60);
+        ASSERT_EQ (run.block (512).size(), 1u);
+
+        run.host.bpm = 150.0;
+        *run.host.ppq += c.beatsPastTheOldTempo;
+        run.host.timeInSamples += c.samplesSkipped;
+        const auto next = run.block (512);
+
+        if (c.ends)
+        {
+            ASSERT_EQ (next.size(), 1u);
+            EXPECT_EQ (next[0], (TimedEvent { { 0x80, 60, 0 }, run.clock - 512 }));
+        }
+        else
+        {
+            EXPECT_TRUE (next.empty()) << "the note was cut: " << next[0];
+        }
+    }
+}
+
 TEST (TransportFollowing, AHostTempoOutsideTheSongsRangeTimesTheNotesForEveryBlockPlan)
 {
     // A 97-step track at 10 steps a beat (a 9.7-beat loop) in a 5-beat pattern, a note on every

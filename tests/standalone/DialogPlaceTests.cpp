@@ -6,10 +6,13 @@
 
 #include "editors/PatternUpperBar.h"
 #include "editors/UpperBar.h"
+#include "editors/bars/MidiImportChooser.h"
+#include "modifiers/PluginWindow.h"
 #include "plugin/ScreenUser.h"
 #include "support/FakeMidiDevices.h"
 #include "support/FramingWindowManagerProcess.h"
 #include "support/ProgramSession.h"
+#include "support/SessionSteps.h"
 #include "ui/CategorizedFileChooserSaver.h"
 #include "ui/DesktopHelpers.h"
 
@@ -76,6 +79,35 @@ void expectDialogWholeAndCentred (ScreenUser& person, juce::Component& window, j
     EXPECT_TRUE (placed()) << "a while later: " << seen;
 }
 
+juce::Button* findButton (juce::Component& c, const juce::String& text)
+{
+    for (auto* child : c.getChildren())
+    {
+        if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->isShowing() && b->getButtonText() == text)
+            return b;
+        if (auto* found = findButton (*child, text))
+            return found;
+    }
+    return nullptr;
+}
+
+// The chooser of files to import, once it is on the screen.
+juce::FileChooserDialogBox* findImportChooser()
+{
+    juce::FileChooserDialogBox* found = nullptr;
+    TestWindow::pumpUntil ([&]
+                           {
+                               auto& desktop = juce::Desktop::getInstance();
+                               for (int i = desktop.getNumComponents(); --i >= 0 && found == nullptr;)
+                                   if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)))
+                                       if (box->getName() == MidiImportChooser::title && box->isShowing())
+                                           found = box;
+                               return found != nullptr;
+                           },
+                           5000);
+    return found;
+}
+
 void closeLengthListWithEscape (ScreenUser& person, TrevantMainComponent& main)
 {
     auto& box = main.getPatternUpperBar().getLengthCombo();
@@ -86,20 +118,31 @@ void closeLengthListWithEscape (ScreenUser& person, TrevantMainComponent& main)
     TestWindow::pump (300);
     person.typeKey ("Escape");
 }
-}
 
-TEST (DialogPlace, QuestionsAndTheFileDialogOpenWholeAndCentredRightAfterAList)
+// The steps once under each window manager (or none): the program started afresh, its main window
+// showing with the keyboard focus, a person at the X server. A failed step ends that round.
+void inEachFraming (std::initializer_list<DialogFraming> framings, const std::function<void (ScreenUser&, ProgramSession&)>& steps)
 {
     ScreenUser person;
     ASSERT_TRUE (person.ok()) << "needs an X server with the XTEST extension";
 
-    for (const auto framing : { DialogFraming::none, DialogFraming::inSteps })
+    for (const auto framing : framings)
     {
         SCOPED_TRACE (framingName (framing));
         const auto windowManager = startDialogWindowManager (framing);
         ProgramSession session (FakeMidiSystem::create());
-        auto& main = session.mainComponent();
         ASSERT_TRUE (TestWindow::pumpUntil ([&] { return session.window().getPeer()->isFocused(); }, 5000));
+        steps (person, session);
+        userDataFolder().deleteRecursively();
+    }
+}
+}
+
+TEST (DialogPlace, QuestionsAndTheFileDialogOpenWholeAndCentredRightAfterAList)
+{
+    inEachFraming ({ DialogFraming::none, DialogFraming::inSteps }, [] (ScreenUser& person, ProgramSession& session)
+    {
+        auto& main = session.mainComponent();
         TestWindow::pump (300);
 
         // A changed song: New asks first.
@@ -127,23 +170,14 @@ TEST (DialogPlace, QuestionsAndTheFileDialogOpenWholeAndCentredRightAfterAList)
             session.document().closeFileDialog();
             TestWindow::pump (200);
         }
-
-        userDataFolder().deleteRecursively();
-    }
+    });
 }
 
 TEST (DialogPlace, TheFileDialogOpensAtLeastAtTheSizeItCanBeUsedAt)
 {
-    ScreenUser person;
-    ASSERT_TRUE (person.ok()) << "needs an X server with the XTEST extension";
-
-    for (const auto framing : { DialogFraming::none, DialogFraming::atOnce })
+    inEachFraming ({ DialogFraming::none, DialogFraming::atOnce }, [] (ScreenUser& person, ProgramSession& session)
     {
-        SCOPED_TRACE (framingName (framing));
-        const auto windowManager = startDialogWindowManager (framing);
-        ProgramSession session (FakeMidiSystem::create());
         auto& main = session.mainComponent();
-        ASSERT_TRUE (TestWindow::pumpUntil ([&] { return session.window().getPeer()->isFocused(); }, 5000));
         auto& button = main.getUpperBar().getOpenSaveButton();
         auto* chooser = session.document().getFileChooser();
 
@@ -169,7 +203,51 @@ TEST (DialogPlace, TheFileDialogOpensAtLeastAtTheSizeItCanBeUsedAt)
         EXPECT_TRUE (chooser->getLoadButton().isShowing());
         session.document().closeFileDialog();
         TestWindow::pump (200);
+    });
+}
 
-        userDataFolder().deleteRecursively();
-    }
+// A modifier's window has the keyboard focus while it is open; Import still opens its chooser
+// centred on the main window, as every dialog.
+TEST (DialogPlace, TheImportChooserOpensCentredOnTheMainWindowWhileAModifiersWindowIsOpen)
+{
+    inEachFraming ({ DialogFraming::none, DialogFraming::inSteps }, [] (ScreenUser& person, ProgramSession& session)
+    {
+        auto& main = session.mainComponent();
+        ASSERT_TRUE (TestWindow::pumpUntil ([&] { return main.getPatternView().getNumTrackPanels() > 0; }));
+
+        for (const char* modifier : { "GainVelocity", "SwingModulator", "Cycle" })
+        {
+            SCOPED_TRACE (modifier);
+            auto* button = SessionSteps::modifierButton (SessionSteps::row (session, 0), modifier);
+            ASSERT_NE (button, nullptr);
+            // Opened as a hand does, again when the window manager's late focus news closed it
+            // at once (the window hides when the focus leaves it).
+            PluginWindow* modifierWindow = nullptr;
+            const auto openAndFocused = [&]
+            {
+                modifierWindow = SessionSteps::findVisible<PluginWindow> (main);
+                return modifierWindow != nullptr && modifierWindow->isActiveWindow();
+            };
+            for (int attempt = 0; attempt < 4 && ! openAndFocused(); ++attempt)
+            {
+                person.click (button->localPointToGlobal (juce::Point<int> { button->getWidth() - 10, button->getHeight() / 2 }));
+                TestWindow::pumpUntil (openAndFocused, 3000);
+            }
+            ASSERT_TRUE (openAndFocused()) << "the modifier's window opens with the keyboard focus";
+
+            ProgramSession::click (main.getUpperBar().getImportButton());
+            auto* chooser = findImportChooser();
+            ASSERT_NE (chooser, nullptr);
+            expectDialogWholeAndCentred (person, *chooser, session.window());
+
+            const juce::Component::SafePointer<juce::Component> safe (chooser);
+            auto* cancel = findButton (*chooser, "Cancel");
+            ASSERT_NE (cancel, nullptr);
+            person.click (cancel->getScreenBounds().getCentre());
+            ASSERT_TRUE (TestWindow::pumpUntil ([&safe] { return safe == nullptr; })) << "Cancel closes the chooser, which goes";
+            if (auto* stillOpen = SessionSteps::findVisible<PluginWindow> (main))
+                stillOpen->closeButtonPressed();
+            TestWindow::pump (100);
+        }
+    });
 }

@@ -1,7 +1,10 @@
 #include "support/AllocationCounter.h"
 
 #include <atomic>
+#include <cstdint>
+#include <malloc.h>
 #include <pthread.h>
+#include <time.h>
 
 #if TOLVANE_SANITIZED
  #define TOLVANE_COUNT_ALLOCATIONS 0    // the sanitizers bring their own allocator
@@ -15,6 +18,46 @@ std::atomic<bool> counting { false };
 pthread_t countedThread;
 std::atomic<std::size_t> allocations { 0 };
 std::atomic<std::size_t> allocatedBytes { 0 };
+
+std::atomic<bool> holding { false };
+pthread_t heldThread;
+std::size_t smallestHeld = 0;
+std::int64_t holdDeadlineNs = 0;
+std::atomic<std::uint64_t> neighbourSteps { 0 };
+std::atomic<int> freesHeld { 0 };
+std::atomic<int> holdsMissed { 0 };
+
+[[maybe_unused]] std::int64_t nowNs() noexcept
+{
+    timespec t {};
+    clock_gettime (CLOCK_MONOTONIC, &t);
+    return (std::int64_t) t.tv_sec * 1000000000 + t.tv_nsec;
+}
+
+// Inside free: neither allocates nor frees.
+[[maybe_unused]] void holdAtFree (void* pointer) noexcept
+{
+    if (pointer == nullptr || ! holding.load (std::memory_order_acquire) || ! pthread_equal (pthread_self(), heldThread)
+        || malloc_usable_size (pointer) < smallestHeld)
+        return;
+
+    freesHeld.fetch_add (1);
+    const auto until = neighbourSteps.load() + 2;
+    const auto deadline = nowNs() + holdDeadlineNs;
+    const timespec pause { 0, 100000 };
+
+    while (neighbourSteps.load() < until)
+    {
+        if (nowNs() > deadline)
+        {
+            holdsMissed.fetch_add (1);
+            holding.store (false);
+            return;
+        }
+
+        nanosleep (&pause, nullptr);
+    }
+}
 
 [[maybe_unused]] void noteAllocation (std::size_t size) noexcept
 {
@@ -56,6 +99,7 @@ void* realloc (void* pointer, std::size_t size) noexcept
 
 void free (void* pointer) noexcept
 {
+    holdAtFree (pointer);
     __libc_free (pointer);
 }
 }
@@ -87,4 +131,40 @@ std::size_t ScopedAllocationCounter::count() const noexcept
 std::size_t ScopedAllocationCounter::bytes() const noexcept
 {
     return allocatedBytes.load();
+}
+
+//==============================================================================
+ScopedFreeHold::ScopedFreeHold (std::size_t minBytes, std::chrono::milliseconds deadline)
+{
+    freesHeld.store (0);
+    holdsMissed.store (0);
+    smallestHeld = minBytes;
+    holdDeadlineNs = (std::int64_t) std::chrono::duration_cast<std::chrono::nanoseconds> (deadline).count();
+    heldThread = pthread_self();
+    holding.store (true, std::memory_order_release);
+}
+
+ScopedFreeHold::~ScopedFreeHold()
+{
+    holding.store (false, std::memory_order_release);
+}
+
+void ScopedFreeHold::neighbourPassed() noexcept
+{
+    neighbourSteps.fetch_add (1);
+}
+
+int ScopedFreeHold::held() const noexcept
+{
+    return freesHeld.load();
+}
+
+int ScopedFreeHold::missed() const noexcept
+{
+    return holdsMissed.load();
+}
+
+bool ScopedFreeHold::isAvailable() noexcept
+{
+    return TOLVANE_COUNT_ALLOCATIONS != 0;
 }

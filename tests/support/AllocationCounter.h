@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 
 // Counts the heap allocations (malloc, calloc, realloc and everything built on them) that the
@@ -20,4 +21,29 @@ public:
 
     ScopedAllocationCounter (const ScopedAllocationCounter&) = delete;
     ScopedAllocationCounter& operator= (const ScopedAllocationCounter&) = delete;
+};
+
+// Holds the thread that makes it, at each free of a block of at least minBytes it makes while
+// the hold is alive, until another thread has called neighbourPassed twice since (a block of a
+// neighbour that began while the free was held has ended), or the deadline passes; after a
+// deadline has passed it holds no more. Tells whether a neighbour can go on while this thread
+// frees.
+class ScopedFreeHold
+{
+public:
+    ScopedFreeHold (std::size_t minBytes, std::chrono::milliseconds deadline);
+    ~ScopedFreeHold();
+
+    // The neighbour's thread: one step (a block) done.
+    static void neighbourPassed() noexcept;
+
+    // The frees held, and how many of them saw the deadline pass.
+    int held() const noexcept;
+    int missed() const noexcept;
+
+    // False in builds whose allocator cannot be watched (sanitizers).
+    static bool isAvailable() noexcept;
+
+    ScopedFreeHold (const ScopedFreeHold&) = delete;
+    ScopedFreeHold& operator= (const ScopedFreeHold&) = delete;
 };

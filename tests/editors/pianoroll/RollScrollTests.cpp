@@ -1,42 +1,17 @@
-#include "RollTestSupport.h"
+#include "RollInMainWindow.h"
 
 #include "editors/PatternSelectorComponent.h"
-#include "editors/TrackPanel.h"
 #include "editors/patterns/PatternThumbnail.h"
 #include "editors/pianoroll/NoteClipboard.h"
-#include "ui/PatternViewComponent.h"
 #include "ui/SkeltonResizerComponent.h"
-#include "ui/TrevantMainComponent.h"
-#include "support/FirstRefresh.h"
 
 using namespace RollTest;
 
 namespace
 {
-struct ScrolledRollWindow
+struct ScrolledRollWindow : RollInMainWindow
 {
-    ScrolledRollWindow()
-    {
-        main = std::make_unique<TrevantMainComponent> (&document);
-        main->updateCheck = [] (const juce::String&, const juce::String&, juce::String&) { return false; };
-        main->setSize (1000, 500);
-        window = std::make_unique<TestWindow> (*main);
-        TestWindow::pump (100);
-        waitForRows (*main);
-    }
-
-    ~ScrolledRollWindow()
-    {
-        window.reset();
-        main.reset();
-    }
-
-    PianoRoll& roll() const { return main->getPatternView().getTrackPanel (0)->getPianoRoll(); }
     juce::Point<float> inRoll (juce::Point<float> local) const { return main->getLocalPoint (&roll(), local); }
-
-    TrevantDocument document;
-    std::unique_ptr<TrevantMainComponent> main;
-    std::unique_ptr<TestWindow> window;
 };
 }
 

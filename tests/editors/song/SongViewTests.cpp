@@ -236,6 +236,64 @@ TEST_F (SongPage, KeysDuplicateAndDeleteTheSelection)
     EXPECT_FALSE (window->key (juce::KeyPress ('x')));
 }
 
+// Which instances are selected and the loop flag are no undo steps: after an edit of the song the
+// person selects the first instance and turns the loop off; the undo and redo of the edit (Ctrl+Z
+// and Ctrl+Y in the main window, as the tool bar's buttons) leave both as they are. An instance the
+// step removes comes back as it was then, one an undo takes away as it was then; a selection the
+// step itself changed (the duplicate's original lets go of it) comes back with it.
+TEST_F (SongPage, UndoAndRedoLeaveTheSelectionAndTheLoopAsTheyAre)
+{
+    using Selection = std::vector<bool>;
+    const struct
+    {
+        const char* name;
+        float selectFirst;   // x of the instance selected before the edit, 0 for none
+        juce::KeyPress key;
+        std::vector<int> lengthsAfterEdit;
+        Selection afterUndo, afterRedo;
+    } cases[] = {
+        { "the selected instance deleted", 100.0f, juce::KeyPress (juce::KeyPress::deleteKey),
+          { 8, 8 }, { true, true, false }, { true, false } },
+        { "the selected instance duplicated", 0.0f, juce::KeyPress ('d', juce::ModifierKeys::ctrlModifier, 0),
+          { 8, 4, 8, 8 }, { true, false, true }, { true, false, false, false } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        document.getSong().setLoop (true);
+        document.getActionManager().clear();
+        ASSERT_EQ (lengthsInSong (document), (std::vector<int> { 8, 4, 8 }));
+        ASSERT_EQ (selectionInSong (document), (Selection { false, false, true }));
+
+        if (c.selectFirst > 0.0f)
+            window->click (inStrip (c.selectFirst, 30));
+
+        ASSERT_TRUE (window->focus (view));
+        EXPECT_TRUE (window->key (c.key));
+        ASSERT_EQ (lengthsInSong (document), c.lengthsAfterEdit);
+
+        window->click (inStrip (50, 30));
+        window->click (view.getUpperBar().getLoopToggle().getBounds().getCentre().toFloat());
+        ASSERT_FALSE (document.getSong().loop);
+        ASSERT_EQ (document.getActionManager().getNumActions(), 1);
+
+        document.undoClicked (nullptr);
+        EXPECT_EQ (lengthsInSong (document), (std::vector<int> { 8, 4, 8 }));
+        EXPECT_EQ (selectionInSong (document), c.afterUndo);
+        EXPECT_FALSE (document.getSong().loop);
+
+        document.redoClicked (nullptr);
+        EXPECT_EQ (lengthsInSong (document), c.lengthsAfterEdit);
+        EXPECT_EQ (selectionInSong (document), c.afterRedo);
+        EXPECT_FALSE (document.getSong().loop);
+
+        // Back to the song of three instances, the last one selected.
+        document.undoClicked (nullptr);
+        window->click (inStrip (205, 30));
+    }
+}
+
 TEST_F (SongPage, MenuOffersDeleteAndDuplicateWithTheirKeys)
 {
     auto menu = strip().createContextMenu();

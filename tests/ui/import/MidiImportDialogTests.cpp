@@ -3,6 +3,8 @@
 
 #include "core/TrevantDocument.h"
 #include "editors/TrackPanel.h"
+#include "editors/UpperBar.h"
+#include "editors/bars/MidiImportChooser.h"
 #include "ui/MidiImportOptionView.h"
 #include "ui/PatternViewComponent.h"
 #include "ui/TrevantMainComponent.h"
@@ -151,6 +153,70 @@ TEST_F (ImportDialog, DroppedFilesOpenTheDialogAndItClosesWithTheWindow)
     TestWindow::pump (30);
     EXPECT_TRUE (dialogGone());
     EXPECT_EQ (numTracks(), 1u);
+}
+
+juce::Button* findChooserButton (juce::Component& c, const juce::String& text)
+{
+    for (auto* child : c.getChildren())
+    {
+        if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->getButtonText() == text)
+            return b;
+        if (auto* found = findChooserButton (*child, text))
+            return found;
+    }
+    return nullptr;
+}
+
+// The upper bar's Import: a chooser of the program's own opens over the main window, and the files
+// chosen there go to the options dialog; a cancelled choice opens nothing.
+TEST_F (ImportDialog, TheImportButtonsChooserHandsTheChosenFilesToTheDialog)
+{
+    const auto chooserOpen = [] { return TestWindow::findOnDesktop<juce::FileBrowserComponent> (0) != nullptr; };
+    auto& importButton = main->getUpperBar().getImportButton();
+
+    for (const bool chosen : { false, true })
+    {
+        SCOPED_TRACE (chosen ? "a file chosen" : "cancelled");
+        ASSERT_TRUE (clickUntil (importButton, chooserOpen));
+        auto* browser = TestWindow::findOnDesktop<juce::FileBrowserComponent>();
+        auto* chooser = browser->findParentComponentOfClass<juce::FileChooserDialogBox>();
+        ASSERT_NE (chooser, nullptr);
+        EXPECT_EQ (chooser->getName(), MidiImportChooser::title);
+        EXPECT_TRUE (chooser->isCurrentlyModal());
+        EXPECT_EQ (chooser->getScreenBounds().getCentre(), main->getScreenBounds().getCentre());
+
+        auto* answer = findChooserButton (*chooser, chosen ? "Open" : "Cancel");
+        ASSERT_NE (answer, nullptr);
+
+        if (chosen)
+        {
+            // The file picked in the list, once the list has read the folder.
+            browser->setRoot (file.getParentDirectory());
+            ASSERT_TRUE (TestWindow::pumpUntil ([&]
+                                                {
+                                                    browser->setFileName (file.getFileName());
+                                                    return browser->getNumSelectedFiles() == 1 && browser->getSelectedFile (0) == file;
+                                                }));
+        }
+
+        const juce::Component::SafePointer<juce::Component> safe (chooser);
+        ASSERT_TRUE (clickUntil (*answer, [&safe] { return safe == nullptr; }));
+
+        if (chosen)
+        {
+            auto* view = dynamic_cast<MidiImportOptionView*> (findDialog ("MIDI file import option")->getContentComponent());
+            ASSERT_NE (view, nullptr);
+            ASSERT_TRUE (clickUntil (view->importButton, dialogLeftModalState ("MIDI file import option")));
+            ASSERT_TRUE (TestWindow::pumpUntil (dialogGone, 5000));
+            EXPECT_EQ (numTracks(), 3u);
+        }
+        else
+        {
+            TestWindow::pump (100);
+            EXPECT_TRUE (dialogGone());
+            EXPECT_EQ (numTracks(), 1u);
+        }
+    }
 }
 
 // The new tracks come after the rows in view: the rows scroll to show them.

@@ -1,0 +1,37 @@
+#include "editors/bars/MidiImportChooser.h"
+
+MidiImportChooser::MidiImportChooser()
+    : browser (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
+                   | juce::FileBrowserComponent::canSelectMultipleItems,
+               juce::File(), &filter, nullptr),
+      dialog (title, {}, browser, false, browser.findColour (juce::AlertWindow::backgroundColourId))
+{
+}
+
+MidiImportChooser::~MidiImportChooser()
+{
+    dialog.exitModalState (0);
+}
+
+void MidiImportChooser::launch (juce::Component& centreAround, std::function<void (const juce::Array<juce::File>&)> finished)
+{
+    dialog.centreWithDefaultSize (&centreAround);
+
+    // The dialog lives as long as the chooser: while it is there, so is the browser.
+    const juce::Component::SafePointer<juce::FileChooserDialogBox> safe (&dialog);
+    auto* const chosenFrom = &browser;
+    dialog.enterModalState (true, juce::ModalCallbackFunction::create ([safe, chosenFrom, finished] (int result)
+                            {
+                                if (safe == nullptr)
+                                    return;
+
+                                juce::Array<juce::File> files;
+                                if (result != 0)
+                                    for (int i = 0; i < chosenFrom->getNumSelectedFiles(); ++i)
+                                        files.add (chosenFrom->getSelectedFile (i));
+
+                                if (finished != nullptr)
+                                    finished (files);
+                            }),
+                            false);
+}
