@@ -256,7 +256,8 @@ TEST (TempoMapHost, ATempoChangeInsideAHostBlockIsNoRelocation)
             {
                 const auto& e = expectedNotes[i];
                 const auto& h = found->second[i];
-                const auto describe = [&] { return "note " + juce::String (note) + " " + juce::String (h.on) + ".."
+                const int number = note;   // a structured binding cannot be captured in C++17
+                const auto describe = [&] { return "note " + juce::String (number) + " " + juce::String (h.on) + ".."
                                                    + juce::String (h.off) + ", expected " + juce::String (e.on) + ".."
                                                    + juce::String (e.off); };
 
