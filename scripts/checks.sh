@@ -13,7 +13,12 @@ checks=("$@")
 
 "$root/scripts/setup.sh" clang-14 libclang-rt-14-dev llvm-14 clang-22 libclang-rt-22-dev llvm-22
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+# The checker's runtime (clang 14) keeps its own record of the thread-local blocks that a loaded
+# library's __tls_get_addr hands out, and now and then records a bogus one for the plug-in's; the
+# leak check at exit then crashes scanning it ("Tracer caught signal 11", about one plug-in run in
+# three on 2 busy cores). Without that record the dynamic blocks are not scanned, and nothing the
+# tests make lives only there.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp"
 export RTSAN_OPTIONS="halt_on_error=true:suppressions=$root/scripts/rtsan.supp:external_symbolizer_path=/usr/bin/llvm-symbolizer-22"
