@@ -6,6 +6,11 @@ MidiImportChooser::MidiImportChooser()
                juce::File(), &filter, nullptr),
       dialog (title, {}, browser, false, browser.findColour (juce::AlertWindow::backgroundColourId))
 {
+    // The list has the keys whenever the dialog takes them, as in any file chooser: the arrows
+    // pick, Return opens a folder or takes the file, Escape still reaches the dialog.
+    dialog.setWantsKeyboardFocus (false);
+    if (auto* list = dynamic_cast<juce::Component*> (browser.getDisplayComponent()))
+        list->setExplicitFocusOrder (1);
 }
 
 MidiImportChooser::~MidiImportChooser()

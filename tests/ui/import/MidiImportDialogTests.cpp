@@ -219,6 +219,50 @@ TEST_F (ImportDialog, TheImportButtonsChooserHandsTheChosenFilesToTheDialog)
     }
 }
 
+// The chooser opens with the keys in its list, as any file chooser does: a person picks the file
+// with the arrows and takes it with Return.
+TEST_F (ImportDialog, TheChoosersListHasTheKeysAndReturnTakesTheFile)
+{
+    const auto folder = juce::File::createTempFile ("import-keys");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto only = folder.getChildFile ("only.mid");
+    ASSERT_TRUE (file.copyFileTo (only));
+
+    ASSERT_TRUE (clickUntil (main->getUpperBar().getImportButton(),
+                             [] { return TestWindow::findOnDesktop<juce::FileBrowserComponent> (0) != nullptr; }));
+    auto* browser = TestWindow::findOnDesktop<juce::FileBrowserComponent>();
+    auto* list = dynamic_cast<juce::Component*> (browser->getDisplayComponent());
+    ASSERT_NE (list, nullptr);
+    EXPECT_TRUE (TestWindow::pumpUntil ([list] { return list->hasKeyboardFocus (true); }))
+        << "the keys are with "
+        << (juce::Component::getCurrentlyFocusedComponent() != nullptr
+                ? juce::Component::getCurrentlyFocusedComponent()->getName() + " (" + typeid (*juce::Component::getCurrentlyFocusedComponent()).name() + ")"
+                : juce::String ("nothing"));
+
+    browser->setRoot (folder);
+    ASSERT_TRUE (TestWindow::pumpUntil ([browser] { return browser->getDisplayComponent()->getNumSelectedFiles() == 0
+                                                            && browser->getRoot().getChildFile ("only.mid").existsAsFile(); }));
+    TestWindow::pump (200);   // the list reads the folder on a thread of its own
+
+    auto* peer = browser->getPeer();
+    ASSERT_NE (peer, nullptr);
+    ASSERT_TRUE (TestWindow::pumpUntil ([&]
+                                        {
+                                            peer->handleKeyPress (juce::KeyPress (juce::KeyPress::downKey));
+                                            return browser->getNumSelectedFiles() == 1 && browser->getSelectedFile (0) == only;
+                                        }));
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+
+    auto* dialog = findDialog ("MIDI file import option");
+    ASSERT_NE (dialog, nullptr);
+    auto* view = dynamic_cast<MidiImportOptionView*> (dialog->getContentComponent());
+    ASSERT_NE (view, nullptr);
+    ASSERT_TRUE (clickUntil (view->importButton, dialogLeftModalState ("MIDI file import option")));
+    ASSERT_TRUE (TestWindow::pumpUntil (dialogGone, 5000));
+    EXPECT_EQ (numTracks(), 3u);
+    folder.deleteRecursively();
+}
+
 // The new tracks come after the rows in view: the rows scroll to show them.
 TEST_F (ImportDialog, TheImportedTracksAreInView)
 {
