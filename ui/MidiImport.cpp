@@ -20,11 +20,8 @@ juce::String textOfMetaEvent (const juce::MidiMessage& message)
 {
     const auto* data = reinterpret_cast<const char*> (message.getMetaEventData());
     const int length = message.getMetaEventLength();
-    size_t mended = 0;
-    auto utf8 = XmlReader::textFromBytes (data, (size_t) juce::jmax (0, length), &mended);
-
-    if (mended == 0)
-        return utf8;
+    if (auto utf8 = XmlReader::wellFormedText (data, (size_t) juce::jmax (0, length)))
+        return *utf8;
 
     juce::String text;
     for (int i = 0; i < length; ++i)
@@ -115,13 +112,12 @@ std::vector<PairedNote> pairNotes (const juce::MidiMessageSequence& track)
 
 std::optional<juce::File> fileNamed (const juce::String& path)
 {
-    size_t mended = 0;
-    const auto text = XmlReader::textFromBytes (path.toRawUTF8(), std::strlen (path.toRawUTF8()), &mended);
+    const auto* bytes = path.toRawUTF8();
 
-    if (mended > 0)
-        return std::nullopt;
+    if (const auto text = XmlReader::wellFormedText (bytes, std::strlen (bytes)))
+        return juce::File (*text);
 
-    return juce::File (text);
+    return std::nullopt;
 }
 
 std::optional<FileContent> readFile (const juce::File& file)

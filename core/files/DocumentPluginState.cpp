@@ -65,9 +65,7 @@ juce::String readPath (juce::InputStream& in)
     while (const auto byte = in.readByte())
         bytes.writeByte (byte);
 
-    size_t mended = 0;
-    const auto path = XmlReader::textFromBytes (static_cast<const char*> (bytes.getData()), bytes.getDataSize(), &mended);
-    return mended == 0 ? path : juce::String();
+    return XmlReader::wellFormedText (static_cast<const char*> (bytes.getData()), bytes.getDataSize()).value_or (juce::String());
 }
 }
 

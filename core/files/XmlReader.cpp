@@ -837,20 +837,20 @@ std::unique_ptr<ReadTree> XmlReader::parseTree (const char* utf8, size_t size, j
     return tree->root != nullptr ? std::move (tree) : nullptr;
 }
 
-juce::String XmlReader::textFromBytes (const char* bytes, size_t size, size_t* mended)
+juce::String XmlReader::textFromBytes (const char* bytes, size_t size)
 {
-    size_t changed = 0;
-    std::string mendedBytes;
+    if (auto text = wellFormedText (bytes, size))
+        return *text;
 
+    std::string mended;
+    mendUtf8 (bytes, size, mended);
+    return juce::String::fromUTF8 (mended.data(), (int) mended.size());
+}
+
+std::optional<juce::String> XmlReader::wellFormedText (const char* bytes, size_t size)
+{
     if (! isWellFormedUtf8 (bytes, size))
-    {
-        changed = mendUtf8 (bytes, size, mendedBytes);
-        bytes = mendedBytes.data();
-        size = mendedBytes.size();
-    }
-
-    if (mended != nullptr)
-        *mended = changed;
+        return std::nullopt;
 
     return juce::String::fromUTF8 (bytes, (int) size);
 }

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <optional>
 
 class ReadTree;
 
@@ -49,9 +50,12 @@ public:
                                                 size_t maxTreeBytes = noTreeLimit, const char* textElement = nullptr);
 
     // Bytes from outside (a host's chunk, a name the system lists, a file's text) as text, mended
-    // as the reader mends a document: well-formed UTF-8 stays as it is. mended, when given, is
-    // set to how many sequences were changed. No byte from outside reaches a juce::String any
-    // other way: JUCE's strings count some bytes that are no UTF-8 shorter than they copy them,
-    // and write past the end of what they counted.
-    static juce::String textFromBytes (const char* bytes, size_t size, size_t* mended = nullptr);
+    // as the reader mends a document: well-formed UTF-8 stays as it is. No byte from outside
+    // reaches a juce::String any other way: JUCE's strings count some bytes that are no UTF-8
+    // shorter than they copy them, and write past the end of what they counted.
+    static juce::String textFromBytes (const char* bytes, size_t size);
+
+    // The same bytes as text only when they are well-formed UTF-8, as they are: a name or path
+    // that had to be mended names another file or none.
+    static std::optional<juce::String> wellFormedText (const char* bytes, size_t size);
 };

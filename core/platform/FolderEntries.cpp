@@ -63,11 +63,8 @@ std::vector<FolderEntry> listFolder (const juce::File& folder, EntryKind kind)
 
         // A name that is no UTF-8 is left out: no juce::File names the entry (its mended text
         // would name another entry or none), so it could be neither read nor renamed nor deleted.
-        size_t mended = 0;
-        const auto text = XmlReader::textFromBytes (name, std::strlen (name), &mended);
-
-        if (mended == 0)
-            entries.push_back ({ folder.getChildFile (text), modificationMs (info) });
+        if (const auto text = XmlReader::wellFormedText (name, std::strlen (name)))
+            entries.push_back ({ folder.getChildFile (*text), modificationMs (info) });
     }
 
     ::closedir (listing);   // closes folderFd too

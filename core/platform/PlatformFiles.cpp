@@ -29,9 +29,8 @@ const juce::String temporarySuffix { ".tmp" };
 // A path the system gives, or none when it is no UTF-8: no juce::File names what it names.
 juce::File pathFromSystem (const char* bytes, size_t size)
 {
-    size_t mended = 0;
-    const auto path = XmlReader::textFromBytes (bytes, size, &mended);
-    return mended == 0 ? juce::File (path) : juce::File();
+    const auto path = XmlReader::wellFormedText (bytes, size);
+    return path ? juce::File (*path) : juce::File();
 }
 
 // Whether a process of that id runs (or exists at all: a process we may not signal counts).
@@ -57,13 +56,12 @@ void removeStaleTemporaries (int folder)
     while (const auto* entry = ::readdir (entries))
     {
         // Our temporaries are named in plain ASCII: a name that is no UTF-8 is someone else's.
-        size_t mended = 0;
-        const auto name = XmlReader::textFromBytes (entry->d_name, std::strlen (entry->d_name), &mended);
+        const auto name = XmlReader::wellFormedText (entry->d_name, std::strlen (entry->d_name));
 
-        if (mended > 0 || ! isTemporaryFileName (name))
+        if (! name || ! isTemporaryFileName (*name))
             continue;
 
-        const auto pidText = name.fromFirstOccurrenceOf (temporaryPrefix, false, false).upToFirstOccurrenceOf ("-", false, false);
+        const auto pidText = name->fromFirstOccurrenceOf (temporaryPrefix, false, false).upToFirstOccurrenceOf ("-", false, false);
         const auto pid = StrictNumbers::parseInt (pidText.toRawUTF8(), pidText.getNumBytesAsUTF8());
 
         if (! processExists (pid.value_or (0)))
