@@ -233,11 +233,11 @@ TEST_F (ImportDialog, TheChoosersListHasTheKeysAndReturnTakesTheFile)
     auto* browser = TestWindow::findOnDesktop<juce::FileBrowserComponent>();
     auto* list = dynamic_cast<juce::Component*> (browser->getDisplayComponent());
     ASSERT_NE (list, nullptr);
-    EXPECT_TRUE (TestWindow::pumpUntil ([list] { return list->hasKeyboardFocus (true); }))
-        << "the keys are with "
-        << (juce::Component::getCurrentlyFocusedComponent() != nullptr
-                ? juce::Component::getCurrentlyFocusedComponent()->getName() + " (" + typeid (*juce::Component::getCurrentlyFocusedComponent()).name() + ")"
-                : juce::String ("nothing"));
+    const auto hasKeys = TestWindow::pumpUntil ([list] { return list->hasKeyboardFocus (true); });
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    EXPECT_TRUE (hasKeys) << "the keys are with "
+                          << (focused != nullptr ? focused->getName() + " (" + typeid (*focused).name() + ")"
+                                                 : juce::String ("nothing"));
 
     browser->setRoot (folder);
     ASSERT_TRUE (TestWindow::pumpUntil ([browser] { return browser->getDisplayComponent()->getNumSelectedFiles() == 0
