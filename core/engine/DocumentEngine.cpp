@@ -292,6 +292,7 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
 
         auto context = makeTrackBlockContext (isOn, isPlaying, isRecording, blockBpm, hold, input, numSamples);
         context.positionCode = played.code;
+        context.driftShift = played.shift;
         context.afterTempoStep = continuation.step.happened();
         context.plays = isCurrent;
         context.records = isCurrent;
@@ -352,6 +353,7 @@ void TrevantDocument::renderSongMode (bool isOn, bool isPlaying, bool isRecordin
 
     auto context = makeTrackBlockContext (isOn, isPlaying, isRecording, blockBpm, hold, input, numSamples);
     context.positionCode = played.code;
+    context.driftShift = played.shift;
     context.afterTempoStep = continuation.step.happened();
     context.plays = true;
     context.songMode = true;

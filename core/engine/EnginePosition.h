@@ -131,8 +131,9 @@ namespace EnginePosition
 
     // The same for a block that may follow a tempo step of the host: its start is expected the
     // step's shift past o, and differences from there up to the tolerance are drift as well. A
-    // pattern or the song that the last block did not play still jumps, and so does a step of
-    // half a loop or more, which the drift's catching up and skipping cannot tell apart.
+    // pattern or the song that the last block did not play still jumps. The step is known from
+    // the host's own positions, however far it reaches round the loop: the tracks play what it
+    // left behind, or skip what was played ahead of it.
     inline Change test (double u, double o, double length, const Continuation& continuation) noexcept
     {
         const auto& step = continuation.step;
@@ -143,7 +144,7 @@ namespace EnginePosition
         const auto rest = test (u, wrap (o + step.shift, length), length, continuation.tolerance);
         const double v = step.shift + rest.shift;
 
-        if (rest.code == jump || ! (std::abs (v) < length * 0.5))
+        if (rest.code == jump || std::isnan (v))
             return { jump, v };
 
         return { v > 0.0 ? driftForward : v < 0.0 ? driftBackward : exact, v };

@@ -161,10 +161,73 @@ void Track::playSchedule (const TrackBlockContext& context, ReservedEventQueue& 
     if (schedule.empty())
         return;
 
+    struckLate.reset();
+
     // A block longer than the loop plays every pass of it: it is played in stretches of at most
     // half the loop, each continuing the one before. No more stretches than the queue can take
     // notes.
     const int parts = span < L ? 1 : (int) juce::jmin (std::ceil (span / (0.5 * L)), (double) queue.capacity());
+
+    // A forward drift whose gap and first stretch together reach round the loop (a host's tempo
+    // step of a good part of it, or a block nearly as long as it) would find where playing had
+    // reached inside that stretch. The gap is then played first, late, in stretches of at most
+    // half the loop, and one pass of it at most: a note the host passed more than once in a
+    // block it rendered at another tempo sounds once.
+    const double behind = context.positionCode == EnginePosition::driftForward ? context.driftShift : 0.0;
+    const bool lateFirst = behind > 0.0 && behind + span / parts >= L;
+
+    // A backward drift of half the loop or more (a host's steep fall of tempo, which let the
+    // last blocks play that far ahead): the stretch already played is skipped, however many
+    // passes of the loop it held, and the block plays on from where playing had reached.
+    const double ahead = context.positionCode == EnginePosition::driftBackward ? -context.driftShift : 0.0;
+
+    if (ahead >= 0.5 * L)
+    {
+        if (ahead >= span)
+            return;
+
+        const double rest = span - ahead;
+        const int restParts = rest < L ? 1 : (int) juce::jmin (std::ceil (rest / (0.5 * L)), (double) queue.capacity());
+
+        for (int part = 0; part < restParts && queue.makeRoom (2); ++part)
+        {
+            const double from = part * rest / restParts;
+
+            PlayWindow window;
+            window.h = part == 0 ? context.lastRenderedPosition : EnginePosition::wrap (context.lastRenderedPosition + from, L);
+            window.l = part == restParts - 1 ? end : EnginePosition::wrap (context.lastRenderedPosition + (part + 1) * rest / restParts, L);
+            window.m = window.h;
+            window.code = EnginePosition::exact;
+            window.base = ahead + from;
+
+            // A rest shorter than rounding: an empty window, not a whole pass.
+            if (window.h != window.l)
+                playWindow (window, context, queue, channel, output);
+        }
+
+        return;
+    }
+
+    if (lateFirst)
+    {
+        const double lateSpan = juce::jmin (behind, L);
+        const int lateParts = (int) std::ceil (lateSpan / (0.5 * L));
+        const double lateStart = EnginePosition::wrap (start - lateSpan, L);
+
+        for (int part = 0; part < lateParts && queue.makeRoom (2); ++part)
+        {
+            const double from = part * lateSpan / lateParts;
+
+            PlayWindow window;
+            window.h = EnginePosition::wrap (lateStart + from, L);
+            window.l = part == lateParts - 1 ? start : EnginePosition::wrap (lateStart + (part + 1) * lateSpan / lateParts, L);
+            window.m = window.h;
+            window.late = true;
+            window.behind = lateSpan - from;
+            window.gap = behind;
+            playWindow (window, context, queue, channel, output);
+        }
+    }
 
     for (int part = 0; part < parts && queue.makeRoom (2); ++part)
     {
@@ -173,8 +236,8 @@ void Track::playSchedule (const TrackBlockContext& context, ReservedEventQueue& 
         PlayWindow window;
         window.h = part == 0 ? start : EnginePosition::wrap (start + from, L);
         window.l = part == parts - 1 ? end : EnginePosition::wrap (start + (part + 1) * span / parts, L);
-        window.m = part == 0 ? context.lastRenderedPosition : window.h;
-        window.code = part == 0 ? context.positionCode : EnginePosition::exact;
+        window.m = part == 0 && ! lateFirst ? context.lastRenderedPosition : window.h;
+        window.code = part == 0 && ! lateFirst ? context.positionCode : EnginePosition::exact;
         window.base = from - lead;
         playWindow (window, context, queue, channel, output);
     }
@@ -230,6 +293,14 @@ void Track::playWindow (const PlayWindow& window, const TrackBlockContext& conte
         // host's rounding, it ends the gap earlier.
         const auto playLate = [&] (const ScheduledNote& e, double origin, double gap)
         {
+            if (juce::isPositiveAndBelow (e.note, numNotes))
+            {
+                if (struckLate.test ((size_t) e.note))
+                    return;
+
+                struckLate.set ((size_t) e.note);
+            }
+
             if (context.afterTempoStep)
                 emitScheduledNote (e, window.base, window.base + e.length, context, queue, channel, output,
                                    origin - e.time);
@@ -251,6 +322,27 @@ void Track::playWindow (const PlayWindow& window, const TrackBlockContext& conte
         {
             return [&, gap] (const ScheduledNote& e) { playLate (e, fromH + L, gap); };
         };
+
+        if (window.late)
+        {
+            // The block's start lies window.behind beats after this window's start.
+            const auto lateFrom = [&] (double origin)
+            {
+                return [&, origin] (const ScheduledNote& e) { playLate (e, origin, window.gap); };
+            };
+
+            if (h < l)
+            {
+                forRange (h, l, lateFrom (fromH + window.behind));
+            }
+            else
+            {
+                forRange (h, L, lateFrom (fromH + window.behind));
+                forRange (0.0, l, lateFrom (fromSeam + window.behind));
+            }
+
+            continue;
+        }
 
         switch (window.code)
         {

@@ -15,6 +15,8 @@
 #include "modifiers/ModulatorChain.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+
+#include <bitset>
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -59,6 +61,9 @@ struct TrackBlockContext
     double startOffset = 0.0;       // beats
     double loopLength = 0.0;        // beats
     double lastRenderedPosition = 0.0;
+    // Beats this block starts past where playing had reached (< 0: short of it); positionCode
+    // says whether it continues from there.
+    double driftShift = 0.0;
     // The block follows a tempo change the host made inside the last block: the notes a forward
     // drift leaves behind were struck in that block, and go out late with their whole length.
     bool afterTempoStep = false;
@@ -501,11 +506,15 @@ private:
     void playSchedule (const TrackBlockContext& context, ReservedEventQueue& queue);
 
     // A stretch of a block in the loop, h to l (wrapped when l <= h), that starts base beats
-    // after the block; m is where the stretch before it ended, code how the two meet.
+    // after the block; m is where the stretch before it ended, code how the two meet. A late
+    // window is a stretch a forward drift left behind, ending behind beats before the block's
+    // start: its entries all go out at once.
     struct PlayWindow
     {
         double h = 0.0, l = 0.0, m = 0.0, base = 0.0;
         int code = 0;
+        bool late = false;
+        double behind = 0.0, gap = 0.0;
     };
 
     void playWindow (const PlayWindow& window, const TrackBlockContext& context,
@@ -602,6 +611,10 @@ private:
     // so a later sub-note reached before its first one was ever drawn plays.
     juce::Random random { makeRandomSeed() };
     std::array<uint8_t, ScheduledNote::numSerials> probabilityDraws;
+
+    // Notes struck late in the current block (engine thread): a stretch left behind goes out at
+    // one sample, where several strikes of one note would overlap; the first one sounds.
+    std::bitset<numNotes> struckLate;
 
     bool bypassVelMod = false;
     bool bypassTimMod = false;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -87,6 +88,8 @@ std::vector<TempoSong> tempoSongs()
         tempoSong ("ten steps a beat", false, { { 4, 40, 10, everyStepFrom (40, 40, 48) } }),
         // A track looping on a length of its own, 3.75 beats in a 4-beat pattern.
         tempoSong ("a track of 15 steps in a 4-beat pattern", false, { { 4, 15, 4, everyStepFrom (15, 60, 120) } }),
+        // A loop shorter than what a steep rise of the tempo skips in one block.
+        tempoSong ("a 1-beat pattern of 4 steps", false, { { 1, 4, 4, everyStepFrom (4, 60, 200) } }),
         // The same note on every step, each ending where the next begins.
         tempoSong ("a legato line of one note", false, { { 4, 16, 4, everyStepFrom (16, 50, 240, true) } }),
         tempoSong ("a song of a 3- and a 5-beat pattern, ten steps a beat", true,
@@ -112,12 +115,19 @@ const TempoMapCase tempoMaps[] = {
     { "150 -> 60 at beat 3.93", { { 0.0, 150.0 }, { 3.93, 60.0 } } },
     { "a ramp from 100 to 160 over beats 3 to 6", { { 0.0, 100.0 }, { 3.0, 100.0 }, { 6.0, 160.0, true } } },
     { "a ramp from 160 to 90 over beats 3 to 6", { { 0.0, 160.0 }, { 3.0, 160.0 }, { 6.0, 90.0, true } } },
+    // Steep enough that the block after the change starts more than half a short loop, or more
+    // than a whole one, from where the change's block was reckoned to end.
+    { "97 -> 999 at beat 4", { { 0.0, 97.0 }, { 4.0, 999.0 } } },
+    { "999 -> 97 at beat 4", { { 0.0, 999.0 }, { 4.0, 97.0 } } },
+    { "240 -> 30 at beat 4", { { 0.0, 240.0 }, { 4.0, 30.0 } } },
+    { "a ramp from 60 to 240 over beats 2 to 6", { { 0.0, 60.0 }, { 2.0, 60.0 }, { 6.0, 240.0, true } } },
 };
 
 struct TempoRun
 {
     std::vector<TimedEvent> events;
     std::vector<std::pair<juce::int64, juce::int64>> changeBlocks;   // host blocks the tempo changed in
+    std::vector<juce::int64> relocations;                             // where the host looped back or stopped
 };
 
 // The host plays from beat 2 through the change to beat 7, loops back to beat 3, plays through
@@ -169,11 +179,13 @@ TempoRun playThroughTempoMap (juce::AudioPluginInstance& plugin, const TempoSong
     while (*host.ppq < 7.0)
         hostBlock();
 
+    run.relocations.push_back (clock);
     host.startAt (3.0);
 
     while (*host.ppq < 6.0)
         hostBlock();
 
+    run.relocations.push_back (clock);
     host.playing = false;
     for (int i = 0; i < 3; ++i)
         hostBlock();
@@ -197,7 +209,7 @@ TEST (TempoMapHost, ATempoChangeInsideAHostBlockIsNoRelocation)
     auto plugin = loadPlugin();
     ASSERT_NE (plugin, nullptr);
 
-    const std::tuple<double, int> configs[] = { { 48000.0, 1024 }, { 44100.0, 1024 }, { 48000.0, 4096 }, { 44100.0, 1001 } };
+    const std::tuple<double, int> configs[] = { { 48000.0, 1024 }, { 44100.0, 1024 }, { 48000.0, 4096 }, { 44100.0, 1001 }, { 48000.0, 8192 } };
     const auto songs = tempoSongs();
 
     for (auto& [rate, blockSize] : configs)
@@ -238,17 +250,37 @@ TEST (TempoMapHost, ATempoChangeInsideAHostBlockIsNoRelocation)
             return false;
         };
 
+        const auto endedByRelocation = [&] (const PairedNote& n)
+        {
+            return std::any_of (heard.relocations.begin(), heard.relocations.end(),
+                                [&] (juce::int64 r) { return std::abs (n.off - (double) r) <= 1.0 && n.on < (double) r; });
+        };
+
         for (auto& [note, expectedNotes] : expected)
         {
             const auto found = notes.find (note);
             const auto count = found != notes.end() ? found->second.size() : (size_t) 0;
 
-            if (count != expectedNotes.size())
+            // What the change's block did not play goes out at once at the next block's start, one
+            // pass of the loop at most: several strikes of one note there sound once.
+            size_t collapsible = 0;
+            for (auto& [start, end] : heard.changeBlocks)
+            {
+                const auto inBlock = (size_t) std::count_if (expectedNotes.begin(), expectedNotes.end(), [&] (const PairedNote& n)
+                                                             { return n.on >= (double) start - tolerance && n.on <= (double) end + tolerance; });
+                collapsible += inBlock > 1 ? inBlock - 1 : 0;
+            }
+
+            if (count > expectedNotes.size() || count + collapsible < expectedNotes.size())
             {
                 problems.add ("note " + juce::String (note) + " sounded " + juce::String ((int) count) + " times, "
                               + juce::String ((int) expectedNotes.size()) + " expected");
                 continue;
             }
+
+            // Strikes sounded once: the rest cannot be told apart one by one.
+            if (count != expectedNotes.size())
+                continue;
 
             const double written = song.beatsOf.at (note);
 
@@ -285,8 +317,9 @@ TEST (TempoMapHost, ATempoChangeInsideAHostBlockIsNoRelocation)
                     if (std::abs (h.off - e.off) > (endedByHost ? tolerance : blockSize * fastest / slowest + tolerance))
                         problems.add (describe() + ": not ended where the host's own ends it");
                 }
-                else if (h.off - h.on < written * samplesPerBeatFastest - tolerance
-                         || h.off - h.on > written * samplesPerBeatSlowest + tolerance)
+                else if (! endedByRelocation (h)
+                         && (h.off - h.on < written * samplesPerBeatFastest - tolerance
+                             || h.off - h.on > written * samplesPerBeatSlowest + tolerance))
                 {
                     problems.add (describe() + ": length " + juce::String (h.off - h.on) + " not between "
                                   + juce::String (written * samplesPerBeatFastest, 0) + " and "
