@@ -121,6 +121,8 @@ const TempoMapCase tempoMaps[] = {
     { "999 -> 97 at beat 4", { { 0.0, 999.0 }, { 4.0, 97.0 } } },
     { "240 -> 30 at beat 4", { { 0.0, 240.0 }, { 4.0, 30.0 } } },
     { "a ramp from 60 to 240 over beats 2 to 6", { { 0.0, 60.0 }, { 2.0, 60.0 }, { 6.0, 240.0, true } } },
+    { "a ramp from 240 to 60 over beats 2 to 6", { { 0.0, 240.0 }, { 2.0, 240.0 }, { 6.0, 60.0, true } } },
+    { "30 -> 240 at beat 2.5", { { 0.0, 30.0 }, { 2.5, 240.0 } } },
 };
 
 struct TempoRun
