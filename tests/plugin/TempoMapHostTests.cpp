@@ -266,10 +266,11 @@ TEST (TempoMapHost, ATempoChangeInsideAHostBlockIsNoRelocation)
             // What the change's block did not play goes out at once at the next block's start, one
             // pass of the loop at most: several strikes of one note there sound once.
             size_t collapsible = 0;
-            for (auto& [start, end] : heard.changeBlocks)
+            for (auto& block : heard.changeBlocks)
             {
+                const auto start = (double) block.first, end = (double) block.second;
                 const auto inBlock = (size_t) std::count_if (expectedNotes.begin(), expectedNotes.end(), [&] (const PairedNote& n)
-                                                             { return n.on >= (double) start - tolerance && n.on <= (double) end + tolerance; });
+                                                             { return n.on >= start - tolerance && n.on <= end + tolerance; });
                 collapsible += inBlock > 1 ? inBlock - 1 : 0;
             }
 
