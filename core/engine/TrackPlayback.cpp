@@ -166,7 +166,16 @@ void Track::playSchedule (const TrackBlockContext& context, ReservedEventQueue& 
     // A block longer than the loop plays every pass of it: it is played in stretches of at most
     // half the loop, each continuing the one before. No more stretches than the queue can take
     // notes.
-    const int parts = span < L ? 1 : (int) juce::jmin (std::ceil (span / (0.5 * L)), (double) queue.capacity());
+    const auto partsOf = [&] (double length)
+    {
+        return length < L ? 1 : (int) juce::jmin (std::ceil (length / (0.5 * L)), (double) queue.capacity());
+    };
+    // The part-th of parts equal stretches of length beats from h0, the last ending exactly at l1.
+    const auto stretch = [L] (PlayWindow& window, double h0, double l1, double length, int part, int parts)
+    {
+        window.h = part == 0 ? h0 : EnginePosition::wrap (h0 + part * length / parts, L);
+        window.l = part == parts - 1 ? l1 : EnginePosition::wrap (h0 + (part + 1) * length / parts, L);
+    };
 
     // A forward drift whose gap and first stretch together reach round the loop (a host's tempo
     // step of a good part of it, or a block nearly as long as it) would find where playing had
@@ -174,39 +183,16 @@ void Track::playSchedule (const TrackBlockContext& context, ReservedEventQueue& 
     // half the loop, and one pass of it at most: a note the host passed more than once in a
     // block it rendered at another tempo sounds once.
     const double behind = context.positionCode == EnginePosition::driftForward ? context.driftShift : 0.0;
-    const bool lateFirst = behind > 0.0 && behind + span / parts >= L;
+    const bool lateFirst = behind > 0.0 && behind + span / partsOf (span) >= L;
 
     // A backward drift of half the loop or more (a host's steep fall of tempo, which let the
     // last blocks play that far ahead): the stretch already played is skipped, however many
     // passes of the loop it held, and the block plays on from where playing had reached.
     const double ahead = context.positionCode == EnginePosition::driftBackward ? -context.driftShift : 0.0;
+    const bool skipsAhead = ahead >= 0.5 * L;
 
-    if (ahead >= 0.5 * L)
-    {
-        if (ahead >= span)
-            return;
-
-        const double rest = span - ahead;
-        const int restParts = rest < L ? 1 : (int) juce::jmin (std::ceil (rest / (0.5 * L)), (double) queue.capacity());
-
-        for (int part = 0; part < restParts && queue.makeRoom (2); ++part)
-        {
-            const double from = part * rest / restParts;
-
-            PlayWindow window;
-            window.h = part == 0 ? context.lastRenderedPosition : EnginePosition::wrap (context.lastRenderedPosition + from, L);
-            window.l = part == restParts - 1 ? end : EnginePosition::wrap (context.lastRenderedPosition + (part + 1) * rest / restParts, L);
-            window.m = window.h;
-            window.code = EnginePosition::exact;
-            window.base = ahead + from;
-
-            // A rest shorter than rounding: an empty window, not a whole pass.
-            if (window.h != window.l)
-                playWindow (window, context, queue, channel, output);
-        }
-
+    if (skipsAhead && ahead >= span)
         return;
-    }
 
     if (lateFirst)
     {
@@ -216,30 +202,34 @@ void Track::playSchedule (const TrackBlockContext& context, ReservedEventQueue& 
 
         for (int part = 0; part < lateParts && queue.makeRoom (2); ++part)
         {
-            const double from = part * lateSpan / lateParts;
-
             PlayWindow window;
-            window.h = EnginePosition::wrap (lateStart + from, L);
-            window.l = part == lateParts - 1 ? start : EnginePosition::wrap (lateStart + (part + 1) * lateSpan / lateParts, L);
+            stretch (window, lateStart, start, lateSpan, part, lateParts);
             window.m = window.h;
             window.late = true;
-            window.behind = lateSpan - from;
+            window.behind = lateSpan - part * lateSpan / lateParts;
             window.gap = behind;
             playWindow (window, context, queue, channel, output);
         }
     }
 
+    // The block: from its start, or past what was played ahead of it.
+    const double h0 = skipsAhead ? context.lastRenderedPosition : start;
+    const double length = skipsAhead ? span - ahead : span;
+    const double base0 = skipsAhead ? ahead : -lead;
+    const bool continues = ! lateFirst && ! skipsAhead;
+    const int parts = partsOf (length);
+
     for (int part = 0; part < parts && queue.makeRoom (2); ++part)
     {
-        const double from = part * span / parts;
-
         PlayWindow window;
-        window.h = part == 0 ? start : EnginePosition::wrap (start + from, L);
-        window.l = part == parts - 1 ? end : EnginePosition::wrap (start + (part + 1) * span / parts, L);
-        window.m = part == 0 && ! lateFirst ? context.lastRenderedPosition : window.h;
-        window.code = part == 0 && ! lateFirst ? context.positionCode : EnginePosition::exact;
-        window.base = from - lead;
-        playWindow (window, context, queue, channel, output);
+        stretch (window, h0, end, length, part, parts);
+        window.m = part == 0 && continues ? context.lastRenderedPosition : window.h;
+        window.code = part == 0 && continues ? context.positionCode : EnginePosition::exact;
+        window.base = base0 + part * length / parts;
+
+        // A rest past the skip shorter than rounding: an empty window, not a whole pass.
+        if (! (skipsAhead && window.h == window.l))
+            playWindow (window, context, queue, channel, output);
     }
 }
 
