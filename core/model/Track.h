@@ -15,10 +15,10 @@
 #include "modifiers/ModulatorChain.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
-
-#include <bitset>
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <bitset>
 
 #include <concurrentqueue/concurrentqueue.h>
 
@@ -507,8 +507,8 @@ private:
 
     // A stretch of a block in the loop, h to l (wrapped when l <= h), that starts base beats
     // after the block; m is where the stretch before it ended, code how the two meet. A late
-    // window is a stretch a forward drift left behind, ending behind beats before the block's
-    // start: its entries all go out at once.
+    // window is a stretch a forward drift left behind, starting behind beats before the block's
+    // start; gap is the whole drift: its entries all go out at once.
     struct PlayWindow
     {
         double h = 0.0, l = 0.0, m = 0.0, base = 0.0;
