@@ -51,8 +51,9 @@ public:
 
     // Bytes from outside (a host's chunk, a name the system lists, a file's text) as text, mended
     // as the reader mends a document: well-formed UTF-8 stays as it is. No byte from outside
-    // reaches a juce::String any other way: JUCE's strings count some bytes that are no UTF-8
-    // shorter than they copy them, and write past the end of what they counted.
+    // reaches a juce::String any other way: JUCE keeps bytes that are no UTF-8 as they came, but
+    // reads some as other characters or as the end of the text wherever it compares, searches or
+    // converts it.
     static juce::String textFromBytes (const char* bytes, size_t size);
 
     // The same bytes as text only when they are well-formed UTF-8, as they are: a name or path

@@ -1,5 +1,23 @@
 #include "editors/bars/MidiImportChooser.h"
 
+#include "ui/MidiImport.h"
+
+MidiImportChooser::ImportableFiles::ImportableFiles()
+    : juce::FileFilter ("*.mid")
+{
+}
+
+bool MidiImportChooser::ImportableFiles::isFileSuitable (const juce::File& file) const
+{
+    // The name is known to be text before the wildcard reads it.
+    return MidiImport::fileNamed (file.getFullPathName()).has_value() && midiFiles.isFileSuitable (file);
+}
+
+bool MidiImportChooser::ImportableFiles::isDirectorySuitable (const juce::File& folder) const
+{
+    return MidiImport::fileNamed (folder.getFullPathName()).has_value();
+}
+
 MidiImportChooser::MidiImportChooser()
     : browser (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
                    | juce::FileBrowserComponent::canSelectMultipleItems,
@@ -11,6 +29,11 @@ MidiImportChooser::MidiImportChooser()
     dialog.setWantsKeyboardFocus (false);
     if (auto* list = dynamic_cast<juce::Component*> (browser.getDisplayComponent()))
         list->setExplicitFocusOrder (1);
+
+    // The browser's list lets every folder through: it asks the filter about folders too, and
+    // reads the folder again with it.
+    browser.getDisplayComponent()->directoryContentsList.setFileFilter (&filter);
+    browser.refresh();
 }
 
 MidiImportChooser::~MidiImportChooser()

@@ -22,7 +22,21 @@ public:
     void launch (juce::Component& centreAround, std::function<void (const juce::Array<juce::File>&)> finished);
 
 private:
-    juce::WildcardFileFilter filter { "*.mid", {}, {} };
+    // MIDI files ("*.mid" in any letter case) and folders, each only when the import can take its
+    // path (MidiImport::fileNamed): a name that is no UTF-8 is left out, as the File dialog and a
+    // drop leave it out. Asked on the browser's thread.
+    class ImportableFiles : public juce::FileFilter
+    {
+    public:
+        ImportableFiles();
+        bool isFileSuitable (const juce::File& file) const override;
+        bool isDirectorySuitable (const juce::File& folder) const override;
+
+    private:
+        juce::WildcardFileFilter midiFiles { "*.mid", {}, {} };
+    };
+
+    ImportableFiles filter;
     juce::FileBrowserComponent browser;
     juce::FileChooserDialogBox dialog;
 

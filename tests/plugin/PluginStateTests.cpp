@@ -17,6 +17,8 @@
 #include <fstream>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // The song in the host's project: the state chunk, its restore and the dated backups.
@@ -48,6 +50,38 @@ void fillBackupFolder (const juce::File& folder, const juce::StringArray& names)
         ASSERT_TRUE (file.replaceWithText ("<Tolvane/>"));
         ASSERT_TRUE (file.setLastModificationTime (oldest + juce::RelativeTime::minutes (i)));
     }
+}
+
+// A file named by these bytes, whatever they are, last modified at that time.
+void writeNamedBytes (const std::string& path, juce::Time modified)
+{
+    ASSERT_TRUE (std::ofstream (path) << "<Tolvane/>");
+    const auto seconds = (time_t) (modified.toMilliseconds() / 1000);
+    const timespec times[2] { { seconds, 0 }, { seconds, 0 } };
+    ASSERT_EQ (::utimensat (AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// Beside the backups, every name of NotUtf8::names() as a song file older than any of them and
+// as a file with no extension; the paths of the song files.
+std::vector<std::string> addNamesThatAreNoUtf8 (const juce::File& folder)
+{
+    std::vector<std::string> songs;
+    const auto root = folder.getFullPathName().toStdString() + "/";
+
+    for (const auto& name : NotUtf8::names())
+    {
+        songs.push_back (root + name.bytes + ".sng");
+        writeNamedBytes (songs.back(), juce::Time (2019, 0, 1, 0, 0));
+        writeNamedBytes (root + name.bytes, juce::Time (2019, 0, 1, 0, 0));
+    }
+
+    return songs;
+}
+
+bool onDisk (const std::string& path)
+{
+    struct stat info {};
+    return ::lstat (path.c_str(), &info) == 0;
 }
 
 juce::StringArray datedNames (int count)
@@ -292,6 +326,32 @@ TEST (PluginStateBundle, EverySaveLeavesADatedBackupAndTheFolderKeepsTheNewest10
     EXPECT_TRUE (newest.existsAsFile());
 }
 
+// A save in the host lists the backup folder through the bundle's own copy of the framework,
+// whatever the names there: song files named in bytes that are no UTF-8 (an old archive unpacked
+// there) are pruned by their age as any other, and other files stay.
+TEST (PluginStateBundle, ASaveWithNamesThatAreNoUtf8InTheBackupFolderPrunesThemAsAnyOther)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    const auto folder = backupFolder();
+    const auto names = datedNames (99);
+    fillBackupFolder (folder, names);
+    const auto oldest = addNamesThatAreNoUtf8 (folder);
+
+    componentStateOf (*plugin);
+
+    EXPECT_EQ (backupsIn (folder).size(), 100);
+    for (auto& name : names)
+        EXPECT_TRUE (folder.getChildFile (name).existsAsFile()) << name;
+    for (auto& path : oldest)
+        EXPECT_FALSE (onDisk (path)) << path;
+    for (const auto& name : NotUtf8::names())
+        EXPECT_TRUE (onDisk (folder.getFullPathName().toStdString() + "/" + name.bytes)) << name.family;
+
+    EXPECT_TRUE (folder.deleteRecursively());
+}
+
 //==============================================================================
 TEST (PluginState, BackupNamesFollowTheLocalTimeAndItsOffset)
 {
@@ -338,6 +398,30 @@ TEST (PluginState, PruningKeepsTheNewestSongFilesOnly)
     SongBackups::prune (folder, 0);
     EXPECT_EQ (backupsIn (folder).size(), 0);
     folder.deleteRecursively();
+}
+
+// Song files are told by their extension, whatever the bytes of the name before it: one named in
+// bytes that are no UTF-8 is pruned by its age as any other; files of other names stay.
+TEST (PluginState, PruningTakesSongFilesWhoseNamesAreNoUtf8AsAnyOther)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("prune-not-utf8-test");
+    const auto names = datedNames (3);
+    fillBackupFolder (folder, names);
+    const auto oldest = addNamesThatAreNoUtf8 (folder);
+
+    SongBackups::prune (folder, 3);
+    EXPECT_EQ (backupsIn (folder), juce::Array<juce::File> ({ folder.getChildFile (names[0]), folder.getChildFile (names[1]),
+                                                              folder.getChildFile (names[2]) }));
+    for (auto& path : oldest)
+        EXPECT_FALSE (onDisk (path)) << path;
+
+    SongBackups::prune (folder, 0);
+    EXPECT_EQ (backupsIn (folder).size(), 0);
+    for (const auto& name : NotUtf8::names())
+        EXPECT_TRUE (onDisk (folder.getFullPathName().toStdString() + "/" + name.bytes)) << name.family;
+
+    EXPECT_TRUE (folder.deleteRecursively());
+    EXPECT_FALSE (folder.exists());
 }
 
 TEST (PluginState, StateCallsFromAHostThreadWhileTheAudioThreadRuns)

@@ -4,7 +4,7 @@
 #include <vector>
 
 // Byte sequences that are no UTF-8, one of each family that names and texts from strangers
-// hold: JUCE's strings count some of them shorter than they copy them.
+// hold: JUCE 7.0.5's strings counted some of them shorter than they copied them.
 namespace NotUtf8
 {
 struct Sequence
@@ -44,5 +44,26 @@ inline std::string repeated (const std::string& bytes, int times)
 inline std::string inName (const std::string& bytes, const std::string& tail = "0123456789abcdef0123456789abcdef")
 {
     return repeated (bytes, 8) + tail;
+}
+
+// Names that an old archive leaves, written in an 8-bit code page: one byte that is no UTF-8
+// among plain letters, a lead byte with no continuation after it or a continuation byte alone,
+// with more after it than the spare room JUCE rounds a string's storage up to; a name whose last
+// byte is a lead byte; then the other families in names (inName). Each a bare name, to which a
+// caller may add an extension.
+inline std::vector<Sequence> names()
+{
+    std::vector<Sequence> all {
+        { "E0 (Latin-1 a with grave)", "\xe0 la recherche du temps perdu" },
+        { "C0 (Latin-1 A with grave)", "\xc0 bout de souffle" },
+        { "F0 (Latin-1 eth)", "\xf0rum lifandi manna" },
+        { "80 (Windows-1252 euro sign)", "Price 100\x80 special edition" },
+        { "ends in a lead byte", "Chansons \xe0" },
+    };
+
+    for (const auto& sequence : sequences())
+        all.push_back ({ sequence.family, inName (sequence.bytes) });
+
+    return all;
 }
 }

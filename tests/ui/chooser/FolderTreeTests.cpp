@@ -1,5 +1,9 @@
 #include "ChooserFixture.h"
 
+#include "support/NotUtf8.h"
+
+#include <fstream>
+
 using namespace DesktopHelpers;
 
 namespace
@@ -187,6 +191,16 @@ TEST_F (FolderTree, RemoveDirectoryThroughTheMenuSelectsTheParent)
     outside.replaceWithText (songText);
     ASSERT_EQ (::symlink (outside.getFullPathName().toRawUTF8(),
                           beats.getChildFile ("Old/outside.sng").getFullPathName().toRawUTF8()), 0);
+
+    // Names that are no UTF-8 inside, which the tree does not show, go with it: files, and a
+    // folder with such a file in it.
+    const auto inside = beats.getChildFile ("Old").getFullPathName().toStdString() + "/";
+    for (const auto& name : NotUtf8::names())
+    {
+        ASSERT_TRUE (std::ofstream (inside + name.bytes + ".sng") << songText) << name.family;
+        ASSERT_EQ (::mkdir ((inside + name.bytes + " folder").c_str(), 0700), 0) << name.family;
+        ASSERT_TRUE (std::ofstream (inside + name.bytes + " folder/" + name.bytes) << songText) << name.family;
+    }
 
     ASSERT_TRUE (chooseForItem (*old, 2));
     ASSERT_TRUE (answer ("Confirmation", {}, "OK"));

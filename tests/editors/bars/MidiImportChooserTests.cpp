@@ -1,0 +1,58 @@
+#include "editors/bars/MidiImportChooser.h"
+#include "support/NotUtf8.h"
+#include "support/TestWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include <sys/stat.h>
+
+// The import chooser lists the folder it opens on through the framework's own listing, whatever
+// the names there: it shows what the import can take, MIDI files and folders named in UTF-8, and
+// leaves out a name that is no UTF-8, as the File dialog and a drop do.
+TEST (MidiImportChooserList, NamesThatAreNoUtf8AreLeftOut)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("import-list", "");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto root = folder.getFullPathName().toStdString() + "/";
+
+    ASSERT_TRUE (folder.getChildFile ("kick.mid").replaceWithText ("MThd"));
+    ASSERT_TRUE (folder.getChildFile (juce::CharPointer_UTF8 ("B\xc3\xa4ss.MID")).replaceWithText ("MThd"));
+    ASSERT_TRUE (folder.getChildFile ("notes.txt").replaceWithText ("notes"));
+    ASSERT_TRUE (folder.getChildFile ("Beats").createDirectory());
+
+    for (const auto& name : NotUtf8::names())
+    {
+        ASSERT_TRUE (std::ofstream (root + name.bytes + ".mid") << "MThd") << name.family;
+        ASSERT_TRUE (std::ofstream (root + name.bytes) << "MThd") << name.family;
+        ASSERT_EQ (::mkdir ((root + name.bytes + " folder").c_str(), 0700), 0) << name.family;
+    }
+
+    // Opened as Import opens it, on the working folder.
+    const auto previousFolder = juce::File::getCurrentWorkingDirectory();
+    ASSERT_TRUE (folder.setAsCurrentWorkingDirectory());
+
+    {
+        juce::Component owner;
+        owner.setSize (900, 600);
+        TestWindow window (owner);
+        MidiImportChooser chooser;
+        chooser.launch (owner, [] (const juce::Array<juce::File>&) {});
+
+        auto* browser = TestWindow::findOnDesktop<juce::FileBrowserComponent>();
+        ASSERT_NE (browser, nullptr);
+        auto& list = browser->getDisplayComponent()->directoryContentsList;
+        ASSERT_TRUE (TestWindow::pumpUntil ([&] { return list.getDirectory() == folder && ! list.isStillLoading(); }));
+
+        juce::StringArray shown;
+        for (int i = 0; i < list.getNumFiles(); ++i)
+            shown.add (list.getFile (i).getFileName());
+        shown.sort (false);
+        EXPECT_EQ (shown.joinIntoString (" | "), juce::String (juce::CharPointer_UTF8 ("Beats | B\xc3\xa4ss.MID | kick.mid")));
+    }
+
+    previousFolder.setAsCurrentWorkingDirectory();
+    EXPECT_TRUE (folder.deleteRecursively());
+}
