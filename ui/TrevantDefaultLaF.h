@@ -20,6 +20,13 @@ public:
     void drawDrawableButton (juce::Graphics&, juce::DrawableButton&,
                              bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
+    // A row of a file chooser's list, laid out as the framework's: name, then size and date in a
+    // smaller font, as readable as the name; a selected row in the program's selection colour.
+    void drawFileBrowserRow (juce::Graphics&, int width, int height, const juce::File&, const juce::String& filename,
+                             juce::Image* icon, const juce::String& fileSizeDescription,
+                             const juce::String& fileTimeDescription, bool isDirectory, bool isItemSelected,
+                             int itemIndex, juce::DirectoryContentsDisplayComponent&) override;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrevantDefaultLaF)
 };

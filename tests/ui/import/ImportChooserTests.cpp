@@ -1,11 +1,12 @@
 // The Import chooser as a person uses it, with clicks and double clicks on its list and buttons
 // through the window's peer: "file:" shows what Open takes, Open with a folder highlighted enters
 // it, and a file chosen in one folder is no longer chosen once another folder is highlighted or
-// entered.
+// entered. Its list is read as it is painted: every text readable, a selection that shows.
 
 #include "../DesktopHelpers.h"
 #include "SmfBuilder.h"
 
+#include "core/Globals.h"
 #include "core/TrevantDocument.h"
 #include "editors/UpperBar.h"
 #include "ui/MidiImportOptionView.h"
@@ -13,10 +14,54 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+
 using namespace DesktopHelpers;
 
 namespace
 {
+// The contrast ratio of two opaque colours, as WCAG defines it (1 to 21).
+double contrastRatio (juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [] (juce::Colour c)
+    {
+        const auto linear = [] (juce::uint8 v)
+        {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear (c.getRed()) + 0.7152 * linear (c.getGreen()) + 0.0722 * linear (c.getBlue());
+    };
+    const auto la = luminance (a), lb = luminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
+
+// The commonest colour in an area of a picture: what is behind the text there.
+juce::Colour commonestColour (const juce::Image& image, juce::Rectangle<int> area)
+{
+    std::map<juce::uint32, int> counts;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            ++counts[image.getPixelAt (x, y).getARGB()];
+
+    auto best = counts.begin();
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (it->second > best->second)
+            best = it;
+    return juce::Colour (best->first);
+}
+
+// The strongest contrast a pixel of the area makes with the colour behind it: its text's.
+double textContrast (const juce::Image& image, juce::Rectangle<int> area, juce::Colour behind)
+{
+    double most = 1.0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            most = std::max (most, contrastRatio (image.getPixelAt (x, y), behind));
+    return most;
+}
+
 class ImportChooserList : public ::testing::Test
 {
 protected:
@@ -216,6 +261,53 @@ TEST_F (ImportChooserList, AFileChosenInOneFolderIsNotTakenFromAnother)
         if (auto* options = findDialog ("MIDI file import option", 0))
             options->exitModalState (0);
         TestWindow::pumpUntil ([this] { return chooser == nullptr && findDialog ("MIDI file import option", 0) == nullptr; });
+    }
+}
+
+// Every text of the list reads at least as well as WCAG asks of body text (4.5:1), also on a
+// selected row; the selection stands out from the list as the File dialog's does, in its colour.
+TEST_F (ImportChooserList, TheListReadsWellAndShowsItsSelection)
+{
+    ASSERT_TRUE (openChooser());
+    const auto file = folder.getChildFile ("two.mid");
+    auto& contents = browser->getDisplayComponent()->directoryContentsList;
+    int row = -1;
+    for (int i = 0; i < contents.getNumFiles(); ++i)
+        if (contents.getFile (i) == file)
+            row = i;
+    ASSERT_GE (row, 0);
+
+    const auto rowArea = list().getRowPosition (row, true);
+    ASSERT_GT (rowArea.getWidth(), 450) << "wide enough for the size and date columns";
+    const auto sizeX = juce::roundToInt ((float) rowArea.getWidth() * 0.7f);
+    const auto nameArea = rowArea.withTrimmedLeft (32).withWidth (sizeX - 32);
+    const auto detailsArea = rowArea.withTrimmedLeft (sizeX);
+    const auto listBackground = list().findColour (juce::ListBox::backgroundColourId);
+
+    for (const bool selected : { false, true })
+    {
+        SCOPED_TRACE (selected ? "selected" : "not selected");
+        if (selected)
+        {
+            ASSERT_TRUE (clickRow (file));
+            ASSERT_EQ (browser->getHighlightedFile(), file);
+        }
+
+        const auto picture = TestWindow::snapshot (list());
+        const auto behind = commonestColour (picture, rowArea);
+        if (selected)
+        {
+            EXPECT_EQ (behind, selectedRowColour) << behind.toDisplayString (false);
+            EXPECT_GE (contrastRatio (behind, listBackground), 2.5) << behind.toDisplayString (false) << " on "
+                                                                   << listBackground.toDisplayString (false);
+        }
+        else
+        {
+            EXPECT_EQ (behind, listBackground) << behind.toDisplayString (false);
+        }
+
+        EXPECT_GE (textContrast (picture, nameArea, behind), 4.5) << "the name";
+        EXPECT_GE (textContrast (picture, detailsArea, behind), 4.5) << "the size and date";
     }
 }
 }
