@@ -1,6 +1,7 @@
 #include "ui/TrevantDefaultLaF.h"
 
 #include "core/Globals.h"
+#include "core/platform/DialogOwner.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -117,6 +118,17 @@ void TrevantDefaultLaF::drawDrawableButton (juce::Graphics& g, juce::DrawableBut
                        .withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.4f));
     g.drawFittedText (button.getButtonText(), 2, button.getHeight() - textHeight - 1, button.getWidth() - 4,
                       textHeight, Justification::centred, 1, 0.0f);
+}
+
+juce::AlertWindow* TrevantDefaultLaF::createAlertWindow (const juce::String& title, const juce::String& message,
+                                                        const juce::String& button1, const juce::String& button2,
+                                                        const juce::String& button3, juce::MessageBoxIconType iconType,
+                                                        int numButtons, juce::Component* associatedComponent)
+{
+    auto* window = LookAndFeel_V4::createAlertWindow (title, message, button1, button2, button3, iconType, numButtons,
+                                                      associatedComponent);
+    DialogOwner::attach (*window, associatedComponent);
+    return window;
 }
 
 void TrevantDefaultLaF::drawFileBrowserRow (juce::Graphics& g, int width, int height, const juce::File&,

@@ -1,5 +1,7 @@
 #include "editors/bars/MidiImportChooser.h"
 
+#include "core/platform/DialogOwner.h"
+
 MidiImportChooser::MidiImportChooser()
     : browser (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
                    | juce::FileBrowserComponent::canSelectMultipleItems,
@@ -21,6 +23,7 @@ MidiImportChooser::~MidiImportChooser()
 void MidiImportChooser::launch (juce::Component& centreAround, std::function<void (const juce::Array<juce::File>&)> finished)
 {
     dialog.centreWithDefaultSize (&centreAround);
+    DialogOwner::attach (dialog, &centreAround);
 
     // The dialog lives as long as the chooser: while it is there, so is the browser.
     const juce::Component::SafePointer<juce::FileChooserDialogBox> safe (&dialog);

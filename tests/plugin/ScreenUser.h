@@ -54,6 +54,14 @@ public:
     // are looked into); empty when there is none.
     juce::Rectangle<int> placeOfWindowTitled (const juce::String& title) const;
 
+    // The first window whose title starts with that text, as placeOfWindowTitled finds it; null
+    // when there is none.
+    void* windowTitled (const juce::String& title) const;
+
+    // The window a window says it belongs to (its WM_TRANSIENT_FOR), as a window manager reads
+    // it; null when it names none.
+    void* ownerOf (void* nativeWindow) const;
+
     // The work area a desktop's window manager announces on the root window (_NET_WORKAREA), as
     // one there would: the framework asks the screens' own sizes and scale factors (XRandR) only
     // when there is one. Withdrawn, the screen is as the virtual one starts.
