@@ -109,9 +109,41 @@ private:
         namedWindow = window;
     }
 
+    // The keys go back to the owner's window while the dialog's window still holds them, so that
+    // they do not fall to the window's parent when it goes.
+    void giveFocusBack()
+    {
+        auto* display = xDisplay();
+        auto* dialogPeer = dialog.isOnDesktop() ? dialog.getPeer() : nullptr;
+        auto* ownerPeer = owner != nullptr && owner->isShowing() ? owner->getPeer() : nullptr;
+        if (display == nullptr || dialogPeer == nullptr || ownerPeer == nullptr || ownerPeer == dialogPeer)
+            return;
+
+        ::Window focused = 0;
+        int revertTo = 0;
+        {
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+            juce::X11Symbols::getInstance()->xGetInputFocus (display, &focused, &revertTo);
+        }
+
+        if (focused == xWindowOf (*dialogPeer))
+            ownerPeer->grabFocus();
+    }
+
     void componentParentHierarchyChanged (juce::Component&) override { nameOwner(); }
 
-    void componentBeingDeleted (juce::Component&) override { delete this; }
+    void componentVisibilityChanged (juce::Component&) override
+    {
+        // Told before the window itself is hidden.
+        if (! dialog.isVisible())
+            giveFocusBack();
+    }
+
+    void componentBeingDeleted (juce::Component&) override
+    {
+        giveFocusBack();
+        delete this;
+    }
 
     juce::Component& dialog;
     juce::Component::SafePointer<juce::Component> owner;

@@ -17,6 +17,9 @@ public:
     // False without a display or without the extension.
     bool ok() const;
 
+    // Its own connection to the X server (a Display*), to tell its requests from others'.
+    void* connection() const noexcept { return display; }
+
     void moveTo (juce::Point<int> screenPosition);
     void button (bool down);
     void controlKey (bool down);
