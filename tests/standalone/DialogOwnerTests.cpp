@@ -178,7 +178,7 @@ TEST (DialogOwner, EveryDialogNamesTheWindowItBelongsTo)
             void* const dialogWindow = opened.dialog->getPeer()->getNativeHandle();
             EXPECT_TRUE (TestWindow::pumpUntil ([&] { return person.ownerOf (dialogWindow) == ownerWindow; }, 3000))
                 << "it names " << juce::String::toHexString ((juce::pointer_sized_int) person.ownerOf (dialogWindow))
-                << ", its window's window is " << juce::String::toHexString ((juce::pointer_sized_int) ownerWindow);
+                << ", the window it belongs to is " << juce::String::toHexString ((juce::pointer_sized_int) ownerWindow);
 
             closeEverything (session);
         }
