@@ -65,3 +65,43 @@ macro(tolvane_replace_mend_pairs)
         endforeach()
     endif()
 endmacro()
+
+# tolvane_use_juce_copy(<module> <file> <text>)
+# Has <module> compiled with <text> in place of its source <file> (the path its unity file
+# includes, inside the module's folder): the text is written to a copy in the build folder, which
+# tolvane_swap_in_juce_copies(<module>) then has the module's unity file include instead.
+function(tolvane_use_juce_copy module file text)
+    file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/${module}/${file}" CONTENT "${text}" @ONLY)
+    set_property(GLOBAL APPEND PROPERTY TOLVANE_JUCE_COPIES_${module} "${file}")
+endfunction()
+
+# tolvane_swap_in_juce_copies(<module>)
+# Compiles <module> from a copy of its unity file that includes the copies made for it, once all
+# of them are made. Nothing changes when none was made, or when the unity file does not include a
+# copied file as expected (another JUCE): the module is then compiled as it is.
+function(tolvane_swap_in_juce_copies module)
+    get_property(files GLOBAL PROPERTY TOLVANE_JUCE_COPIES_${module})
+    if(NOT files)
+        return()
+    endif()
+
+    set(pairs)
+    foreach(file IN LISTS files)
+        list(APPEND pairs "#include \"${file}\"" "#include \"${CMAKE_BINARY_DIR}/${module}/${file}\"")
+    endforeach()
+
+    set(unity "${JUCE_MODULES_DIR}/${module}/${module}.cpp")
+    tolvane_patch_juce_file(text "${unity}" "The mended copies of ${module}" ${pairs})
+    if(NOT text)
+        return()
+    endif()
+
+    # Its other includes made absolute.
+    string(REGEX REPLACE "#include \"([^/\"][^\"]*)\"" "#include \"${JUCE_MODULES_DIR}/${module}/\\1\"" text "${text}")
+    set(copy "${CMAKE_BINARY_DIR}/${module}/${module}.cpp")
+    file(CONFIGURE OUTPUT "${copy}" CONTENT "${text}" @ONLY)
+
+    get_target_property(sources ${module} INTERFACE_SOURCES)
+    list(TRANSFORM sources REPLACE ".*/${module}/${module}\\.cpp$" "${copy}")
+    set_target_properties(${module} PROPERTIES INTERFACE_SOURCES "${sources}")
+endfunction()

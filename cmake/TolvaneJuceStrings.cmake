@@ -12,6 +12,7 @@
 # has, so its strings are made as before, byte for byte; other bytes stay in the string as they
 # came, so a file listed by such a name is the one on the disk. A JUCE without the fault is
 # compiled as it is (cmake/TolvaneJucePatch.cmake).
+# The copy is swapped in with the module's other mended files (tolvane_swap_in_juce_copies).
 include("${CMAKE_CURRENT_LIST_DIR}/TolvaneJucePatch.cmake")
 set(tolvane_core_dir "${JUCE_MODULES_DIR}/juce_core")
 
@@ -58,24 +59,6 @@ tolvane_patch_juce_file(tolvane_string_text "${tolvane_core_dir}/text/juce_Strin
     "Strings from bytes that are no UTF-8 as long as their bytes"
     "${tolvane_string_from_text}" "${tolvane_string_from_text_sized}")
 
-set(tolvane_core_copy_dir "${CMAKE_BINARY_DIR}/juce_core")
-set(tolvane_string_copy "${tolvane_core_copy_dir}/juce_String.cpp")
 if(tolvane_string_text)
-    # The module's unity file, its include of the strings pointing at the copy.
-    tolvane_patch_juce_file(tolvane_core_text "${tolvane_core_dir}/juce_core.cpp"
-        "Strings from bytes that are no UTF-8 as long as their bytes"
-        "#include \"text/juce_String.cpp\"" "#include \"${tolvane_string_copy}\"")
-endif()
-
-if(tolvane_string_text AND tolvane_core_text)
-    file(CONFIGURE OUTPUT "${tolvane_string_copy}" CONTENT "${tolvane_string_text}" @ONLY)
-
-    # Its other includes made absolute.
-    string(REGEX REPLACE "#include \"([^/\"][^\"]*)\"" "#include \"${tolvane_core_dir}/\\1\"" tolvane_core_text "${tolvane_core_text}")
-    set(tolvane_core_copy "${tolvane_core_copy_dir}/juce_core.cpp")
-    file(CONFIGURE OUTPUT "${tolvane_core_copy}" CONTENT "${tolvane_core_text}" @ONLY)
-
-    get_target_property(tolvane_core_sources juce_core INTERFACE_SOURCES)
-    list(TRANSFORM tolvane_core_sources REPLACE ".*/juce_core/juce_core\\.cpp$" "${tolvane_core_copy}")
-    set_target_properties(juce_core PROPERTIES INTERFACE_SOURCES "${tolvane_core_sources}")
+    tolvane_use_juce_copy(juce_core "text/juce_String.cpp" "${tolvane_string_text}")
 endif()

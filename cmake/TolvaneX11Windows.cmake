@@ -325,26 +325,8 @@ else()
 endif()
 tolvane_patch_juce_file(tolvane_lw_text "${tolvane_gui_dir}/native/juce_linux_Windowing.cpp"
     "Window places for X11 windows" "${tolvane_lw_first_paint}" "")
-set(tolvane_gui_copy_dir "${CMAKE_BINARY_DIR}/juce_gui_basics")
-set(tolvane_xws_copy "${tolvane_gui_copy_dir}/juce_linux_XWindowSystem.cpp")
-set(tolvane_lw_copy "${tolvane_gui_copy_dir}/juce_linux_Windowing.cpp")
+# The window system is swapped in whole or not at all.
 if(tolvane_xws_text AND tolvane_lw_text)
-    # The module's unity file, the two includes pointing at the copies.
-    tolvane_patch_juce_file(tolvane_gui_text "${tolvane_gui_dir}/juce_gui_basics.cpp" "Window places for X11 windows"
-        "#include \"native/x11/juce_linux_XWindowSystem.cpp\"" "#include \"${tolvane_xws_copy}\""
-        "#include \"native/juce_linux_Windowing.cpp\"" "#include \"${tolvane_lw_copy}\"")
-endif()
-
-if(tolvane_xws_text AND tolvane_lw_text AND tolvane_gui_text)
-    file(CONFIGURE OUTPUT "${tolvane_xws_copy}" CONTENT "${tolvane_xws_text}" @ONLY)
-    file(CONFIGURE OUTPUT "${tolvane_lw_copy}" CONTENT "${tolvane_lw_text}" @ONLY)
-
-    # Its other includes made absolute.
-    string(REGEX REPLACE "#include \"([^/\"][^\"]*)\"" "#include \"${tolvane_gui_dir}/\\1\"" tolvane_gui_text "${tolvane_gui_text}")
-    set(tolvane_gui_copy "${tolvane_gui_copy_dir}/juce_gui_basics.cpp")
-    file(CONFIGURE OUTPUT "${tolvane_gui_copy}" CONTENT "${tolvane_gui_text}" @ONLY)
-
-    get_target_property(tolvane_gui_sources juce_gui_basics INTERFACE_SOURCES)
-    list(TRANSFORM tolvane_gui_sources REPLACE ".*/juce_gui_basics/juce_gui_basics\\.cpp$" "${tolvane_gui_copy}")
-    set_target_properties(juce_gui_basics PROPERTIES INTERFACE_SOURCES "${tolvane_gui_sources}")
+    tolvane_use_juce_copy(juce_gui_basics "native/x11/juce_linux_XWindowSystem.cpp" "${tolvane_xws_text}")
+    tolvane_use_juce_copy(juce_gui_basics "native/juce_linux_Windowing.cpp" "${tolvane_lw_text}")
 endif()

@@ -17,6 +17,9 @@ inline const juce::Colour panelColour { defaultBackgroundColour.brighter (0.0125
 inline const juce::Colour secondHighlightColour { defaultBackgroundColour.brighter (0.3f) };
 inline const juce::Colour controlColour { defaultBackgroundColour.brighter (0.1f) };
 inline const juce::Colour transparentColour { 0x00000000 };
+// A selected row of a list (the songs of the File dialog, the files of the Import chooser), under
+// text in the list's text colour.
+inline const juce::Colour selectedRowColour { 0xff60787f };   // light blue darkened by 0.8
 
 // The one lock of the song model: pattern list, patterns, tracks and song. Shared by every
 // document in the process (several plug-in instances), re-entrant for its holder.

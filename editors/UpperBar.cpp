@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "core/TrevantDocument.h"
+#include "core/platform/DialogOwner.h"
 #include "editors/PlayControlButtons.h"
 #include "editors/bars/InfoView.h"
 #include "editors/bars/MidiImportChooser.h"
@@ -341,6 +342,7 @@ void UpperBar::showInformation()
     // window manager handing it over, the X server's late report of it) the focus goes straight
     // to the memo, so no key typed in between is lost. Escape still reaches the window from there.
     auto* dialog = options.create();
+    DialogOwner::attach (*dialog, options.componentToCentreAround);
     dialog->setWantsKeyboardFocus (false);
     dialog->setLookAndFeel (&getLookAndFeel());
     dialog->enterModalState (true, nullptr, true);

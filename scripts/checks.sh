@@ -25,9 +25,10 @@ export RTSAN_OPTIONS="halt_on_error=true:suppressions=$root/scripts/rtsan.supp:e
 export ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
 export TSAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
-# Tests of how windows are drawn and placed on the X server: they meet no thread and reach no
-# memory of the program's that the other window tests do not, and take minutes under a checker.
-window_suites='ClosedWindowRepaint|ProgramWindowPlace|QuestionWindow|DialogPlace'
+# Tests of how windows are drawn and placed on the X server, and of what they tell it and its
+# window manager: they meet no thread and reach no memory of the program's that the other window
+# tests do not, and take minutes under a checker.
+window_suites='ClosedWindowRepaint|ProgramWindowPlace|QuestionWindow|DialogPlace|DialogOwner|PluginEditorDialogs|PluginDialogClose'
 # Tests of songs and states near the size caps: the same reading and writing code that the other
 # file tests and the fuzzers run under the address checker, but on up to 128 MB, which takes the
 # checker minutes a test (one reached ctest's 5-minute limit on a loaded machine).

@@ -4,6 +4,7 @@
 #include "core/FileDialogResult.h"
 #include "core/files/SharedLog.h"
 #include "core/TrevantDocument.h"
+#include "core/platform/DialogOwner.h"
 #include "core/platform/FatalErrorLog.h"
 #include "standalone/JuceMidiDevices.h"
 #include "standalone/PusherThreadEx.h"
@@ -142,6 +143,7 @@ void Application::systemRequestedQuit()
     // press "No", which would quit without saving. Here they answer 0 and the program stays.
     auto* alert = new juce::AlertWindow ("Confirmation", "Do you want to save this sequence ?",
                                          juce::MessageBoxIconType::NoIcon, findMainComponent());
+    DialogOwner::attach (*alert, findMainComponent());
     alert->addButton ("Yes", quitAnswerYes, juce::KeyPress (juce::KeyPress::returnKey));
     alert->addButton ("No", quitAnswerNo);
     alert->enterModalState (true,

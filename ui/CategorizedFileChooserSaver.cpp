@@ -13,7 +13,6 @@ constexpr int reservedRows = 100;
 constexpr int treeWidth = 200;
 constexpr int stripHeight = 30;
 constexpr int buttonSlotWidth = 80;
-const juce::Colour selectedRowColour { 0xff60787f };   // light blue darkened by 0.8
 
 // The extension: from the last dot when it comes after the last separator.
 juce::String extensionOf (const juce::String& fileName)

@@ -252,19 +252,20 @@ void writeNotes (Track& track, const FileContent& file, const MidiImportSource& 
     track.updateSchedule (true);
 }
 
-void tellTooManyTracks (int found)
+void tellTooManyTracks (int found, juce::Component* over)
 {
     juce::AlertWindow::showAsync (juce::MessageBoxOptions()
                                       .withIconType (juce::MessageBoxIconType::NoIcon)
                                       .withTitle ("MIDI file import")
                                       .withMessage ("The files hold " + juce::String (found) + " tracks with notes. Only the first "
                                                     + juce::String (maxNewTracks) + " were imported.")
-                                      .withButton ("OK"),
+                                      .withButton ("OK")
+                                      .withAssociatedComponent (over),
                                   (juce::ModalComponentManager::Callback*) nullptr);
 }
 }
 
-int importMidiFiles (TrevantDocument& document, const juce::Array<juce::File>& files)
+int importMidiFiles (TrevantDocument& document, const juce::Array<juce::File>& files, juce::Component* over)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
@@ -326,7 +327,7 @@ int importMidiFiles (TrevantDocument& document, const juce::Array<juce::File>& f
         track->notifyInfoListeners (TrackInfoFlag::settings | TrackInfoFlag::layout);
 
     if (found > maxNewTracks)
-        tellTooManyTracks (found);
+        tellTooManyTracks (found, over);
 
     return (int) created.size();
 }

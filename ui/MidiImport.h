@@ -7,6 +7,11 @@
 
 class TrevantDocument;
 
+namespace juce
+{
+class Component;
+}
+
 // One track to create from a Standard MIDI File.
 struct MidiImportSource
 {
@@ -77,5 +82,6 @@ namespace MidiImport
 
 // Imports the files as new tracks of the current pattern, as one undo step (none when nothing
 // was made). At most MidiImport::maxNewTracks tracks are made; when the files hold more, the
-// user is told. Message thread. Returns the number of tracks made.
-int importMidiFiles (TrevantDocument& document, const juce::Array<juce::File>& files);
+// user is told, over the window of `over` when there is one. Message thread. Returns the number
+// of tracks made.
+int importMidiFiles (TrevantDocument& document, const juce::Array<juce::File>& files, juce::Component* over = nullptr);

@@ -1,6 +1,7 @@
 #include "ui/SettingDialog.h"
 
 #include "core/Globals.h"
+#include "core/platform/DialogOwner.h"
 #include "ui/SettingView.h"
 
 namespace SettingDialog
@@ -15,6 +16,6 @@ juce::DialogWindow* launch (DeviceManager* deviceManager, TrevantDocument& docum
     options.escapeKeyTriggersCloseButton = true;
     options.useNativeTitleBar = false;
     options.resizable = false;
-    return options.launchAsync();
+    return DialogOwner::launchAsync (options, centreAround);
 }
 }

@@ -1,6 +1,7 @@
 #include "ui/SongFolders.h"
 
 #include "core/Globals.h"
+#include "core/platform/DialogOwner.h"
 #include "core/platform/Platform.h"
 
 namespace SongFolders
@@ -91,6 +92,7 @@ namespace
 juce::AlertWindow* makeQuestion (juce::Component* over, const juce::String& title, const juce::String& message)
 {
     auto* window = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, over);
+    DialogOwner::attach (*window, over);
     window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     return window;

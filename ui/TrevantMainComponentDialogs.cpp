@@ -7,6 +7,7 @@
 #include "core/model/Track.h"
 #include "core/model/TrackActions.h"
 #include "core/TrevantDocument.h"
+#include "core/platform/DialogOwner.h"
 #include "modifiers/editors/controls/ModifierGesture.h"
 #include "ui/MidiImport.h"
 #include "ui/MidiImportOptionView.h"
@@ -60,7 +61,7 @@ void TrevantMainComponent::showMidiImportDialog (const juce::Array<juce::File>& 
     options.resizable = true;
     options.useBottomRightCornerResizer = false;
 
-    auto* dialog = options.launchAsync();
+    auto* dialog = DialogOwner::launchAsync (options, this);
     // JUCE centres it at the size it has with its own title bar, then hands the title bar to the
     // system and shrinks it.
     dialog->centreAroundComponent (this, dialog->getWidth(), dialog->getHeight());
@@ -75,7 +76,7 @@ void TrevantMainComponent::showMidiImportDialog (const juce::Array<juce::File>& 
                 return;
 
             // The new tracks come last: their rows are brought into sight.
-            if (const int added = importMidiFiles (*safe->getDocument(), files); added > 0)
+            if (const int added = importMidiFiles (*safe->getDocument(), files, safe.getComponent()); added > 0)
                 if (auto pattern = safe->getDocument()->getCurrentPattern())
                     safe->bringTrackRowsIntoView ((int) pattern->getTracks().size() - added,
                                                   (int) pattern->getTracks().size() - 1);
@@ -99,7 +100,7 @@ void TrevantMainComponent::showNoteRangeDialog (Track& track)
     options.useNativeTitleBar = false;
     options.resizable = false;
 
-    auto* dialog = options.launchAsync();
+    auto* dialog = DialogOwner::launchAsync (options, this);
     dialog->setResizeLimits (100, 20, 200, 100);
     dialog->setLookAndFeel (&getLookAndFeel());
     CloseWithOwner::attach (*dialog, *this);
@@ -123,7 +124,7 @@ void TrevantMainComponent::showTrackColourPicker (juce::Point<int> centre, juce:
     options.resizable = true;
     options.useBottomRightCornerResizer = false;
 
-    auto* dialog = options.launchAsync();
+    auto* dialog = DialogOwner::launchAsync (options, this);
     dialog->setTopLeftPosition (centre.x - colourPicker.getWidth() / 2, centre.y - colourPicker.getHeight() / 2);
     CloseWithOwner::attach (*dialog, *this);
 

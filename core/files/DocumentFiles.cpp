@@ -8,6 +8,7 @@
 #include "core/files/XmlReader.h"
 #include "core/files/XmlText.h"
 #include "core/files/XmlTextWriter.h"
+#include "core/platform/DialogOwner.h"
 #include "core/platform/Platform.h"
 #include "modifiers/ModulatorFactory.h"
 #include "modifiers/SeededRandomTable.h"
@@ -853,7 +854,7 @@ void TrevantDocument::showFileDialog (juce::Component* from, ChooserMode mode, s
     options.resizable = true;
     options.useBottomRightCornerResizer = true;
 
-    auto* dialog = options.launchAsync();
+    auto* dialog = DialogOwner::launchAsync (options, mainComponent);
 
     if (&dialog->getLookAndFeel() != lookAndFeel.get())
         dialog->setLookAndFeel (lookAndFeel.get());

@@ -1,5 +1,6 @@
 #include "editors/bars/MidiImportChooser.h"
 
+#include "core/platform/DialogOwner.h"
 #include "ui/MidiImport.h"
 
 MidiImportChooser::ImportableFiles::ImportableFiles()
@@ -44,6 +45,7 @@ MidiImportChooser::~MidiImportChooser()
 void MidiImportChooser::launch (juce::Component& centreAround, std::function<void (const juce::Array<juce::File>&)> finished)
 {
     dialog.centreWithDefaultSize (&centreAround);
+    DialogOwner::attach (dialog, &centreAround);
 
     // The dialog lives as long as the chooser: while it is there, so is the browser.
     const juce::Component::SafePointer<juce::FileChooserDialogBox> safe (&dialog);

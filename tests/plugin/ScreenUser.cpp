@@ -165,6 +165,20 @@ juce::Rectangle<int> ScreenUser::placeOfWindowTitled (const juce::String& title)
     return window != 0 ? placeOf (reinterpret_cast<void*> (window)) : juce::Rectangle<int>();
 }
 
+void* ScreenUser::windowTitled (const juce::String& title) const
+{
+    auto* d = x (display);
+    return reinterpret_cast<void*> (findWindowTitled (d, DefaultRootWindow (d), title.toRawUTF8()));
+}
+
+void* ScreenUser::ownerOf (void* nativeWindow) const
+{
+    Window owner = 0;
+    if (XGetTransientForHint (x (display), (Window) reinterpret_cast<juce::pointer_sized_uint> (nativeWindow), &owner) == 0)
+        return nullptr;
+    return reinterpret_cast<void*> (owner);
+}
+
 void ScreenUser::announceWorkArea (juce::Rectangle<int> area)
 {
     auto* d = x (display);

@@ -17,6 +17,9 @@ public:
     // False without a display or without the extension.
     bool ok() const;
 
+    // Its own connection to the X server (a Display*), to tell its requests from others'.
+    void* connection() const noexcept { return display; }
+
     void moveTo (juce::Point<int> screenPosition);
     void button (bool down);
     void controlKey (bool down);
@@ -53,6 +56,14 @@ public:
     // The same for the first window whose title starts with that text (a window manager's frames
     // are looked into); empty when there is none.
     juce::Rectangle<int> placeOfWindowTitled (const juce::String& title) const;
+
+    // The first window whose title starts with that text, as placeOfWindowTitled finds it; null
+    // when there is none.
+    void* windowTitled (const juce::String& title) const;
+
+    // The window a window says it belongs to (its WM_TRANSIENT_FOR), as a window manager reads
+    // it; null when it names none.
+    void* ownerOf (void* nativeWindow) const;
 
     // The work area a desktop's window manager announces on the root window (_NET_WORKAREA), as
     // one there would: the framework asks the screens' own sizes and scale factors (XRandR) only

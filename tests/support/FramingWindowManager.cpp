@@ -15,6 +15,10 @@
 // meanwhile) does the frame move to where the window asked to be; requests that came in between
 // are answered after that.
 //
+// With --take-focus it also tells a client that asks for it (WM_TAKE_FOCUS in its WM_PROTOCOLS)
+// to take the keyboard focus whenever it gives the client the focus, as openbox does (ICCCM
+// 4.1.7): JUCE then sets the focus itself, to revert to the window's parent, the frame.
+//
 // It frames only windows mapped after it started. SIGTERM ends it as a window manager ends: every
 // client goes back to the root window where its gravity puts it without the frame (the frame's
 // place for north-west, its own for static), keeping its _NET_FRAME_EXTENTS. It prints "ready"
@@ -40,10 +44,11 @@ constexpr int frameTitleHeight = 20;
 volatile std::sig_atomic_t ending = 0;
 bool anotherManager = false;
 bool framesInSteps = false;
+bool sendsTakeFocus = false;
 
 Display* display = nullptr;
 Window root = 0;
-Atom frameExtents, wmState, activeWindow, supported, supportingCheck, wmName, utf8String, motifHints;
+Atom frameExtents, wmState, activeWindow, supported, supportingCheck, wmName, utf8String, motifHints, wmProtocols, wmTakeFocus;
 
 struct Frame
 {
@@ -126,6 +131,27 @@ void focus (Window client)
 
     if (takesInput)
         XSetInputFocus (display, client, RevertToPointerRoot, CurrentTime);
+
+    Atom* protocols = nullptr;
+    int count = 0;
+    bool takesFocus = false;
+    if (sendsTakeFocus && XGetWMProtocols (display, client, &protocols, &count) != 0)
+    {
+        takesFocus = std::find (protocols, protocols + count, wmTakeFocus) != protocols + count;
+        XFree (protocols);
+    }
+
+    if (takesFocus)
+    {
+        XEvent e {};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = client;
+        e.xclient.message_type = wmProtocols;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = (long) wmTakeFocus;
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent (display, client, False, NoEventMask, &e);
+    }
 }
 
 void focusTopWindow()
@@ -348,7 +374,10 @@ void announce()
 int main (int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)
+    {
         framesInSteps = framesInSteps || std::string (argv[i]) == "--frame-in-steps";
+        sendsTakeFocus = sendsTakeFocus || std::string (argv[i]) == "--take-focus";
+    }
 
     display = XOpenDisplay (nullptr);
     if (display == nullptr)
@@ -362,6 +391,8 @@ int main (int argc, char** argv)
     wmName = XInternAtom (display, "_NET_WM_NAME", False);
     utf8String = XInternAtom (display, "UTF8_STRING", False);
     motifHints = XInternAtom (display, "_MOTIF_WM_HINTS", False);
+    wmProtocols = XInternAtom (display, "WM_PROTOCOLS", False);
+    wmTakeFocus = XInternAtom (display, "WM_TAKE_FOCUS", False);
 
     XSetErrorHandler (whenStarting);
     XSelectInput (display, root, SubstructureRedirectMask | SubstructureNotifyMask);

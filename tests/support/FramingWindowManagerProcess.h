@@ -18,8 +18,9 @@ extern char** environ;
 class FramingWindowManagerProcess
 {
 public:
-    // framesInSteps: frames new windows in steps, as openbox does (see FramingWindowManager.cpp).
-    explicit FramingWindowManagerProcess (bool framesInSteps = false)
+    // framesInSteps: frames new windows in steps, as openbox does; takeFocus: tells the windows
+    // that ask for it to take the keyboard focus, as openbox does (see FramingWindowManager.cpp).
+    explicit FramingWindowManagerProcess (bool framesInSteps = false, bool takeFocus = false)
     {
         int out[2];
         if (::pipe (out) != 0)
@@ -33,7 +34,13 @@ public:
 
         char path[] = TOLVANE_FRAMING_WM_PATH;
         char inSteps[] = "--frame-in-steps";
-        char* argv[] = { path, framesInSteps ? inSteps : nullptr, nullptr };
+        char takingFocus[] = "--take-focus";
+        char* argv[] = { path, nullptr, nullptr, nullptr };
+        int argc = 1;
+        if (framesInSteps)
+            argv[argc++] = inSteps;
+        if (takeFocus)
+            argv[argc++] = takingFocus;
         if (posix_spawn (&pid, path, &actions, nullptr, argv, environ) != 0)
             pid = -1;
         posix_spawn_file_actions_destroy (&actions);

@@ -36,6 +36,8 @@ TEST (LookAndFeel, ColourTable)
         { Slider::thumbColourId, 0xffffffff },               { TreeView::backgroundColourId, 0xff333333 },
         { TreeView::selectedItemBackgroundColourId, 0xff525252 }, { ColourSelector::backgroundColourId, 0xff1f1f1f },
         { AlertWindow::backgroundColourId, 0xff1f1f1f },
+        { DirectoryContentsDisplayComponent::highlightColourId, 0xff60787f },
+        { DirectoryContentsDisplayComponent::highlightedTextColourId, 0xffffffff },
         // not in the table: the framework's dark value, which the standalone window takes
         { ResizableWindow::backgroundColourId, 0xff323e44 },
     };

@@ -1,0 +1,313 @@
+// The Import chooser as a person uses it, with clicks and double clicks on its list and buttons
+// through the window's peer: "file:" shows what Open takes, Open with a folder highlighted enters
+// it, and a file chosen in one folder is no longer chosen once another folder is highlighted or
+// entered. Its list is read as it is painted: every text readable, a selection that shows.
+
+#include "../DesktopHelpers.h"
+#include "SmfBuilder.h"
+
+#include "core/Globals.h"
+#include "core/TrevantDocument.h"
+#include "editors/UpperBar.h"
+#include "ui/MidiImportOptionView.h"
+#include "ui/TrevantMainComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+using namespace DesktopHelpers;
+
+namespace
+{
+// The contrast ratio of two opaque colours, as WCAG defines it (1 to 21).
+double contrastRatio (juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [] (juce::Colour c)
+    {
+        const auto linear = [] (juce::uint8 v)
+        {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear (c.getRed()) + 0.7152 * linear (c.getGreen()) + 0.0722 * linear (c.getBlue());
+    };
+    const auto la = luminance (a), lb = luminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
+
+// The commonest colour in an area of a picture: what is behind the text there.
+juce::Colour commonestColour (const juce::Image& image, juce::Rectangle<int> area)
+{
+    std::map<juce::uint32, int> counts;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            ++counts[image.getPixelAt (x, y).getARGB()];
+
+    auto best = counts.begin();
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (it->second > best->second)
+            best = it;
+    return juce::Colour (best->first);
+}
+
+// The strongest contrast a pixel of the area makes with the colour behind it: its text's.
+double textContrast (const juce::Image& image, juce::Rectangle<int> area, juce::Colour behind)
+{
+    double most = 1.0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            most = std::max (most, contrastRatio (image.getPixelAt (x, y), behind));
+    return most;
+}
+
+class ImportChooserList : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = juce::File::createTempFile ("import-choice");
+        ASSERT_TRUE (folder.createDirectory());
+        inner = folder.getChildFile ("inner");
+        ASSERT_TRUE (inner.createDirectory());
+
+        // Two tracks with notes here, one in the folder inside: the number of tracks imported
+        // tells which file came in.
+        SmfBuilder::write (folder.getChildFile ("two.mid"), SmfBuilder::file (1, 96, {
+            { SmfBuilder::on (0, 2, 60, 100), SmfBuilder::off (24, 2, 60) },
+            { SmfBuilder::on (0, 5, 62, 100), SmfBuilder::off (24, 5, 62) },
+        }));
+        SmfBuilder::write (inner.getChildFile ("one.mid"), SmfBuilder::file (1, 96, {
+            { SmfBuilder::on (0, 3, 64, 100), SmfBuilder::off (24, 3, 64) },
+        }));
+
+        main = std::make_unique<TrevantMainComponent> (&document);
+        main->updateCheck = [] (const juce::String&, const juce::String&, juce::String&) { return false; };
+        main->setSize (900, 600);
+        window = std::make_unique<TestWindow> (*main);
+        window->focus (*main);
+    }
+
+    void TearDown() override
+    {
+        closeAll();
+        if (chooser != nullptr)
+            chooser->exitModalState (0);
+        TestWindow::pump (50);
+        window.reset();
+        main.reset();
+        workingFolder.setAsCurrentWorkingDirectory();
+        folder.deleteRecursively();
+    }
+
+    // Import opens the chooser, in the working folder as a program started there.
+    bool openChooser()
+    {
+        folder.setAsCurrentWorkingDirectory();
+        if (! clickUntil (main->getUpperBar().getImportButton(),
+                          [] { return TestWindow::findOnDesktop<juce::FileBrowserComponent> (0) != nullptr; }))
+            return false;
+
+        browser = TestWindow::findOnDesktop<juce::FileBrowserComponent>();
+        chooser = browser->findParentComponentOfClass<juce::FileChooserDialogBox>();
+        return chooser != nullptr && listShows (folder);
+    }
+
+    // The list shows that folder, read whole (it reads on a thread of its own), in rows as many
+    // as its entries, none highlighted yet.
+    bool listShows (const juce::File& shown)
+    {
+        return TestWindow::pumpUntil ([this, shown]
+                                      {
+                                          auto& contents = browser->getDisplayComponent()->directoryContentsList;
+                                          auto* rows = list().getViewport()->getViewedComponent();
+                                          return browser->getRoot() == shown && contents.getDirectory() == shown
+                                                 && ! contents.isStillLoading() && contents.getNumFiles() > 0
+                                                 && rows != nullptr && rows->getHeight() == contents.getNumFiles() * list().getRowHeight()
+                                                 && list().getNumSelectedRows() == 0;
+                                      });
+    }
+
+    juce::ListBox& list() { return dynamic_cast<juce::ListBox&> (*browser->getDisplayComponent()); }
+
+    // One or two clicks on the file's row, as a hand makes them; false when the list has no such row.
+    bool clickRow (const juce::File& file, int clicks = 1)
+    {
+        auto& contents = browser->getDisplayComponent()->directoryContentsList;
+        int row = -1;
+        for (int i = 0; i < contents.getNumFiles() && row < 0; ++i)
+            if (contents.getFile (i) == file)
+                row = i;
+        if (row < 0)
+            return false;
+
+        const auto at = list().getRowPosition (row, true).getCentre().toFloat();
+        const juce::ModifierKeys down (juce::ModifierKeys::leftButtonModifier);
+        TestWindow::mouseEventOn (list(), at, {}, 1000);
+        for (int i = 0; i < clicks; ++i)
+        {
+            TestWindow::mouseEventOn (list(), at, down, i == 0 ? 10 : 80);
+            TestWindow::mouseEventOn (list(), at, {}, 80);
+        }
+        TestWindow::pump (50);
+        return true;
+    }
+
+    juce::String fileBox()
+    {
+        for (auto* child : browser->getChildren())
+            if (auto* box = dynamic_cast<juce::TextEditor*> (child))
+                return box->getText();
+        return "(no file box)";
+    }
+
+    juce::Button* openButton()
+    {
+        juce::Button* found = nullptr;
+        std::function<void (juce::Component&)> search = [&] (juce::Component& c)
+        {
+            for (auto* child : c.getChildren())
+            {
+                if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->getButtonText() == "Open")
+                    found = b;
+                search (*child);
+            }
+        };
+        search (*chooser);
+        return found;
+    }
+
+    void clickOpen()
+    {
+        auto* open = openButton();
+        ASSERT_NE (open, nullptr);
+        focusWindowOf (*open);
+        TestWindow::clickComponent (*open);
+        TestWindow::pump (100);
+    }
+
+    size_t numTracks() { return document.getCurrentPattern()->getTracks().size(); }
+
+    TrevantDocument document;
+    const juce::File workingFolder = juce::File::getCurrentWorkingDirectory();
+    juce::File folder, inner;
+    std::unique_ptr<TrevantMainComponent> main;
+    std::unique_ptr<TestWindow> window;
+    juce::Component::SafePointer<juce::FileBrowserComponent> browser;
+    juce::Component::SafePointer<juce::FileChooserDialogBox> chooser;
+};
+
+TEST_F (ImportChooserList, AFileChosenInOneFolderIsNotTakenFromAnother)
+{
+    const auto round = [this] (bool doubleClick)
+    {
+        SCOPED_TRACE (doubleClick ? "a double click into the folder" : "the folder clicked, then Open");
+        document.resetToNewSong();
+        ASSERT_EQ (numTracks(), 1u);
+        ASSERT_TRUE (openChooser());
+
+        ASSERT_TRUE (clickRow (folder.getChildFile ("two.mid")));
+        EXPECT_EQ (fileBox(), "two.mid");
+        EXPECT_TRUE (openButton()->isEnabled());
+
+        if (doubleClick)
+        {
+            ASSERT_TRUE (clickRow (inner, 2));
+        }
+        else
+        {
+            // A folder highlighted chooses nothing; Open enters it.
+            ASSERT_TRUE (clickRow (inner));
+            EXPECT_EQ (browser->getHighlightedFile(), inner);
+            EXPECT_EQ (fileBox(), "");
+            EXPECT_TRUE (openButton()->isEnabled()) << "Open enters the highlighted folder";
+            clickOpen();
+            ASSERT_NE (chooser, nullptr) << "Open took the file chosen before";
+        }
+
+        // In the other folder nothing is chosen: Open takes nothing from the one left behind.
+        ASSERT_TRUE (listShows (inner));
+        EXPECT_EQ (fileBox(), "");
+        EXPECT_FALSE (openButton()->isEnabled());
+        clickOpen();
+        ASSERT_NE (chooser, nullptr) << "Open took the file chosen before";
+        EXPECT_EQ (findDialog ("MIDI file import option", 200), nullptr);
+        EXPECT_EQ (browser->getNumSelectedFiles(), 0);
+
+        // The file chosen there is the one Open takes.
+        ASSERT_TRUE (clickRow (inner.getChildFile ("one.mid")));
+        EXPECT_EQ (fileBox(), "one.mid");
+        ASSERT_TRUE (openButton()->isEnabled());
+        clickOpen();
+        ASSERT_TRUE (TestWindow::pumpUntil ([this] { return chooser == nullptr; }));
+
+        auto* options = findDialog ("MIDI file import option");
+        ASSERT_NE (options, nullptr);
+        auto* view = dynamic_cast<MidiImportOptionView*> (options->getContentComponent());
+        ASSERT_NE (view, nullptr);
+        ASSERT_TRUE (clickUntil (view->importButton, dialogLeftModalState ("MIDI file import option")));
+        ASSERT_TRUE (TestWindow::pumpUntil ([] { return findDialog ("MIDI file import option", 0) == nullptr; }));
+        EXPECT_EQ (numTracks(), 2u) << "the one track of inner/one.mid came in";
+    };
+
+    for (const bool doubleClick : { false, true })
+    {
+        round (doubleClick);
+
+        // What a failed round left open goes.
+        if (chooser != nullptr)
+            chooser->exitModalState (0);
+        if (auto* options = findDialog ("MIDI file import option", 0))
+            options->exitModalState (0);
+        TestWindow::pumpUntil ([this] { return chooser == nullptr && findDialog ("MIDI file import option", 0) == nullptr; });
+    }
+}
+
+// Every text of the list reads at least as well as WCAG asks of body text (4.5:1), also on a
+// selected row; the selection stands out from the list as the File dialog's does, in its colour.
+TEST_F (ImportChooserList, TheListReadsWellAndShowsItsSelection)
+{
+    ASSERT_TRUE (openChooser());
+    const auto file = folder.getChildFile ("two.mid");
+    auto& contents = browser->getDisplayComponent()->directoryContentsList;
+    int row = -1;
+    for (int i = 0; i < contents.getNumFiles(); ++i)
+        if (contents.getFile (i) == file)
+            row = i;
+    ASSERT_GE (row, 0);
+
+    const auto rowArea = list().getRowPosition (row, true);
+    ASSERT_GT (rowArea.getWidth(), 450) << "wide enough for the size and date columns";
+    const auto sizeX = juce::roundToInt ((float) rowArea.getWidth() * 0.7f);
+    const auto nameArea = rowArea.withTrimmedLeft (32).withWidth (sizeX - 32);
+    const auto detailsArea = rowArea.withTrimmedLeft (sizeX);
+    const auto listBackground = list().findColour (juce::ListBox::backgroundColourId);
+
+    for (const bool selected : { false, true })
+    {
+        SCOPED_TRACE (selected ? "selected" : "not selected");
+        if (selected)
+        {
+            ASSERT_TRUE (clickRow (file));
+            ASSERT_EQ (browser->getHighlightedFile(), file);
+        }
+
+        const auto picture = TestWindow::snapshot (list());
+        const auto behind = commonestColour (picture, rowArea);
+        if (selected)
+        {
+            EXPECT_EQ (behind, selectedRowColour) << behind.toDisplayString (false);
+            EXPECT_GE (contrastRatio (behind, listBackground), 2.5) << behind.toDisplayString (false) << " on "
+                                                                   << listBackground.toDisplayString (false);
+        }
+        else
+        {
+            EXPECT_EQ (behind, listBackground) << behind.toDisplayString (false);
+        }
+
+        EXPECT_GE (textContrast (picture, nameArea, behind), 4.5) << "the name";
+        EXPECT_GE (textContrast (picture, detailsArea, behind), 4.5) << "the size and date";
+    }
+}
+}
