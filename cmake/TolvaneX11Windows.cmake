@@ -323,6 +323,86 @@ if(tolvane_xws_text)
 else()
     message(WARNING "No settings programs started in a plug-in's host: not applied, the window system is not copied")
 endif()
+
+# A window manager raises the frame of a window that asks to be the active one, as JUCE's windows
+# ask at every mouse press. On a busy machine that answer comes after the press opened a menu (a
+# combo box's list), and JUCE took the frame's ConfigureNotify for a drag of the window by its
+# title bar: the menu closed as it opened, the click lost. A frame's ConfigureNotify closes the
+# menus over the window inside only when the frame moved or changed size; raised, the frame may
+# have come over them (a menu's window is no window manager's to keep on top), and they are
+# raised over it again.
+if(tolvane_xws_text)
+    tolvane_mend_juce_text(tolvane_xws_text "${tolvane_gui_dir}/native/x11/juce_linux_XWindowSystem.cpp"
+        "Menus kept open when a window manager raises a window"
+        [=[
+void XWindowSystem::destroyWindow (::Window windowH)
+{
+    reportedPlaces.erase (windowH);
+]=] [=[
+namespace
+{
+    // Where the frame around each top-level window stood at its last ConfigureNotify, by the
+    // window inside.
+    struct FramePlace
+    {
+        ::Window frame = 0;
+        int x = 0, y = 0, width = 0, height = 0, border = 0;
+
+        bool operator== (const FramePlace& other) const noexcept
+        {
+            return frame == other.frame && x == other.x && y == other.y && width == other.width
+                && height == other.height && border == other.border;
+        }
+    };
+
+    std::map<::Window, FramePlace> framePlaces;
+
+    // A ConfigureNotify of the frame around the window: whether the frame moved or changed size
+    // since the last one (restacked only, it did not). The first one of a frame counts as a move.
+    bool frameMovedOrResized (::Window windowH, const XConfigureEvent& configure)
+    {
+        const FramePlace now { configure.window, configure.x, configure.y, configure.width, configure.height,
+                               configure.border_width };
+        const auto known = framePlaces.find (windowH);
+        const bool changed = known == framePlaces.end() || ! (known->second == now);
+        framePlaces[windowH] = now;
+        return changed;
+    }
+}
+
+void XWindowSystem::destroyWindow (::Window windowH)
+{
+    reportedPlaces.erase (windowH);
+    framePlaces.erase (windowH);
+]=]
+        [=[
+    if (configure.window != peerHandle && isParentWindowOf (configure.window, peerHandle))
+        dismissBlockingModals (peer);
+]=] [=[
+    if (configure.window != peerHandle && isParentWindowOf (configure.window, peerHandle))
+    {
+        if (frameMovedOrResized (peerHandle, configure))
+        {
+            dismissBlockingModals (peer);
+        }
+        else if (peer->getComponent().isCurrentlyBlockedByAnotherModalComponent())
+        {
+            // The menus over the window, the one shown last on top.
+            auto& modals = *ModalComponentManager::getInstance();
+
+            for (int i = modals.getNumModalComponents(); --i >= 0;)
+                if (auto* modal = modals.getModalComponent (i); modal != nullptr && modal->isVisible())
+                    if (auto* modalPeer = modal->getPeer(); modalPeer != nullptr && (modalPeer->getStyleFlags() & ComponentPeer::windowIsTemporary) != 0)
+                    {
+                        XWindowSystemUtilities::ScopedXLock xLock;
+                        X11Symbols::getInstance()->xMapRaised (display, (::Window) modalPeer->getNativeHandle());
+                    }
+        }
+    }
+]=])
+else()
+    message(WARNING "Menus kept open when a window manager raises a window: not applied, the window system is not copied")
+endif()
 tolvane_patch_juce_file(tolvane_lw_text "${tolvane_gui_dir}/native/juce_linux_Windowing.cpp"
     "Window places for X11 windows" "${tolvane_lw_first_paint}" "")
 # The window system is swapped in whole or not at all.

@@ -23,6 +23,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -60,6 +61,22 @@ void putNoteAttributes (int step, int note, const NoteEvent& cell, Put&& put)
     put ("selected", cell.selected ? 1 : 0);
     put ("muted", cell.muted ? 1 : 0);
     put ("Probability", (double) cell.probability);
+}
+
+// The identity a snapshot's note names; 0 for none (or anything but a plain number).
+uint32_t noteIdentityOf (const juce::XmlElement& noteXml)
+{
+    const auto text = noteXml.getStringAttribute (Track::noteIdentityAttribute);
+
+    if (text.isEmpty() || text.length() > 10 || ! text.containsOnly ("0123456789"))
+        return 0;
+
+    uint64_t identity = 0;
+
+    for (auto c : text)
+        identity = identity * 10 + (uint64_t) (c - '0');
+
+    return identity <= std::numeric_limits<uint32_t>::max() ? (uint32_t) identity : 0;
 }
 
 int subNotesToWrite (const NoteEvent& cell)
@@ -125,23 +142,29 @@ void Track::putSettingsOutsideUndo (juce::XmlElement& element, juce::XmlElement*
     });
 
     // Which notes are selected is no undo step either: a note the track holds now keeps its
-    // flag, on both sides, unless the step itself changed it; a note the step adds or removes
-    // comes back as it was when it went.
+    // flag, on both sides, unless the step itself changed it; a note the step adds, removes or
+    // moves comes back as it was when it went. A note is matched as itself where it stands: the
+    // note a move brought onto a place is not the one that left it.
     const auto notesOf = [] (juce::XmlElement* side) { return side != nullptr ? side->getChildByName ("Notes") : nullptr; };
 
     XmlText::setChildrenUnlessChanged (notesOf (&element), notesOf (otherSide), "selected",
         [] (const juce::XmlElement& noteXml)
         {
-            return std::make_pair (noteXml.getIntAttribute ("Index", -1), noteXml.getIntAttribute ("NoteNo", -1));
+            return std::make_tuple (noteIdentityOf (noteXml), noteXml.getIntAttribute ("Index", -1), noteXml.getIntAttribute ("NoteNo", -1));
         },
         [this] (const juce::XmlElement& noteXml) -> std::optional<int>
         {
             const auto& cell = getNoteEvent (noteXml.getIntAttribute ("Index", -1), noteXml.getIntAttribute ("NoteNo", -1));
-            return cell.present ? std::optional<int> (cell.selected ? 1 : 0) : std::nullopt;
+            const auto identity = noteIdentityOf (noteXml);
+
+            if (! cell.present || (identity != 0 && identity != cell.getIdentity()))
+                return std::nullopt;
+
+            return cell.selected ? 1 : 0;
         });
 }
 
-std::unique_ptr<juce::XmlElement> Track::createXml (bool withoutNotes) const
+std::unique_ptr<juce::XmlElement> Track::createXml (bool withoutNotes, bool withNoteIdentities) const
 {
     auto xml = std::make_unique<juce::XmlElement> ("Track");
     putAttributes ([&xml] (const char* attributeName, const auto& value) { xml->setAttribute (attributeName, value); });
@@ -167,6 +190,9 @@ std::unique_ptr<juce::XmlElement> Track::createXml (bool withoutNotes) const
                 notesXml->prependChildElement (noteXml);
                 putNoteAttributes (s, stored->first, cell,
                                    [noteXml] (const char* attributeName, const auto& value) { noteXml->setAttribute (attributeName, value); });
+
+                if (withNoteIdentities)
+                    noteXml->setAttribute (noteIdentityAttribute, juce::String ((juce::int64) cell.getIdentity()));
 
                 for (int j = 0; j < subNotesToWrite (cell); ++j)
                     noteXml->createNewChildElement ("SubNote")
@@ -913,6 +939,12 @@ void Track::readNotes (const Notes& notesXml, int size)
             if (auto* subNote = noteXml->getChildElement (i))
                 data.deltaVelRelAdditive[i] = XmlText::getFloat (*subNote, "DeltaVelRelAdditive", 0.0f);
 
-        writeCell (step, note, data);
+        // Only a snapshot's element names identities; a file's notes get new ones.
+        uint32_t identity = 0;
+
+        if constexpr (std::is_same_v<Notes, juce::XmlElement>)
+            identity = noteIdentityOf (*noteXml);
+
+        writeCell (step, note, data, identity);
     }
 }

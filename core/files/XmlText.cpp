@@ -68,6 +68,50 @@ juce::String toText (const juce::XmlElement& element)
     return element.toString (format);
 }
 
+bool isSameTextApartFrom (const juce::XmlElement& a, const juce::XmlElement& b, const char* attributeName)
+{
+    if (a.isTextElement() || b.isTextElement())
+        return a.isTextElement() == b.isTextElement() && a.getText() == b.getText();
+
+    if (a.getTagName() != b.getTagName())
+        return false;
+
+    // The attributes in their order, which the text keeps.
+    const int numA = a.getNumAttributes(), numB = b.getNumAttributes();
+    int i = 0, j = 0;
+
+    for (;;)
+    {
+        while (i < numA && a.getAttributeName (i) == attributeName)
+            ++i;
+        while (j < numB && b.getAttributeName (j) == attributeName)
+            ++j;
+
+        if (i == numA || j == numB)
+        {
+            if (i != numA || j != numB)
+                return false;
+
+            break;
+        }
+
+        if (a.getAttributeName (i) != b.getAttributeName (j) || a.getAttributeValue (i) != b.getAttributeValue (j))
+            return false;
+
+        ++i;
+        ++j;
+    }
+
+    auto* childA = a.getFirstChildElement();
+    auto* childB = b.getFirstChildElement();
+
+    for (; childA != nullptr && childB != nullptr; childA = childA->getNextElement(), childB = childB->getNextElement())
+        if (! isSameTextApartFrom (*childA, *childB, attributeName))
+            return false;
+
+    return childA == nullptr && childB == nullptr;
+}
+
 juce::int64 textBytes (const juce::XmlElement& element)
 {
     CountingOutputStream counter;

@@ -47,6 +47,10 @@ namespace XmlText
 
     juce::String toText (const juce::XmlElement& element);
 
+    // Whether toText writes the two the same once every attribute of that name is left out of
+    // both (at any depth).
+    bool isSameTextApartFrom (const juce::XmlElement& a, const juce::XmlElement& b, const char* attributeName);
+
     // The length in bytes of toText's text, counted without making it.
     juce::int64 textBytes (const juce::XmlElement& element);
 
@@ -106,6 +110,9 @@ namespace XmlText
     // of a track, the instances of a song), paired by a key. valueNow gives the value of what a
     // child stands for now, none when it is not there now (the child is left as it is). A child
     // only the other side holds takes the value outright: it comes back as it was when it went.
+    // A value the change itself set (the sides differ) comes back with it while it is still
+    // what the change left; once it was set otherwise since (a selection the person made), it
+    // stays so on both sides, as a value the change left alone.
     template <typename KeyOf, typename ValueNow>
     void setChildrenUnlessChanged (juce::XmlElement* parent, juce::XmlElement* otherParent, const char* name,
                                    KeyOf&& keyOf, ValueNow&& valueNow)
@@ -128,8 +135,19 @@ namespace XmlText
                     others.erase (found);
                 }
 
-                if (const auto now = valueNow (*child))
-                    setUnlessChanged (*child, other, name, *now);
+                const auto now = valueNow (*child);
+
+                if (! now.has_value())
+                    continue;
+
+                if (other != nullptr && child->getStringAttribute (name) != other->getStringAttribute (name)
+                    && other->getStringAttribute (name) == juce::String (*now))
+                    continue;
+
+                if (other != nullptr)
+                    other->setAttribute (name, *now);
+
+                child->setAttribute (name, *now);
             }
         }
 

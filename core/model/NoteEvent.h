@@ -30,6 +30,11 @@ struct NoteEvent : NoteData
 
     NoteData getData() const noexcept { return static_cast<const NoteData&> (*this); }
 
+    // Which note this is, for this run of the program: it stays with the note while it is edited
+    // or moved, and so does it through an undo step's snapshot; a new note, a copy and a note read
+    // from a file get a new one. Never written to files. 0 for a cell that never held a note.
+    uint32_t getIdentity() const noexcept { return identity; }
+
 private:
     friend class Track;
 
@@ -38,6 +43,8 @@ private:
     uint32_t entryGeneration = 0;
     int32_t firstEntry = -1;
     int8_t entryCount = 0;
+    // Last, where the cell had room to spare: a note costs no more memory for it.
+    uint32_t identity = 0;
 };
 
 // One entry of the document's note clipboard.
@@ -48,12 +55,14 @@ struct CopiedNote
     NoteData data;
 };
 
-// A note taking part in a move or resize gesture: where it comes from and its data at the start.
+// A note taking part in a move or resize gesture: where it comes from, its data at the start
+// and which note it is.
 struct DraggedNote
 {
     int originStep = 0;
     int originNote = 0;
     NoteData data;
+    uint32_t identity = 0;
 };
 
 // Bits of TrackInfoUpdateListener::trackInfoUpdated.

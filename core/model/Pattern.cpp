@@ -161,7 +161,7 @@ int Pattern::getNextTrackNumbering() const
 }
 
 //==============================================================================
-std::unique_ptr<juce::XmlElement> Pattern::createXml() const
+std::unique_ptr<juce::XmlElement> Pattern::createXml (bool withNoteIdentities) const
 {
     auto xml = std::make_unique<juce::XmlElement> ("Pattern");
     xml->setAttribute ("numBeats", numBeats);
@@ -172,7 +172,7 @@ std::unique_ptr<juce::XmlElement> Pattern::createXml() const
     XmlText::ChildAppender children (*xml);
 
     for (auto& track : tracks)
-        if (auto trackXml = track->createXml (false))
+        if (auto trackXml = track->createXml (false, withNoteIdentities))
             children.add (std::move (trackXml));
 
     children.link();

@@ -48,8 +48,9 @@ public:
     template <typename Element>
     static int numBeatsToRead (const Element& element);
 
-    // The "Pattern" element with every track.
-    std::unique_ptr<juce::XmlElement> createXml() const;
+    // The "Pattern" element with every track; an undo step's snapshot names the identities of
+    // the notes (Track::createXml).
+    std::unique_ptr<juce::XmlElement> createXml (bool withNoteIdentities = false) const;
     // The same element as text (as XmlText::toText writes the tree); withoutTracks leaves
     // the tracks out.
     void writeXml (XmlTextWriter& writer, bool withoutTracks = false) const;

@@ -10,12 +10,12 @@ NonRecoverablePatternChangeAction::NonRecoverablePatternChangeAction (TrevantDoc
 
 void NonRecoverablePatternChangeAction::captureBefore (const Pattern& pattern)
 {
-    before = pattern.createXml();
+    before = pattern.createXml (true);
 }
 
 void NonRecoverablePatternChangeAction::captureAfter (const Pattern& pattern)
 {
-    after = pattern.createXml();
+    after = pattern.createXml (true);
 }
 
 void NonRecoverablePatternChangeAction::apply (juce::XmlElement* state, juce::XmlElement* otherSide)

@@ -6,7 +6,7 @@
 //==============================================================================
 PatternAdditionAction::PatternAdditionAction (TrevantDocument* doc, const Pattern& pattern,
                                               const juce::String& following)
-    : document (doc), patternUuid (pattern.getUuid()), patternXml (pattern.createXml()),
+    : document (doc), patternUuid (pattern.getUuid()), patternXml (pattern.createXml (true)),
       followingUuid (following)
 {
 }
@@ -40,7 +40,7 @@ void PatternAdditionAction::redo()
 //==============================================================================
 PatternRemovalAction::PatternRemovalAction (TrevantDocument* doc, const Pattern& pattern,
                                             const juce::String& following)
-    : document (doc), patternXml (pattern.createXml()), patternUuid (pattern.getUuid()),
+    : document (doc), patternXml (pattern.createXml (true)), patternUuid (pattern.getUuid()),
       followingUuid (following)
 {
 }

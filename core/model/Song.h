@@ -107,8 +107,9 @@ public:
     // Writes into a "Song" element what no undo step records, so that an undo or redo that
     // rebuilds the song from it keeps it as it is now: the loop flag and the selection flag of
     // every instance the song holds now. Given the element of the step's other side, only what
-    // the step itself left alone (the same on both sides) is written, into both; an instance
-    // the step adds or removes comes back as it was when it went.
+    // the step itself left alone (the same on both sides) is written, into both, and a selection
+    // flag the step changed that the person changed since; an instance the step adds or removes
+    // comes back as it was when it went.
     void putSettingsOutsideUndo (juce::XmlElement& element, juce::XmlElement* otherSide) const;
 
     // What a "Song" element holds, read before the song changes, so that only the exchange

@@ -253,9 +253,24 @@ void Track::dropCellIfEmpty (int step, int note)
         noteGrid.erase (step, note);
 }
 
-void Track::writeCell (int step, int note, const NoteData& data)
+uint32_t Track::newNoteIdentity() noexcept
+{
+    static std::atomic<uint32_t> last { 0 };
+
+    for (;;)
+        if (const auto identity = ++last; identity != 0)
+            return identity;
+}
+
+void Track::writeCell (int step, int note, const NoteData& data, uint32_t identity)
 {
     auto& cell = noteGrid.obtain (step, note);
+
+    if (identity != 0)
+        cell.identity = identity;
+    else if (! cell.present || cell.identity == 0)
+        cell.identity = newNoteIdentity();
+
     static_cast<NoteData&> (cell) = data;
     cell.present = true;
     cell.modulatedVelocity = 1.0f;

@@ -346,8 +346,13 @@ public:
     void addNotesToMidiSequence (juce::MidiMessageSequence& sequence, double offsetBeats) const;
 
     //==============================================================================
-    // The "Track" element; withoutNotes leaves "Notes" empty.
-    std::unique_ptr<juce::XmlElement> createXml (bool withoutNotes) const;
+    // The "Track" element; withoutNotes leaves "Notes" empty. An undo step's snapshot takes
+    // withNoteIdentities: each note also names its identity (which no file holds), and a track
+    // built from the element has the same notes, not only notes in the same places.
+    std::unique_ptr<juce::XmlElement> createXml (bool withoutNotes, bool withNoteIdentities = false) const;
+
+    // The attribute of a note's identity in a snapshot.
+    static constexpr const char* noteIdentityAttribute = "identity";
 
     // The same element, with its notes, as text (as XmlText::toText writes the tree).
     void writeXml (XmlTextWriter& writer) const;
@@ -358,8 +363,10 @@ public:
     // an element keeps them as they are now. Given the element of the step's other side, only
     // the settings the step itself left alone (the same on both sides) are written, into both:
     // one the step changed (a command that moves the selection) comes back with it. So are the
-    // selection flags of the notes the track holds now, note by note; a note the step adds or
-    // removes comes back as it was when it went.
+    // selection flags of the notes the track holds now, note by note, each note matched as
+    // itself where it stands (the element needs the identities of a snapshot), except that a
+    // flag the step changed and the person changed since stays as the person left it; a note the
+    // step adds, removes or moves comes back as it was when it went.
     void putSettingsOutsideUndo (juce::XmlElement& element, juce::XmlElement* otherSide = nullptr) const;
 
     // At least the length of the text writeXml writes where tracks stand in a song file, with
@@ -487,12 +494,17 @@ private:
     // A cell with no note and no selection flag has nothing to keep: it is dropped.
     void dropCellIfEmpty (int step, int note);
 
-    // The cell written, listed when inside the range; no rebuild, no modified mark.
-    void writeCell (int step, int note, const NoteData& data);
+    // The cell written, listed when inside the range; no rebuild, no modified mark. The note
+    // takes the identity given; without one, a note written over a note keeps that note's, and
+    // a note written into an empty cell gets a new one.
+    void writeCell (int step, int note, const NoteData& data, uint32_t identity = 0);
     // The cell cleared and unlisted; no rebuild, no modified mark. False when it was empty.
     // A selection flag stays on the cleared cell.
     bool clearCell (int step, int note);
     void relistAllNotes();
+    // A note identity no note of this program has had yet (after four billion notes, one that
+    // none has had for that long).
+    static uint32_t newNoteIdentity() noexcept;
 
     // Schedule internals.
     bool hasLiveEntries (const NoteEvent& cell) const noexcept;

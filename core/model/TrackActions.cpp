@@ -26,7 +26,7 @@ std::unique_ptr<juce::XmlElement> copyOf (const juce::XmlElement* element)
 //==============================================================================
 TrackPresenceAction::TrackPresenceAction (TrevantDocument* doc, const juce::String& patternId,
                                           const Track& track, const juce::String& following)
-    : document (doc), patternUuid (patternId), trackXml (track.createXml (false)),
+    : document (doc), patternUuid (patternId), trackXml (track.createXml (false, true)),
       trackUuid (track.getUuid()), followingUuid (following)
 {
 }
@@ -130,12 +130,12 @@ NonRecoverableTrackContnetChangeAction::NonRecoverableTrackContnetChangeAction (
 void NonRecoverableTrackContnetChangeAction::captureBefore (const Track& track)
 {
     trackUuid = track.getUuid();
-    before = track.createXml (false);
+    before = track.createXml (false, true);
 }
 
 void NonRecoverableTrackContnetChangeAction::captureAfter (const Track& track)
 {
-    after = track.createXml (false);
+    after = track.createXml (false, true);
 }
 
 bool NonRecoverableTrackContnetChangeAction::isChanged() const
@@ -143,7 +143,8 @@ bool NonRecoverableTrackContnetChangeAction::isChanged() const
     if (before == nullptr || after == nullptr)
         return before != after;
 
-    return XmlText::toText (*before) != XmlText::toText (*after);
+    // Notes written anew as they were (a sequence written again) are no change to record.
+    return ! XmlText::isSameTextApartFrom (*before, *after, Track::noteIdentityAttribute);
 }
 
 void NonRecoverableTrackContnetChangeAction::apply (juce::XmlElement* state, juce::XmlElement* otherSide)

@@ -587,7 +587,7 @@ void Track::beginNoteDrag (bool resize, int anchorNote)
             const auto& cell = step.cells.at (note);
 
             if (cell.selected)
-                dragNotes[s * numNotes + note] = { s, note, cell.getData() };
+                dragNotes[s * numNotes + note] = { s, note, cell.getData(), cell.getIdentity() };
         }
     }
 }
@@ -674,7 +674,7 @@ bool Track::commitNoteDrag (bool keepOriginals)
             const auto* origin = storedCell (dragged.originStep, dragged.originNote);
             const auto data = origin != nullptr ? origin->getData() : dragged.data;
             changed = changed || data.durationTick != dragged.data.durationTick;
-            writeCell (dragged.originStep, dragged.originNote, data);
+            writeCell (dragged.originStep, dragged.originNote, data, dragged.identity);
             written = true;
         }
 
@@ -693,11 +693,12 @@ bool Track::commitNoteDrag (bool keepOriginals)
                 if (isMoved (key, dragged))
                     changed = clearCell (dragged.originStep, dragged.originNote) || changed;
 
+        // A moved note stays itself; a copy is a note of its own.
         for (auto& [key, dragged] : dragNotes)
         {
             if (isMoved (key, dragged))
             {
-                writeCell (key / numNotes, key % numNotes, dragged.data);
+                writeCell (key / numNotes, key % numNotes, dragged.data, keepOriginals ? 0 : dragged.identity);
                 changed = written = true;
             }
         }

@@ -75,7 +75,7 @@ void Track::setSubdivision (int stepsPerBeat)
         {
             if (cell.present)
             {
-                writeCell (target, note, cell.getData());
+                writeCell (target, note, cell.getData(), cell.getIdentity());
                 written = true;
             }
         }

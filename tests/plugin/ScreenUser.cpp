@@ -179,6 +179,77 @@ void* ScreenUser::ownerOf (void* nativeWindow) const
     return reinterpret_cast<void*> (owner);
 }
 
+void* ScreenUser::topLevelOf (void* nativeWindow) const
+{
+    auto* d = x (display);
+    auto window = (Window) reinterpret_cast<juce::pointer_sized_uint> (nativeWindow);
+
+    for (;;)
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (d, window, &root, &parent, &children, &count) == 0)
+            return nullptr;
+        if (children != nullptr)
+            XFree (children);
+        if (parent == root || parent == 0)
+            return reinterpret_cast<void*> (window);
+        window = parent;
+    }
+}
+
+bool ScreenUser::isAbove (void* topLevelWindow, void* otherTopLevelWindow) const
+{
+    auto* d = x (display);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (d, DefaultRootWindow (d), &root, &parent, &children, &count) == 0)
+        return false;
+
+    // Bottom to top.
+    int a = -1, b = -1;
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        if (children[i] == (Window) reinterpret_cast<juce::pointer_sized_uint> (topLevelWindow))
+            a = (int) i;
+        if (children[i] == (Window) reinterpret_cast<juce::pointer_sized_uint> (otherTopLevelWindow))
+            b = (int) i;
+    }
+    if (children != nullptr)
+        XFree (children);
+    return a >= 0 && b >= 0 && a > b;
+}
+
+void ScreenUser::watchTopLevelWindows()
+{
+    auto* d = x (display);
+    XSelectInput (d, DefaultRootWindow (d), SubstructureNotifyMask);
+    XSync (d, False);
+}
+
+bool ScreenUser::waitForConfigureOf (void* topLevelWindow, int timeoutMs)
+{
+    auto* d = x (display);
+    const auto window = (Window) reinterpret_cast<juce::pointer_sized_uint> (topLevelWindow);
+
+    return TestWindow::pumpUntil ([d, window]
+    {
+        XEvent e {};
+        bool seen = false;
+        while (XCheckMaskEvent (d, SubstructureNotifyMask, &e))
+            seen = seen || (e.type == ConfigureNotify && e.xconfigure.window == window);
+        return seen;
+    }, timeoutMs);
+}
+
+void ScreenUser::moveTopLevel (void* topLevelWindow, juce::Point<int> position)
+{
+    XMoveWindow (x (display), (Window) reinterpret_cast<juce::pointer_sized_uint> (topLevelWindow), position.x, position.y);
+    XFlush (x (display));
+}
+
 void ScreenUser::announceWorkArea (juce::Rectangle<int> area)
 {
     auto* d = x (display);

@@ -65,6 +65,25 @@ public:
     // it; null when it names none.
     void* ownerOf (void* nativeWindow) const;
 
+    // The top-level window a window (a peer's native handle) is in: the window manager's frame
+    // around it, or the window itself when it is not framed.
+    void* topLevelOf (void* nativeWindow) const;
+
+    // Whether the X server shows one top-level window (see topLevelOf) above another.
+    bool isAbove (void* topLevelWindow, void* otherTopLevelWindow) const;
+
+    // Watches the top-level windows from now on (what the X server tells of their changes).
+    void watchTopLevelWindows();
+
+    // Waits, running the host's message loop, until the X server reports that a top-level window
+    // (see topLevelOf) was restacked, moved or resized since the watch began or the last wait
+    // returned; false when it does not within timeoutMs.
+    bool waitForConfigureOf (void* topLevelWindow, int timeoutMs);
+
+    // Moves a top-level window (see topLevelOf) to a place on the screen, as a window manager
+    // moves the frame a person drags by its title bar.
+    void moveTopLevel (void* topLevelWindow, juce::Point<int> position);
+
     // The work area a desktop's window manager announces on the root window (_NET_WORKAREA), as
     // one there would: the framework asks the screens' own sizes and scale factors (XRandR) only
     // when there is one. Withdrawn, the screen is as the virtual one starts.

@@ -84,6 +84,20 @@ public:
         managing = false;
     }
 
+    // Stops it, and lets it go on: what clients ask of it meanwhile waits, and is answered once
+    // it goes on, late, as a window manager answers on a busy machine.
+    void pause()
+    {
+        if (pid > 0)
+            ::kill (pid, SIGSTOP);
+    }
+
+    void resume()
+    {
+        if (pid > 0)
+            ::kill (pid, SIGCONT);
+    }
+
     // The frame's size around a client: left, right, top and bottom.
     static constexpr int frameLeft = 1, frameRight = 1, frameTop = 20, frameBottom = 1;
 

@@ -1,6 +1,8 @@
 #include "RollInMainWindow.h"
 
 #include "editors/LevelView.h"
+#include "editors/PatternUpperBar.h"
+#include "ui/DesktopHelpers.h"
 
 #include <functional>
 #include <set>
@@ -18,6 +20,19 @@ Steps stepsOfNotes (const Track& track, bool onlySelected)
         if (const auto& cell = track.getNoteEvent (s, 60); cell.present && (cell.selected || ! onlySelected))
             steps.insert (s);
     return steps;
+}
+
+// The item of an open popup menu that shows that text.
+juce::Component* findMenuItem (juce::Component& menu, const juce::String& text)
+{
+    for (auto* child : menu.getChildren())
+    {
+        if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
+            return child;
+        if (auto* inside = findMenuItem (*child, text))
+            return inside;
+    }
+    return nullptr;
 }
 
 LevelView& velocityLane (TrackPanel& row)
@@ -126,5 +141,129 @@ TEST (PianoRollUndoKeys, UndoAndRedoLeaveTheNoteSelectionAsItIsNow)
         EXPECT_EQ (stepsOfNotes (w.track(), true), c.selectedAfterRedo) << "after Ctrl+Y";
         if (c.notesAfterRedo.count (8) != 0)
             EXPECT_FLOAT_EQ (w.track().getNoteEvent (8, 60).velocity, editedVelocity) << "after Ctrl+Y";
+    }
+}
+
+// Notes a step moves onto places other notes of the same move stood on are matched as
+// themselves: with notes at 0 and the others, the person selects the others and moves them
+// (keys or mouse), then selects the note at 0 alone. Ctrl+Z brings every moved note back to
+// its place as it was when it left it, selected, whatever note stood there after the move; the
+// note at 0 keeps its selection. Ctrl+Y takes them back where the undo found them, as they were
+// then. So it is when another step came between that rebuilt the track from its snapshot (its
+// pattern's length changed, the track removed), undone first: the notes stay themselves.
+TEST (PianoRollUndoKeys, MovedNotesComeBackAsThemselvesWhereOthersStood)
+{
+    struct MoveCase
+    {
+        const char* name;
+        Steps notes, moved;
+        std::function<void (RollInMainWindow&)> move;      // one undo step, through the window
+        Steps notesAfterMove;
+        std::function<void (RollInMainWindow&)> between;   // none, or one more undo step
+    };
+
+    const auto clickNote = [] (RollInMainWindow& w, int step, juce::ModifierKeys mods)
+    {
+        w.window->click (w.at (step + 0.5, 60), mods);
+    };
+    const auto rightKey = [] (RollInMainWindow& w) { w.window->key (juce::KeyPress (juce::KeyPress::rightKey)); };
+    const auto clickInBar = [] (RollInMainWindow& w, juce::Component& c)
+    {
+        w.window->click ((c.getScreenBounds().getCentre() - w.main->getScreenPosition()).toFloat());
+    };
+
+    const MoveCase cases[] = {
+        { "two notes moved right by a key, one onto the other's place", { 0, 8, 9 }, { 8, 9 }, rightKey, { 0, 9, 10 }, {} },
+        { "three notes moved left by a key, two onto the others' places", { 0, 8, 9, 10 }, { 8, 9, 10 },
+          [] (RollInMainWindow& w) { w.window->key (juce::KeyPress (juce::KeyPress::leftKey)); },
+          { 0, 7, 8, 9 }, {} },
+        { "two notes dragged right by the mouse, one onto the other's place", { 0, 8, 9 }, { 8, 9 },
+          [] (RollInMainWindow& w)
+          {
+              w.window->press (w.at (9.5, 60));
+              w.window->drag (w.at (9.9, 60));
+              w.window->drag (w.at (10.5, 60));
+              w.window->release (w.at (10.5, 60));
+          },
+          { 0, 9, 10 }, {} },
+        { "moved by a key, then the pattern's length changed", { 0, 8, 9 }, { 8, 9 }, rightKey, { 0, 9, 10 },
+          [] (RollInMainWindow& w)
+          {
+              // The arrow: the box's text takes a click for typing.
+              auto& combo = w.main->getPatternUpperBar().getLengthCombo();
+              const auto box = combo.getScreenBounds();
+              w.window->click ((juce::Point<int> (box.getRight() - box.getHeight() / 2, box.getCentreY())
+                                - w.main->getScreenPosition()).toFloat());
+              auto* menu = DesktopHelpers::findMenu (TestWindow::patientMs);
+              ASSERT_NE (menu, nullptr);
+              TestWindow::pump (300);   // a menu ignores a release right after it opens
+              auto* item = findMenuItem (*menu, "16 beats");
+              ASSERT_NE (item, nullptr);
+              TestWindow::clickComponent (*item);
+              ASSERT_TRUE (TestWindow::pumpUntil ([&w] { return w.pattern->getNumBeats() == 16 && waitForRows (*w.main); }));
+          } },
+        { "moved by a key, then the track removed", { 0, 8, 9 }, { 8, 9 }, rightKey, { 0, 9, 10 },
+          [clickInBar] (RollInMainWindow& w) { clickInBar (w, w.main->getPatternUpperBar().getRemoveButton()); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RollInMainWindow w;
+        auto& actions = w.document.getActionManager();
+        w.document.editTool = PianoRoll::selectTool;
+        w.track().clearSteps (0, -1);
+        for (int step : c.notes)
+            w.track().setNote (step, 60, note (0.5f, 120, false), true);
+        actions.clear();
+
+        const auto showNotes = [&w]
+        {
+            ASSERT_TRUE (waitForRows (*w.main));
+            auto& roll = w.roll();
+            roll.setVerticalScroll ((float) (roll.getNumRows() - 1 - roll.noteNumberToRow (60)) * roll.getRowHeight()
+                                    - (float) roll.getHeight() / 2.0f);
+            ASSERT_TRUE (w.window->focus (roll));
+        };
+        showNotes();
+
+        bool first = true;
+        for (int step : c.moved)
+        {
+            clickNote (w, step, first ? juce::ModifierKeys() : shift);
+            first = false;
+        }
+        ASSERT_EQ (stepsOfNotes (w.track(), true), c.moved);
+        ASSERT_EQ (actions.getNumActions(), 0);
+
+        c.move (w);
+        ASSERT_EQ (actions.getNumActions(), 1);
+        ASSERT_EQ (stepsOfNotes (w.track(), false), c.notesAfterMove);
+
+        clickNote (w, 0, {});
+        ASSERT_EQ (actions.getNumActions(), 1);
+        ASSERT_EQ (stepsOfNotes (w.track(), true), Steps ({ 0 }));
+
+        if (c.between)
+        {
+            c.between (w);
+            ASSERT_EQ (actions.getNumActions(), 2);
+            w.window->key (juce::KeyPress ('z', ctrl, 0));
+            TestWindow::pump (10);
+            ASSERT_EQ (actions.getCursor(), 1);
+            showNotes();
+            EXPECT_EQ (stepsOfNotes (w.track(), false), c.notesAfterMove) << "after the step between was undone";
+            EXPECT_EQ (stepsOfNotes (w.track(), true), Steps ({ 0 })) << "after the step between was undone";
+        }
+
+        w.window->key (juce::KeyPress ('z', ctrl, 0));
+        TestWindow::pump (10);
+        EXPECT_EQ (stepsOfNotes (w.track(), false), c.notes) << "after Ctrl+Z";
+        EXPECT_EQ (stepsOfNotes (w.track(), true), c.notes) << "after Ctrl+Z";
+
+        w.window->key (juce::KeyPress ('y', ctrl, 0));
+        TestWindow::pump (10);
+        EXPECT_EQ (stepsOfNotes (w.track(), false), c.notesAfterMove) << "after Ctrl+Y";
+        EXPECT_EQ (stepsOfNotes (w.track(), true), Steps ({ 0 })) << "after Ctrl+Y";
     }
 }

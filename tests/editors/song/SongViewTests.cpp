@@ -3,7 +3,9 @@
 #include "editors/song/SongStructureView.h"
 #include "editors/song/SongUpperBar.h"
 #include "editors/EditorTestSupport.h"
+#include "support/FirstRefresh.h"
 #include "ui/ShortcueKeyManager.h"
+#include "ui/TrevantMainComponent.h"
 #include "ui/widgets/MenuItems.h"
 
 using namespace EditorTest;
@@ -292,6 +294,69 @@ TEST_F (SongPage, UndoAndRedoLeaveTheSelectionAndTheLoopAsTheyAre)
         document.undoClicked (nullptr);
         window->click (inStrip (205, 30));
     }
+}
+
+// The same in the whole main window as a person goes about it, the keys included: a new song's
+// pattern dragged into the song twice (each drop selects the instance it makes), the first
+// instance clicked, then Ctrl+Z, Ctrl+Y and more clicks. An instance the person selected or
+// left since a step keeps that through the step's undo and redo, even where the step itself
+// moved the selection; an instance the step brings back comes back as it was when it went.
+TEST (SongInMainWindow, UndoAndRedoLeaveTheInstancesThePersonSelectedAsTheyAre)
+{
+    using Selection = std::vector<bool>;
+    TrevantDocument document;
+    document.patternMode.store (false);
+    TrevantMainComponent main (&document);
+    main.setSize (880, 600);
+    TestWindow window (main);
+    ASSERT_TRUE (waitForTiles (main, 1));
+
+    auto& strip = main.getSongView().getStructureView();
+    auto& loopToggle = main.getSongView().getUpperBar().getLoopToggle();
+    const auto inMain = [&] (juce::Component& c, juce::Point<int> p) { return (c.getScreenPosition() - main.getScreenPosition() + p).toFloat(); };
+    const auto tile = [&] { return inMain (*main.getPatternSelector().getTiles()[0], main.getPatternSelector().getTiles()[0]->getLocalBounds().getCentre()); };
+
+    // Pattern1 (8 beats) is 80 pixels wide in the strip, from x 10.
+    const auto dropAtTheEnd = [&]
+    {
+        const auto to = inMain (strip, { 400, 30 });
+        window.press (tile());
+        window.drag (tile() + juce::Point<float> (0, 50));
+        window.drag (to);
+        window.drag (to);
+        window.release (to);
+        ASSERT_TRUE (TestWindow::pumpUntil ([&] { return ! main.isDragAndDropActive(); }));
+    };
+    const auto clickInstance = [&] (int index) { window.click (inMain (strip, { 50 + 80 * index, 30 })); };
+    const auto ctrlKey = [&] (char key) { ASSERT_TRUE (window.key (juce::KeyPress (key, juce::ModifierKeys::ctrlModifier, 0))); pump (10); };
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> step;
+        Selection selected;
+    } steps[] = {
+        { "first drop", dropAtTheEnd, { true } },
+        { "second drop", dropAtTheEnd, { false, true } },
+        { "the first clicked", [&] { clickInstance (0); }, { true, false } },
+        { "Ctrl+Z", [&] { ctrlKey ('z'); }, { true } },
+        { "Ctrl+Y", [&] { ctrlKey ('y'); }, { true, false } },
+        { "loop toggled, Ctrl+Z", [&] { window.click (inMain (loopToggle, loopToggle.getLocalBounds().getCentre())); ctrlKey ('z'); }, { true } },
+        { "Ctrl+Y again", [&] { ctrlKey ('y'); }, { true, false } },
+        { "the second clicked", [&] { clickInstance (1); }, { false, true } },
+        { "Ctrl+Z again", [&] { ctrlKey ('z'); }, { false } },
+        { "Ctrl+Y once more", [&] { ctrlKey ('y'); }, { false, true } },
+    };
+
+    for (const auto& s : steps)
+    {
+        s.step();
+        EXPECT_EQ (selectionInSong (document), s.selected) << "after " << s.what;
+        ASSERT_EQ (lengthsInSong (document), std::vector<int> (s.selected.size(), 8)) << "after " << s.what;
+        ASSERT_EQ (document.getActionManager().getNumActions(), juce::jmin (2, (int) (&s - steps) + 1)) << "after " << s.what;
+    }
+
+    EXPECT_FALSE (document.getSong().loop);
 }
 
 TEST_F (SongPage, MenuOffersDeleteAndDuplicateWithTheirKeys)
