@@ -1,8 +1,15 @@
-// Two plug-in instances in one process, as two documents of one program (they share modelLock as
-// two instances of the bundle do): instance A plays 256-sample blocks on its own thread while
+// Two plug-in instances in one process, as two documents of one program (what they share is what
+// two instances of the bundle share), each block timed on its own thread.
+//
+// BM_NeighbourRestoredAndDeleted: instance A plays 256-sample blocks on its own thread while
 // instance B is made, given the state of a song of 1,000 tracks (64 notes a track) once or twice
 // (argument) and deleted, six times over; then A plays as many blocks again with no neighbour.
 // A's longest block beside the neighbour and alone.
+//
+// BM_NeighbourRenderingBeside: A plays blocks back to back on its own thread while B, with a song
+// of 1,000 tracks, plays 300 blocks of its own on another; then A plays as many blocks again
+// alone. A's longest block, in wall time and in the thread's own processor time, beside B and
+// alone: a block of A that waits for B's shows here.
 
 #include "BusyTrack.h"
 #include "EngineBlocks.h"
@@ -50,6 +57,15 @@ juce::MemoryBlock stateOfThousandTracks()
 void playSmallSong (TrevantDocument& document)
 {
     LargeSong::build (document, 1, 4, 16);
+    document.prepareToPlay (neighbourRate, neighbourBlock);
+    document.bpm.store (120.0);
+    document.playing.store (followingHost);
+}
+
+// B of the second benchmark: one pattern of 16 beats with 1,000 busy tracks, followed at 120 bpm.
+void playThousandTracks (TrevantDocument& document)
+{
+    LargeSong::build (document, 1, 1000, 16);
     document.prepareToPlay (neighbourRate, neighbourBlock);
     document.bpm.store (120.0);
     document.playing.store (followingHost);
@@ -116,3 +132,40 @@ static void BM_NeighbourRestoredAndDeleted (benchmark::State& state)
 }
 
 BENCHMARK (BM_NeighbourRestoredAndDeleted)->ArgName ("restoresEach")->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+static void BM_NeighbourRenderingBeside (benchmark::State& state)
+{
+    BusyTrack::ScratchHome home;
+    juce::ScopedJuceInitialiser_GUI juce;
+    constexpr int64_t heavyBlocks = 300;
+
+    TrevantDocument a (true), b (true);
+    playSmallSong (a);
+    playThousandTracks (b);
+    HostBlockTimes beside (neighbourBlockMs), alone (neighbourBlockMs), heavy (neighbourBlockMs);
+
+    for (auto _ : state)
+    {
+        std::atomic<bool> stop { false };
+        const std::atomic<bool> never { false };
+        const auto blocksBefore = beside.count;
+
+        std::thread light ([&] { playBlocks (a, stop, INT64_MAX, beside); });
+        std::thread neighbour ([&] { playBlocks (b, never, heavyBlocks, heavy); });
+        neighbour.join();
+        stop = true;
+        light.join();
+
+        std::thread again ([&] { playBlocks (a, never, beside.count - blocksBefore, alone); });
+        again.join();
+    }
+
+    beside.report (state);
+    state.counters["aloneLongestBlockMs"] = alone.longestMs;
+    state.counters["aloneMostCpuBlockMs"] = alone.mostCpuMs;
+    state.counters["aloneLongestUnpreemptedMs"] = alone.longestUnpreemptedMs;
+    state.counters["neighbourLongestBlockMs"] = heavy.longestMs;
+    state.counters["neighbourMostCpuBlockMs"] = heavy.mostCpuMs;
+}
+
+BENCHMARK (BM_NeighbourRenderingBeside)->Unit (benchmark::kMillisecond)->Iterations (3);

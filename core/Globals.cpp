@@ -1,18 +1,17 @@
 #include "core/Globals.h"
 
-juce::CriticalSection modelLock;
-
 // Out of line and not left by a tail call, so the lock's frames carry this class's name for
 // the real-time checks.
-__attribute__ ((noinline)) EngineModelLock::EngineModelLock() noexcept
+__attribute__ ((noinline)) EngineModelLock::EngineModelLock (const juce::CriticalSection& modelLock) noexcept
+    : lock (modelLock)
 {
-    modelLock.enter();
+    lock.enter();
     asm volatile ("" ::: "memory");
 }
 
 __attribute__ ((noinline)) EngineModelLock::~EngineModelLock()
 {
-    modelLock.exit();
+    lock.exit();
     asm volatile ("" ::: "memory");
 }
 

@@ -4,7 +4,8 @@
 
 #include <memory>
 
-// Names and colours every part of the program shares, and the few process-wide objects.
+// Names and colours every part of the program shares, and how a real-time thread takes a
+// document's model lock.
 
 inline const juce::String unnamedSongName { "Unnamed" };
 inline const juce::String songFileExtension { ".sng" };
@@ -21,21 +22,22 @@ inline const juce::Colour transparentColour { 0x00000000 };
 // text in the list's text colour.
 inline const juce::Colour selectedRowColour { 0xff60787f };   // light blue darkened by 0.8
 
-// The one lock of the song model: pattern list, patterns, tracks and song. Shared by every
-// document in the process (several plug-in instances), re-entrant for its holder.
-extern juce::CriticalSection modelLock;
-
-// modelLock as a real-time thread takes it (engine block, plug-in block, live MIDI thru). The
-// engine waits here by design while the message thread changes the model's structure; the
-// real-time checks allow this one wait and nothing else.
+// A document's model lock as a real-time thread takes it (engine block, plug-in block, live MIDI
+// thru, the standalone clock's sending). The engine waits here by design while its own
+// document's message thread changes the model's structure; the real-time checks allow this one
+// wait and nothing else. Each document has a lock of its own: no block waits for another
+// document's.
 class EngineModelLock
 {
 public:
-    EngineModelLock() noexcept;
+    explicit EngineModelLock (const juce::CriticalSection& modelLock) noexcept;
     ~EngineModelLock();
 
     EngineModelLock (const EngineModelLock&) = delete;
     EngineModelLock& operator= (const EngineModelLock&) = delete;
+
+private:
+    const juce::CriticalSection& lock;
 };
 
 // Marks the entry points of a real-time block for the real-time sanitizer build.

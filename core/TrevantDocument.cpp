@@ -67,8 +67,8 @@ TrevantDocument::~TrevantDocument()
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 
     {
-        // The song is freed without the lock that every instance's block in the process takes:
-        // under it the model is only exchanged for an empty one.
+        // The song is freed without the model lock, which a block still running takes: under it
+        // the model is only exchanged for an empty one.
         ModelParts former;
         exchangeModel (former);
     }
@@ -78,6 +78,12 @@ TrevantDocument::~TrevantDocument()
     engineLog.drainToLog();
     cancelPendingUpdate();
     SharedLog::release();
+}
+
+const juce::CriticalSection& TrevantDocument::modelLockOf (const TrevantDocument* document) noexcept
+{
+    static const juce::CriticalSection ofNoDocument;
+    return document != nullptr ? document->modelLock : ofNoDocument;
 }
 
 //==============================================================================

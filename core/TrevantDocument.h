@@ -98,6 +98,12 @@ public:
     void processBlock (juce::AudioBuffer<float>& audio, const juce::MidiBuffer& input,
                        MidiOutputPairs& outputs) TOLVANE_NONBLOCKING override;
     void handleIncomingMidi (const juce::MidiMessage& message) override;
+    const juce::CriticalSection& getModelLock() const noexcept override { return modelLock; }
+
+    // The model lock of the document that holds a part of the model (pattern, track, song). A
+    // part no document holds, built apart as a test or a benchmark builds one, is reached by no
+    // block: it takes a lock of its own that no document's block takes.
+    static const juce::CriticalSection& modelLockOf (const TrevantDocument* document) noexcept;
 
     // One engine block inside a host block (plug-in, audio thread): passes the host's MIDI
     // through to the record-armed tracks of the current pattern, renders and emits over the
@@ -148,8 +154,8 @@ public:
     // Tracks, or the tracks of patterns, that have left the model (a pattern removed or
     // restored, the song replaced): out of every list a block walks, their queued events purged,
     // both under modelLock. What they still sound by hand is released, where it sounds. Called
-    // once the lock is let go: no block reaches them any more, and the lock is every
-    // instance's in the process, whose blocks a large pattern would otherwise hold up.
+    // once the lock is let go: no block reaches them any more, and the document's blocks would
+    // otherwise wait while a large pattern's tracks are walked.
     static void tracksLeft (const std::vector<std::shared_ptr<Track>>& tracks);
     static void patternsLeft (const std::vector<std::shared_ptr<Pattern>>& patterns);
 
@@ -378,6 +384,13 @@ public:
     bool isBypassingAllModifiers() const noexcept;
 
     //==============================================================================
+    // The lock of this document's song model: pattern list, current pattern, patterns, tracks
+    // and song. Held by the engine for a whole block, by live MIDI thru, and by the message
+    // thread for every structural edit; re-entrant for its holder. Each document has its own, so
+    // the blocks of instances in one process never wait for each other. Declared before the
+    // model, whose parts take it until the last of them is gone.
+    juce::CriticalSection modelLock;
+
     std::atomic<bool> on { true };
     std::atomic<bool> bypassAllMod { false };
     bool shrinkModCtrl = false;

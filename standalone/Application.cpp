@@ -116,7 +116,8 @@ void Application::stopClockThread()
         return;
 
     // The clock checks for the request between blocks, so it is late only while it waits for
-    // modelLock. Killing it there would leave the lock taken and the document in use; wait.
+    // the document's model lock. Killing it there would leave the lock taken and the document in
+    // use; wait.
     juce::Logger::writeToLog ("Warning : clock thread still running after "
                               + juce::String (clockStopTimeoutMs) + " ms, waiting for it");
     clockThread->waitForThreadToExit (-1);

@@ -97,10 +97,10 @@ void PusherThreadEx::runBlock (double blockBpm, bool isPlaying)
 
     if (engine != nullptr)
     {
-        // The block's messages go out before modelLock is released: an output is deleted only
-        // after the device manager has cleared every reference to it under this lock, so no
-        // pair can name an output that was deleted meanwhile.
-        const EngineModelLock engineLock;
+        // The block's messages go out before the engine's model lock is released: an output is
+        // deleted only after the device manager has cleared every reference to it under this
+        // lock, so no pair can name an output that was deleted meanwhile.
+        const EngineModelLock engineLock (engine->getModelLock());
 
         outputPairs.clear();
         engine->processBlock (audioBuffer, inputBuffer, outputPairs);

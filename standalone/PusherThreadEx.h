@@ -44,8 +44,8 @@ public:
     // MIDI input thread.
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
 
-    // From now on MIDI input reaches nobody and no block runs the engine. Never called with
-    // modelLock held.
+    // From now on MIDI input reaches nobody and no block runs the engine. Never called with the
+    // engine's model lock held.
     void detachProcessor();
 
 private:

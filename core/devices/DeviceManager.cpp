@@ -148,7 +148,7 @@ void DeviceManager::closeDevice (bool isInput, int index, bool forget)
 
     if (isInput)
     {
-        // Neither modelLock nor the clock thread's input lock is held here: stopping an input
+        // Neither the model lock nor the clock thread's input lock is held here: stopping an input
         // waits for its callback, which may be waiting for one of them.
         if (auto input = std::move (entry->inDevice))
             input->stop();
@@ -167,22 +167,21 @@ void DeviceManager::releaseOutput (std::unique_ptr<MidiOutputPort> output)
     if (output == nullptr)
         return;
 
-    // The engine reaches outputs only through tracks and its queue, and the clock thread
-    // sends a block's messages before it lets go of modelLock: once both are cleared under
-    // the lock, nobody else can still hold this output.
+    // The engine reaches outputs only through the document's tracks and its queue, and the
+    // clock thread sends a block's messages before it lets go of the document's model lock: once
+    // both are cleared under that lock, nobody else can still hold this output. Without a
+    // document no engine reaches it.
+    if (auto* owner = document.get())
     {
-        const juce::ScopedLock lock (modelLock);
+        const juce::ScopedLock lock (owner->modelLock);
 
-        if (document != nullptr)
+        forEachTrack ([&output] (Track& track)
         {
-            forEachTrack ([&output] (Track& track)
-            {
-                if (track.getMidiOutput() == output.get())
-                    track.setMidiOutput (track.getMidiOutID(), nullptr);
-            });
+            if (track.getMidiOutput() == output.get())
+                track.setMidiOutput (track.getMidiOutID(), nullptr);
+        });
 
-            document->purgeEventsOfOutput (output.get());
-        }
+        owner->purgeEventsOfOutput (output.get());
     }
 
     output.reset();
@@ -204,7 +203,7 @@ void DeviceManager::reconnectTracksTo (const juce::String& identifier)
     if (output == nullptr)
         return;
 
-    const juce::ScopedLock lock (modelLock);
+    const juce::ScopedLock lock (document->modelLock);
     forEachTrack ([&] (Track& track)
     {
         if (track.getMidiOutID() == identifier)

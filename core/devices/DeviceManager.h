@@ -33,8 +33,8 @@ private:
 // naming them. Everything here runs on the message thread.
 //
 // An output that disappears is taken out of every track of the document and out of the
-// engine's queue under modelLock before it is deleted, so no other thread can reach it
-// afterwards; when its identifier comes back, the tracks naming it get the new output.
+// engine's queue under the document's model lock before it is deleted, so no other thread can
+// reach it afterwards; when its identifier comes back, the tracks naming it get the new output.
 class DeviceManager : public juce::Timer
 {
 public:

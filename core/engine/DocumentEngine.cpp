@@ -22,7 +22,7 @@ void TrevantDocument::processBlock (juce::AudioBuffer<float>&, const juce::MidiB
 {
     engineStarted.exchange (true);
 
-    const EngineModelLock lock;
+    const EngineModelLock lock (modelLock);
     const auto block = takeBlockSnapshot ((TransportState) playing.load());
 
     StandaloneFlushSink flushSink (outputs);
@@ -486,7 +486,7 @@ void TrevantDocument::emitDueEvents (ReservedEventQueue& queue, double rate, int
 //==============================================================================
 void TrevantDocument::handleIncomingMidi (const juce::MidiMessage& message)
 {
-    const EngineModelLock lock;
+    const EngineModelLock lock (modelLock);
 
     thruTargets.clear();
 

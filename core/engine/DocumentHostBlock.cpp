@@ -38,7 +38,7 @@ double TrevantDocument::processHostBlock (juce::AudioBuffer<float>& buffer, juce
 
     engineStarted.exchange (true);
 
-    const EngineModelLock lock;
+    const EngineModelLock lock (modelLock);
 
     const auto block = takeBlockSnapshot (transportState);
 
@@ -161,7 +161,7 @@ void TrevantDocument::releaseHostNotes (juce::MidiBuffer& midi)
 {
     engineStarted.exchange (true);
 
-    const EngineModelLock lock;
+    const EngineModelLock lock (modelLock);
 
     const uint16_t holdValue = holdWord.load();
 

@@ -19,4 +19,8 @@ public:
 
     // Live MIDI input, passed through at once.
     virtual void handleIncomingMidi (const juce::MidiMessage&) {}
+
+    // The lock of the model this engine plays, which its block holds throughout. A shell holds
+    // it while it sends what a block made: an output leaves the model under it.
+    virtual const juce::CriticalSection& getModelLock() const noexcept = 0;
 };

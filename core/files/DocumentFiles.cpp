@@ -639,9 +639,8 @@ void TrevantDocument::applySong (PreparedSong& read)
     }
 
     {
-        // Only the exchange happens under the engine's lock, which the blocks of every instance
-        // in the process take: the new model was built and placed before, and the old one is let
-        // go and freed after it.
+        // Only the exchange happens under the model lock, which the document's blocks take: the
+        // new model was built and placed before, and the old one is let go and freed after it.
         const juce::ScopedLock lock (modelLock);
         bpm.exchange (read.bpm);
         bypassAllMod.exchange (read.bypassAllMod);

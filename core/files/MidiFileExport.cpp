@@ -28,7 +28,7 @@ namespace
 
         // Only the choice needs the model lock; the schedules are read under each track's own
         // lock afterwards, so an engine block never waits for the whole export.
-        const juce::ScopedLock lock (modelLock);
+        const juce::ScopedLock lock (document.modelLock);
 
         if (document.patternMode.load())
         {

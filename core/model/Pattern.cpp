@@ -51,9 +51,9 @@ Pattern::Pattern (TrevantDocument* doc, const ReadTree::Element& element, size_t
 Pattern::~Pattern()
 {
     // Tracks still held elsewhere live on, but tell no view and point at no pattern any more;
-    // the engine may read that pointer of a track it still reaches, so it is cleared under
-    // modelLock. The lock is taken for those alone: it is every instance's in the process, and
-    // the others go with the pattern, freed without it, however many they are.
+    // the engine may read that pointer of a track it still reaches, so it is cleared under the
+    // model lock. The lock is taken for those alone: the document's blocks wait while it is held,
+    // and the others go with the pattern, freed without it, however many they are.
     std::vector<Track*> survivors;
 
     for (auto& track : tracks)
@@ -67,7 +67,7 @@ Pattern::~Pattern()
 
     if (! survivors.empty())
     {
-        const juce::ScopedLock lock (modelLock);
+        const juce::ScopedLock lock (TrevantDocument::modelLockOf (document));
 
         for (auto* track : survivors)
             track->pattern = nullptr;
@@ -246,7 +246,7 @@ void Pattern::restore (const juce::XmlElement& element, ForEachTrack&& forEachTr
     }
 
     {
-        const juce::ScopedLock lock (modelLock);
+        const juce::ScopedLock lock (TrevantDocument::modelLockOf (document));
 
         if (document != nullptr && ! tracks.empty())
             document->purgeEventsOfPattern (this);
@@ -317,7 +317,7 @@ void Pattern::setNumBeats (int beats)
     {
         // The song's instance positions follow the length within the same lock: the engine never
         // sees a pattern's new length with the old positions.
-        const juce::ScopedLock lock (modelLock);
+        const juce::ScopedLock lock (TrevantDocument::modelLockOf (document));
 
         for (auto& track : tracks)
             track->setNumBeats (beats);
@@ -337,7 +337,7 @@ void Pattern::setNumBeats (int beats)
 
 void Pattern::rebuildAllSchedules()
 {
-    const juce::ScopedLock lock (modelLock);
+    const juce::ScopedLock lock (TrevantDocument::modelLockOf (document));
 
     for (auto& track : tracks)
     {
@@ -352,7 +352,7 @@ std::pair<juce::String, juce::String> Pattern::addNewTrack (const juce::String& 
     juce::String newUuid;
 
     {
-        const juce::ScopedLock lock (modelLock);
+        const juce::ScopedLock lock (TrevantDocument::modelLockOf (document));
         const int next = getNextTrackNumbering();
         const auto finalName = trackName.isEmpty() ? "Track" + juce::String ((juce::int64) next + 1) : trackName;
         auto track = std::make_shared<Track> (document, this, numBeats, finalName, next);
@@ -375,7 +375,7 @@ std::pair<juce::String, juce::String> Pattern::insertTrackFromXml (const juce::X
     juce::String following = endOfTracks;
 
     {
-        const juce::ScopedLock lock (modelLock);
+        const juce::ScopedLock lock (TrevantDocument::modelLockOf (document));
         int index = (int) tracks.size();
 
         for (size_t i = 0; i < tracks.size(); ++i)
@@ -402,7 +402,7 @@ void Pattern::removeTrack (const juce::String& trackUuid)
     std::shared_ptr<Track> removed;
 
     {
-        const juce::ScopedLock lock (modelLock);
+        const juce::ScopedLock lock (TrevantDocument::modelLockOf (document));
         int index = -1;
 
         for (size_t i = 0; i < tracks.size() && index < 0; ++i)
@@ -426,7 +426,7 @@ void Pattern::replaceTrackFromXml (const juce::String& trackUuid, const juce::Xm
     std::shared_ptr<Track> replaced;
 
     {
-        const juce::ScopedLock lock (modelLock);
+        const juce::ScopedLock lock (TrevantDocument::modelLockOf (document));
 
         for (size_t i = 0; i < tracks.size(); ++i)
         {
@@ -453,7 +453,7 @@ void Pattern::moveTrack (Track* track, int index)
         return;
 
     {
-        const juce::ScopedLock lock (modelLock);
+        const juce::ScopedLock lock (TrevantDocument::modelLockOf (document));
         const int to = juce::jlimit (0, (int) tracks.size(), index);
 
         if (to != from && to != from + 1)
@@ -474,7 +474,7 @@ void Pattern::removeSelectedTracks (const TrackWithFollowerCallback& removed)
     erased.reserve ((size_t) std::count_if (tracks.begin(), tracks.end(), [] (auto& t) { return t->isSelected(); }));
 
     {
-        const juce::ScopedLock lock (modelLock);
+        const juce::ScopedLock lock (TrevantDocument::modelLockOf (document));
 
         for (int i = 0; i < (int) tracks.size();)
         {
@@ -499,7 +499,7 @@ void Pattern::removeSelectedTracks (const TrackWithFollowerCallback& removed)
 void Pattern::duplicateSelectedTracks (const TrackWithFollowerCallback& added)
 {
     {
-        const juce::ScopedLock lock (modelLock);
+        const juce::ScopedLock lock (TrevantDocument::modelLockOf (document));
 
         for (int i = 0; i < (int) tracks.size(); ++i)
         {
@@ -528,7 +528,7 @@ void Pattern::duplicateSelectedTracks (const TrackWithFollowerCallback& added)
 void Pattern::extractSelectedNotesToNewTracks (const TrackCallback& before, const CopyCallback& after)
 {
     {
-        const juce::ScopedLock lock (modelLock);
+        const juce::ScopedLock lock (TrevantDocument::modelLockOf (document));
 
         for (int i = 0; i < (int) tracks.size(); ++i)
         {
@@ -568,7 +568,7 @@ void Pattern::splitSelectedTracksByPitch (const TrackCallback& before, const Tra
                                           const TrackWithFollowerCallback& added)
 {
     {
-        const juce::ScopedLock lock (modelLock);
+        const juce::ScopedLock lock (TrevantDocument::modelLockOf (document));
 
         for (int i = 0; i < (int) tracks.size(); ++i)
         {
@@ -619,7 +619,7 @@ void Pattern::appendBuiltTracks (const std::vector<std::shared_ptr<Track>>& newT
         return;
 
     {
-        const juce::ScopedLock lock (modelLock);
+        const juce::ScopedLock lock (TrevantDocument::modelLockOf (document));
 
         for (auto& track : newTracks)
         {

@@ -46,7 +46,7 @@ void Song::selectInstance (const juce::String& instanceUuid)
 
     {
         // The engine reads the flags while it records into the selected instance.
-        const juce::ScopedLock lock (modelLock);
+        const juce::ScopedLock lock (TrevantDocument::modelLockOf (document));
         for (auto& instance : instances)
             instance.selected = false;
         found->selected = true;
@@ -60,7 +60,7 @@ void Song::insertInstance (int index, std::shared_ptr<Pattern> pattern)
     if (pattern == nullptr)
         return;
 
-    const juce::ScopedLock lock (modelLock);
+    const juce::ScopedLock lock (TrevantDocument::modelLockOf (document));
     auto position = instances.begin();
     std::advance (position, juce::jlimit (0, (int) instances.size(), index < 0 ? (int) instances.size() : index));
 
@@ -73,7 +73,7 @@ void Song::insertInstance (int index, std::shared_ptr<Pattern> pattern)
 
 void Song::duplicateSelectedInstances()
 {
-    const juce::ScopedLock lock (modelLock);
+    const juce::ScopedLock lock (TrevantDocument::modelLockOf (document));
 
     for (auto it = instances.begin(); it != instances.end(); ++it)
     {
@@ -94,7 +94,7 @@ void Song::removeSelectedInstances()
     std::vector<std::shared_ptr<Pattern>> detached;
 
     {
-        const juce::ScopedLock lock (modelLock);
+        const juce::ScopedLock lock (TrevantDocument::modelLockOf (document));
         instances.remove_if ([] (const PatternInstance& i) { return i.selected; });
         rebuildPositionMap();
         detached = purgeDetached (played);
@@ -113,7 +113,7 @@ bool Song::moveInstance (int insertIndex, int sourceIndex)
         return false;
 
     {
-        const juce::ScopedLock lock (modelLock);
+        const juce::ScopedLock lock (TrevantDocument::modelLockOf (document));
         auto source = std::next (instances.begin(), sourceIndex);
         auto before = std::next (instances.begin(), insertIndex);
         instances.splice (before, instances, source);
@@ -136,7 +136,7 @@ void Song::removeInstancesOfPattern (const juce::String& patternUuid)
     std::vector<std::shared_ptr<Pattern>> detached;
 
     {
-        const juce::ScopedLock lock (modelLock);
+        const juce::ScopedLock lock (TrevantDocument::modelLockOf (document));
         instances.remove_if ([&] (const PatternInstance& i) { return i.pattern->getUuid() == patternUuid; });
         rebuildPositionMap();
         detached = purgeDetached (played);
@@ -149,7 +149,7 @@ void Song::removeInstancesOfPattern (const juce::String& patternUuid)
 void Song::rebuildPositionMap()
 {
     {
-        const juce::ScopedLock lock (modelLock);
+        const juce::ScopedLock lock (TrevantDocument::modelLockOf (document));
         placeInstances (instances, positions);
     }
 
@@ -294,7 +294,7 @@ void Song::swapContents (Contents& contents)
     std::vector<std::shared_ptr<Pattern>> detached;
 
     {
-        const juce::ScopedLock lock (modelLock);
+        const juce::ScopedLock lock (TrevantDocument::modelLockOf (document));
         exchangePlaced (contents);
         detached = purgeDetached (played);
     }
@@ -310,7 +310,7 @@ void Song::place (Contents& contents)
 
 void Song::exchangePlaced (Contents& contents)
 {
-    const juce::ScopedLock lock (modelLock);
+    const juce::ScopedLock lock (TrevantDocument::modelLockOf (document));
     instances.swap (contents.instances);
     positions.startMap.swap (contents.positions.startMap);
     positions.inOrder.swap (contents.positions.inOrder);

@@ -48,7 +48,7 @@ void Track::setSubdivision (int stepsPerBeat)
     if (stepsPerBeat < 1)
         return;
 
-    const juce::ScopedLock lock (modelLock);
+    const juce::ScopedLock lock (TrevantDocument::modelLockOf (document));
 
     const int old = juce::jmax (1, getSubdiv());
     const int m = getNumSteps();

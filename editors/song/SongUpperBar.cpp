@@ -62,6 +62,6 @@ void SongUpperBar::docInfoUpdated (int)
 void SongUpperBar::loopClicked()
 {
     // The engine reads the flag at the start of every block, under the model's lock.
-    const juce::ScopedLock lock (modelLock);
+    const juce::ScopedLock lock (document.modelLock);
     document.getSong().setLoop (loopToggle.getToggleState());
 }

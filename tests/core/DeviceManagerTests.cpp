@@ -437,7 +437,7 @@ TEST_F (DeviceManagerTest, AnUnpluggedOutputIsDeletedOnlyOnceTheEngineLetsGoOfMo
     std::atomic<bool> stillOpenWhileLocked { false };
     std::thread engine ([&]
     {
-        const juce::ScopedLock lock (modelLock);
+        const juce::ScopedLock lock (document.modelLock);
         locked.set_value();
         std::this_thread::sleep_for (std::chrono::milliseconds (200));
         stillOpenWhileLocked = system->openOutput ("out-synth") != nullptr

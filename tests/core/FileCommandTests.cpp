@@ -722,7 +722,7 @@ TEST_F (FileCommands, ReplacingTheSongWhileTheEngineRunsWaitsForItsAcknowledgeme
 
             if (afterLoad)
             {
-                const juce::ScopedLock lock (modelLock);
+                const juce::ScopedLock lock (document.modelLock);
                 for (auto& event : document.reservedEvents)
                     if (event.owner == oldTrack)
                         oldTrackQueuedAfterLoad = true;
@@ -764,7 +764,7 @@ TEST_F (FileCommands, ASilentEngineTimesOutAndTheWaitingEventsArePurged)
     document.processBlock (audio, {}, pairs);   // the engine has run
 
     {
-        const juce::ScopedLock lock (modelLock);
+        const juce::ScopedLock lock (document.modelLock);
         document.reservedEvents.pushBack ({ false, 3, 64, 0.0f, 10.0, track, &output });
         document.reservedEvents.pushBack ({ true, 3, 65, 0.5f, 10.0, track, &output });
     }

@@ -1,9 +1,9 @@
-// Two documents in one process, as two plug-in instances are: they share the one model lock. While
-// one plays block after block on its own thread, what the other lets go of (a song, tracks, song
-// instances) must be freed without that lock, or the playing one's blocks wait. The thread that
-// makes the change is held at each free of a large block until the playing document has run a
-// block (or 30 s have passed): a free made while the lock is held shows as a block that never
-// came.
+// Two documents in one process, as two plug-in instances are, each with a model lock of its own.
+// While one plays block after block on its own thread, what the other lets go of (a song, tracks,
+// song instances) must be freed without a lock the playing one's blocks take, or they wait. The
+// thread that makes the change is held at each free of a large block until the playing document
+// has run a block (or 30 s have passed): a free made while such a lock is held shows as a block
+// that never came.
 
 #include "support/AllocationCounter.h"
 

@@ -277,16 +277,17 @@ TEST (PluginState, TheSongIsBuiltWithoutHoldingTheModelLock)
         std::unique_ptr<MidiOutputPort> openOutput (const juce::String&) override
         {
             ++opens;
-            lockFreeWhileBuilding = std::async (std::launch::async, []
+            lockFreeWhileBuilding = std::async (std::launch::async, [this]
             {
-                if (! modelLock.tryEnter())
+                if (! modelLock->tryEnter())
                     return false;
-                modelLock.exit();
+                modelLock->exit();
                 return true;
             }).get();
             return {};
         }
 
+        const juce::CriticalSection* modelLock = nullptr;
         int opens = 0;
         bool lockFreeWhileBuilding = false;
     };
@@ -301,6 +302,7 @@ TEST (PluginState, TheSongIsBuiltWithoutHoldingTheModelLock)
 
     TrevantDocument document;
     document.deviceManager = &devices;
+    probe->modelLock = &document.modelLock;
 
     juce::MemoryInputStream in (chunk, false);
     ASSERT_TRUE (document.readPluginState (in));

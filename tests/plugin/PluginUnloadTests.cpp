@@ -14,10 +14,10 @@
 
 // What the loader reads in the library before any of its code runs. The library defines for
 // the host only the entry points a VST3 host looks up: any other symbol it showed (our classes,
-// a global such as modelLock, a vtable) would bind to a symbol of that name in the host or another
-// plug-in, and our constructors would build into the other's object. A GNU unique symbol (an
-// inline function's static, a template's static member, compiled by GCC) makes glibc keep the
-// library loaded for the rest of the process. Trimming the heap would walk the host's arenas
+// a global such as chordRootNames, a vtable) would bind to a symbol of that name in the host or
+// another plug-in, and our constructors would build into the other's object. A GNU unique
+// symbol (an inline function's static, a template's static member, compiled by GCC) makes glibc
+// keep the library loaded for the rest of the process. Trimming the heap would walk the host's arenas
 // while its audio thread allocates from them: the library does not even contain the call.
 TEST (PluginUnload, TheLibraryShowsOnlyItsEntryPointsAndNothingThatKeepsItLoadedNorTrimsTheHeap)
 {

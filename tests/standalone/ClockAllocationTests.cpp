@@ -30,6 +30,9 @@ struct QuietEngine final : MidiProcessor
             outputs.add (output, juce::MidiMessage::noteOn (1, 60 + i, (juce::uint8) 90), i * 100);
     }
 
+    const juce::CriticalSection& getModelLock() const noexcept override { return modelLock; }
+
+    juce::CriticalSection modelLock;
     MidiOutputPort* output = nullptr;
     int inputEvents = 0;
 };

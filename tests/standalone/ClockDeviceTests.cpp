@@ -1,5 +1,4 @@
 #include "core/devices/DeviceManager.h"
-#include "core/Globals.h"
 #include "core/TrevantDocument.h"
 #include "standalone/PusherThreadEx.h"
 #include "support/FakeMidiDevices.h"
@@ -11,20 +10,24 @@
 
 namespace
 {
-// Plays one note per block to whatever output the track has, as the document's engine does.
+// Plays one note per block to whatever output the track has, as the document's engine does,
+// under the document's model lock.
 struct TrackEngine final : MidiProcessor
 {
-    explicit TrackEngine (Track& t) : track (t) {}
+    TrackEngine (TrevantDocument& d, Track& t) : document (d), track (t) {}
 
     void prepareToPlay (double, int) override {}
 
     void processBlock (juce::AudioBuffer<float>&, const juce::MidiBuffer&, MidiOutputPairs& outputs) override
     {
-        const juce::ScopedLock lock (modelLock);
+        const juce::ScopedLock lock (document.modelLock);
         if (auto* output = track.getMidiOutput())
             outputs.add (output, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
     }
 
+    const juce::CriticalSection& getModelLock() const noexcept override { return document.modelLock; }
+
+    TrevantDocument& document;
     Track& track;
 };
 }
@@ -38,7 +41,7 @@ TEST (ClockAndDevices, OutputsComeAndGoWhileTheClockSendsToThem)
 
     TrevantDocument document;
     auto& track = *document.getCurrentPattern()->getTracks()[0];
-    TrackEngine engine { track };
+    TrackEngine engine { document, track };
 
     std::atomic<uint32_t> now { 1000 };
     // A block is due at every wait. The wait still leaves the lock free for a moment, as the real

@@ -1,4 +1,3 @@
-#include "core/Globals.h"
 #include "standalone/PusherThreadEx.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +9,12 @@
 
 namespace
 {
-// Captures the time-stamped blocks, and whether another thread could take modelLock meanwhile.
+// Captures the time-stamped blocks, and whether another thread could take the engine's model
+// lock meanwhile.
 struct CapturingOutput final : MidiOutputPort
 {
+    explicit CapturingOutput (const juce::CriticalSection& engineLock) : modelLock (engineLock) {}
+
     struct Sent
     {
         double startMs;
@@ -27,7 +29,7 @@ struct CapturingOutput final : MidiOutputPort
 
     void sendBlockOfMessages (const juce::MidiBuffer& buffer, double startMs, double rate) override
     {
-        const bool lockFree = std::async (std::launch::async, []
+        const bool lockFree = std::async (std::launch::async, [this]
         {
             if (! modelLock.tryEnter())
                 return false;
@@ -38,6 +40,7 @@ struct CapturingOutput final : MidiOutputPort
         sent.push_back ({ startMs, rate, buffer, lockFree });
     }
 
+    const juce::CriticalSection& modelLock;
     std::vector<Sent> sent;
 };
 
@@ -67,7 +70,9 @@ struct RecordingEngine final : MidiProcessor
     }
 
     void handleIncomingMidi (const juce::MidiMessage& message) override { thru.push_back (message); }
+    const juce::CriticalSection& getModelLock() const noexcept override { return modelLock; }
 
+    juce::CriticalSection modelLock;
     PlayHead& playHead;
     MidiOutputPort* output = nullptr;
     std::vector<Block> blocks;
@@ -115,7 +120,7 @@ protected:
     std::atomic<uint32_t> now { t0 };
     PlayHead playHead;
     RecordingEngine engine { playHead };
-    CapturingOutput output;
+    CapturingOutput output { engine.modelLock };
     PusherThreadEx clock { engine, playHead, [this] { return now.load(); }, [] (int) {} };
 };
 
@@ -173,11 +178,11 @@ TEST_F (ClockTest, BlocksAreSentBeforeModelLockIsReleased)
         EXPECT_FALSE (sent.modelLockFree);
 
     // And the lock is free between blocks.
-    EXPECT_TRUE (std::async (std::launch::async, []
+    EXPECT_TRUE (std::async (std::launch::async, [this]
     {
-        const bool taken = modelLock.tryEnter();
+        const bool taken = engine.modelLock.tryEnter();
         if (taken)
-            modelLock.exit();
+            engine.modelLock.exit();
         return taken;
     }).get());
 }

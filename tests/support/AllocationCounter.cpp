@@ -27,6 +27,13 @@ std::atomic<std::uint64_t> neighbourSteps { 0 };
 std::atomic<int> freesHeld { 0 };
 std::atomic<int> holdsMissed { 0 };
 
+std::atomic<bool> holdingAllocation { false };
+pthread_t allocationThread;
+std::size_t smallestAllocationHeld = 0;
+std::int64_t allocationDeadlineNs = 0;
+std::atomic<bool> allocationHeld { false };
+std::atomic<bool> allocationMissed { false };
+
 [[maybe_unused]] std::int64_t nowNs() noexcept
 {
     timespec t {};
@@ -34,7 +41,25 @@ std::atomic<int> holdsMissed { 0 };
     return (std::int64_t) t.tv_sec * 1000000000 + t.tv_nsec;
 }
 
-// Inside free: neither allocates nor frees.
+// Until the neighbour has passed twice from now; false when the deadline came first. Inside the
+// allocator: neither allocates nor frees.
+[[maybe_unused]] bool waitForNeighbour (std::int64_t deadlineNs) noexcept
+{
+    const auto until = neighbourSteps.load() + 2;
+    const auto deadline = nowNs() + deadlineNs;
+    const timespec pause { 0, 100000 };
+
+    while (neighbourSteps.load() < until)
+    {
+        if (nowNs() > deadline)
+            return false;
+
+        nanosleep (&pause, nullptr);
+    }
+
+    return true;
+}
+
 [[maybe_unused]] void holdAtFree (void* pointer) noexcept
 {
     if (pointer == nullptr || ! holding.load (std::memory_order_acquire) || ! pthread_equal (pthread_self(), heldThread)
@@ -42,21 +67,23 @@ std::atomic<int> holdsMissed { 0 };
         return;
 
     freesHeld.fetch_add (1);
-    const auto until = neighbourSteps.load() + 2;
-    const auto deadline = nowNs() + holdDeadlineNs;
-    const timespec pause { 0, 100000 };
 
-    while (neighbourSteps.load() < until)
+    if (! waitForNeighbour (holdDeadlineNs))
     {
-        if (nowNs() > deadline)
-        {
-            holdsMissed.fetch_add (1);
-            holding.store (false);
-            return;
-        }
-
-        nanosleep (&pause, nullptr);
+        holdsMissed.fetch_add (1);
+        holding.store (false);
     }
+}
+
+[[maybe_unused]] void holdAtAllocation (std::size_t size) noexcept
+{
+    if (! holdingAllocation.load (std::memory_order_acquire) || ! pthread_equal (pthread_self(), allocationThread)
+        || size < smallestAllocationHeld)
+        return;
+
+    holdingAllocation.store (false);
+    allocationHeld.store (true);
+    allocationMissed.store (! waitForNeighbour (allocationDeadlineNs));
 }
 
 [[maybe_unused]] void noteAllocation (std::size_t size) noexcept
@@ -82,18 +109,21 @@ void __libc_free (void*);
 void* malloc (std::size_t size) noexcept
 {
     noteAllocation (size);
+    holdAtAllocation (size);
     return __libc_malloc (size);
 }
 
 void* calloc (std::size_t count, std::size_t size) noexcept
 {
     noteAllocation (count * size);
+    holdAtAllocation (count * size);
     return __libc_calloc (count, size);
 }
 
 void* realloc (void* pointer, std::size_t size) noexcept
 {
     noteAllocation (size);
+    holdAtAllocation (size);
     return __libc_realloc (pointer, size);
 }
 
@@ -165,6 +195,37 @@ int ScopedFreeHold::missed() const noexcept
 }
 
 bool ScopedFreeHold::isAvailable() noexcept
+{
+    return TOLVANE_COUNT_ALLOCATIONS != 0;
+}
+
+//==============================================================================
+ScopedAllocationHold::ScopedAllocationHold (std::size_t minBytes, std::chrono::milliseconds deadline)
+{
+    allocationHeld.store (false);
+    allocationMissed.store (false);
+    smallestAllocationHeld = minBytes;
+    allocationDeadlineNs = (std::int64_t) std::chrono::duration_cast<std::chrono::nanoseconds> (deadline).count();
+    allocationThread = pthread_self();
+    holdingAllocation.store (true, std::memory_order_release);
+}
+
+ScopedAllocationHold::~ScopedAllocationHold()
+{
+    holdingAllocation.store (false, std::memory_order_release);
+}
+
+bool ScopedAllocationHold::held() const noexcept
+{
+    return allocationHeld.load();
+}
+
+bool ScopedAllocationHold::missed() const noexcept
+{
+    return allocationMissed.load();
+}
+
+bool ScopedAllocationHold::isAvailable() noexcept
 {
     return TOLVANE_COUNT_ALLOCATIONS != 0;
 }

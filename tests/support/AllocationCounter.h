@@ -47,3 +47,24 @@ public:
     ScopedFreeHold (const ScopedFreeHold&) = delete;
     ScopedFreeHold& operator= (const ScopedFreeHold&) = delete;
 };
+
+// Holds the thread that makes it once, at its first allocation (malloc, calloc, realloc) of at
+// least minBytes while the hold is alive, as ScopedFreeHold holds at a free: until a neighbour
+// has passed twice since (ScopedFreeHold::neighbourPassed), or the deadline passes. Tells whether
+// a neighbour can go on while this thread is stopped where it allocates.
+class ScopedAllocationHold
+{
+public:
+    ScopedAllocationHold (std::size_t minBytes, std::chrono::milliseconds deadline);
+    ~ScopedAllocationHold();
+
+    // Whether the thread was held, and whether the deadline passed while it was.
+    bool held() const noexcept;
+    bool missed() const noexcept;
+
+    // False in builds whose allocator cannot be watched (sanitizers).
+    static bool isAvailable() noexcept;
+
+    ScopedAllocationHold (const ScopedAllocationHold&) = delete;
+    ScopedAllocationHold& operator= (const ScopedAllocationHold&) = delete;
+};
