@@ -5,39 +5,17 @@
 // passes at most what a VST3 host takes, so it runs up to that.
 
 #include "BusyTrack.h"
+#include "DenseSong.h"
 #include "EngineBlocks.h"
 
 namespace
 {
 constexpr double denseRate = 48000.0;
 constexpr double denseBpm = 120.0;
-constexpr int denseSteps = 40, denseStepsPerBeat = 10, denseSubNotes = 7;
-constexpr double eventsPerBeat = 128.0 * denseSubNotes * denseStepsPerBeat * 2.0;
-
-void loadDenseSong (TrevantDocument& document)
-{
-    juce::String notes;
-    for (int step = 0; step < denseSteps; ++step)
-        for (int note = 0; note < 128; ++note)
-            notes << "<Note Index=\"" << step << "\" NoteNo=\"" << note << "\" DurationTick=\"96\" Velocity=\"0.7\" SubstepDiv=\""
-                  << denseSubNotes << "\"/>";
-
-    const juce::String song = "<Tolvane xmlver=\"1\" bpm=\"120\" viewMode=\"pattern\"><Memo/><Patterns>"
-                              "<Pattern numBeats=\"4\" uuid=\"p1\" name=\"P1\" lastSelectedTrack=\"t1\">"
-                              "<Track uuid=\"t1\" size=\"40\" subdiv=\"10\" name=\"T1\"><Notes>" + notes
-                              + "</Notes></Track></Pattern></Patterns><Songs><Song/></Songs></Tolvane>";
-
-    juce::MemoryOutputStream chunk;
-    chunk.writeString ({});
-    chunk.writeBool (false);
-    chunk << song;
-    juce::MemoryInputStream in (chunk.getData(), chunk.getDataSize(), false);
-    document.readPluginState (in);
-}
 
 int blockSizeFor (int events)
 {
-    return juce::roundToInt (events / eventsPerBeat * 60.0 / denseBpm * denseRate);
+    return juce::roundToInt (events / DenseSong::eventsPerBeat * 60.0 / denseBpm * denseRate);
 }
 
 void reportPerEvent (benchmark::State& state, const EngineBlocks::Times& times)
@@ -56,7 +34,7 @@ static void BM_DenseEngineBlock (benchmark::State& state)
 
     {
         TrevantDocument document;
-        loadDenseSong (document);
+        DenseSong::load (document);
         for (auto& track : document.getCurrentPattern()->getTracks())
             track->setMidiOutput ("silent", &output);
 
@@ -75,7 +53,7 @@ static void BM_DenseHostBlock (benchmark::State& state)
 
     {
         TrevantDocument document (true);
-        loadDenseSong (document);
+        DenseSong::load (document);
         document.prepareToPlay (denseRate, blockSize);
         document.bpm.store (denseBpm);
         document.playing.store (runningOnOwnClock);

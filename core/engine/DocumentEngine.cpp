@@ -382,9 +382,11 @@ void TrevantDocument::renderSongMode (bool isOn, bool isPlaying, bool isRecordin
     }
     else
     {
+        // A jump leaves nothing behind: its shift is only how far it went, as far as the whole
+        // song from where no block played.
+        const double leftBehind = played.code == EnginePosition::jump ? 0.0 : std::abs (played.shift);
         forEachInstanceNear (getPosition(), blockBeats, length,
-                             0.5 / sampleRate * blockBpm / 60.0 + continuation.tolerance + std::abs (played.shift),
-                             playInstance);
+                             0.5 / sampleRate * blockBpm / 60.0 + continuation.tolerance + leftBehind, playInstance);
     }
 
     // As for patterns, a block that plays nothing covers nothing.

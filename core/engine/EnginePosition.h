@@ -63,6 +63,11 @@ namespace EnginePosition
     // is 0, not a position that no window reaches.
     inline double wrap (double x, double length) noexcept
     {
+        // Most positions a block meets lie in the loop already; fmod would give them back as
+        // they are, at the cost of a library call.
+        if (x >= 0.0 && x < length)
+            return x;
+
         const double r = std::fmod (x, length);
 
         if (! (r < 0.0))

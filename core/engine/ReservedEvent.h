@@ -131,7 +131,7 @@ public:
     template <typename LessThan>
     void stableSort (LessThan&& lessThan)
     {
-        head = mergeSort (head, count, lessThan);
+        head = mergeSort (head, count, lessThan).first;
         int32_t prev = -1;
         for (int32_t i = head; i >= 0; i = nodes[(size_t) i].next)
         {
@@ -172,14 +172,21 @@ public:
     int spaceLeft() const noexcept { return capacity() - count; }
 
 private:
+    // The sorted run's first and last node.
+    struct Run
+    {
+        int32_t first = -1, last = -1;
+    };
+
+    // Two halves already in order (most of a queue that moved as one) join with one comparison.
     template <typename LessThan>
-    int32_t mergeSort (int32_t first, int length, LessThan& lessThan)
+    Run mergeSort (int32_t first, int length, LessThan& lessThan)
     {
         if (length <= 1)
         {
             if (first >= 0)
                 nodes[(size_t) first].next = -1;
-            return first;
+            return { first, first };
         }
 
         const int leftLength = length / 2;
@@ -187,8 +194,14 @@ private:
         for (int i = 0; i < leftLength; ++i)
             middle = nodes[(size_t) middle].next;
 
-        auto left = mergeSort (first, leftLength, lessThan);
-        auto right = mergeSort (middle, length - leftLength, lessThan);
+        const auto left = mergeSort (first, leftLength, lessThan);
+        const auto right = mergeSort (middle, length - leftLength, lessThan);
+
+        if (! lessThan (nodes[(size_t) right.first].event, nodes[(size_t) left.last].event))
+        {
+            nodes[(size_t) left.last].next = right.first;
+            return { left.first, right.last };
+        }
 
         int32_t mergedHead = -1, mergedTail = -1;
         auto append = [&] (int32_t i)
@@ -198,32 +211,34 @@ private:
             mergedTail = i;
         };
 
-        while (left >= 0 && right >= 0)
+        int32_t l = left.first, r = right.first;
+
+        while (l >= 0 && r >= 0)
         {
             // Taking from the right only when it is strictly smaller keeps equal events in order.
-            if (lessThan (nodes[(size_t) right].event, nodes[(size_t) left].event))
+            if (lessThan (nodes[(size_t) r].event, nodes[(size_t) l].event))
             {
-                auto next = nodes[(size_t) right].next;
-                append (right);
-                right = next;
+                auto next = nodes[(size_t) r].next;
+                append (r);
+                r = next;
             }
             else
             {
-                auto next = nodes[(size_t) left].next;
-                append (left);
-                left = next;
+                auto next = nodes[(size_t) l].next;
+                append (l);
+                l = next;
             }
         }
 
-        for (auto rest = left >= 0 ? left : right; rest >= 0;)
+        // The rest of one side follows whole, already linked and ending its run.
+        if (l >= 0)
         {
-            auto next = nodes[(size_t) rest].next;
-            append (rest);
-            rest = next;
+            nodes[(size_t) mergedTail].next = l;
+            return { mergedHead, left.last };
         }
 
-        nodes[(size_t) mergedTail].next = -1;
-        return mergedHead;
+        nodes[(size_t) mergedTail].next = r;
+        return { mergedHead, right.last };
     }
 
     // Links of node i at level 1 and up live in upperNext/upperPrev from upperBase[i]; level 0
