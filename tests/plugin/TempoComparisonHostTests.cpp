@@ -364,14 +364,17 @@ std::vector<ComparedCase> metCases()
     }
 
     {
-        // Two strikes of one key in the stretch a rise skips.
+        // Two strikes of one key in the stretch a rise skips, the rise a few samples apart, at
+        // exact and rounded positions.
         const auto hats = makeSong ({ { 4, { everyStep (32, 8, 42, 60) } } }, false);
-        for (int offset = 0; offset < 12; ++offset)
+        for (int variant = 0; variant < 36; ++variant)
         {
             HostRun::Script s;
             s.blocks = { 8192 };
-            s.from = 6.0 + offset / 96.0;
-            s.tempoMap = { { 0.0, 90.0 }, { 8.0, 180.0 } };
+            s.from = 6.0;
+            s.ppqResolution = variant % 2 == 0 ? 0.0 : 1.0 / 1920.0;
+            s.rate = variant % 4 < 2 ? 48000.0 : 44100.0;
+            s.tempoMap = { { 0.0, 90.0 }, { 8.0 + (variant / 4) / 72.0, 180.0 } };
             s.playSamples = 200000;
             add ("32nd hi-hats through 90 -> 180 bpm", hats, s);
         }
@@ -446,12 +449,16 @@ std::vector<ComparedCase> metCases()
     {
         // A legato line of one key through a steep rise.
         const auto legato = makeSong ({ { 4, { everyStep (16, 4, 60, 240) } } }, false);
-        HostRun::Script s;
-        s.rate = 44100.0;
-        s.blocks = { 4096 };
-        s.tempoMap = { { 0.0, 60.0 }, { 4.0, 240.0 } };
-        s.playSamples = 300000;
-        add ("a legato line through 60 -> 240 bpm", legato, s);
+        for (int variant = 0; variant < 16; ++variant)
+        {
+            HostRun::Script s;
+            s.rate = 44100.0;
+            s.blocks = { 4096 };
+            s.ppqResolution = variant % 2 == 0 ? 1.0 / 1920.0 : 0.0;
+            s.tempoMap = { { 0.0, 60.0 }, { 4.0 + (variant / 2) / 96.0, 240.0 } };
+            s.playSamples = 300000;
+            add ("a legato line through 60 -> 240 bpm", legato, s);
+        }
     }
 
     {
