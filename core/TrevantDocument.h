@@ -397,6 +397,7 @@ public:
     ReservedEventQueue reservedEvents;
     // Note-ons a flush takes from the queue before they went out, while it looks for their offs.
     UnsentNoteOns unsentNoteOns;
+    BlockContinuation::OverdueNotes overdueNotes;
 
     int mainWindowWidth = 880;
     int mainWindowHeight = 600;
@@ -449,11 +450,13 @@ private:
     void renderSongMode (bool on, bool playing, bool record, double bpm, bool songLoop, bool hold,
                          const juce::MidiBuffer& input, EventSink& flushSink, int numSamples,
                          const EnginePosition::Continuation& continuation);
-    // Calls play for each song instance, in song order, whose notes may fall into a block of
-    // blockBeats from position in a song of length beats, slack beats around it included: a
-    // block's cost does not grow with the instances it does not reach.
+    // Calls play for each song instance whose notes may fall into a block of blockBeats from
+    // position in a song of length beats, before and after beats around it included, in the
+    // order the stretch meets them: a block's cost does not grow with the instances it does not
+    // reach.
     template <typename Play>
-    void forEachInstanceNear (double position, double blockBeats, double length, double slack, Play&& play);
+    void forEachInstanceNear (double position, double blockBeats, double length, double before, double after,
+                              Play&& play);
     void addMidiThru (const juce::MidiBuffer& input, ThruCopies& copies,
                       const juce::String& currentPatternUuid);
     static void makeRoomInQueue (void* document) noexcept;

@@ -1,5 +1,6 @@
 #include "plugin/HostTransport.h"
 
+#include "core/engine/BlockContinuation.h"
 #include "core/TrevantDocument.h"
 
 #include <cmath>
@@ -17,7 +18,10 @@ HostPosition HostPosition::read (juce::AudioPlayHead* playHead)
         return host;
 
     if (const auto bpm = info->getBpm())
+    {
         host.bpm = PlayHead::sanitiseHostBpm (*bpm);
+        host.tempoKnown = std::isfinite (*bpm) && *bpm > 0.0;
+    }
 
     if (const auto ppq = info->getPpqPosition())
         if (std::isfinite (*ppq))
@@ -26,7 +30,19 @@ HostPosition HostPosition::read (juce::AudioPlayHead* playHead)
     host.isPlaying = info->getIsPlaying();
 
     if (const auto samples = info->getTimeInSamples())
+    {
         host.timeInSamples = *samples;
+        host.timeInSamplesKnown = true;
+    }
+
+    if (const auto loop = info->getLoopPoints(); loop.hasValue() && info->getIsLooping())
+    {
+        if (std::isfinite (loop->ppqStart) && std::isfinite (loop->ppqEnd) && loop->ppqEnd > loop->ppqStart)
+        {
+            host.loopStart = loop->ppqStart;
+            host.loopEnd = loop->ppqEnd;
+        }
+    }
 
     return host;
 }
@@ -42,30 +58,15 @@ void follow (TrevantDocument& document, const HostPosition& host)
     document.setPosition (document.shiftPpq.load() + host.ppqPosition);
     document.audiblePosition.store (document.getPosition());
     document.samplePosition = host.timeInSamples;
+    document.hostLoopEnd = document.shiftPpq.load() + host.loopEnd;
 }
 
-// The tempo step a host made inside the last block, judged from what it reports: a block that
-// continues the last one followed (its sample time moved on by exactly that block) at another
-// tempo, from a position between where the last block ends at its own tempo and where it ends
-// at the new one (a position rounded to the host's ticks may lie a little outside). Anything
-// else (a locate, a loop, a nudge, the same tempo) is no tempo step.
-EnginePosition::TempoStep tempoStepOf (const TrevantDocument& document, const HostPosition& host)
+// What the continuation judges of the host's report: ours, in the document's positions.
+BlockContinuation::HostReport reportOf (const TrevantDocument& document, const HostPosition& host)
 {
-    const auto& last = document.lastFollowedBlock;
-
-    if (! last.valid || host.timeInSamples != last.nextSampleTime || host.bpm == last.bpm)
-        return {};
-
-    const double position = document.getPosition();
-    const double byOldTempo = last.start + last.seconds * (last.bpm / 60.0);
-    const double byNewTempo = last.start + last.seconds * (host.bpm / 60.0);
-    const double slack = EnginePosition::hostDriftTolerance;
-
-    if (! (position >= juce::jmin (byOldTempo, byNewTempo) - slack
-           && position <= juce::jmax (byOldTempo, byNewTempo) + slack))
-        return {};
-
-    return { position - byOldTempo, last.bpm, last.seconds * (last.bpm / 60.0) };
+    const double shift = document.shiftPpq.load();
+    return { host.timeInSamples, host.timeInSamplesKnown, document.getPosition(), host.bpm, host.tempoKnown,
+             shift + host.loopStart, shift + host.loopEnd };
 }
 
 void postRefresh (TrevantDocument& document)
@@ -98,13 +99,15 @@ TransportState stopBlock (TrevantDocument& document)
 TransportState beginBlock (TrevantDocument& document, const HostPosition& host)
 {
     const int state = document.playing.load();
-    document.hostTempoStep = {};
+    document.hostMove = {};
 
     if (host.isPlaying)
     {
         // The host's transport wins over anything the user pressed meanwhile.
         follow (document, host);
-        document.hostTempoStep = tempoStepOf (document, host);
+        document.hostMove = BlockContinuation::judgeHostMove (document.lastFollowedBlock, reportOf (document, host));
+        document.hostTempoKnown = host.tempoKnown;
+        document.hostSampleTimeKnown = host.timeInSamplesKnown;
         document.playing.exchange (followingHost);
         postRefresh (document);
         return followingHost;
@@ -139,8 +142,10 @@ void endBlock (TrevantDocument& document, TransportState blockState, int numSamp
 
     if (blockState == followingHost)
     {
-        document.lastFollowedBlock = { true, document.samplePosition + numSamples, document.getPosition(),
-                                       numSamples / document.sampleRate, renderedBpm };
+        document.lastFollowedBlock = { true, document.hostTempoKnown, document.hostSampleTimeKnown,
+                                       document.samplePosition + numSamples,
+                                       document.getPosition(), numSamples / document.sampleRate, renderedBpm,
+                                       document.hostLoopEnd };
         return;
     }
 

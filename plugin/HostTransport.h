@@ -12,9 +12,13 @@ class TrevantDocument;
 struct HostPosition
 {
     double bpm = PlayHead::defaultBpm;
+    bool tempoKnown = false;   // the host told a finite tempo above 0
     double ppqPosition = 0.0;
     bool isPlaying = false;
     juce::int64 timeInSamples = 0;
+    bool timeInSamplesKnown = false;
+    // Where the host goes back to its loop's start, while it loops; infinite otherwise.
+    double loopStart = 0.0, loopEnd = HUGE_VAL;
 
     static HostPosition read (juce::AudioPlayHead* playHead);
 };
@@ -31,8 +35,8 @@ namespace HostTransport
     // Decides the block's state from the document's and the host's, applies the position
     // changes of that transition and posts a refresh to the message thread when the host's
     // transport moved. Returns the state the engine block must run in. While following, it
-    // tells the engine of a tempo change the host made inside the last block without splitting
-    // it (the document's hostTempoStep), so that the block takes it for no relocation.
+    // tells the engine how the host moved since the last block (the document's hostTempoStep,
+    // BlockContinuation::hostStep) and where its loop ends.
     TransportState beginBlock (TrevantDocument& document, const HostPosition& host);
 
     // After the engine block: on the own clock the position moves on by the block's length at

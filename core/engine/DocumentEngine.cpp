@@ -3,6 +3,7 @@
 
 #include "core/TrevantDocument.h"
 
+#include "core/engine/BlockContinuation.h"
 #include "core/engine/EnginePosition.h"
 #include "core/Globals.h"
 
@@ -40,7 +41,11 @@ TrevantDocument::BlockSnapshot TrevantDocument::takeBlockSnapshot (TransportStat
     block.continuation.tolerance = state == followingHost ? EnginePosition::hostDriftTolerance
                                                           : EnginePosition::driftTolerance;
     if (state == followingHost)
-        block.continuation.step = hostTempoStep;
+    {
+        block.continuation.step = hostMove.step;
+        block.continuation.relocated = hostMove.relocated;
+        block.continuation.playsUpTo = hostLoopEnd;
+    }
     // While following a host its tempo times the notes, as its position places them: a tempo
     // of another range than the song's would otherwise make the notes depend on the block size.
     const double followedBpm = hostBpm.load();
@@ -135,10 +140,17 @@ void TrevantDocument::renderTracks (bool inPatternMode, bool isOn, bool isPlayin
 
     // Every waiting event passes here: the queue's reach of late notes is counted anew.
     reservedEvents.resetLateNoteOffReach();
+    reservedEvents.resetLateStrikes();
     removeEvents (reservedEvents, unsentNoteOns,
                   [&] (const ReservedEvent& e) { return ! passesEmitTest (e, inPatternMode, isOn, isPlaying, hold, currentUuid); },
                   [&] (const ReservedEvent& e) { flushNoteOff (flushSink, e); },
-                  [this] (ReservedEvent& e) { reservedEvents.raiseLateNoteOffReach (e.lateBy); });
+                  [this] (ReservedEvent& e)
+                  {
+                      if (e.isLateStrike())
+                          reservedEvents.noteLateStrike();
+                      else if (! e.isNoteOn)
+                          reservedEvents.raiseLateNoteOffReach (e.lateBy);
+                  });
 
     if (! (blockBpm > 0.0) || ! (sampleRate > 0.0) || numSamples <= 0)
         return;
@@ -153,37 +165,6 @@ void TrevantDocument::renderTracks (bool inPatternMode, bool isOn, bool isPlayin
 
 namespace
 {
-// Moves a waiting event back by a drift. After a tempo step of the host, the notes struck in the
-// last block went out where that block's tempo placed them, later or earlier than the host's
-// position now puts their ends: each of their note-offs keeps the note a length between the ones
-// the two tempi give it. One held past its place so (the tempo rose) says by how much, so that
-// the next strike of its note ends it first.
-void moveByDrift (ReservedEvent& e, double shift, const EnginePosition::TempoStep& step, double blockBpm,
-                  ReservedEventQueue& queue)
-{
-    const double moved = e.time - shift;
-    // Where its note-on went, in beats of the last block's tempo from where that block ended.
-    const double onTime = e.time - e.sinceNoteOn;
-
-    if (! step.happened() || e.isNoteOn || ! (e.sinceNoteOn >= 0.0)
-        || ! (onTime < 0.0 && onTime >= -step.fromBeats * (1.0 + 1.0e-9)))
-    {
-        e.time = moved;
-        return;
-    }
-
-    // The same samples in this block's beats.
-    const double ratio = blockBpm / step.fromBpm;
-    const double on = onTime * ratio;
-    const double length = juce::jlimit (e.sinceNoteOn * juce::jmin (1.0, ratio), e.sinceNoteOn * juce::jmax (1.0, ratio),
-                                        moved - on);
-    const double place = moved - e.lateBy;
-
-    e.time = on + length;
-    e.lateBy = juce::jmax (0.0, e.time - place);
-    queue.raiseLateNoteOffReach (e.lateBy);
-}
-
 // The drift as the tracks see it: where this block's start lies from where playing had reached.
 // That is past where the last block ended when a fall of the host's tempo let earlier blocks play
 // beyond it (playedAhead beats past this block's start); the events follow the block's start.
@@ -205,18 +186,14 @@ double playedAheadAfter (const EnginePosition::Change& played, double blockBeats
 
 // Flushes (code 3) or moves by the drift (codes 0 to 2) the queued events that match.
 template <typename Flush, typename Matches>
-void applyPositionChange (ReservedEventQueue& queue, UnsentNoteOns& unsent, const EnginePosition::Change& change,
-                          const EnginePosition::TempoStep& step, double blockBpm, Flush&& flush, Matches&& matches)
+void applyPositionChange (ReservedEventQueue& queue, UnsentNoteOns& unsent, BlockContinuation::OverdueNotes& overdue,
+                          const EnginePosition::Change& change, const EnginePosition::TempoStep& step, double blockBpm,
+                          double sampleRate, Flush&& flush, Matches&& matches)
 {
-    const bool jump = change.code == EnginePosition::jump;
-    removeEvents (queue, unsent,
-                  [&] (const ReservedEvent& e) { return jump && matches (e); },
-                  flush,
-                  [&] (ReservedEvent& e)
-                  {
-                      if (! jump && matches (e))
-                          moveByDrift (e, change.shift, step, blockBpm, queue);
-                  });
+    if (change.code == EnginePosition::jump)
+        removeEvents (queue, unsent, matches, flush, [] (ReservedEvent&) {});
+    else if (change.shift != 0.0 || step.happened())
+        BlockContinuation::followDrift (queue, unsent, overdue, change.shift, step, blockBpm, sampleRate, matches);
 }
 }
 
@@ -245,9 +222,9 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
                                          int numSamples, const EnginePosition::Continuation& continuation)
 {
     const double position = getPosition();
-    const double blockBeats = numSamples / sampleRate * blockBpm / 60.0;
+    const double blockBeats = BlockContinuation::beatsPlayed (position, numSamples / sampleRate * blockBpm / 60.0,
+                                                                continuation.playsUpTo);
     const bool plays = isOn && isPlaying && ! hold;
-    bool eventsMoved = false;
 
     // How this block's start moved from where the pattern's last block ended: the same in both
     // passes, as only the rendering at the end of the second moves that end.
@@ -263,20 +240,11 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
         if (! (pattern->getNumBeats() > 0.0))
             continue;
 
-        const auto change = changeOf (*pattern);
         auto* raw = pattern.get();
-        applyPositionChange (reservedEvents, unsentNoteOns, change, continuation.step, blockBpm,
+        applyPositionChange (reservedEvents, unsentNoteOns, overdueNotes, changeOf (*pattern), continuation.step, blockBpm, sampleRate,
                              [&] (const ReservedEvent& e) { flushNoteOff (flushSink, e); },
                              [raw] (const ReservedEvent& e) { return e.owner != nullptr && e.owner->getPattern() == raw; });
-
-        eventsMoved = eventsMoved || (change.code != EnginePosition::jump && change.shift != 0.0);
     }
-
-    // Removing events keeps the rest in order; only a drift that moved some of them (each by
-    // the same, or after a tempo step by their own lengths) can change it.
-    if (eventsMoved)
-        reservedEvents.stableSort ([this, blockBpm] (const ReservedEvent& a, const ReservedEvent& b)
-                               { return compareReservedEvents (blockBpm, sampleRate, a, b); });
 
     const double aheadBefore = playedAhead;
     playedAhead = 0.0;
@@ -291,6 +259,7 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
         const bool isCurrent = pattern->getUuid() == currentUuid;
 
         auto context = makeTrackBlockContext (isOn, isPlaying, isRecording, blockBpm, hold, input, numSamples);
+        context.beats = blockBeats;
         context.positionCode = played.code;
         context.driftShift = played.shift;
         context.afterTempoStep = continuation.step.happened();
@@ -338,20 +307,16 @@ void TrevantDocument::renderSongMode (bool isOn, bool isPlaying, bool isRecordin
     const double position = getPosition();
     const auto change = EnginePosition::test (EnginePosition::wrap (position, length),
                                               song->lastRenderedPosition, length, continuation);
-    applyPositionChange (reservedEvents, unsentNoteOns, change, continuation.step, blockBpm,
+    applyPositionChange (reservedEvents, unsentNoteOns, overdueNotes, change, continuation.step, blockBpm, sampleRate,
                          [&] (const ReservedEvent& e) { flushNoteOff (flushSink, e); },
                          [] (const ReservedEvent&) { return true; });
 
-    // One drift moves every event alike and keeps their order; after a tempo step each note-off
-    // of the last block's notes moves by its own.
-    if (change.code != EnginePosition::jump && continuation.step.happened())
-        reservedEvents.stableSort ([this, blockBpm] (const ReservedEvent& a, const ReservedEvent& b)
-                                   { return compareReservedEvents (blockBpm, sampleRate, a, b); });
-
     const auto played = asPlayed (change, playedAhead);
-    const double blockBeats = numSamples / sampleRate * blockBpm / 60.0;
+    const double blockBeats = BlockContinuation::beatsPlayed (position, numSamples / sampleRate * blockBpm / 60.0,
+                                                                continuation.playsUpTo);
 
     auto context = makeTrackBlockContext (isOn, isPlaying, isRecording, blockBpm, hold, input, numSamples);
+    context.beats = blockBeats;
     context.positionCode = played.code;
     context.driftShift = played.shift;
     context.afterTempoStep = continuation.step.happened();
@@ -382,11 +347,21 @@ void TrevantDocument::renderSongMode (bool isOn, bool isPlaying, bool isRecordin
     }
     else
     {
-        // A jump leaves nothing behind: its shift is only how far it went, as far as the whole
-        // song from where no block played.
-        const double leftBehind = played.code == EnginePosition::jump ? 0.0 : std::abs (played.shift);
-        forEachInstanceNear (getPosition(), blockBeats, length,
-                             0.5 / sampleRate * blockBpm / 60.0 + continuation.tolerance + leftBehind, playInstance);
+        // Before the block, the lead of a jump and a stretch a forward drift left behind: what
+        // every instance left behind is played before what any plays in place.
+        const double rounding = 0.5 / sampleRate * blockBpm / 60.0 + continuation.tolerance;
+        const bool leftBehind = played.code == EnginePosition::driftForward;
+
+        for (auto part : { BlockContinuation::Part::leftBehind, BlockContinuation::Part::inPlace })
+        {
+            context.part = leftBehind ? part : BlockContinuation::Part::all;
+            forEachInstanceNear (getPosition(), blockBeats, length,
+                                 rounding + (context.part == BlockContinuation::Part::leftBehind ? played.shift : 0.0),
+                                 rounding, playInstance);
+
+            if (! leftBehind)
+                break;
+        }
     }
 
     // As for patterns, a block that plays nothing covers nothing.
@@ -397,7 +372,8 @@ void TrevantDocument::renderSongMode (bool isOn, bool isPlaying, bool isRecordin
 }
 
 template <typename Play>
-void TrevantDocument::forEachInstanceNear (double position, double blockBeats, double length, double slack, Play&& play)
+void TrevantDocument::forEachInstanceNear (double position, double blockBeats, double length, double before,
+                                           double after, Play&& play)
 {
     // Where the song's notes lie around their instance's start: what the schedules of the
     // patterns it plays hold. It costs a look at each pattern's tracks, not at each instance.
@@ -419,34 +395,49 @@ void TrevantDocument::forEachInstanceNear (double position, double blockBeats, d
     if (! (earliest <= latest))
         return;
 
-    // The stretch of the song the block plays (the lead before a jump's start, a drift's gap
-    // and rounding in the slack), and its images a loop before and after, as the tracks see it.
+    // The stretch of the song the block plays, and its images a loop before and after, as the
+    // tracks see it.
     const auto& inOrder = song->getInstancesInOrder();
-    const double margin = slack + 1.0e-6;
-    const double from = EnginePosition::wrap (position, length) - margin;
-    const double to = from + blockBeats + 2.0 * margin;
-
-    if (! (to - from < length))
-    {
-        for (auto* instance : inOrder)
-            play (*instance);
-        return;
-    }
+    const double from = EnginePosition::wrap (position, length) - before - 1.0e-6;
+    const double to = EnginePosition::wrap (position, length) + blockBeats + after + 1.0e-6;
 
     const auto startsBefore = [] (const PatternInstance* instance, double beat) { return instance->start < beat; };
     const auto startsAfter = [] (double beat, const PatternInstance* instance) { return beat < instance->start; };
-    size_t next = 0;
 
-    for (int loop = -1; loop <= 1; ++loop)
+    if (! (to - from < length))
     {
-        const double shift = loop * length;
+        // All of them, from the first the stretch reaches, round the song's end.
+        const auto first = (size_t) (std::lower_bound (inOrder.begin(), inOrder.end(),
+                                                        EnginePosition::wrap (from, length) - latest, startsBefore)
+                                     - inOrder.begin());
+        for (size_t i = 0; i < inOrder.size(); ++i)
+            play (*inOrder[(first + i) % inOrder.size()]);
+        return;
+    }
+
+    // The instances whose last pass, this pass and next pass reach the stretch, played in that
+    // order, so that what they strike goes into the queue in the order it happens: a stretch the
+    // last block left behind may reach back over the song's end. Each instance plays once.
+    size_t played[3][2] = {};
+
+    for (int image = 0; image < 3; ++image)
+    {
+        const double shift = (1 - image) * length;
         const auto first = std::lower_bound (inOrder.begin(), inOrder.end(), from + shift - latest, startsBefore);
         const auto last = std::upper_bound (first, inOrder.end(), to + shift - earliest, startsAfter);
+        auto& range = played[image];
+        range[0] = (size_t) (first - inOrder.begin());
+        range[1] = juce::jmax (range[0], (size_t) (last - inOrder.begin()));
 
-        for (auto i = juce::jmax (next, (size_t) (first - inOrder.begin())); i < (size_t) (last - inOrder.begin()); ++i)
-            play (*inOrder[i]);
+        for (auto i = range[0]; i < range[1]; ++i)
+        {
+            bool before = false;
+            for (int earlier = 0; earlier < image; ++earlier)
+                before = before || (i >= played[earlier][0] && i < played[earlier][1]);
 
-        next = juce::jmax (next, (size_t) (last - inOrder.begin()));
+            if (! before)
+                play (*inOrder[i]);
+        }
     }
 }
 

@@ -45,12 +45,24 @@ namespace EnginePosition
         bool happened() const noexcept { return shift != 0.0 && fromBpm > 0.0; }
     };
 
+    // How the host moved since the block before, as it reported it: a tempo step, or a
+    // relocation of its own account (its sample time did not move on by that block).
+    struct HostMove
+    {
+        TempoStep step;
+        bool relocated = false;
+    };
+
     // How far a block's start may lie from where the last block ended and still continue it:
-    // rounding either way, and a tempo step of the host.
+    // rounding either way, and a tempo step of the host; none after a relocation the host made.
+    // And where a looping host goes back: the block plays nothing from there on (infinite when it
+    // does not loop there).
     struct Continuation
     {
         double tolerance = driftTolerance;
         TempoStep step;
+        bool relocated = false;
+        double playsUpTo = HUGE_VAL;
     };
 
     struct Change
@@ -141,6 +153,9 @@ namespace EnginePosition
     // left behind, or skip what was played ahead of it.
     inline Change test (double u, double o, double length, const Continuation& continuation) noexcept
     {
+        if (continuation.relocated)
+            return { jump, u - o };
+
         const auto& step = continuation.step;
 
         if (! step.happened() || ! (o >= 0.0 && o < length))

@@ -72,14 +72,22 @@ public:
     struct FollowedBlock
     {
         bool valid = false;
+        bool tempoKnown = false;      // the host told its tempo for it
+        bool sampleTimeKnown = false; // the host told its sample time for it
         int64_t nextSampleTime = 0;   // the host's sample time of a block that continues it
         double start = 0.0;           // its position, beats
         double seconds = 0.0;         // its length
         double bpm = 0.0;             // the tempo it rendered at
+        double playsUpTo = HUGE_VAL;  // where the host's loop ended it
     };
 
     FollowedBlock lastFollowedBlock;
-    EnginePosition::TempoStep hostTempoStep;
+    EnginePosition::HostMove hostMove;
+    bool hostTempoKnown = false;        // the followed host told its tempo for this block
+    bool hostSampleTimeKnown = false;   // and its sample time
+    // The end of the loop the followed host plays round, as a position of ours; infinite when
+    // it does not loop.
+    double hostLoopEnd = HUGE_VAL;
 
     double getPosition() const noexcept { return beatPosition + beatCompensation; }
 

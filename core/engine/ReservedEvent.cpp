@@ -77,6 +77,7 @@ void ReservedEventQueue::clear() noexcept
     head = tail = -1;
     count = 0;
     lateReach = 0.0;
+    lateStrikes = false;
 
     for (auto& first : heads)
         first = -1;
@@ -236,27 +237,36 @@ double timeOfSample (int sample, double bpm, double sampleRate) noexcept
     return sample / sampleRate * (bpm / 60.0);
 }
 
-// The note-off of an earlier note of the event's note, channel and output on the given sample,
-// found where it would sort, so a sample crowded with other events costs no walk through them.
-// Null when there is none.
-const ReservedEvent* findNoteOffOn (ReservedEventQueue& queue, const ReservedEvent& event, int sample,
-                                   double bpm, double sampleRate) noexcept
+// The note-off of an earlier note of the event's note, channel and output that a strike at the
+// event's time meets: one on the next sample, or one on the strike's own sample that lies after
+// it. Found where it would sort, so a sample crowded with other events costs no walk through them;
+// null when there is none.
+const ReservedEvent* findNoteOffMeeting (ReservedEventQueue& queue, const ReservedEvent& event, double bpm,
+                                        double sampleRate) noexcept
 {
+    const int strike = sampleOffsetOf (event.time, bpm, sampleRate);
+
     ReservedEvent probe = event;
     probe.isNoteOn = false;
-    probe.time = timeOfSample (sample, bpm, sampleRate);
+    probe.time = timeOfSample (strike + 1, bpm, sampleRate);
     probe.sinceNoteOn = -1.0;
 
-    auto it = upperBound (queue, probe, bpm, sampleRate);
+    // Among the events of those samples before where the probe sorts: the order within a sample
+    // may have turned since they went in (a drift moves a note's off across a rounding, and with
+    // it the phase it sorts in).
+    for (auto it = upperBound (queue, probe, bpm, sampleRate); it != queue.begin();)
+    {
+        --it;
 
-    if (it == queue.begin())
-        return nullptr;
+        const int sample = sampleOffsetOf (it->time, bpm, sampleRate);
 
-    --it;
+        if (sample < strike)
+            break;
 
-    if (! it->isNoteOn && it->channel == event.channel && it->note == event.note && it->output == event.output
-        && sampleOffsetOf (it->time, bpm, sampleRate) == sample)
-        return &*it;
+        if (! it->isNoteOn && it->channel == event.channel && it->note == event.note && it->output == event.output
+            && (sample > strike || it->time > event.time))
+            return &*it;
+    }
 
     return nullptr;
 }
@@ -271,34 +281,102 @@ void endLateNoteAt (ReservedEventQueue& queue, const ReservedEvent& noteOn, doub
     const int strike = sampleOffsetOf (noteOn.time, bpm, sampleRate);
     const int last = sampleOffsetOf (noteOn.time + queue.lateNoteOffReach() + slack, bpm, sampleRate);
 
-    for (auto it = upperBound (queue, noteOn, bpm, sampleRate);
-         it != queue.end() && sampleOffsetOf (it->time, bpm, sampleRate) <= last; ++it)
+    // A strike of the stretch left behind ends any note of its note struck before it there:
+    // they all sound late, pressed together at the block's start.
+    const auto endsHere = [&] (const ReservedEvent& e)
     {
-        if (it->isNoteOn || ! (it->lateBy > 0.0) || it->channel != noteOn.channel || it->note != noteOn.note
-            || it->output != noteOn.output || it->time - it->lateBy > noteOn.time + slack
-            || ! (sampleOffsetOf (it->time - it->sinceNoteOn, bpm, sampleRate) < strike))
+        return ! e.isNoteOn && e.lateBy > 0.0 && e.channel == noteOn.channel && e.note == noteOn.note
+               && e.output == noteOn.output && (noteOn.isLateStrike() || e.time - e.lateBy <= noteOn.time + slack)
+               && sampleOffsetOf (e.time - e.sinceNoteOn, bpm, sampleRate) < strike;
+    };
+    const auto end = [&] (ReservedEvent& e)
+    {
+        e.sinceNoteOn -= e.time - noteOn.time;
+        e.time = noteOn.time;
+        e.lateBy = 0.0;
+    };
+
+    const auto after = upperBound (queue, noteOn, bpm, sampleRate);
+
+    // One on the strike's own sample, ordered before it as an earlier note's off, still lies past
+    // it within the sample: it ends with the strike, so that no later move of either parts them.
+    for (auto it = after; it != queue.begin();)
+    {
+        --it;
+
+        if (sampleOffsetOf (it->time, bpm, sampleRate) != strike)
+            break;
+
+        if (endsHere (*it))
+        {
+            end (*it);
+            return;
+        }
+    }
+
+    for (auto it = after; it != queue.end() && sampleOffsetOf (it->time, bpm, sampleRate) <= last; ++it)
+    {
+        if (! endsHere (*it))
             continue;
 
         auto ended = *it;
         queue.erase (it);
-        ended.sinceNoteOn -= ended.time - noteOn.time;
-        ended.time = noteOn.time;
-        ended.lateBy = 0.0;
+        end (ended);
         queue.insert (upperBound (queue, ended, bpm, sampleRate), ended);
         return;
     }
 }
 
+// The note-on of the event's note, channel and output on the given sample, found where it would
+// sort; null when there is none.
+const ReservedEvent* findNoteOnOn (ReservedEventQueue& queue, const ReservedEvent& event, int sample,
+                                  double bpm, double sampleRate) noexcept
+{
+    ReservedEvent probe = event;
+    probe.isNoteOn = true;
+    probe.time = timeOfSample (sample, bpm, sampleRate);
+
+    for (auto it = upperBound (queue, probe, bpm, sampleRate); it != queue.begin();)
+    {
+        --it;
+
+        if (sampleOffsetOf (it->time, bpm, sampleRate) != sample)
+            break;
+
+        if (it->isNoteOn && it->channel == event.channel && it->note == event.note && it->output == event.output)
+            return &*it;
+    }
+
+    return nullptr;
+}
+
 // Inserts a note-on where the queue order puts it, or restruck behind the note-off of the same
-// note one sample later; returns the time it went in at, or NaN when the queue is full.
+// note one sample later; returns the time it went in at, or NaN when the queue is full. A strike
+// meeting another of its note on its sample, either of them late, goes a sample later: strikes
+// of a stretch sent late at once stay apart, each ending the one before.
 double insertNoteOn (ReservedEventQueue& queue, const ReservedEvent& event, double bpm, double sampleRate) noexcept
 {
-    if (queue.lateNoteOffReach() > 0.0)
-        endLateNoteAt (queue, event, bpm, sampleRate);
 
     auto placed = event;
 
-    if (auto* off = findNoteOffOn (queue, event, sampleOffsetOf (event.time, bpm, sampleRate) + 1, bpm, sampleRate))
+    if (event.isLateStrike())
+        queue.noteLateStrike();
+
+    for (int sample = sampleOffsetOf (event.time, bpm, sampleRate); queue.mayHoldLateStrikes(); ++sample)
+    {
+        const auto* other = findNoteOnOn (queue, event, sample, bpm, sampleRate);
+
+        if (other == nullptr || ! (event.isLateStrike() || other->isLateStrike()))
+            break;
+
+        placed.lateBy += timeOfSample (sample + 1, bpm, sampleRate) - placed.time;
+        placed.time = timeOfSample (sample + 1, bpm, sampleRate);
+    }
+
+    if (queue.lateNoteOffReach() > 0.0)
+        endLateNoteAt (queue, placed, bpm, sampleRate);
+
+    if (auto* off = findNoteOffMeeting (queue, placed, bpm, sampleRate))
         placed.time = off->time;
 
     if (queue.insert (upperBound (queue, placed, bpm, sampleRate), placed) == queue.end())
@@ -306,6 +384,14 @@ double insertNoteOn (ReservedEventQueue& queue, const ReservedEvent& event, doub
 
     return placed.time;
 }
+}
+
+void endLateNotesAtNextStrikes (ReservedEventQueue& queue, double bpm, double sampleRate) noexcept
+{
+    // Ending a note moves its off back to the strike, before it: the walk goes on from the strike.
+    for (auto it = queue.begin(); it != queue.end(); ++it)
+        if (it->isNoteOn)
+            endLateNoteAt (queue, *it, bpm, sampleRate);
 }
 
 bool insertReservedEvent (ReservedEventQueue& queue, const ReservedEvent& event,
@@ -332,8 +418,14 @@ bool insertReservedNote (ReservedEventQueue& queue, const ReservedEvent& noteOn,
     const double onTime = insertNoteOn (queue, noteOn, bpm, sampleRate);
     const int onSample = sampleOffsetOf (onTime, bpm, sampleRate);
 
-    // The off follows the on where it went, which a restrike moves a sample later.
+    // The off follows the on where it went, which a restrike moves a sample later; a late note,
+    // kept apart from another strike, keeps its length.
     auto off = noteOff;
+    if (noteOn.isLateStrike())
+    {
+        off.time += onTime - noteOn.time;
+        off.lateBy += onTime - noteOn.time;
+    }
     if (sampleOffsetOf (off.time, bpm, sampleRate) <= onSample)
         off.time = timeOfSample (onSample + 1, bpm, sampleRate);
 

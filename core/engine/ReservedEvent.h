@@ -21,8 +21,12 @@ struct ReservedEvent
     // A note-off's distance from its own note-on, in beats; negative when it is not known.
     double sinceNoteOn = -1.0;
     // Beats a note-off lies past its place in the song: a note struck late that keeps its length.
-    // A note of the same note, channel and output struck from that place on ends it first.
+    // A note of the same note, channel and output struck from that place on ends it first. For a
+    // note-on, beats it is struck past its place: a strike of a stretch the last block left
+    // behind, sent at once, which never shares its sample with another strike of its note.
     double lateBy = 0.0;
+
+    bool isLateStrike() const noexcept { return isNoteOn && lateBy > 0.0; }
 };
 
 // Sample offset of a time in beats within the block: rounded, halves to even. Values that do
@@ -166,6 +170,13 @@ public:
     void raiseLateNoteOffReach (double beats) noexcept { lateReach = juce::jmax (lateReach, beats); }
     void resetLateNoteOffReach() noexcept { lateReach = 0.0; }
 
+    // Whether a note-on struck late (ReservedEvent::isLateStrike) may wait: only then does a note-on's
+    // insertion look for one on its sample. Set by insertions; whoever goes through all events
+    // may set it anew.
+    bool mayHoldLateStrikes() const noexcept { return lateStrikes; }
+    void noteLateStrike() noexcept { lateStrikes = true; }
+    void resetLateStrikes() noexcept { lateStrikes = false; }
+
     int size() const noexcept { return count; }
     bool empty() const noexcept { return count == 0; }
     int capacity() const noexcept { return (int) nodes.size(); }
@@ -267,6 +278,7 @@ private:
     void* roomMakerOwner = nullptr;
     uint64_t inserted = 0;
     double lateReach = 0.0;
+    bool lateStrikes = false;
 };
 
 // The queue order: sample offset, then output (by address), then note-off before note-on,
@@ -277,8 +289,9 @@ bool compareReservedEvents (double bpm, double sampleRate,
                             const ReservedEvent& a, const ReservedEvent& b) noexcept;
 
 // Inserts at the upper bound of the queue order. A note-on struck one sample before the
-// note-off of the same note, channel and output takes that note-off's time and goes after it,
-// so the restruck note is not cut by the end of the previous one; a note of the same note,
+// note-off of the same note, channel and output, or on its sample before it, takes that
+// note-off's time and goes after it, so the restruck note is not cut by the end of the previous
+// one, nor parted from it by a later drift; a note of the same note,
 // channel and output that sounds late, past its place, ends where the new one strikes.
 // Returns false when the queue is full and nothing was inserted. Costs a few logarithmic
 // searches, however many events share the sample.
@@ -291,6 +304,11 @@ bool insertReservedEvent (ReservedEventQueue& queue, const ReservedEvent& event,
 // distance from there: a note always ends after it starts, never before.
 bool insertReservedNote (ReservedEventQueue& queue, const ReservedEvent& noteOn, const ReservedEvent& noteOff,
                          double bpm, double sampleRate) noexcept;
+
+// Each note struck late that keeps its length and so sounds past its place ends where a strike of
+// its note, channel and output waiting in the queue begins, as it would have in its place. One
+// pass over the queue's note-ons, each looking as far as the queue's reach of late notes.
+void endLateNotesAtNextStrikes (ReservedEventQueue& queue, double bpm, double sampleRate) noexcept;
 
 // Note-ons taken from the queue before they went out, each owing the removal of its note-off:
 // the first one after it of the same track, channel, note and output (the same message,

@@ -8,6 +8,7 @@
 #include "core/files/ReadTree.h"
 #include "core/model/NoteEvent.h"
 #include "core/model/NoteGrid.h"
+#include "core/engine/BlockContinuation.h"
 #include "core/engine/ReservedEvent.h"
 #include "core/model/ScheduledNote.h"
 #include "core/model/Uuid.h"
@@ -44,7 +45,7 @@ class XmlTextWriter;
 struct TrackBlockContext
 {
     uint64_t blockCounter = 0;
-    int positionCode = 3;           // 0 exact, 1 small forward drift, 2 small backward drift, 3 jump
+    int positionCode = 3;           // EnginePosition::Code: 0 exact, 1 forward drift, 2 backward drift, 3 jump
     bool on = true;
     bool plays = false;
     bool records = false;
@@ -60,13 +61,18 @@ struct TrackBlockContext
     bool songMode = false;
     double startOffset = 0.0;       // beats
     double loopLength = 0.0;        // beats
+    // The beats of the song the block plays: its length at its tempo, cut short at the end of
+    // a host's loop; negative: its whole length.
+    double beats = -1.0;
+    // Where playing had reached in the loop, and how far past it (< 0: short of it) the block
+    // starts, when positionCode says it continues from there.
     double lastRenderedPosition = 0.0;
-    // Beats this block starts past where playing had reached (< 0: short of it); positionCode
-    // says whether it continues from there.
     double driftShift = 0.0;
-    // The block follows a tempo change the host made inside the last block: the notes a forward
-    // drift leaves behind were struck in that block, and go out late with their whole length.
+    // The block follows a host's tempo step: what the last block left behind was struck in it at
+    // another tempo, and keeps its whole length when it goes out late; after a rounding it ends
+    // at its place.
     bool afterTempoStep = false;
+    BlockContinuation::Part part = BlockContinuation::Part::all;
 };
 
 // One MIDI voice of a pattern: a step grid of 128 note cells per step (stored only where they
@@ -517,27 +523,18 @@ private:
     void recordInput (const TrackBlockContext& context);
     void playSchedule (const TrackBlockContext& context, ReservedEventQueue& queue);
 
-    // A stretch of a block in the loop, h to l (wrapped when l <= h), that starts base beats
-    // after the block; m is where the stretch before it ended, code how the two meet. A late
-    // window is a stretch a forward drift left behind, starting behind beats before the block's
-    // start; gap is the whole drift: its entries all go out at once.
-    struct PlayWindow
-    {
-        double h = 0.0, l = 0.0, m = 0.0, base = 0.0;
-        int code = 0;
-        bool late = false;
-        double behind = 0.0, gap = 0.0;
-    };
-
-    void playWindow (const PlayWindow& window, const TrackBlockContext& context,
+    // Plays the schedule's entries in one window of the block (BlockContinuation::forEachWindow).
+    void playWindow (const BlockContinuation::Window& window, const TrackBlockContext& context,
                      ReservedEventQueue& queue, int channel, MidiOutputPort* output);
     // Plays an entry the window holds, origin being the window's start in the schedule's beats.
-    void scheduleEntry (const ScheduledNote& entry, const PlayWindow& window, double origin,
+    void scheduleEntry (const ScheduledNote& entry, const BlockContinuation::Window& window, double origin,
                         const TrackBlockContext& context, ReservedEventQueue& queue, int channel,
                         MidiOutputPort* output);
-    // lateBy: beats the note-off lies past the note's place (a late note keeping its length).
+    // A note struck late is struck struckLateBy beats past its place; one that keeps its length
+    // ends endsLateBy beats past its place.
     void emitScheduledNote (const ScheduledNote& entry, double start, double end, const TrackBlockContext& context,
-                            ReservedEventQueue& queue, int channel, MidiOutputPort* output, double lateBy = 0.0);
+                            ReservedEventQueue& queue, int channel, MidiOutputPort* output, double struckLateBy = 0.0,
+                            double endsLateBy = 0.0);
 
     void applyRecordedNotes();
 
@@ -623,10 +620,6 @@ private:
     // so a later sub-note reached before its first one was ever drawn plays.
     juce::Random random { makeRandomSeed() };
     std::array<uint8_t, ScheduledNote::numSerials> probabilityDraws;
-
-    // Notes struck late in the current block (engine thread): a stretch left behind goes out at
-    // one sample, where several strikes of one note would overlap; the first one sounds.
-    std::bitset<numNotes> struckLate;
 
     bool bypassVelMod = false;
     bool bypassTimMod = false;

@@ -27,6 +27,11 @@ public:
         if (ppq.has_value())
             info.setPpqPosition (ppqResolution > 0.0 ? std::round (*ppq / ppqResolution) * ppqResolution : *ppq);
         info.setIsPlaying (playing);
+        if (loop.has_value())
+        {
+            info.setLoopPoints (LoopPoints { loop->first, loop->second });
+            info.setIsLooping (looping);
+        }
         return info;
     }
 
@@ -45,7 +50,7 @@ public:
             for (int i = 0; i < numSamples; ++i)
                 *ppq += tempoAt (*ppq) / 60.0 / sampleRate;
 
-            bpm = tempoAt (*ppq);
+            bpm = reportedTempoAt (*ppq);
             return;
         }
 
@@ -96,11 +101,50 @@ public:
         return i + 1 < tempoMap.size() && tempoMap[i + 1].ramp && beat > tempoMap[i].beat;
     }
 
+    // What the host reports as its tempo at a beat: the map's tempo there, or on a ramp the tempo
+    // its section starts with, as a host may that reports a ramp's sections and not its curve.
+    enum class RampReport
+    {
+        tempoHere,
+        sectionStart
+    };
+    RampReport rampReport = RampReport::tempoHere;
+
+    double reportedTempoAt (double beat) const
+    {
+        if (rampReport == RampReport::sectionStart && onRamp (beat))
+            return tempoMap[changeBefore (beat)].bpm;
+
+        return tempoAt (beat);
+    }
+
     // Puts the position at a beat, reporting the map's tempo there.
     void startAt (double beat)
     {
         ppq = beat;
-        bpm = tempoAt (beat);
+        bpm = reportedTempoAt (beat);
+    }
+
+    // How many of the next samples (at most numSamples) a looping host plays before it reaches
+    // its loop's end: there it ends the block and goes on from the loop's start in the next.
+    int samplesBeforeLoopEnd (int numSamples, double sampleRate) const
+    {
+        if (! looping || ! loop.has_value() || ! ppq.has_value() || *ppq >= loop->second)
+            return numSamples;
+
+        // The loop's end is a sample of the host's timeline: a sum of steps that misses it by a
+        // rounding still reaches it.
+        double beat = *ppq;
+
+        for (int i = 1; i < numSamples; ++i)
+        {
+            beat += tempoAt (beat) / 60.0 / sampleRate;
+
+            if (beat >= loop->second - 1.0e-9)
+                return i;
+        }
+
+        return numSamples;
     }
 
     // How many of the next samples (at most numSamples) a host that splits its blocks where its
@@ -137,6 +181,9 @@ public:
     bool playing = false;
     juce::int64 timeInSamples = 0;
     double ppqResolution = 0.0;   // 0: the exact position
+    // A loop's start and end in beats, reported while set; the host loops while looping is set.
+    std::optional<std::pair<double, double>> loop;
+    bool looping = false;
 };
 
 // One MIDI event of a host block at its sample time from the start of the run.

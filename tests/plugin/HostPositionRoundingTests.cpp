@@ -111,11 +111,13 @@ TEST (HostPositionRounding, NotesKeepTheirLengthAndSoundOnceAndRelocationsStillE
         host.playing = true;
 
         // Two passes over the loop point, into the note at beat 8; then the host moves (a loop
-        // back to beat 2.3, or a nudge of a hundredth of a beat), plays a little more and stops.
-        // No note starts within a grid step of where the host moves or stops.
+        // back to beat 2.3, or a nudge of a hundredth of a beat) and its sample time with it,
+        // plays a little more and stops. No note starts within a grid step of where the host
+        // moves or stops.
         playUntil (8.03 * samplesPerBeat);
         const auto relocatedAt = clock;
         host.ppq = loopsBack ? 2.3 : *host.ppq + 0.01;
+        host.timeInSamples += (juce::int64) std::lround ((*host.ppq - 8.03) * samplesPerBeat);
         const double beatAfter = *host.ppq;
         playUntil ((double) relocatedAt + 1.1 * samplesPerBeat);
         const auto stoppedAt = clock;

@@ -258,24 +258,27 @@ TEST (TransportFollowing, ATempoChangedDuringAnOwnClockBlockCutsNoNote)
     EXPECT_EQ (rest[0].bytes[0], 0x80);
 }
 
-// A host whose tempo changes inside a block it does not split reports the new tempo with the next
-// block and a position between where the block ends at the old tempo and where it ends at the new:
-// the note sounding then plays on. A move the tempo change cannot explain (the sample time
-// jumps, the position lies beyond that stretch or behind it) is a relocation and ends it.
-TEST (TransportFollowing, OnlyAMoveTheHostsTempoChangeExplainsIsNoRelocation)
+// A host that does not split a block where its tempo changes, or that ramps its tempo inside
+// it, starts the next block where its map took it, whatever tempo it reported: while its sample
+// time moves on by exactly the block, the note sounding plays on. A move no tempo from 0 up to
+// the fastest followed explains (the sample time jumps, the position lies behind the last
+// block's start or beyond what 1,000 bpm reach) is a relocation and ends it.
+TEST (TransportFollowing, OnlyAMoveNoTempoExplainsIsARelocation)
 {
     struct Case
     {
         const char* name;
         juce::int64 samplesSkipped;
-        double beatsPastTheOldTempo;   // a block of 512 at 150 bpm goes 0.0053 beats past 120's
+        double beatsPastTheOldTempo;   // a block of 512 at 120 bpm goes 0.0213 beats
         bool ends;
     };
     const Case cases[] = {
         { "moved on by the tempo change", 0, 0.004, false },
+        { "moved beyond where the new tempo takes it: a curve inside the block", 0, 0.02, false },
+        { "moved less than the old tempo takes it: a fall", 0, -0.015, false },
         { "the same place, the sample time jumped", 512, 0.004, true },
-        { "moved beyond where the new tempo takes it", 0, 0.02, true },
-        { "moved back", 0, -0.01, true },
+        { "moved back behind the last block's start", 0, -0.03, true },
+        { "moved further than 1,000 bpm take it", 0, 0.2, true },
     };
 
     for (auto& c : cases)

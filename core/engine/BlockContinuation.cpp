@@ -1,0 +1,73 @@
+#include "core/engine/BlockContinuation.h"
+
+namespace BlockContinuation
+{
+EnginePosition::HostMove judgeHostMove (const PlayHead::FollowedBlock& last, const HostReport& now) noexcept
+{
+    if (! last.valid)
+        return {};
+
+    const double slack = EnginePosition::hostDriftTolerance;
+    const double beats = last.seconds * (last.bpm / 60.0);
+    const double reckonedEnd = last.start + beatsPlayed (last.start, beats, last.playsUpTo);
+
+    // Round a loop from its end, the one the last block stopped at, to its start: the song's own
+    // positions tell whether that continues it (a loop of whole patterns) or not. Its sample time
+    // tells nothing: a loop one block long starts each pass on the same sample.
+    const bool loopsBack = std::isfinite (now.loopEnd) && std::abs (now.loopEnd - last.playsUpTo) <= slack
+                           && std::abs (now.position - now.loopStart) <= slack
+                           && reckonedEnd >= last.playsUpTo - slack;
+
+    if (loopsBack)
+        return {};
+
+    // Of a host that tells no sample time, the position alone tells.
+    if (now.sampleTimeKnown && last.sampleTimeKnown && now.sampleTime != last.nextSampleTime)
+        return { {}, true };
+
+    if (! now.tempoKnown || ! last.tempoKnown || ! (last.bpm > 0.0))
+        return {};
+
+    // A tempo is never below 0 nor, while followed, above the fastest followed: a position
+    // outside what those reach from the last block's start is a move, as a jump of the sample
+    // time is.
+    const double farthest = last.start + last.seconds * (PlayHead::maxFollowedHostBpm / 60.0);
+
+    if (! (now.position >= last.start - slack && now.position <= farthest + slack))
+        return {};
+
+    const double shift = now.position - reckonedEnd;
+
+    // At the same tempo, a move within the host's rounding is none: drift as any other host's.
+    if (std::abs (shift) <= slack && now.bpm == last.bpm)
+        return {};
+
+    return { { shift, last.bpm, beats }, false };
+}
+
+bool keepLengthOfNoteStruckLast (ReservedEvent& e, double shift, const EnginePosition::TempoStep& step,
+                                 double blockBpm) noexcept
+{
+    const double moved = e.time - shift;
+    // Where its note-on went, in beats of the last block's tempo from where that block ended.
+    const double onTime = e.time - e.sinceNoteOn;
+
+    if (! (e.sinceNoteOn >= 0.0) || ! (onTime < 0.0 && onTime >= -step.fromBeats * (1.0 + 1.0e-9)))
+    {
+        e.time = moved;
+        return false;
+    }
+
+    // The same samples in this block's beats: the note keeps a length between the ones the two
+    // tempi give it.
+    const double ratio = blockBpm / step.fromBpm;
+    const double on = onTime * ratio;
+    const double length = juce::jlimit (e.sinceNoteOn * juce::jmin (1.0, ratio), e.sinceNoteOn * juce::jmax (1.0, ratio),
+                                        moved - on);
+    const double place = moved - e.lateBy;
+
+    e.time = on + length;
+    e.lateBy = juce::jmax (0.0, e.time - place);
+    return e.lateBy > 0.0;
+}
+}
