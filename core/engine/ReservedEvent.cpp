@@ -8,7 +8,17 @@
 
 int sampleOffsetOf (double timeInBeats, double bpm, double sampleRate) noexcept
 {
-    const double samples = std::nearbyint (timeInBeats / (bpm / 60.0) * sampleRate);
+    double samples = timeInBeats / (bpm / 60.0) * sampleRate;
+
+    // Rounded half to even, as nearbyint rounds in the default mode, without a call into the
+    // library: every comparison of the queue's order rounds twice or three times. Adding and
+    // taking away 1.5 x 2^52 leaves no bits below the unit for |x| < 2^51; further out it is
+    // clamped below anyway.
+    if (std::abs (samples) < 2251799813685248.0)
+    {
+        const double shifted = samples + 6755399441055744.0;
+        samples = shifted - 6755399441055744.0;
+    }
 
     if (std::isnan (samples))
         return 0;
@@ -190,6 +200,31 @@ void ReservedEventQueue::relinkUpperLevels() noexcept
     }
 }
 
+namespace
+{
+// Within a sample: offs of earlier notes, then ons, then offs of notes struck on this very sample.
+int phaseOf (const ReservedEvent& e, int offset, double bpm, double sampleRate) noexcept
+{
+    if (e.isNoteOn)
+        return 1;
+
+    const bool ownOnHere = e.sinceNoteOn >= 0.0 && sampleOffsetOf (e.time - e.sinceNoteOn, bpm, sampleRate) == offset;
+    return ownOnHere ? 2 : 0;
+}
+
+// The queue order past the sample: output, phase, channel, note.
+bool comesBefore (const ReservedEvent& a, int phaseA, const ReservedEvent& b, int phaseB) noexcept
+{
+    if (phaseA != phaseB)
+        return phaseA < phaseB;
+
+    if (a.channel != b.channel)
+        return a.channel < b.channel;
+
+    return a.note < b.note;
+}
+}
+
 bool compareReservedEvents (double bpm, double sampleRate,
                             const ReservedEvent& a, const ReservedEvent& b) noexcept
 {
@@ -202,34 +237,31 @@ bool compareReservedEvents (double bpm, double sampleRate,
     if (a.output != b.output)
         return std::less<MidiOutputPort*>() (a.output, b.output);
 
-    // Offs of earlier notes, then ons, then offs of notes struck on this very sample.
-    const auto phase = [&] (const ReservedEvent& e, int offset)
-    {
-        if (e.isNoteOn)
-            return 1;
-
-        const bool ownOnHere = e.sinceNoteOn >= 0.0 && sampleOffsetOf (e.time - e.sinceNoteOn, bpm, sampleRate) == offset;
-        return ownOnHere ? 2 : 0;
-    };
-
-    const int phaseA = phase (a, offsetA), phaseB = phase (b, offsetB);
-
-    if (phaseA != phaseB)
-        return phaseA < phaseB;
-
-    if (a.channel != b.channel)
-        return a.channel < b.channel;
-
-    return a.note < b.note;
+    return comesBefore (a, phaseOf (a, offsetA, bpm, sampleRate), b, phaseOf (b, offsetB, bpm, sampleRate));
 }
 
 namespace
 {
+// Where the event goes in the queue order. Its own sample and phase are worked out once, not at
+// each of the search's comparisons.
 ReservedEventQueue::iterator upperBound (ReservedEventQueue& queue, const ReservedEvent& event,
                                          double bpm, double sampleRate) noexcept
 {
-    return queue.upperBound (event, [bpm, sampleRate] (const ReservedEvent& a, const ReservedEvent& b)
-                             { return compareReservedEvents (bpm, sampleRate, a, b); });
+    const int offset = sampleOffsetOf (event.time, bpm, sampleRate);
+    const int phase = phaseOf (event, offset, bpm, sampleRate);
+
+    return queue.upperBound (event, [&] (const ReservedEvent& a, const ReservedEvent& b)
+    {
+        const int offsetB = sampleOffsetOf (b.time, bpm, sampleRate);
+
+        if (offset != offsetB)
+            return offset < offsetB;
+
+        if (a.output != b.output)
+            return std::less<MidiOutputPort*>() (a.output, b.output);
+
+        return comesBefore (a, phase, b, phaseOf (b, offsetB, bpm, sampleRate));
+    });
 }
 
 double timeOfSample (int sample, double bpm, double sampleRate) noexcept
@@ -239,32 +271,32 @@ double timeOfSample (int sample, double bpm, double sampleRate) noexcept
 
 // The note-off of an earlier note of the event's note, channel and output that a strike at the
 // event's time meets: one on the next sample, or one on the strike's own sample that lies after
-// it. Found where it would sort, so a sample crowded with other events costs no walk through them;
-// null when there is none.
+// it. Looked up where each would sort, so a sample crowded with other events costs no walk
+// through them; null when there is none.
 const ReservedEvent* findNoteOffMeeting (ReservedEventQueue& queue, const ReservedEvent& event, double bpm,
                                         double sampleRate) noexcept
 {
     const int strike = sampleOffsetOf (event.time, bpm, sampleRate);
 
-    ReservedEvent probe = event;
-    probe.isNoteOn = false;
-    probe.time = timeOfSample (strike + 1, bpm, sampleRate);
-    probe.sinceNoteOn = -1.0;
-
-    // Among the events of those samples before where the probe sorts: the order within a sample
-    // may have turned since they went in (a drift moves a note's off across a rounding, and with
-    // it the phase it sorts in).
-    for (auto it = upperBound (queue, probe, bpm, sampleRate); it != queue.begin();)
+    // The next sample's offs of earlier notes, then the strike's own sample's. Not looked for: an
+    // off on the strike's sample of a note struck on that sample too, which only a faster tempo
+    // makes, pressing a note into less than a sample.
+    for (int sample : { strike + 1, strike })
     {
+        ReservedEvent probe = event;
+        probe.isNoteOn = false;
+        probe.time = timeOfSample (sample, bpm, sampleRate);
+        probe.sinceNoteOn = -1.0;
+
+        auto it = upperBound (queue, probe, bpm, sampleRate);
+
+        if (it == queue.begin())
+            continue;
+
         --it;
 
-        const int sample = sampleOffsetOf (it->time, bpm, sampleRate);
-
-        if (sample < strike)
-            break;
-
         if (! it->isNoteOn && it->channel == event.channel && it->note == event.note && it->output == event.output
-            && (sample > strike || it->time > event.time))
+            && sampleOffsetOf (it->time, bpm, sampleRate) == sample && (sample > strike || it->time > event.time))
             return &*it;
     }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -76,6 +77,15 @@ TEST (ReservedEvent, SampleOffsetRoundsHalvesToEvenAndNeverOverflows)
     EXPECT_EQ (sampleOffsetOf (1.0e12, 120.0, 48000.0), std::numeric_limits<int>::max());
     EXPECT_EQ (sampleOffsetOf (1.0, 0.0, 48000.0), std::numeric_limits<int>::max());
     EXPECT_EQ (sampleOffsetOf (std::numeric_limits<double>::quiet_NaN(), 120.0, 48000.0), 0);
+
+    // The library's rounding, halves and neighbours of halves, either side of 0, near and far.
+    // 60 bpm at a rate of 1 makes the beats the samples.
+    for (double x : { 0.5, 1.5, -0.5, -1.5, 2.4999999999999996, 2.5000000000000004, 1234567.5, -1234568.5,
+                      2147483646.5, -2147483647.5, 0.49999999999999994, 1.0e-300, -0.0, 4.0e15 + 1.0 })
+        EXPECT_EQ (sampleOffsetOf (x, 60.0, 1.0), (int) juce::jlimit ((double) std::numeric_limits<int>::min(),
+                                                                      (double) std::numeric_limits<int>::max(),
+                                                                      std::nearbyint (x)))
+            << x;
 }
 
 TEST (ReservedEvent, QueueOrdersByOffsetOutputNoteOffChannelNote)
