@@ -398,8 +398,13 @@ void TrevantDocument::forEachInstanceNear (double position, double blockBeats, d
     // The stretch of the song the block plays, and its images a loop before and after, as the
     // tracks see it.
     const auto& inOrder = song->getInstancesInOrder();
-    const double from = EnginePosition::wrap (position, length) - before - 1.0e-6;
-    const double to = EnginePosition::wrap (position, length) + blockBeats + after + 1.0e-6;
+
+    if (inOrder.empty())
+        return;
+
+    const double inSong = EnginePosition::wrap (position, length);
+    const double from = inSong - before - 1.0e-6;
+    const double to = inSong + blockBeats + after + 1.0e-6;
 
     const auto startsBefore = [] (const PatternInstance* instance, double beat) { return instance->start < beat; };
     const auto startsAfter = [] (double beat, const PatternInstance* instance) { return beat < instance->start; };
@@ -420,9 +425,16 @@ void TrevantDocument::forEachInstanceNear (double position, double blockBeats, d
     // last block left behind may reach back over the song's end. Each instance plays once.
     size_t played[3][2] = {};
 
+    const double firstStart = inOrder.front()->start, lastStart = inOrder.back()->start;
+
     for (int image = 0; image < 3; ++image)
     {
         const double shift = (1 - image) * length;
+
+        // Most blocks lie well inside the song: the passes before and after reach nothing.
+        if (from + shift - latest > lastStart || to + shift - earliest < firstStart)
+            continue;
+
         const auto first = std::lower_bound (inOrder.begin(), inOrder.end(), from + shift - latest, startsBefore);
         const auto last = std::upper_bound (first, inOrder.end(), to + shift - earliest, startsAfter);
         auto& range = played[image];
