@@ -1,5 +1,6 @@
 #include "ui/MidiImportOptionView.h"
 
+#include "core/Globals.h"
 #include "core/TrevantDocument.h"
 
 namespace
@@ -47,6 +48,22 @@ MidiImportOptionView::MidiImportOptionView (TrevantDocument* doc)
     importButton.onClick = [this] { close (1); };
     cancelButton.onClick = [this] { close (0); };
 
+    // The buttons and options take the keys from Tab only, as the framework's questions make
+    // their buttons: a click on an option leaves them where they were, so Return still imports.
+    for (juce::Button* b : std::initializer_list<juce::Button*> { &importButton, &cancelButton, &ignoreToggle,
+                                                                   &dissolveToggle, &fixedRadio, &sequentialRadio,
+                                                                   &fileChannelRadio })
+        b->setMouseClickGrabsKeyboardFocus (false);
+
+    // A channel typed and Return: the field takes the number, then the dialog imports. Escape
+    // likewise shows the field's value again and closes the dialog.
+    for (auto* field : { &startChannelEditor, &fixedChannelEditor })
+        field->editor.setEscapeAndReturnKeysConsumed (false);
+
+    // The keys start at "Import" whenever the dialog's window gets them.
+    importButton.setExplicitFocusOrder (1);
+    importButton.setColour (juce::TextButton::buttonColourId, highlightColour);
+
     setSize (viewWidth, viewHeight);
 }
 
@@ -80,6 +97,32 @@ void MidiImportOptionView::close (int result)
 {
     if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
         dialog->exitModalState (result);
+}
+
+bool MidiImportOptionView::keyPressed (const juce::KeyPress& key)
+{
+    if (! key.isKeyCode (juce::KeyPress::returnKey))
+        return false;
+
+    importButton.triggerClick();
+    return true;
+}
+
+void MidiImportOptionView::paintOverChildren (juce::Graphics& g)
+{
+    // A field draws its own outline.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    if (focused == nullptr || ! isParentOf (focused) || dynamic_cast<juce::TextEditor*> (focused) != nullptr)
+        return;
+
+    g.setColour (findColour (juce::TextEditor::focusedOutlineColourId));
+    g.drawRect (getLocalArea (focused, focused->getLocalBounds()), 2);
+}
+
+void MidiImportOptionView::focusOfChildComponentChanged (FocusChangeType)
+{
+    repaint();
 }
 
 void MidiImportOptionView::resized()

@@ -11,6 +11,11 @@ class TrevantDocument;
 
 // The content of the dialog "MIDI file import option": the import options of the document,
 // edited in place, and "Import" (result 1) and "Cancel" (result 0).
+//
+// "Import" is the default button: it has the keys when the dialog opens and is drawn filled,
+// and Return presses it from wherever the keys are in the dialog, unless a button or option that
+// has them takes Return itself. Tab moves the keys through the controls; the one that has them
+// shows an outline, as the channel fields do.
 class MidiImportOptionView : public juce::Component
 {
 public:
@@ -22,6 +27,9 @@ public:
     ~MidiImportOptionView() override;
 
     void resized() override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    void focusOfChildComponentChanged (FocusChangeType cause) override;
 
     juce::TextButton importButton { "Import" };
     juce::TextButton cancelButton { "Cancel" };

@@ -29,6 +29,7 @@ public:
     ~PatternViewComponent() override;
 
     // Makes the rows match the current pattern's tracks, keeping the rows of tracks still there.
+    // The row of a track replaced by a new object takes over the old row's scroll and keys.
     void rebuildTrackPanels();
 
     // Sets the width (a negative width keeps the current one) and the height to the sum of the

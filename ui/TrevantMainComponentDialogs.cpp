@@ -53,7 +53,8 @@ void TrevantMainComponent::showMidiImportDialog (const juce::Array<juce::File>& 
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = "MIDI file import option";
     options.dialogBackgroundColour = defaultBackgroundColour;
-    options.content.setOwned (new MidiImportOptionView (document));
+    auto* view = new MidiImportOptionView (document);
+    options.content.setOwned (view);
     // Over the window it belongs to: without one JUCE centres it on whatever window is active.
     options.componentToCentreAround = this;
     options.escapeKeyTriggersCloseButton = true;
@@ -66,6 +67,12 @@ void TrevantMainComponent::showMidiImportDialog (const juce::Array<juce::File>& 
     // system and shrinks it.
     dialog->centreAroundComponent (this, dialog->getWidth(), dialog->getHeight());
     CloseWithOwner::attach (*dialog, *this);
+
+    // The window would keep the keys itself, where Return and Tab do nothing: they go to the
+    // default button, now or when the system hands the window the focus.
+    dialog->setWantsKeyboardFocus (false);
+    if (view->isShowing())
+        view->importButton.grabKeyboardFocus();
 
     // The options stay as the dialog left them; only "Import" imports.
     juce::Component::SafePointer<TrevantMainComponent> safe (this);

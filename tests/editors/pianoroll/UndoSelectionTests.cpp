@@ -267,3 +267,86 @@ TEST (PianoRollUndoKeys, MovedNotesComeBackAsThemselvesWhereOthersStood)
         EXPECT_EQ (stepsOfNotes (w.track(), true), Steps ({ 0 })) << "after Ctrl+Y";
     }
 }
+
+// Ctrl+Z and Ctrl+Y build the row of the track they change anew. The roll that had the keys
+// keeps them: the arrows and Delete go on acting on the notes it shows selected, without a
+// click on the roll first. Notes at 0 and 8; the person selects the one at 8.
+TEST (PianoRollUndoKeys, TheRollKeepsItsKeysThroughUndoAndRedo)
+{
+    const juce::KeyPress right (juce::KeyPress::rightKey), erase (juce::KeyPress::deleteKey);
+    const juce::KeyPress undo ('z', ctrl, 0), redo ('y', ctrl, 0);
+
+    const struct
+    {
+        const char* name;
+        std::vector<juce::KeyPress> keys;
+        Steps notesAfter;
+    } cases[] = {
+        { "Right, Ctrl+Z, Right", { right, undo, right }, { 0, 9 } },
+        { "Right, Ctrl+Z, Ctrl+Y, Right", { right, undo, redo, right }, { 0, 10 } },
+        { "Delete, Ctrl+Z, Delete", { erase, undo, erase }, { 0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RollInMainWindow w;
+        w.document.editTool = PianoRoll::selectTool;
+        w.track().clearSteps (0, -1);
+        w.track().setNote (0, 60, note (0.5f, 120, false), true);
+        w.track().setNote (8, 60, note (0.5f, 120, false), true);
+        w.document.getActionManager().clear();
+
+        auto& roll = w.roll();
+        roll.setVerticalScroll ((float) (roll.getNumRows() - 1 - roll.noteNumberToRow (60)) * roll.getRowHeight()
+                                - (float) roll.getHeight() / 2.0f);
+        ASSERT_TRUE (w.window->focus (roll));   // the window in front
+        w.window->click (w.at (8.5, 60));
+        ASSERT_EQ (stepsOfNotes (w.track(), true), Steps ({ 8 }));
+
+        for (const auto& key : c.keys)
+        {
+            w.window->key (key);
+            TestWindow::pump (10);
+        }
+
+        EXPECT_EQ (stepsOfNotes (w.track(), false), c.notesAfter);
+        EXPECT_TRUE (w.roll().hasKeyboardFocus (false));
+    }
+}
+
+// So does the row: a velocity drawn in its lane leaves the keys with the row, and A still hides
+// and shows the lanes after Ctrl+Z and after Ctrl+Y.
+TEST (PianoRollUndoKeys, TheRowKeepsItsKeysThroughUndoAndRedo)
+{
+    RollInMainWindow w;
+    w.track().clearSteps (0, -1);
+    w.track().setNote (8, 60, note (0.5f, 120, false), true);
+    w.document.getActionManager().clear();
+
+    ASSERT_TRUE (w.window->focus (w.roll()));
+    w.window->key (juce::KeyPress ('a'));
+    ASSERT_TRUE (w.track().showDetailView);
+
+    auto& lane = velocityLane (w.row());
+    const StepGeometry geometry (w.document, w.track().getSubdiv(), w.track().getNumSteps());
+    w.document.editTool = PianoRoll::editTool;
+    w.window->click (w.main->getLocalPoint (&lane, juce::Point<float> (geometry.stepToX (8.5) + 0.5f, lane.valueToY (0.9f))));
+    ASSERT_EQ (w.document.getActionManager().getNumActions(), 1);
+    ASSERT_TRUE (w.row().hasKeyboardFocus (false));
+
+    for (const auto& [name, key] : { std::pair ("Ctrl+Z", juce::KeyPress ('z', ctrl, 0)),
+                                     std::pair ("Ctrl+Y", juce::KeyPress ('y', ctrl, 0)) })
+    {
+        SCOPED_TRACE (name);
+        const float before = w.track().getNoteEvent (8, 60).velocity;
+        w.window->key (key);
+        TestWindow::pump (10);
+        ASSERT_NE (w.track().getNoteEvent (8, 60).velocity, before);
+
+        w.window->key (juce::KeyPress ('a'));
+        EXPECT_FALSE (w.track().showDetailView);
+        w.window->key (juce::KeyPress ('a'));
+        EXPECT_TRUE (w.track().showDetailView);
+    }
+}

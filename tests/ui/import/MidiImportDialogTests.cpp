@@ -143,6 +143,112 @@ TEST_F (ImportDialog, CancelAndEscapeKeepTheChangedOptionsAndImportNothing)
     EXPECT_FALSE (document.getActionManager().canUndo());
 }
 
+// "Import" is the default button, as in any desktop dialog: it has the keys when the dialog opens,
+// so Return imports at once; a click on an option leaves the keys where they were; a channel typed
+// in its field is taken by Return, which then imports too. Tab takes the keys through every control
+// in reading order and back to "Import"; the picture shows an outline around the one that has them,
+// and "Import" drawn unlike "Cancel" wherever the keys are. The keys go through the dialog's window.
+TEST_F (ImportDialog, ReturnPressesTheDefaultButtonAndTabShowsWhereTheKeysAre)
+{
+    document.dissolveByChannelOnImport = false;
+    document.channelAssignmentOnImport = 0;
+    document.fixedChannelOnImport = 1;
+
+    // The view's pixel at the middle of a control's left edge.
+    const auto outline = [] (MidiImportOptionView& v, juce::Component& c)
+    {
+        const auto area = v.getLocalArea (&c, c.getLocalBounds());
+        return TestWindow::snapshot (v).getPixelAt (area.getX(), area.getCentreY());
+    };
+    // Inside a button, clear of its text and of an outline.
+    const auto fill = [] (MidiImportOptionView& v, juce::Button& b)
+    {
+        const auto area = v.getLocalArea (&b, b.getLocalBounds());
+        return TestWindow::snapshot (v).getPixelAt (area.getX() + 6, area.getY() + 6);
+    };
+    const auto press = [] (juce::DialogWindow& d, const juce::KeyPress& key)
+    {
+        focusWindowOf (d);
+        d.getPeer()->handleKeyPress (key);
+        TestWindow::pump (20);
+    };
+
+    const struct
+    {
+        const char* name;
+        std::function<void (MidiImportOptionView&, juce::DialogWindow&)> before;
+        size_t tracksAfter;
+        int fixedChannel;
+    } cases[] = {
+        { "Return at once", [] (MidiImportOptionView&, juce::DialogWindow&) {}, 3u, 1 },
+        { "an option clicked, then Return", [] (MidiImportOptionView& v, juce::DialogWindow&)
+          {
+              ASSERT_TRUE (clickUntil (v.dissolveToggle, [&v] { return v.dissolveToggle.getToggleState(); }));
+          },
+          5u, 1 },
+        { "a channel typed in its field, then Return", [&press] (MidiImportOptionView& v, juce::DialogWindow& d)
+          {
+              for (int i = 0; i < 4; ++i)
+                  press (d, juce::KeyPress (juce::KeyPress::tabKey));
+              ASSERT_TRUE (v.fixedChannelEditor.editor.hasKeyboardFocus (false));
+              press (d, juce::KeyPress (juce::KeyPress::endKey));
+              press (d, juce::KeyPress (juce::KeyPress::backspaceKey));
+              press (d, juce::KeyPress ('5', {}, '5'));
+              ASSERT_EQ (v.fixedChannelEditor.editor.getText(), "Ch#5");
+          },
+          7u, 5 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto* view = open();
+        ASSERT_NE (view, nullptr);
+        auto& dialog = *findDialog ("MIDI file import option");
+        focusWindowOf (dialog);
+        EXPECT_TRUE (TestWindow::pumpUntil ([view] { return view->importButton.hasKeyboardFocus (false); }));
+
+        c.before (*view, dialog);
+        press (dialog, juce::KeyPress (juce::KeyPress::returnKey));
+        ASSERT_TRUE (TestWindow::pumpUntil (dialogGone, 5000));
+        EXPECT_EQ (numTracks(), c.tracksAfter);
+        EXPECT_EQ (document.fixedChannelOnImport, c.fixedChannel);
+        EXPECT_EQ (document.getCurrentPattern()->getTracks().back()->getMidiOutChannel(), c.fixedChannel);
+    }
+
+    {
+        SCOPED_TRACE ("Tab, then Escape");
+        auto* view = open();
+        ASSERT_NE (view, nullptr);
+        auto& dialog = *findDialog ("MIDI file import option");
+        focusWindowOf (dialog);
+        EXPECT_TRUE (TestWindow::pumpUntil ([view] { return view->importButton.hasKeyboardFocus (false); }));
+        const auto focusColour = view->findColour (juce::TextEditor::focusedOutlineColourId);
+
+        const auto tracksBefore = numTracks();
+        const std::vector<juce::Component*> stops = { &view->ignoreToggle, &view->dissolveToggle, &view->fixedRadio,
+                                                      &view->fixedChannelEditor.editor, &view->sequentialRadio,
+                                                      &view->startChannelEditor.editor, &view->fileChannelRadio,
+                                                      &view->cancelButton, &view->importButton };
+        juce::Component* before = &view->importButton;
+
+        for (auto* stop : stops)
+        {
+            EXPECT_NE (fill (*view, view->importButton), fill (*view, view->cancelButton)) << "Import looks like Cancel";
+            EXPECT_NE (outline (*view, *stop), focusColour) << stop->getName() << " outlined before it has the keys";
+
+            press (dialog, juce::KeyPress (juce::KeyPress::tabKey));
+            EXPECT_TRUE (stop->hasKeyboardFocus (false)) << "after " << before->getName();
+            EXPECT_EQ (outline (*view, *stop), focusColour) << stop->getName() << " not outlined";
+            before = stop;
+        }
+
+        press (dialog, juce::KeyPress (juce::KeyPress::escapeKey));
+        ASSERT_TRUE (TestWindow::pumpUntil (dialogGone, 5000));
+        EXPECT_EQ (numTracks(), tracksBefore);
+    }
+}
+
 TEST_F (ImportDialog, DroppedFilesOpenTheDialogAndItClosesWithTheWindow)
 {
     main->filesDropped ({ file.getFullPathName() }, 10, 10);
