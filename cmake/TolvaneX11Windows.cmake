@@ -405,6 +405,27 @@ else()
 endif()
 tolvane_patch_juce_file(tolvane_lw_text "${tolvane_gui_dir}/native/juce_linux_Windowing.cpp"
     "Window places for X11 windows" "${tolvane_lw_first_paint}" "")
+# Every mouse press asks for the keys for the window pressed, a menu's too. A menu's window is no
+# window manager's (override-redirect) and takes no keys; holding the focus as it went, it left it
+# to its parent, the root window: after a pick with the mouse the keys went nowhere, unless a
+# window manager took the focus back (openbox does, fluxbox does not). A window that takes no keys
+# leaves them where they are.
+if(tolvane_lw_text)
+    tolvane_mend_juce_text(tolvane_lw_text "${tolvane_gui_dir}/native/juce_linux_Windowing.cpp"
+        "Windows that take no keys leave the keyboard focus where it is"
+        [=[
+    void grabFocus() override
+    {
+        if (XWindowSystem::getInstance()->grabFocus (windowH))
+]=] [=[
+    void grabFocus() override
+    {
+        if ((styleFlags & windowIgnoresKeyPresses) != 0)
+            return;
+
+        if (XWindowSystem::getInstance()->grabFocus (windowH))
+]=])
+endif()
 # The window system is swapped in whole or not at all.
 if(tolvane_xws_text AND tolvane_lw_text)
     tolvane_use_juce_copy(juce_gui_basics "native/x11/juce_linux_XWindowSystem.cpp" "${tolvane_xws_text}")
