@@ -212,6 +212,28 @@ bool ScreenUser::hasFocusIn (void* nativeWindow) const
     return false;
 }
 
+void ScreenUser::watchFocusOf (void* nativeWindow)
+{
+    auto* d = x (display);
+    XSelectInput (d, (Window) reinterpret_cast<juce::pointer_sized_uint> (nativeWindow), FocusChangeMask);
+    XSync (d, False);
+}
+
+bool ScreenUser::waitForFocusIn (void* nativeWindow, int timeoutMs)
+{
+    auto* d = x (display);
+    const auto window = (Window) reinterpret_cast<juce::pointer_sized_uint> (nativeWindow);
+
+    return TestWindow::pumpUntil ([d, window]
+    {
+        XEvent e {};
+        bool seen = false;
+        while (XCheckWindowEvent (d, window, FocusChangeMask, &e))
+            seen = seen || (e.type == FocusIn && e.xfocus.detail != NotifyPointer);
+        return seen;
+    }, timeoutMs);
+}
+
 void* ScreenUser::topLevelOf (void* nativeWindow) const
 {
     auto* d = x (display);
