@@ -403,8 +403,68 @@ void XWindowSystem::destroyWindow (::Window windowH)
 else()
     message(WARNING "Menus kept open when a window manager raises a window: not applied, the window system is not copied")
 endif()
+# While a dialog is open the window it belongs to is blocked: a key that reaches it goes to the
+# dialog's window component itself, not to what has the keys inside the dialog (its text field).
+# A window manager gives the keys to a window whose title bar is clicked and keeps the dialog
+# above it; the window then gave them to the component that had them before the dialog opened,
+# and brought the dialog back only when there was none: typed text and Space went nowhere until a
+# click on the window's body. A blocked window that gets the keys hands them to the dialog, as
+# JUCE's Windows peer does when a blocked window is activated. Menus take no keys and are left as
+# they are: the keys that reach any window go to them.
+if(tolvane_xws_text)
+    tolvane_mend_juce_text(tolvane_xws_text "${tolvane_gui_dir}/native/x11/juce_linux_XWindowSystem.cpp"
+        "Keys that reach a window blocked by a dialog go to the dialog"
+        [=[
+    if (isFocused ((::Window) peer->getNativeHandle()) && ! peer->focused)
+    {
+        peer->focused = true;
+        peer->handleFocusGain();
+    }
+]=] [=[
+    if (isFocused ((::Window) peer->getNativeHandle()) && ! peer->focused)
+    {
+        peer->focused = true;
+
+        if (auto* modal = Component::getCurrentlyModalComponent();
+            modal != nullptr && modal->isShowing() && peer->getComponent().isCurrentlyBlockedByAnotherModalComponent())
+        {
+            if (auto* modalPeer = modal->getPeer();
+                modalPeer != nullptr && modalPeer != peer && (modalPeer->getStyleFlags() & ComponentPeer::windowIgnoresKeyPresses) == 0)
+            {
+                ModalComponentManager::getInstance()->bringModalComponentsToFront();
+                return;
+            }
+        }
+
+        peer->handleFocusGain();
+    }
+]=])
+else()
+    message(WARNING "Keys that reach a window blocked by a dialog go to the dialog: not applied, the window system is not copied")
+endif()
 tolvane_patch_juce_file(tolvane_lw_text "${tolvane_gui_dir}/native/juce_linux_Windowing.cpp"
     "Window places for X11 windows" "${tolvane_lw_first_paint}" "")
+# Every mouse press asks for the keys for the window pressed, a menu's too. A menu's window is no
+# window manager's (override-redirect) and takes no keys; holding the focus as it went, it left it
+# to its parent, the root window: after a pick with the mouse the keys went nowhere, unless a
+# window manager took the focus back (openbox does, fluxbox does not). A window that takes no keys
+# leaves them where they are.
+if(tolvane_lw_text)
+    tolvane_mend_juce_text(tolvane_lw_text "${tolvane_gui_dir}/native/juce_linux_Windowing.cpp"
+        "Windows that take no keys leave the keyboard focus where it is"
+        [=[
+    void grabFocus() override
+    {
+        if (XWindowSystem::getInstance()->grabFocus (windowH))
+]=] [=[
+    void grabFocus() override
+    {
+        if ((styleFlags & windowIgnoresKeyPresses) != 0)
+            return;
+
+        if (XWindowSystem::getInstance()->grabFocus (windowH))
+]=])
+endif()
 # The window system is swapped in whole or not at all.
 if(tolvane_xws_text AND tolvane_lw_text)
     tolvane_use_juce_copy(juce_gui_basics "native/x11/juce_linux_XWindowSystem.cpp" "${tolvane_xws_text}")

@@ -28,7 +28,7 @@ export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
 # Tests of how windows are drawn and placed on the X server, and of what they tell it and its
 # window manager: they meet no thread and reach no memory of the program's that the other window
 # tests do not, and take minutes under a checker.
-window_suites='ClosedWindowRepaint|ProgramWindowPlace|QuestionWindow|DialogPlace|DialogOwner|PluginEditorDialogs|PluginDialogClose'
+window_suites='ClosedWindowRepaint|ProgramWindowPlace|QuestionWindow|DialogPlace|DialogOwner|PluginEditorDialogs|PluginDialogClose|ListPickKeys|DialogKeys'
 # Tests of songs and states near the size caps: the same reading and writing code that the other
 # file tests and the fuzzers run under the address checker, but on up to 128 MB, which takes the
 # checker minutes a test (one reached ctest's 5-minute limit on a loaded machine).

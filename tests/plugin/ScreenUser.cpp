@@ -179,6 +179,61 @@ void* ScreenUser::ownerOf (void* nativeWindow) const
     return reinterpret_cast<void*> (owner);
 }
 
+void* ScreenUser::focusedWindow() const
+{
+    auto* d = x (display);
+    Window focused = 0;
+    int revertTo = 0;
+    XGetInputFocus (d, &focused, &revertTo);
+    if (focused == None || focused == PointerRoot || focused == DefaultRootWindow (d))
+        return nullptr;
+    return reinterpret_cast<void*> (focused);
+}
+
+bool ScreenUser::hasFocusIn (void* nativeWindow) const
+{
+    auto* d = x (display);
+    const auto window = (Window) reinterpret_cast<juce::pointer_sized_uint> (nativeWindow);
+
+    for (auto w = (Window) reinterpret_cast<juce::pointer_sized_uint> (focusedWindow()); w != 0;)
+    {
+        if (w == window)
+            return true;
+
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (d, w, &root, &parent, &children, &count) == 0)
+            return false;
+        if (children != nullptr)
+            XFree (children);
+        w = parent == root ? 0 : parent;
+    }
+    return false;
+}
+
+void ScreenUser::watchFocusOf (void* nativeWindow)
+{
+    auto* d = x (display);
+    XSelectInput (d, (Window) reinterpret_cast<juce::pointer_sized_uint> (nativeWindow), FocusChangeMask);
+    XSync (d, False);
+}
+
+bool ScreenUser::waitForFocusIn (void* nativeWindow, int timeoutMs)
+{
+    auto* d = x (display);
+    const auto window = (Window) reinterpret_cast<juce::pointer_sized_uint> (nativeWindow);
+
+    return TestWindow::pumpUntil ([d, window]
+    {
+        XEvent e {};
+        bool seen = false;
+        while (XCheckWindowEvent (d, window, FocusChangeMask, &e))
+            seen = seen || (e.type == FocusIn && e.xfocus.detail != NotifyPointer);
+        return seen;
+    }, timeoutMs);
+}
+
 void* ScreenUser::topLevelOf (void* nativeWindow) const
 {
     auto* d = x (display);

@@ -65,6 +65,22 @@ public:
     // it; null when it names none.
     void* ownerOf (void* nativeWindow) const;
 
+    // The window that has the keyboard focus, as the X server says; null when none has, or the
+    // keys go to whichever window the pointer is over (the root window or PointerRoot).
+    void* focusedWindow() const;
+
+    // Whether the keyboard focus is in that window (a peer's native handle) or a window inside it.
+    bool hasFocusIn (void* nativeWindow) const;
+
+    // Watches from now on where the keyboard focus goes in and out of a window (a peer's native
+    // handle), as the X server tells it.
+    void watchFocusOf (void* nativeWindow);
+
+    // Waits, running the host's message loop, until the X server reports that the watched window
+    // got the keyboard focus since the watch began or the last wait returned; false when it does
+    // not within timeoutMs.
+    bool waitForFocusIn (void* nativeWindow, int timeoutMs);
+
     // The top-level window a window (a peer's native handle) is in: the window manager's frame
     // around it, or the window itself when it is not framed.
     void* topLevelOf (void* nativeWindow) const;

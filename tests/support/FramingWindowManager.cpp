@@ -5,10 +5,11 @@
 // by the client's gravity (ICCCM 4.1.2.3, 4.1.5): with north-west gravity (the default) the asked
 // position is the frame's, with static gravity the client's own. A window placed without a
 // position in its WM_NORMAL_HINTS (USPosition or PPosition) goes to the screen's top-left corner,
-// where the window manager's own placement puts it. A window that appears or asks to
-// be activated (_NET_ACTIVE_WINDOW) comes to the front with the keyboard focus, and the top window
-// left gets the focus when one goes. Being a process of its own, it answers each request at its
-// own pace, after the client has gone on.
+// where the window manager's own placement puts it. A window that appears, asks to be activated
+// (_NET_ACTIVE_WINDOW) or whose title bar is pressed comes to the front with the keyboard focus,
+// and the top window left gets the focus when one goes. A window that names another as its owner
+// (WM_TRANSIENT_FOR, a dialog) stays above it. Being a process of its own, it answers each request
+// at its own pace, after the client has gone on.
 //
 // With --frame-in-steps it frames a new window as openbox does: the frame is made at the screen's
 // top-left corner, the window goes into it and shows, and only after a pause (other clients run
@@ -115,11 +116,27 @@ int whenStarting (Display*, XErrorEvent*)
 // Windows go away between a request and its answer.
 int ignoringErrors (Display*, XErrorEvent*) { return 0; }
 
-void raise (Window client)
+Window ownerOf (Window client)
+{
+    Window owner = 0;
+    return XGetTransientForHint (display, client, &owner) != 0 ? owner : 0;
+}
+
+// The client's frame to the top, and then the windows that name it as their owner above it, in
+// the order they had.
+void raise (Window client, int depth = 0)
 {
     stack.erase (std::remove (stack.begin(), stack.end(), client), stack.end());
     stack.push_back (client);
     XRaiseWindow (display, frames[client].window);
+
+    if (depth > 8)
+        return;
+
+    const auto below = stack;
+    for (auto other : below)
+        if (other != client && ownerOf (other) == client)
+            raise (other, depth + 1);
 }
 
 void focus (Window client)
@@ -214,7 +231,7 @@ void manage (Window client)
         f.x = f.y = 0;
     f.window = XCreateSimpleWindow (display, root, f.x, f.y, (unsigned) (f.width + 2 * f.border),
                                     (unsigned) (f.height + f.titleHeight + f.border), 0, BlackPixel (display, 0), 0x505050);
-    XSelectInput (display, f.window, SubstructureRedirectMask | SubstructureNotifyMask);
+    XSelectInput (display, f.window, SubstructureRedirectMask | SubstructureNotifyMask | ButtonPressMask);
     XSelectInput (display, client, PropertyChangeMask);
     XAddToSaveSet (display, client);
     XSetWindowBorderWidth (display, client, 0);
@@ -341,6 +358,18 @@ void handle (XEvent& e)
 
         case DestroyNotify:
             forget (e.xdestroywindow.window);
+            break;
+
+        case ButtonPress:
+            // A press on a frame outside its client: its title bar.
+            for (const auto& [client, frame] : frames)
+                if (frame.window == e.xbutton.window)
+                {
+                    const auto pressed = client;
+                    raise (pressed);
+                    focus (pressed);
+                    break;
+                }
             break;
 
         case ClientMessage:
