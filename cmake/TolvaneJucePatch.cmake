@@ -75,13 +75,30 @@ function(tolvane_use_juce_copy module file text)
     set_property(GLOBAL APPEND PROPERTY TOLVANE_JUCE_COPIES_${module} "${file}")
 endfunction()
 
+# tolvane_use_juce_header_copy(<module> <file> <text>)
+# The same for a header of <module> that its module header includes (a path inside the module's
+# folder): every file that includes the module, JUCE's own and ours, then reads <text> in its
+# place (tolvane_swap_in_juce_copies). For what is defined in a header, inline, and so compiled
+# into every file that uses it.
+# The copies stay JUCE's headers to the compiler (its system headers where JUCE's are).
+function(tolvane_use_juce_header_copy module file text)
+    file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/juce_headers/${module}/${file}"
+         CONTENT "#pragma GCC system_header\n${text}" @ONLY)
+    set_property(GLOBAL APPEND PROPERTY TOLVANE_JUCE_HEADER_COPIES_${module} "${file}")
+endfunction()
+
 # tolvane_swap_in_juce_copies(<module>)
 # Compiles <module> from a copy of its unity file that includes the copies made for it, once all
 # of them are made. Nothing changes when none was made, or when the unity file does not include a
 # copied file as expected (another JUCE): the module is then compiled as it is.
+# With header copies, the module header is copied too, into a folder that every target of this
+# folder and below searches first (so it must be called before they are made): its copy includes
+# each of its headers as <module/header>, found in that folder for a copied one and in JUCE's
+# otherwise, and the module's unity file includes that copy.
 function(tolvane_swap_in_juce_copies module)
     get_property(files GLOBAL PROPERTY TOLVANE_JUCE_COPIES_${module})
-    if(NOT files)
+    get_property(headers GLOBAL PROPERTY TOLVANE_JUCE_HEADER_COPIES_${module})
+    if(NOT files AND NOT headers)
         return()
     endif()
 
@@ -89,6 +106,23 @@ function(tolvane_swap_in_juce_copies module)
     foreach(file IN LISTS files)
         list(APPEND pairs "#include \"${file}\"" "#include \"${CMAKE_BINARY_DIR}/${module}/${file}\"")
     endforeach()
+
+    if(headers)
+        set(module_header "${JUCE_MODULES_DIR}/${module}/${module}.h")
+        set(header_pairs)
+        foreach(header IN LISTS headers)
+            list(APPEND header_pairs "#include \"${header}\"" "#include <${module}/${header}>")
+        endforeach()
+        tolvane_patch_juce_file(header_text "${module_header}" "The mended headers of ${module}" ${header_pairs})
+        if(header_text)
+            # Its other headers from JUCE's folder, through the search path as well.
+            string(REGEX REPLACE "#include \"([^/\"][^\"]*)\"" "#include <${module}/\\1>" header_text "${header_text}")
+            file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/juce_headers/${module}/${module}.h"
+                 CONTENT "#pragma GCC system_header\n${header_text}" @ONLY)
+            include_directories(BEFORE "${CMAKE_BINARY_DIR}/juce_headers")
+            list(APPEND pairs "#include \"${module}.h\"" "#include <${module}/${module}.h>")
+        endif()
+    endif()
 
     set(unity "${JUCE_MODULES_DIR}/${module}/${module}.cpp")
     tolvane_patch_juce_file(text "${unity}" "The mended copies of ${module}" ${pairs})

@@ -19,10 +19,22 @@ bool MidiImportChooser::ImportableFiles::isDirectorySuitable (const juce::File& 
     return MidiImport::fileNamed (folder.getFullPathName()).has_value();
 }
 
+// The working folder, or the nearest folder above it whose path the import can take: in a folder
+// whose path is no UTF-8 every name would be left out, and the chooser would list nothing.
+static juce::File importStartingFolder()
+{
+    auto folder = juce::File::getCurrentWorkingDirectory();
+
+    while (! MidiImport::fileNamed (folder.getFullPathName()) && folder.getParentDirectory() != folder)
+        folder = folder.getParentDirectory();
+
+    return folder;
+}
+
 MidiImportChooser::MidiImportChooser()
     : browser (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
                    | juce::FileBrowserComponent::canSelectMultipleItems,
-               juce::File(), &filter, nullptr),
+               importStartingFolder(), &filter, nullptr),
       dialog (title, {}, browser, false, browser.findColour (juce::AlertWindow::backgroundColourId))
 {
     // The list has the keys whenever the dialog takes them, as in any file chooser: the arrows

@@ -5,7 +5,8 @@
 #include <functional>
 
 // The chooser of MIDI files to import: the framework's own file browser in a dialog titled
-// "Import MIDI file", opening files, several at a time. It opens centred on the window it is
+// "Import MIDI file", opening files, several at a time, on the working folder (or, when that
+// path is no UTF-8, on the nearest folder above it that is). It opens centred on the window it is
 // asked from, as every dialog of the program does, whichever window has the keyboard focus. It
 // starts no process: the desktop's choosers are programs of their own, which the plug-in must not
 // start in its host's process.

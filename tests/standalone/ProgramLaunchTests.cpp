@@ -8,15 +8,17 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace
 {
-// Starts the program with HOME at home, waits for its log, then quits it the way the desktop
-// does; false when it did not start, quit or exit cleanly in time.
-::testing::AssertionResult startAndQuit (const juce::File& home)
+// Starts the program with HOME at home, in the working folder of these bytes (the test's own
+// when none), waits for its log, then quits it the way the desktop does; false when it did not
+// start, quit or exit cleanly in time.
+::testing::AssertionResult startAndQuit (const juce::File& home, const std::string& workingFolder = {})
 {
     const auto log = home.getChildFile (".config/LUMR AUDIO/Tolvane/Tolvane.log");
 
@@ -34,6 +36,8 @@ namespace
     if (pid == 0)
     {
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        if (! workingFolder.empty() && chdir (workingFolder.c_str()) != 0)
+            _exit (126);
         execl (TOLVANE_APP_PATH, TOLVANE_APP_PATH, (char*) nullptr);
         _exit (127);
     }
@@ -127,4 +131,28 @@ TEST (Program, StartsAndKeepsSettingsThatDoNotRead)
 
         home.deleteRecursively();
     }
+}
+
+// Started in a folder whose name is no UTF-8 (Latin-1, a continuation byte after a dot that JUCE
+// took for a separator, a lead byte at the end, an overlong zero), the program starts, writes its
+// log and quits cleanly: it reads its working folder as it looks for fonts.
+TEST (Program, StartsInAWorkingFolderWhoseNameIsNoUtf8)
+{
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "runs under Xvfb";
+
+    const auto home = juce::File::createTempFile ("home");
+    const auto folder = home.getChildFile (".config/LUMR AUDIO/Tolvane");
+    ASSERT_TRUE (folder.createDirectory());
+    folder.getChildFile ("ApplicationSetting.xml")
+        .replaceWithText ("<Tolvane><UpdateCheck endpoint=\"http://127.0.0.1:9/updates.xml\"/></Tolvane>");
+
+    for (const std::string name : { "x.\xaf", "M\xfcsik", "Chansons \xe0", "\xc0\x80 zero" })
+    {
+        SCOPED_TRACE (juce::String::toHexString (name.data(), (int) name.size()));
+        const auto working = home.getFullPathName().toStdString() + "/" + name;
+        ASSERT_EQ (mkdir (working.c_str(), 0700), 0);
+        EXPECT_TRUE (startAndQuit (home, working));
+    }
+
+    home.deleteRecursively();
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 // The import chooser lists the folder it opens on through the framework's own listing, whatever
 // the names there: it shows what the import can take, MIDI files and folders named in UTF-8, and
@@ -51,6 +52,50 @@ TEST (MidiImportChooserList, NamesThatAreNoUtf8AreLeftOut)
             shown.add (list.getFile (i).getFileName());
         shown.sort (false);
         EXPECT_EQ (shown.joinIntoString (" | "), juce::String (juce::CharPointer_UTF8 ("Beats | B\xc3\xa4ss.MID | kick.mid")));
+    }
+
+    previousFolder.setAsCurrentWorkingDirectory();
+    EXPECT_TRUE (folder.deleteRecursively());
+}
+
+// Started in a folder whose path is no UTF-8 (named in Latin-1, or inside such a folder), the
+// chooser opens on the nearest folder above it whose path is UTF-8, and lists it as ever: the
+// folder so named is left out there, as every such name is.
+TEST (MidiImportChooserList, AWorkingFolderWhosePathIsNoUtf8OpensWhereItCanList)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("import-start", "");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("Beats.mid").replaceWithText ("MThd"));
+    const auto named = folder.getFullPathName().toStdString() + "/M\xfcsik";
+    ASSERT_EQ (::mkdir (named.c_str(), 0700), 0);
+    ASSERT_TRUE (std::ofstream (named + "/Kick.mid") << "MThd");
+    ASSERT_EQ (::mkdir ((named + "/Drums").c_str(), 0700), 0);
+    ASSERT_TRUE (std::ofstream (named + "/Drums/Snare.mid") << "MThd");
+
+    const auto previousFolder = juce::File::getCurrentWorkingDirectory();
+
+    for (const auto& working : { named, named + "/Drums" })
+    {
+        SCOPED_TRACE (working == named ? "in the folder so named" : "in a folder inside it");
+        ASSERT_EQ (::chdir (working.c_str()), 0);
+
+        juce::Component owner;
+        owner.setSize (900, 600);
+        TestWindow window (owner);
+        MidiImportChooser chooser;
+        chooser.launch (owner, [] (const juce::Array<juce::File>&) {});
+
+        auto* browser = TestWindow::findOnDesktop<juce::FileBrowserComponent>();
+        ASSERT_NE (browser, nullptr);
+        auto& list = browser->getDisplayComponent()->directoryContentsList;
+        ASSERT_TRUE (TestWindow::pumpUntil ([&] { return ! list.isStillLoading(); }));
+        EXPECT_EQ (browser->getRoot().getFullPathName(), folder.getFullPathName());
+        EXPECT_EQ (list.getDirectory().getFullPathName(), folder.getFullPathName());
+
+        juce::StringArray shown;
+        for (int i = 0; i < list.getNumFiles(); ++i)
+            shown.add (list.getFile (i).getFileName());
+        EXPECT_EQ (shown.joinIntoString (" | "), juce::String ("Beats.mid"));
     }
 
     previousFolder.setAsCurrentWorkingDirectory();

@@ -1,7 +1,8 @@
 // The Import chooser as a person uses it, with clicks and double clicks on its list and buttons
 // through the window's peer: "file:" shows what Open takes, Open with a folder highlighted enters
 // it, and a file chosen in one folder is no longer chosen once another folder is highlighted or
-// entered. Its list is read as it is painted: every text readable, a selection that shows.
+// entered. Its list is read as it is painted: every text readable, a selection that shows. While
+// a large folder is still being listed, what is highlighted stays what "file:" shows and Open takes.
 
 #include "../DesktopHelpers.h"
 #include "SmfBuilder.h"
@@ -14,8 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
+#include <optional>
+#include <random>
 
 using namespace DesktopHelpers;
 
@@ -61,6 +66,50 @@ double textContrast (const juce::Image& image, juce::Rectangle<int> area, juce::
             most = std::max (most, contrastRatio (image.getPixelAt (x, y), behind));
     return most;
 }
+
+// Holds the chooser's listing thread between its turns: the folder it reads is listed a turn (up
+// to a hundred entries) at a time, when the test lets the next turn pass, so rows arrive where the
+// test wants them and not by the machine's timing.
+class ListingGate : public juce::TimeSliceClient
+{
+public:
+    explicit ListingGate (juce::TimeSliceThread& listingThread) : thread (listingThread)
+    {
+        thread.addTimeSliceClient (this);
+    }
+
+    ~ListingGate() override
+    {
+        opened = true;
+        go.signal();
+        thread.removeTimeSliceClient (this);
+    }
+
+    // Waits until the thread is held here, between two turns of the other work it does.
+    bool held() { return parked.wait (TestWindow::patientMs); }
+
+    // Lets the thread do one more turn of its other work, and come back to be held.
+    bool passOneTurn()
+    {
+        go.signal();
+        return held();
+    }
+
+    int useTimeSlice() override
+    {
+        if (opened)
+            return -1;
+
+        parked.signal();
+        go.wait();
+        return 0;
+    }
+
+private:
+    juce::TimeSliceThread& thread;
+    std::atomic<bool> opened { false };
+    juce::WaitableEvent parked, go;
+};
 
 class ImportChooserList : public ::testing::Test
 {
@@ -189,6 +238,50 @@ protected:
 
     size_t numTracks() { return document.getCurrentPattern()->getTracks().size(); }
 
+    juce::DirectoryContentsList& contents() { return browser->getDisplayComponent()->directoryContentsList; }
+
+    // The list shows every entry its listing holds: the rows it last took in, all there.
+    bool listShowsWhatIsListed()
+    {
+        const bool shown = TestWindow::pumpUntil ([this]
+                                                  {
+                                                      auto* rows = list().getViewport()->getViewedComponent();
+                                                      return rows != nullptr && rows->getHeight() == contents().getNumFiles() * list().getRowHeight();
+                                                  });
+        TestWindow::pump (50);
+        return shown;
+    }
+
+    // Lets the held listing go on until it lists more than it did (or all), holds it again, and
+    // waits for the list to show what it listed. The listing sends its news before the thread
+    // comes back to the gate, so the list takes them while the thread is held.
+    bool listMore (ListingGate& gate)
+    {
+        const auto before = contents().getNumFiles();
+        for (int turn = 0; turn < 1000 && contents().getNumFiles() == before && contents().isStillLoading(); ++turn)
+            if (! gate.passOneTurn())
+                return false;
+        return (contents().getNumFiles() > before || ! contents().isStillLoading()) && listShowsWhatIsListed();
+    }
+
+    int rowOf (const juce::File& file)
+    {
+        for (int i = 0; i < contents().getNumFiles(); ++i)
+            if (contents().getFile (i) == file)
+                return i;
+        return -1;
+    }
+
+    // The names of the highlighted rows as the list paints them, as "file:" would list them.
+    juce::String highlighted()
+    {
+        juce::StringArray names;
+        for (int i = 0; i < contents().getNumFiles(); ++i)
+            if (list().isRowSelected (i))
+                names.add (contents().getFile (i).getFileName());
+        return names.joinIntoString (", ");
+    }
+
     TrevantDocument document;
     const juce::File workingFolder = juce::File::getCurrentWorkingDirectory();
     juce::File folder, inner;
@@ -262,6 +355,104 @@ TEST_F (ImportChooserList, AFileChosenInOneFolderIsNotTakenFromAnother)
             options->exitModalState (0);
         TestWindow::pumpUntil ([this] { return chooser == nullptr && findDialog ("MIDI file import option", 0) == nullptr; });
     }
+}
+
+// A folder of 300 MIDI files, entered with a double click, is listed in turns; the 10th row is
+// clicked while files that sort above it are still to come, and an arrow key moves on from it
+// while more come: the highlight stays on the file clicked, "file:" shows it, and Open imports
+// the file highlighted at the end.
+TEST_F (ImportChooserList, WhatIsHighlightedWhileAFolderIsListedIsWhatOpenTakes)
+{
+    const auto clips = folder.getChildFile ("clips");
+    ASSERT_TRUE (clips.createDirectory());
+
+    // Made in a shuffled order: a file system that lists in the order of making (or its reverse)
+    // does not list them sorted either.
+    std::vector<juce::String> names;
+    for (int i = 0; i < 300; ++i)
+        names.push_back ("clip " + juce::String (i).paddedLeft ('0', 4) + ".mid");
+    auto made = names;
+    std::shuffle (made.begin(), made.end(), std::mt19937 (1));
+    const auto oneTrack = SmfBuilder::file (1, 96, { { SmfBuilder::on (0, 2, 60, 100), SmfBuilder::off (24, 2, 60) } });
+    for (const auto& name : made)
+        SmfBuilder::write (clips.getChildFile (name), oneTrack);
+
+    ASSERT_TRUE (openChooser());
+    ASSERT_EQ (numTracks(), 1u);
+
+    std::optional<ListingGate> gate;
+    gate.emplace (contents().getTimeSliceThread());
+    ASSERT_TRUE (gate->held());
+
+    ASSERT_TRUE (clickRow (clips, 2));
+    ASSERT_TRUE (TestWindow::pumpUntil ([&] { return browser->getRoot() == clips && contents().getDirectory() == clips; }));
+    ASSERT_TRUE (listMore (*gate));
+    ASSERT_TRUE (contents().isStillLoading());
+
+    // The 10th row, or the visible row nearest it under which a file that sorts above it is still
+    // to be listed.
+    const auto visibleRows = std::min (list().getViewport()->getViewHeight() / list().getRowHeight(), contents().getNumFiles());
+    ASSERT_GT (visibleRows, 0);
+    const auto comesAbove = [&] (int row)
+    {
+        const auto shownName = contents().getFile (row).getFileName();
+        return std::any_of (names.begin(), names.end(), [&] (const juce::String& name)
+                            { return name < shownName && rowOf (clips.getChildFile (name)) < 0; });
+    };
+    int row = -1;
+    for (int distance = 0; distance < visibleRows && row < 0; ++distance)
+        for (const int candidate : { 9 + distance, 9 - distance })
+            if (row < 0 && juce::isPositiveAndBelow (candidate, visibleRows) && comesAbove (candidate))
+                row = candidate;
+    ASSERT_GE (row, 0) << "the first turn listed the files that sort first";
+
+    const auto clicked = contents().getFile (row);
+    ASSERT_TRUE (clickRow (clicked));
+    EXPECT_EQ (highlighted(), clicked.getFileName());
+    EXPECT_EQ (fileBox(), clicked.getFileName());
+
+    // Files that sort above it arrive.
+    while (rowOf (clicked) == row && contents().isStillLoading())
+        ASSERT_TRUE (listMore (*gate));
+    ASSERT_GT (rowOf (clicked), row);
+    EXPECT_EQ (highlighted(), clicked.getFileName()) << "the highlight stays on the file clicked";
+    EXPECT_EQ (browser->getHighlightedFile(), clicked);
+    EXPECT_EQ (fileBox(), clicked.getFileName());
+
+    // Down goes on from the file clicked, where it is now.
+    const auto next = contents().getFile (rowOf (clicked) + 1);
+    ASSERT_NE (next, juce::File());
+    ASSERT_TRUE (TestWindow::keyTo (list(), juce::KeyPress (juce::KeyPress::downKey)));
+    TestWindow::pump (50);
+    EXPECT_EQ (highlighted(), next.getFileName());
+    EXPECT_EQ (fileBox(), next.getFileName());
+
+    if (contents().isStillLoading())
+        ASSERT_TRUE (listMore (*gate));
+    EXPECT_EQ (highlighted(), next.getFileName());
+    EXPECT_EQ (fileBox(), next.getFileName());
+
+    // The rest listed: still the same. The highlighted file alone has two tracks.
+    gate.reset();
+    ASSERT_TRUE (TestWindow::pumpUntil ([&] { return ! contents().isStillLoading(); }));
+    ASSERT_TRUE (listShowsWhatIsListed());
+    ASSERT_EQ (contents().getNumFiles(), (int) names.size());
+    EXPECT_EQ (highlighted(), next.getFileName());
+    EXPECT_EQ (fileBox(), next.getFileName());
+    SmfBuilder::write (next, SmfBuilder::file (1, 96, {
+        { SmfBuilder::on (0, 2, 60, 100), SmfBuilder::off (24, 2, 60) },
+        { SmfBuilder::on (0, 5, 62, 100), SmfBuilder::off (24, 5, 62) },
+    }));
+
+    clickOpen();
+    ASSERT_TRUE (TestWindow::pumpUntil ([this] { return chooser == nullptr; }));
+    auto* options = findDialog ("MIDI file import option");
+    ASSERT_NE (options, nullptr);
+    auto* view = dynamic_cast<MidiImportOptionView*> (options->getContentComponent());
+    ASSERT_NE (view, nullptr);
+    ASSERT_TRUE (clickUntil (view->importButton, dialogLeftModalState ("MIDI file import option")));
+    ASSERT_TRUE (TestWindow::pumpUntil ([] { return findDialog ("MIDI file import option", 0) == nullptr; }));
+    EXPECT_EQ (numTracks(), 3u) << "the two tracks of " << next.getFileName() << " came in";
 }
 
 // Every text of the list reads at least as well as WCAG asks of body text (4.5:1), also on a
