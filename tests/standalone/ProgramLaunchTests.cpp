@@ -30,6 +30,17 @@ namespace
                              "<Product name=\"Tolvane\" ver=\"1.6.1\" downloadpage=\"https://lumr-audio.com/tolvane\"/>"
                              "</Products></UpdateList>\n");
 
+    // The log is appended to: this start has written it once its welcome line is one more.
+    const auto welcomes = [&]
+    {
+        const auto text = log.loadFileAsString();
+        int count = 0;
+        for (int at = text.indexOf ("Welcome to Tolvane log"); at >= 0; at = text.indexOf (at + 1, "Welcome to Tolvane log"))
+            ++count;
+        return count;
+    };
+    const auto welcomesBefore = welcomes();
+
     const pid_t pid = fork();
     if (pid < 0)
         return ::testing::AssertionFailure() << "fork failed";
@@ -42,7 +53,7 @@ namespace
         _exit (127);
     }
 
-    const bool started = waitFor ([&] { return log.loadFileAsString().contains ("Welcome to Tolvane log"); }, 20000);
+    const bool started = waitFor ([&] { return welcomes() > welcomesBefore; }, 20000);
 
     // Give the window time to appear, then quit the way the desktop does.
     juce::Thread::sleep (500);
