@@ -35,8 +35,9 @@ namespace HostTransport
     // Decides the block's state from the document's and the host's, applies the position
     // changes of that transition and posts a refresh to the message thread when the host's
     // transport moved. Returns the state the engine block must run in. While following, it
-    // tells the engine how the host moved since the last block (the document's hostTempoStep,
-    // BlockContinuation::hostStep) and where its loop ends.
+    // tells the engine how the host moved since the last block (the document's hostMove,
+    // BlockContinuation::judgeHostMove), the tempo the block plays at (blockTempo) and where its
+    // loop ends the block (playsUpTo).
     TransportState beginBlock (TrevantDocument& document, const HostPosition& host);
 
     // After the engine block: on the own clock the position moves on by the block's length at

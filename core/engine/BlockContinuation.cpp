@@ -2,6 +2,35 @@
 
 namespace BlockContinuation
 {
+bool sampleTimeTells (const PlayHead::FollowedBlock& last, const HostReport& now) noexcept
+{
+    return now.sampleTimeKnown && ! (last.valid && now.sampleTime == last.sampleTime);
+}
+
+double blockTempo (const PlayHead::FollowedBlock& last, const HostReport& now) noexcept
+{
+    if (! last.valid || ! now.tempoKnown || ! last.tempoKnown || now.bpm != last.reportedBpm
+        || ! now.sampleTimeKnown || ! last.sampleTimeKnown || now.sampleTime != last.nextSampleTime
+        || ! (last.seconds > 0.0))
+        return now.bpm;
+
+    const double moved = now.position - last.start;
+
+    if (std::abs (moved - last.seconds * (now.bpm / 60.0)) <= EnginePosition::hostDriftTolerance)
+        return now.bpm;
+
+    const double movedAt = moved / last.seconds * 60.0;
+    return movedAt > 0.0 ? juce::jmin (movedAt, PlayHead::maxFollowedHostBpm) : now.bpm;
+}
+
+double playsUpTo (const HostReport& now, bool startsAfresh) noexcept
+{
+    if (startsAfresh && now.position >= now.loopEnd - EnginePosition::hostDriftTolerance)
+        return HUGE_VAL;
+
+    return now.loopEnd;
+}
+
 EnginePosition::HostMove judgeHostMove (const PlayHead::FollowedBlock& last, const HostReport& now) noexcept
 {
     if (! last.valid)

@@ -44,14 +44,33 @@ namespace BlockContinuation
     struct HostReport
     {
         juce::int64 sampleTime = 0;
-        bool sampleTimeKnown = false;
+        bool sampleTimeKnown = false;   // and telling (sampleTimeTells)
         double position = 0.0;
         double bpm = PlayHead::defaultBpm;
         bool tempoKnown = false;
         double loopStart = 0.0, loopEnd = HUGE_VAL;
     };
 
-    // What the host's report of a block says of the last block the document followed:
+    // Whether the host's sample time for a block tells where it stands: not when the host tells
+    // none, nor when it stands on the last block's. A host that counts no time before its song's
+    // start (a pre-roll, a count-in) reports one sample there for every block, and the first
+    // block past it then starts where no block ended. Such a block is judged by its position.
+    bool sampleTimeTells (const PlayHead::FollowedBlock& last, const HostReport& now) noexcept;
+
+    // The tempo a block that follows the host plays at. The one the host reports, unless it
+    // reported the same for the last block and then moved over it, sample for sample, by more
+    // than its rounding from what that tempo takes it: a host on a ramp that reports the tempo
+    // its section starts with. The tempo it moved at then predicts where this block ends far
+    // better, and its notes come where the host's map puts them, within a block.
+    double blockTempo (const PlayHead::FollowedBlock& last, const HostReport& now) noexcept;
+
+    // Where a block's stretch ends at the host's loop: its loop's end, unless the block starts
+    // afresh (a start, a locate) at that end or a rounding short of it: a host that starts there
+    // plays on from there, and one that goes back starts at the loop's start instead.
+    double playsUpTo (const HostReport& now, bool startsAfresh) noexcept;
+
+    // What the host's report of a block says of the last block the document followed (its
+    // tempo being the one the block plays at, blockTempo):
     // - while its sample time moves on by exactly that block and the position lies within what
     //   tempi from 0 up to the fastest followed reach, the tempo step: the beats this block starts
     //   past where the last was reckoned to end (< 0: short of it); none within the host's

@@ -235,9 +235,10 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
                                      continuation);
     };
 
+    // Only the current pattern has events waiting: the others' went when the block began.
     for (auto& pattern : patterns)
     {
-        if (! (pattern->getNumBeats() > 0.0))
+        if (! (pattern->getNumBeats() > 0.0) || pattern->getUuid() != currentUuid)
             continue;
 
         auto* raw = pattern.get();
@@ -255,16 +256,23 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
         if (! (length > 0.0))
             continue;
 
+        // A pattern that does not play in this block starts afresh where it is switched in: what
+        // the pattern playing now plays ahead of the host, or leaves behind, is not its own.
+        if (pattern->getUuid() != currentUuid)
+        {
+            pattern->lastRenderedPosition = EnginePosition::notRendered;
+            continue;
+        }
+
         const auto played = asPlayed (changeOf (*pattern), aheadBefore);
-        const bool isCurrent = pattern->getUuid() == currentUuid;
 
         auto context = makeTrackBlockContext (isOn, isPlaying, isRecording, blockBpm, hold, input, numSamples);
         context.beats = blockBeats;
         context.positionCode = played.code;
         context.driftShift = played.shift;
         context.afterTempoStep = continuation.step.happened();
-        context.plays = isCurrent;
-        context.records = isCurrent;
+        context.plays = true;
+        context.records = true;
         context.songMode = false;
         context.startOffset = 0.0;
 

@@ -32,6 +32,10 @@ struct Script
     // The song's loops (its patterns', tracks' and its own lengths): a locate lands a good way
     // from where the host stands in each, as a move by whole loops is none for the song.
     std::vector<double> loops;
+    // The host's sample time where it starts playing; a host that starts before its song's start
+    // (a pre-roll) counts from below 0, and may report 0 there instead (timeNeverBelowZero).
+    juce::int64 startTime = 10000000;
+    bool timeNeverBelowZero = false;
 };
 
 // A block the plug-in was given while the host played.
@@ -67,9 +71,9 @@ inline Result play (juce::AudioPluginInstance& plugin, const juce::String& songX
     host.loop = script.loop;
     host.looping = script.loop.has_value();
     host.startAt (script.from);
-    // A host's sample time is never below 0 (a plug-in reads it as 0 there).
-    const juce::int64 startTime = 10000000;
+    const juce::int64 startTime = script.startTime;
     host.timeInSamples = startTime;
+    host.timeNeverBelowZero = script.timeNeverBelowZero;
 
     Result result;
     juce::int64 clock = 0;
