@@ -94,7 +94,7 @@ TransportState stopBlock (TrevantDocument& document)
 }
 }
 
-TransportState beginBlock (TrevantDocument& document, const HostPosition& host)
+TransportState beginBlock (TrevantDocument& document, const HostPosition& host, int numSamples)
 {
     const int state = document.playing.load();
     document.hostMove = {};
@@ -106,7 +106,12 @@ TransportState beginBlock (TrevantDocument& document, const HostPosition& host)
         auto report = reportOf (document, host);
         const auto& last = document.lastFollowedBlock;
         report.sampleTimeKnown = BlockContinuation::sampleTimeTells (last, report);
-        report.bpm = BlockContinuation::blockTempo (last, report);
+
+        if (! BlockContinuation::continuesAtOneTempo (last, report))
+            document.hostStands.clear();
+
+        report.bpm = BlockContinuation::blockTempo (document.hostStands, report, numSamples, document.sampleRate);
+        document.hostStands.add (report.sampleTime, report.position);
         document.hostBpm.exchange (report.bpm);
         document.hostReportedBpm = host.bpm;
         document.hostMove = BlockContinuation::judgeHostMove (last, report);

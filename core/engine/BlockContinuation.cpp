@@ -7,19 +7,28 @@ bool sampleTimeTells (const PlayHead::FollowedBlock& last, const HostReport& now
     return now.sampleTimeKnown && ! (last.valid && now.sampleTime == last.sampleTime);
 }
 
-double blockTempo (const PlayHead::FollowedBlock& last, const HostReport& now) noexcept
+bool continuesAtOneTempo (const PlayHead::FollowedBlock& last, const HostReport& now) noexcept
 {
-    if (! last.valid || ! now.tempoKnown || ! last.tempoKnown || now.bpm != last.reportedBpm
-        || ! now.sampleTimeKnown || ! last.sampleTimeKnown || now.sampleTime != last.nextSampleTime
-        || ! (last.seconds > 0.0))
+    const double slack = EnginePosition::hostDriftTolerance;
+    return last.valid && now.tempoKnown && last.tempoKnown && now.bpm == last.reportedBpm && now.sampleTimeKnown
+           && last.sampleTimeKnown && now.sampleTime == last.nextSampleTime && now.position >= last.start - slack
+           && now.position <= last.start + last.seconds * (PlayHead::maxFollowedHostBpm / 60.0) + slack;
+}
+
+double blockTempo (const PlayHead::HostStands& stands, const HostReport& now, int numSamples, double sampleRate) noexcept
+{
+    double beats = 0.0;
+    int64_t span = 0;
+
+    if (! now.tempoKnown || ! (sampleRate > 0.0) || ! stands.movedSince (now.sampleTime, now.position, numSamples, beats, span))
         return now.bpm;
 
-    const double moved = now.position - last.start;
+    const double seconds = (double) span / sampleRate;
 
-    if (std::abs (moved - last.seconds * (now.bpm / 60.0)) <= EnginePosition::hostDriftTolerance)
+    if (std::abs (beats - seconds * (now.bpm / 60.0)) <= EnginePosition::hostDriftTolerance)
         return now.bpm;
 
-    const double movedAt = moved / last.seconds * 60.0;
+    const double movedAt = beats / seconds * 60.0;
     return movedAt > 0.0 ? juce::jmin (movedAt, PlayHead::maxFollowedHostBpm) : now.bpm;
 }
 

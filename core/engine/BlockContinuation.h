@@ -57,12 +57,20 @@ namespace BlockContinuation
     // block past it then starts where no block ended. Such a block is judged by its position.
     bool sampleTimeTells (const PlayHead::FollowedBlock& last, const HostReport& now) noexcept;
 
-    // The tempo a block that follows the host plays at. The one the host reports, unless it
-    // reported the same for the last block and then moved over it, sample for sample, by more
-    // than its rounding from what that tempo takes it: a host on a ramp that reports the tempo
-    // its section starts with. The tempo it moved at then predicts where this block ends far
-    // better, and its notes come where the host's map puts them, within a block.
-    double blockTempo (const PlayHead::FollowedBlock& last, const HostReport& now) noexcept;
+    // Whether the host continues the last block it was followed through at the tempo it reported
+    // for that block: its sample time moves on by exactly that block and its position by what a
+    // tempo from 0 up to the fastest followed reaches. Then where it stood at the starts of its
+    // blocks tells what tempo it moved at (PlayHead::HostStands); otherwise that begins anew.
+    bool continuesAtOneTempo (const PlayHead::FollowedBlock& last, const HostReport& now) noexcept;
+
+    // The tempo a block of numSamples that follows the host plays at. The one the host reports,
+    // unless, over its last blocks at that report (stands), as many samples as this block has
+    // where it can, it moved by more than its rounding from what that tempo takes it: a host on a
+    // ramp that reports the tempo its section starts with. The tempo it moved at then predicts
+    // where this block ends far better, and its notes come where the host's map puts them, within
+    // a block.
+    double blockTempo (const PlayHead::HostStands& stands, const HostReport& now, int numSamples,
+                       double sampleRate) noexcept;
 
     // Where a block's stretch ends at the host's loop: its loop's end, unless the block starts
     // afresh (a start, a locate) at that end or a rounding short of it: a host that starts there
@@ -317,11 +325,14 @@ void BlockContinuation::forEachWindow (const Stretch& s, int maxParts, Part whic
         return beats < L ? 1 : (int) juce::jlimit (1.0, (double) juce::jmax (1, maxParts), std::ceil (beats / (0.5 * L)));
     };
 
-    // A window from h round to the same place is a whole pass when it is that long, and nothing
-    // (a stretch shorter than a rounding) otherwise.
+    // A window is as long as the stretch it stands for. Its ends come from wrapping positions
+    // apart, so the ends of a stretch of next to nothing may round the wrong way round: taken as
+    // they are they would reach round the loop, a whole pass. Such a window, and one from h round
+    // to the same place that is not a whole pass, plays nothing.
     const auto emptyOrPlayed = [&] (const Window& w, double beats)
     {
-        return (w.h == w.l && beats < 0.5 * L) || play (w);
+        const double reaches = w.h < w.l ? w.l - w.h : L - w.h + w.l;
+        return std::abs (reaches - beats) > 0.5 * L || play (w);
     };
 
     // The part-th of parts equal stretches of beats from h0, the last ending exactly at l1.

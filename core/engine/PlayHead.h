@@ -2,6 +2,7 @@
 
 #include "core/engine/EnginePosition.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 
@@ -84,7 +85,35 @@ public:
         double reportedBpm = 0.0;     // the tempo the host reported for it
     };
 
+    // Where the followed host stood at the starts of its last blocks, while each continued the
+    // one before (its sample time moving on by exactly that block) and it reported one tempo:
+    // what tempo it moved at, over as many samples as a block to come (BlockContinuation::blockTempo).
+    // Room for a few, the oldest going first.
+    class HostStands
+    {
+    public:
+        void clear() noexcept { count = 0; }
+        void add (int64_t sampleTime, double position) noexcept;
+
+        // From the newest stand at least `samples` before sampleTime, or the oldest there is, to
+        // where the host stands now: the beats it moved and the samples that took. False when
+        // there is none.
+        bool movedSince (int64_t sampleTime, double position, int64_t samples, double& beats,
+                         int64_t& span) const noexcept;
+
+    private:
+        struct Stand
+        {
+            int64_t sampleTime = 0;
+            double position = 0.0;
+        };
+
+        std::array<Stand, 8> stands {};
+        int newest = -1, count = 0;
+    };
+
     FollowedBlock lastFollowedBlock;
+    HostStands hostStands;
     EnginePosition::HostMove hostMove;
     bool hostTempoKnown = false;        // the followed host told its tempo for this block
     bool hostSampleTimeKnown = false;   // and a sample time that tells where it is

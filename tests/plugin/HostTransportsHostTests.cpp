@@ -214,3 +214,33 @@ TEST (HostTransports, PlayFromTheEndOfALoopTheHostReportsStrikesItsNoteAtOnce)
 
     plugin->releaseResources();
 }
+
+TEST (HostTransports, TinyUnevenBlocksStrikeEachKeyAsOftenAsTheSplittingHost)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    // A steady 240 bpm, the host's position in ticks of 1/960 beat: one tick is a dozen samples,
+    // longer than the blocks, so the position it reports stands for a few blocks and then moves on
+    // by a tick, through the pattern's end and round again.
+    const auto song = makeSong ({ { 4, { HostSongs::everyStep (16, 4, 36, 120), HostSongs::everyStep (12, 3, 42, 300) } } },
+                                false);
+
+    for (const auto& blocks : { std::vector<int> { 2, 6 }, std::vector<int> { 3, 5 }, std::vector<int> { 2, 10 } })
+    {
+        HostRun::Script script;
+        script.blocks = blocks;
+        script.tempoMap = { { 0.0, 240.0 } };
+        script.ppqResolution = 1.0 / 960.0;
+        script.playSamples = 5 * 12000 + 3000;
+        SCOPED_TRACE ("blocks of " + juce::String (blocks[0]) + " and " + juce::String (blocks[1]));
+
+        const auto heard = HostRun::play (*plugin, song.xml, script, false);
+        const auto reference = HostRun::play (*plugin, song.xml, script, true);
+        const auto problems = HostRun::compare (heard, reference, script, song.comparison);
+        EXPECT_TRUE (problems.isEmpty()) << problems.size() << " problems, the first: "
+                                         << problems.joinIntoString ("\n", 0, 6);
+    }
+
+    plugin->releaseResources();
+}

@@ -441,3 +441,39 @@ TEST (TempoComparisonHost, RandomSongsMapsAndHostsSoundAsWithAHostThatSplitsItsB
 
     plugin->releaseResources();
 }
+
+TEST (TempoComparisonHost, ExploreTmp)
+{
+    const char* from = std::getenv ("SEED_FROM");
+    if (from == nullptr)
+        GTEST_SKIP();
+    const unsigned first = (unsigned) std::atoi (from), last = (unsigned) std::atoi (std::getenv ("SEED_TO"));
+    const int plan = std::atoi (std::getenv ("PLAN"));
+    auto plugin = loadPlugin();
+    int failed = 0;
+    for (unsigned seed = first; seed <= last; ++seed)
+    {
+        auto c = CaseMaker (seed).make();
+        if (plan == 1) { c.script.blocks = { 8191, 1 }; }
+        if (plan == 2) { c.script.blocks = { 1, 64, 1, 1, 300, 2, 1024, 3, 5000 }; }
+        if (plan == 3) { c.script.blocks = { 2, 6 }; }
+        if (plan > 0) { c.script.rampReport = FakePlayHead::RampReport::sectionStart; c.script.ppqResolution = 1.0 / 1920.0; }
+        const auto heard = HostRun::play (*plugin, c.song.xml, c.script, false);
+        const auto reference = HostRun::play (*plugin, c.song.xml, c.script, true);
+        const auto problems = HostRun::compare (heard, reference, c.script, c.song.comparison);
+        if (std::getenv ("AT_FROM") != nullptr)
+        {
+            const double f = std::atof (std::getenv ("AT_FROM")), t = std::atof (std::getenv ("AT_TO"));
+            for (auto& b : heard.blocks) if (b.at >= f && b.at <= t) std::cerr << "HB " << b.at << " +" << b.samples << " " << b.fromBeat << ".." << b.toBeat << " rep " << b.reportedBpm << "\n";
+            for (auto& e : heard.events) if (e.time >= f && e.time <= t) std::cerr << "HE " << e << "\n";
+            for (auto& e : reference.events) if (e.time >= f && e.time <= t) std::cerr << "RE " << e << "\n";
+            std::cerr << c.song.xml << "\n";
+        }
+        if (! problems.isEmpty())
+        {
+            ++failed;
+            std::cerr << "seed " << seed << " " << describe (c.script) << ": " << problems.size() << " " << problems.joinIntoString ("\n  ", 0, 4) << "\n";
+        }
+    }
+    std::cerr << "failed " << failed << "\n";
+}
