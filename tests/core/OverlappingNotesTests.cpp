@@ -1,0 +1,158 @@
+#include "TrackTestSupport.h"
+
+#include "core/engine/EnginePosition.h"
+#include "core/Globals.h"
+#include "core/TrevantDocument.h"
+#include "support/FakeMidiOutput.h"
+
+#include <gtest/gtest.h>
+
+// Two tracks of one output and channel that strike one key while the other's note still sounds:
+// the earlier note ends just before the strike, on its sample, the new note sounds whole, and the
+// earlier note's own end ends nothing, neither where it is due nor when a stop or a purge
+// releases what waits. The standalone program per MIDI output, the plug-in in the host's stream.
+
+namespace
+{
+using TrackTest::noteData;
+using TrackTest::rate;
+
+constexpr int overlapBlock = 480;
+
+// One message as an output received it: from the start of the run.
+struct Received
+{
+    int64_t sample;
+    bool on;
+    int note;
+
+    bool operator== (const Received& other) const { return sample == other.sample && on == other.on && note == other.note; }
+};
+
+std::ostream& operator<< (std::ostream& os, const Received& r)
+{
+    return os << (r.on ? "on " : "off ") << r.note << " @" << r.sample;
+}
+
+using ReceivedList = std::vector<Received>;
+
+// A 4-beat pattern at 120 bpm (a beat is 24000 samples): track A holds key 60 for 2 beats from
+// beat 0, track B strikes it at beat 1 for a quarter beat, both on channel 1 of one output.
+class OverlappingNotes : public ::testing::TestWithParam<bool>
+{
+protected:
+    bool hosted() const { return GetParam(); }
+
+    void SetUp() override
+    {
+        document = std::make_unique<TrevantDocument> (hosted());
+        document->prepareToPlay (rate, overlapBlock);
+        document->bpm.store (120.0);
+        document->playing.store (hosted() ? followingHost : runningOnOwnClock);
+
+        pattern = document->getCurrentPattern();
+        pattern->setNumBeats (4);
+        a = pattern->getTracks().front();
+        b = pattern->findTrackByUuid (pattern->addNewTrack ("B").first);
+
+        for (auto* track : { a.get(), b.get() })
+        {
+            track->clearSteps (0, -1);
+            track->midiOutChannel.store (1);
+            track->setMidiOutput ("out", &output);
+        }
+
+        a->setNote (0, 60, noteData (0.5f, 1920), false);
+        b->setNote (4, 60, noteData (0.5f, 240), false);
+        document->setPosition (0.0);
+        pattern->lastRenderedPosition = EnginePosition::notRendered;
+    }
+
+    // Blocks up to the given sample of the run, the position moving on as a clock's or a host's.
+    void renderTo (int64_t end)
+    {
+        while (rendered < end)
+        {
+            const auto at = rendered;
+            const auto take = [&] (const juce::MidiBuffer& buffer)
+            {
+                for (const auto metadata : buffer)
+                    received.push_back ({ at + metadata.samplePosition, metadata.getMessage().isNoteOn(),
+                                          metadata.getMessage().getNoteNumber() });
+            };
+
+            if (hosted())
+            {
+                juce::AudioBuffer<float> audio (0, overlapBlock);
+                juce::MidiBuffer midi;
+                document->processHostBlock (audio, midi);
+                take (midi);
+            }
+            else
+            {
+                juce::AudioBuffer<float> audio;
+                MidiOutputPairs pairs;
+                document->processBlock (audio, {}, pairs);
+                for (auto& [port, buffer] : pairs)
+                {
+                    EXPECT_EQ (port, &output);
+                    take (buffer);
+                }
+            }
+
+            document->advancePosition (overlapBlock / rate * 2.0);
+            rendered += overlapBlock;
+        }
+    }
+
+    // What came in from the given sample on.
+    ReceivedList from (int64_t sample) const
+    {
+        ReceivedList result;
+        for (auto& r : received)
+            if (r.sample >= sample)
+                result.push_back (r);
+        return result;
+    }
+
+    FakeMidiOutput output;
+    std::unique_ptr<TrevantDocument> document;
+    std::shared_ptr<Pattern> pattern;
+    std::shared_ptr<Track> a, b;
+    ReceivedList received;
+    int64_t rendered = 0;
+};
+
+TEST_P (OverlappingNotes, TheEarlierNoteEndsWhereTheKeyIsStruckAgainAndItsOwnEndEndsNothing)
+{
+    // Two passes of the pattern: A's end at beat 2 is not sent.
+    renderTo (2 * 96000);
+    EXPECT_EQ (received, (ReceivedList { { 0, true, 60 }, { 24000, false, 60 }, { 24000, true, 60 }, { 30000, false, 60 },
+                                         { 96000, true, 60 }, { 120000, false, 60 }, { 120000, true, 60 },
+                                         { 126000, false, 60 } }));
+
+    // A stop while B sounds, A's end still waiting: one end, B's.
+    renderTo (2 * 96000 + 26400);
+    document->playing.store (stopped);
+    renderTo (2 * 96000 + 30000);
+    EXPECT_EQ (from (2 * 96000 + 24000), (ReceivedList { { 216000, false, 60 }, { 216000, true, 60 }, { 218400, false, 60 } }));
+
+    // Nothing is left sounding, and nothing more ends.
+    renderTo (2 * 96000 + 96000);
+    EXPECT_EQ (from (218400 + 1).size(), 0u);
+}
+
+TEST_P (OverlappingNotes, APurgeOfTheEarlierNotesTrackLeavesTheNewNoteSounding)
+{
+    // The first pass up to where B sounds over A, then A's track goes (as a removed track's
+    // events go): its note has ended already, and its end waits for the next block.
+    renderTo (26400);
+    document->purgeEventsOf (a.get());
+    renderTo (48000);
+
+    EXPECT_EQ (received, (ReceivedList { { 0, true, 60 }, { 24000, false, 60 }, { 24000, true, 60 }, { 30000, false, 60 } }));
+}
+
+INSTANTIATE_TEST_SUITE_P (StandaloneAndPlugIn, OverlappingNotes, ::testing::Values (false, true),
+                          [] (const ::testing::TestParamInfo<bool>& info) { return info.param ? "PlugIn" : "Standalone"; });
+}
