@@ -153,6 +153,28 @@ TEST_P (OverlappingNotes, APurgeOfTheEarlierNotesTrackLeavesTheNewNoteSounding)
     EXPECT_EQ (received, (ReceivedList { { 0, true, 60 }, { 24000, false, 60 }, { 24000, true, 60 }, { 30000, false, 60 } }));
 }
 
+TEST_P (OverlappingNotes, AStopBeforeTheLaterNoteOfAKeyIsStruckEndsTheEarlierOne)
+{
+    // Two notes of one track's key, the later struck before the earlier ends: the stop comes
+    // after the first is struck and before the second, whose note-on never goes out.
+    a->clearSteps (0, -1);
+    b->clearSteps (0, -1);
+    const auto at = [] (int sample) { return sample / rate * 2.0; };
+    ReservedEvent firstOn { true, 1, 60, 0.5f, at (100), a.get(), &output };
+    ReservedEvent firstOff { false, 1, 60, 0.0f, at (2000), a.get(), &output };
+    ReservedEvent secondOn { true, 1, 60, 0.5f, at (1000), a.get(), &output };
+    ReservedEvent secondOff { false, 1, 60, 0.0f, at (3000), a.get(), &output };
+    ASSERT_TRUE (insertReservedNote (document->reservedEvents, firstOn, firstOff, 120.0, rate));
+    ASSERT_TRUE (insertReservedNote (document->reservedEvents, secondOn, secondOff, 120.0, rate));
+    pattern->lastRenderedPosition = 0.0;
+
+    renderTo (overlapBlock);
+    document->playing.store (stopped);
+    renderTo (4 * overlapBlock);
+
+    EXPECT_EQ (received, (ReceivedList { { 100, true, 60 }, { overlapBlock, false, 60 } }));
+}
+
 INSTANTIATE_TEST_SUITE_P (StandaloneAndPlugIn, OverlappingNotes, ::testing::Values (false, true),
                           [] (const ::testing::TestParamInfo<bool>& info) { return info.param ? "PlugIn" : "Standalone"; });
 }
