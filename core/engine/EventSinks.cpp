@@ -28,46 +28,44 @@ SoundingNotes::SoundingNotes (int maxOutputs)
 {
 }
 
-uint32_t* SoundingNotes::find (const MidiOutputPort* output, const ReservedEvent& event) noexcept
+uint32_t* SoundingNotes::keysOf (const MidiOutputPort* output, bool adding) noexcept
 {
-    if (event.noteId == 0)
-        return nullptr;
+    auto index = outputs.size();
+    auto free = outputs.size();
 
-    auto index = lastFound;
-
-    if (! outputs[index].taken || outputs[index].port != output)
+    for (size_t i = 0; i < outputs.size(); ++i)
     {
-        index = outputs.size();
-        auto free = outputs.size();
-
-        for (size_t i = 0; i < outputs.size(); ++i)
+        if (outputs[i].taken && outputs[i].port == output)
         {
-            if (outputs[i].taken && outputs[i].port == output)
-            {
-                index = i;
-                break;
-            }
-
-            if (! outputs[i].taken && free == outputs.size())
-                free = i;
+            index = i;
+            break;
         }
 
-        // An output's notes are followed from a strike on: an end of a note that was not goes
-        // as it is, and so do all the notes of an output that finds no room.
-        if (index == outputs.size())
-        {
-            if (! event.isNoteOn || free == outputs.size())
-                return nullptr;
-
-            index = free;
-            outputs[index] = { output, true };
-        }
-
-        lastFound = index;
+        if (! outputs[i].taken && free == outputs.size())
+            free = i;
     }
 
-    const auto key = (size_t) (juce::jlimit (0, 15, event.channel - 1) * 128 + (event.note & 0x7f));
-    return &sounding[index * keysPerOutput + key];
+    // An output's notes are followed from a strike on: an end of a note that was not goes as it
+    // is, and so do all the notes of an output that finds no room. Once one found none, a room
+    // that frees is given to no other: that output's notes may still sound, not followed.
+    if (index == outputs.size())
+    {
+        if (! adding)
+            return nullptr;
+
+        if (free == outputs.size() || outputsRefused)
+        {
+            outputsRefused = true;
+            return nullptr;
+        }
+
+        index = free;
+        outputs[index] = { output, true };
+    }
+
+    lastOutput = output;
+    lastKeys = sounding.data() + index * keysPerOutput;
+    return lastKeys;
 }
 
 void SoundingNotes::forget (const MidiOutputPort* output) noexcept
@@ -80,6 +78,9 @@ void SoundingNotes::forget (const MidiOutputPort* output) noexcept
             std::fill_n (sounding.begin() + (std::ptrdiff_t) (i * keysPerOutput), keysPerOutput, 0u);
         }
     }
+
+    if (output == lastOutput)
+        lastKeys = nullptr;
 }
 
 void MidiOutputPairs::reserve (int numPairs)

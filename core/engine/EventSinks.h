@@ -73,14 +73,29 @@ public:
     explicit SoundingNotes (int maxOutputs);
 
     // Where the identity of the note sounding on the event's key is kept (0: none sounds), for
-    // the caller to change as it sends the event; null when the event goes as it is.
-    uint32_t* find (const MidiOutputPort* output, const ReservedEvent& event) noexcept;
+    // the caller to change as it sends the event; null when the event goes as it is. Called for
+    // every event sent: the output of the last call costs no search.
+    uint32_t* find (const MidiOutputPort* output, const ReservedEvent& event) noexcept
+    {
+        if (event.noteId == 0)
+            return nullptr;
+
+        auto* keys = lastKeys != nullptr && output == lastOutput ? lastKeys : keysOf (output, event.isNoteOn);
+
+        if (keys == nullptr)
+            return nullptr;
+
+        return keys + juce::jlimit (0, 15, event.channel - 1) * 128 + (event.note & 0x7f);
+    }
 
     // An output that went away: none of its notes is followed any more.
     void forget (const MidiOutputPort* output) noexcept;
 
 private:
-    static constexpr int keysPerOutput = 16 * 128;
+    static constexpr size_t keysPerOutput = 16 * 128;
+
+    // The keys of an output, given room from its first strike on (adding); null when it has none.
+    uint32_t* keysOf (const MidiOutputPort* output, bool adding) noexcept;
 
     struct Output
     {
@@ -90,7 +105,9 @@ private:
 
     std::vector<Output> outputs;
     std::vector<uint32_t> sounding;
-    size_t lastFound = 0;
+    const MidiOutputPort* lastOutput = nullptr;
+    uint32_t* lastKeys = nullptr;
+    bool outputsRefused = false;
 };
 
 // Receives the events the engine flushes or emits, with their sample offset in the block.
@@ -102,9 +119,9 @@ public:
     virtual bool accept (const ReservedEvent& event, int sampleOffset) = 0;
 };
 
-// The sinks below follow what sounds in soundingNotes when they are given one (SoundingNotes):
-// a note-on of a key that sounds goes after a note-off of that key on its sample, and a note-off
-// of a note already ended so is not sent.
+// The sinks below, given what sounds (SoundingNotes), keep to it: a note-on of a key that sounds
+// goes after a note-off of that key on its sample, and a note-off of a note already ended so is
+// not sent.
 
 // Standalone, events removed without being played: the note-offs with an output go out at
 // sample 0, so nothing hangs; everything else is dropped.

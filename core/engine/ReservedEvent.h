@@ -21,7 +21,7 @@ struct ReservedEvent
 
     static constexpr uint32_t noteIdBits = 24;
 
-    bool isNoteOn;
+    bool isNoteOn = false;
     // Which note an on and its off belong to, the same in both: what tells an earlier note of a
     // key from a later one once they overlap. 0 for an event of no known note. In the bytes the
     // flag leaves, so that an event takes no more room in the queue.
