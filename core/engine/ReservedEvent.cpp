@@ -386,10 +386,11 @@ const ReservedEvent* findNoteOnOn (ReservedEventQueue& queue, const ReservedEven
 // note one sample later; returns the time it went in at, or NaN when the queue is full. A strike
 // meeting another of its note on its sample, either of them late, goes a sample later: strikes
 // of a stretch sent late at once stay apart, each ending the one before.
-double insertNoteOn (ReservedEventQueue& queue, const ReservedEvent& event, double bpm, double sampleRate) noexcept
+double insertNoteOn (ReservedEventQueue& queue, const ReservedEvent& event, uint32_t noteId, double bpm,
+                     double sampleRate) noexcept
 {
-
     auto placed = event;
+    placed.noteId = noteId;
 
     if (event.isLateStrike())
         queue.noteLateStrike();
@@ -433,7 +434,7 @@ bool insertReservedEvent (ReservedEventQueue& queue, const ReservedEvent& event,
         return false;
 
     if (event.isNoteOn)
-        return ! std::isnan (insertNoteOn (queue, event, bpm, sampleRate));
+        return ! std::isnan (insertNoteOn (queue, event, event.noteId, bpm, sampleRate));
 
     if (event.lateBy > 0.0)
         queue.raiseLateNoteOffReach (event.lateBy);
@@ -447,13 +448,13 @@ bool insertReservedNote (ReservedEventQueue& queue, const ReservedEvent& noteOn,
     if (! queue.makeRoom (2))
         return false;
 
-    auto on = noteOn;
     auto off = noteOff;
+    uint32_t noteId = noteOn.noteId;
 
-    if (on.noteId == 0)
-        on.noteId = off.noteId = queue.newNoteId();
+    if (noteId == 0)
+        off.noteId = noteId = queue.newNoteId();
 
-    const double onTime = insertNoteOn (queue, on, bpm, sampleRate);
+    const double onTime = insertNoteOn (queue, noteOn, noteId, bpm, sampleRate);
     const int onSample = sampleOffsetOf (onTime, bpm, sampleRate);
 
     // The off follows the on where it went, which a restrike moves a sample later; a late note,
