@@ -45,6 +45,8 @@ protected:
 
     void SetUp() override
     {
+        received.clear();
+        rendered = 0;
         document = std::make_unique<TrevantDocument> (hosted());
         document->prepareToPlay (rate, overlapBlock);
         document->bpm.store (120.0);
@@ -130,16 +132,33 @@ TEST_P (OverlappingNotes, TheEarlierNoteEndsWhereTheKeyIsStruckAgainAndItsOwnEnd
     EXPECT_EQ (received, (ReceivedList { { 0, true, 60 }, { 24000, false, 60 }, { 24000, true, 60 }, { 30000, false, 60 },
                                          { 96000, true, 60 }, { 120000, false, 60 }, { 120000, true, 60 },
                                          { 126000, false, 60 } }));
+}
 
-    // A stop while B sounds, A's end still waiting: one end, B's.
-    renderTo (2 * 96000 + 26400);
-    document->playing.store (stopped);
-    renderTo (2 * 96000 + 30000);
-    EXPECT_EQ (from (2 * 96000 + 24000), (ReceivedList { { 216000, false, 60 }, { 216000, true, 60 }, { 218400, false, 60 } }));
+// A stop, a locate or a new song while B sounds, A's end still waiting: one end, B's, where the
+// engine lets go of what waits, and nothing left sounding.
+TEST_P (OverlappingNotes, WhatLetsGoOfTheWaitingNotesEndsOnlyTheNoteThatSounds)
+{
+    const std::pair<const char*, std::function<void (TrevantDocument&)>> releases[] = {
+        { "a stop", [] (TrevantDocument& d) { d.playing.store (stopped); } },
+        { "a locate", [] (TrevantDocument& d) { d.setPosition (3.0); } },
+        { "a new song", [] (TrevantDocument& d) { d.resetToNewSong(); } },
+    };
 
-    // Nothing is left sounding, and nothing more ends.
-    renderTo (2 * 96000 + 96000);
-    EXPECT_EQ (from (218400 + 1).size(), 0u);
+    for (auto& [what, release] : releases)
+    {
+        SCOPED_TRACE (what);
+        SetUp();
+        renderTo (26400);
+        release (*document);
+        renderTo (2 * 24000);
+
+        ReceivedList keyOfBoth;
+        for (auto& r : from (24000))
+            if (r.note == 60)
+                keyOfBoth.push_back (r);
+
+        EXPECT_EQ (keyOfBoth, (ReceivedList { { 24000, false, 60 }, { 24000, true, 60 }, { 26400, false, 60 } }));
+    }
 }
 
 TEST_P (OverlappingNotes, APurgeOfTheEarlierNotesTrackLeavesTheNewNoteSounding)
