@@ -207,12 +207,12 @@ void BlockContinuation::followDrift (ReservedEventQueue& queue, UnsentNoteOns& q
         return moved;
     };
 
-    // The overdue note-on, taken out, whose note-off this is: its first after it.
+    // The overdue note-on, taken out, whose note-off this is: its first after it of its note.
     const auto owingOff = [&] (const ReservedEvent& off) -> OverdueNotes::Note*
     {
         for (auto& n : overdue.notes)
             if (! n.hasOff && n.on.owner == off.owner && n.on.channel == off.channel && n.on.note == off.note
-                && n.on.output == off.output)
+                && n.on.output == off.output && n.on.noteId == off.noteId)
                 return &n;
         return nullptr;
     };

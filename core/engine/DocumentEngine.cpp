@@ -26,8 +26,8 @@ void TrevantDocument::processBlock (juce::AudioBuffer<float>&, const juce::MidiB
     const EngineModelLock lock (modelLock);
     const auto block = takeBlockSnapshot ((TransportState) playing.load());
 
-    StandaloneFlushSink flushSink (outputs);
-    StandaloneEmitSink emitSink (outputs);
+    StandaloneFlushSink flushSink (outputs, &soundingNotes);
+    StandaloneEmitSink emitSink (outputs, &soundingNotes);
     renderAndEmit (block, input, flushSink, emitSink, blockSize);
     finishBlock (block);
 }
@@ -642,6 +642,7 @@ void TrevantDocument::purgeEventsOfOutput (const MidiOutputPort* output)
     const juce::ScopedLock lock (modelLock);
 
     reservedEvents.removeIf ([output] (const ReservedEvent& e) { return e.output == output; });
+    soundingNotes.forget (output);
     orphanNoteOffs.erase (std::remove_if (orphanNoteOffs.begin(), orphanNoteOffs.end(),
                                           [output] (const ReservedEvent& e) { return e.output == output; }),
                           orphanNoteOffs.end());

@@ -386,10 +386,11 @@ const ReservedEvent* findNoteOnOn (ReservedEventQueue& queue, const ReservedEven
 // note one sample later; returns the time it went in at, or NaN when the queue is full. A strike
 // meeting another of its note on its sample, either of them late, goes a sample later: strikes
 // of a stretch sent late at once stay apart, each ending the one before.
-double insertNoteOn (ReservedEventQueue& queue, const ReservedEvent& event, double bpm, double sampleRate) noexcept
+double insertNoteOn (ReservedEventQueue& queue, const ReservedEvent& event, uint32_t noteId, double bpm,
+                     double sampleRate) noexcept
 {
-
     auto placed = event;
+    placed.noteId = noteId;
 
     if (event.isLateStrike())
         queue.noteLateStrike();
@@ -433,7 +434,7 @@ bool insertReservedEvent (ReservedEventQueue& queue, const ReservedEvent& event,
         return false;
 
     if (event.isNoteOn)
-        return ! std::isnan (insertNoteOn (queue, event, bpm, sampleRate));
+        return ! std::isnan (insertNoteOn (queue, event, event.noteId, bpm, sampleRate));
 
     if (event.lateBy > 0.0)
         queue.raiseLateNoteOffReach (event.lateBy);
@@ -447,12 +448,17 @@ bool insertReservedNote (ReservedEventQueue& queue, const ReservedEvent& noteOn,
     if (! queue.makeRoom (2))
         return false;
 
-    const double onTime = insertNoteOn (queue, noteOn, bpm, sampleRate);
+    auto off = noteOff;
+    uint32_t noteId = noteOn.noteId;
+
+    if (noteId == 0)
+        off.noteId = noteId = queue.newNoteId();
+
+    const double onTime = insertNoteOn (queue, noteOn, noteId, bpm, sampleRate);
     const int onSample = sampleOffsetOf (onTime, bpm, sampleRate);
 
     // The off follows the on where it went, which a restrike moves a sample later; a late note,
     // kept apart from another strike, keeps its length.
-    auto off = noteOff;
     if (noteOn.isLateStrike())
     {
         off.time += onTime - noteOn.time;
@@ -485,7 +491,8 @@ UnsentNoteOns::Slot* UnsentNoteOns::find (const ReservedEvent& event, bool forAd
 {
     auto bits = (uint64_t) reinterpret_cast<uintptr_t> (event.owner) * 0x9e3779b97f4a7c15ull;
     bits ^= (uint64_t) reinterpret_cast<uintptr_t> (event.output) * 0xbf58476d1ce4e5b9ull;
-    bits ^= ((uint64_t) (uint32_t) event.channel << 8 | (uint64_t) (uint32_t) event.note) * 0x94d049bb133111ebull;
+    bits ^= ((uint64_t) event.noteId << 32 | (uint64_t) (uint32_t) event.channel << 8 | (uint64_t) (uint32_t) event.note)
+            * 0x94d049bb133111ebull;
     bits ^= bits >> 29;
 
     const size_t mask = slots.size() - 1;
@@ -499,13 +506,13 @@ UnsentNoteOns::Slot* UnsentNoteOns::find (const ReservedEvent& event, bool forAd
             if (! forAdding || used.size() >= used.capacity())
                 return nullptr;
 
-            slot = { event.owner, event.output, event.channel, event.note, 0, true };
+            slot = { event.owner, event.output, event.channel, event.note, event.noteId, 0, true };
             used.push_back ((uint32_t) i);
             return &slot;
         }
 
         if (slot.owner == event.owner && slot.output == event.output && slot.channel == event.channel
-            && slot.note == event.note)
+            && slot.note == event.note && slot.noteId == event.noteId)
             return &slot;
     }
 }

@@ -11,7 +11,21 @@ class MidiOutputPort;
 // A timed note message waiting for the block in which it is due.
 struct ReservedEvent
 {
+    ReservedEvent() noexcept : noteId (0) {}
+    ReservedEvent (bool on, int channelNumber, int noteNumber, float noteVelocity, double beats,
+                   Track* ownerTrack = nullptr, MidiOutputPort* port = nullptr) noexcept
+        : isNoteOn (on), noteId (0), channel (channelNumber), note (noteNumber), velocity (noteVelocity),
+          time (beats), owner (ownerTrack), output (port)
+    {
+    }
+
+    static constexpr uint32_t noteIdBits = 24;
+
     bool isNoteOn = false;
+    // Which note an on and its off belong to, the same in both: what tells an earlier note of a
+    // key from a later one once they overlap. 0 for an event of no known note. In the bytes the
+    // flag leaves, so that an event takes no more room in the queue.
+    uint32_t noteId : noteIdBits;
     int channel = 1;           // 1..16
     int note = 0;
     float velocity = 0.0f;     // 0..1; 0 for a note-off
@@ -28,6 +42,9 @@ struct ReservedEvent
 
     bool isLateStrike() const noexcept { return isNoteOn && lateBy > 0.0; }
 };
+
+static_assert (sizeof (ReservedEvent) == 4 * sizeof (int32_t) + 3 * sizeof (double) + 2 * sizeof (void*),
+               "a note's identity shares its word with the flag");
 
 // Sample offset of a time in beats within the block: rounded, halves to even. Values that do
 // not fit an int are clamped, so a bad tempo never makes an undefined conversion.
@@ -163,6 +180,16 @@ public:
     // Events inserted since the queue was made.
     uint64_t insertions() const noexcept { return inserted; }
 
+    // An identity for a new note (ReservedEvent::noteId), never 0. They come round again only
+    // after 2^24 notes, far longer than a note waits or sounds.
+    uint32_t newNoteId() noexcept
+    {
+        lastNoteId = (lastNoteId + 1) & ((1u << ReservedEvent::noteIdBits) - 1);
+        if (lastNoteId == 0)
+            lastNoteId = 1;
+        return lastNoteId;
+    }
+
     // At least the farthest a waiting note-off lies past its place (ReservedEvent::lateBy), in
     // beats: how far a note-on's insertion looks ahead for a late note of its own to end. Raised
     // by insertions; whoever changes lateBy or goes through all events may set it anew.
@@ -277,6 +304,7 @@ private:
     RoomMaker roomMaker = nullptr;
     void* roomMakerOwner = nullptr;
     uint64_t inserted = 0;
+    uint32_t lastNoteId = 0;
     double lateReach = 0.0;
     bool lateStrikes = false;
 };
@@ -301,7 +329,8 @@ bool insertReservedEvent (ReservedEventQueue& queue, const ReservedEvent& event,
 // Inserts a note's on and off, both or neither (false when the queue has no room for both, even
 // after asking its room maker): a note-on whose note-off found the queue full would hang. The
 // off goes at least one sample after where its on went, restruck or not, and counts its
-// distance from there: a note always ends after it starts, never before.
+// distance from there: a note always ends after it starts, never before. A note whose on has no
+// identity gets a new one, in both; one taken out and put back keeps its own.
 bool insertReservedNote (ReservedEventQueue& queue, const ReservedEvent& noteOn, const ReservedEvent& noteOff,
                          double bpm, double sampleRate) noexcept;
 
@@ -311,9 +340,9 @@ bool insertReservedNote (ReservedEventQueue& queue, const ReservedEvent& noteOn,
 void endLateNotesAtNextStrikes (ReservedEventQueue& queue, double bpm, double sampleRate) noexcept;
 
 // Note-ons taken from the queue before they went out, each owing the removal of its note-off:
-// the first one after it of the same track, channel, note and output (the same message,
-// whichever of that track's notes it ends). Counted here while one pass goes through the queue,
-// so that a flush of many such note-ons costs one pass, not a search of the queue for each.
+// the first one after it of the same track, channel, note, output and note identity. Counted
+// here while one pass goes through the queue, so that a flush of many such note-ons costs one
+// pass, not a search of the queue for each.
 class UnsentNoteOns
 {
 public:
@@ -333,6 +362,7 @@ private:
         const MidiOutputPort* output = nullptr;
         int channel = 0;
         int note = 0;
+        uint32_t noteId = 0;
         int count = 0;
         bool taken = false;
     };

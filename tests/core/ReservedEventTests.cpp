@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace
 {
@@ -274,6 +275,44 @@ TEST (EventSinks, FlushSendsOnlyNoteOffsEmitSendsEverythingWithAnOutput)
     EXPECT_EQ (host.getNumEvents(), 2);
     EXPECT_EQ (host.getFirstEventTime(), 0);
     EXPECT_EQ (host.getLastEventTime(), 3);
+}
+
+// Notes of more outputs than the record of what sounds has room for go as they are, and stay so
+// when a room frees: a note of such an output struck before it would otherwise find its end
+// taken for that of a note already ended, and sound on.
+TEST (EventSinks, NotesOfOutputsPastTheRoomOfWhatSoundsGoAsTheyAre)
+{
+    MidiOutputPort* outs[] = { reinterpret_cast<MidiOutputPort*> (0x1000), reinterpret_cast<MidiOutputPort*> (0x2000),
+                               reinterpret_cast<MidiOutputPort*> (0x3000) };
+    SoundingNotes sounding (2);
+    MidiOutputPairs pairs;
+    StandaloneEmitSink emit (pairs, &sounding);
+
+    const auto note = [] (bool on, int key, MidiOutputPort* out, uint32_t id)
+    {
+        ReservedEvent e { on, 1, key, on ? 0.5f : 0.0f, 0.0, nullptr, out };
+        e.noteId = id;
+        return e;
+    };
+
+    for (auto* out : outs)
+        emit.accept (note (true, 60, out, 1), 0);
+
+    sounding.forget (outs[0]);
+    pairs.clear();
+    emit.accept (note (true, 61, outs[2], 2), 0);
+    emit.accept (note (false, 60, outs[2], 1), 0);
+    // Followed still: the end of a note a strike of its key ended goes no more.
+    emit.accept (note (true, 60, outs[1], 3), 0);
+    emit.accept (note (false, 60, outs[1], 1), 0);
+
+    std::vector<std::tuple<MidiOutputPort*, bool, int>> sent;
+    for (auto& [out, buffer] : pairs)
+        for (const auto metadata : buffer)
+            sent.emplace_back (out, metadata.getMessage().isNoteOn(), metadata.getMessage().getNoteNumber());
+
+    EXPECT_EQ (sent, (std::vector<std::tuple<MidiOutputPort*, bool, int>> {
+                         { outs[2], true, 61 }, { outs[2], false, 60 }, { outs[1], false, 60 }, { outs[1], true, 60 } }));
 }
 
 // The host's block is filled as the buffer's own adding would fill it, in time order and equal
