@@ -4,7 +4,13 @@ namespace BlockContinuation
 {
 bool sampleTimeTells (const PlayHead::FollowedBlock& last, const HostReport& now) noexcept
 {
-    return now.sampleTimeKnown && ! (last.valid && now.sampleTime == last.sampleTime);
+    if (! now.sampleTimeKnown || ! last.valid || now.sampleTime != last.sampleTime)
+        return now.sampleTimeKnown;
+
+    // It stands. A host going round a loop one block long starts each pass on one sample too, but
+    // its position goes back where the tempo would have taken it on.
+    const double reckonedEnd = last.start + last.seconds * (last.bpm / 60.0);
+    return ! (std::abs (now.position - reckonedEnd) <= EnginePosition::hostDriftTolerance);
 }
 
 bool continuesAtOneTempo (const PlayHead::FollowedBlock& last, const HostReport& now) noexcept

@@ -52,9 +52,10 @@ namespace BlockContinuation
     };
 
     // Whether the host's sample time for a block tells where it stands: not when the host tells
-    // none, nor when it stands on the last block's. A host that counts no time before its song's
-    // start (a pre-roll, a count-in) reports one sample there for every block, and the first
-    // block past it then starts where no block ended. Such a block is judged by its position.
+    // none, nor when it stands on the last block's while the position moved on as that block's
+    // tempo takes it. A host that counts no time before its song's start (a pre-roll, a count-in)
+    // reports one sample there for every block, and the first block past it then starts where no
+    // block ended. Such a block is judged by its position.
     bool sampleTimeTells (const PlayHead::FollowedBlock& last, const HostReport& now) noexcept;
 
     // Whether the host continues the last block it was followed through at the tempo it reported

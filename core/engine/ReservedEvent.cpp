@@ -309,16 +309,19 @@ const ReservedEvent* findNoteOffMeeting (ReservedEventQueue& queue, const Reserv
 // further than the queue's reach.
 void endLateNoteAt (ReservedEventQueue& queue, const ReservedEvent& noteOn, double bpm, double sampleRate) noexcept
 {
+    // A strike left behind may yet be passed over, by a strike in place that would end it early:
+    // what sounds when it goes out, if it does, ends then (SoundingNotes).
+    if (noteOn.isLateStrike())
+        return;
+
     const double slack = EnginePosition::hostDriftTolerance;
     const int strike = sampleOffsetOf (noteOn.time, bpm, sampleRate);
     const int last = sampleOffsetOf (noteOn.time + queue.lateNoteOffReach() + slack, bpm, sampleRate);
 
-    // A strike of the stretch left behind ends any note of its note struck before it there:
-    // they all sound late, pressed together at the block's start.
     const auto endsHere = [&] (const ReservedEvent& e)
     {
         return ! e.isNoteOn && e.lateBy > 0.0 && e.channel == noteOn.channel && e.note == noteOn.note
-               && e.output == noteOn.output && (noteOn.isLateStrike() || e.time - e.lateBy <= noteOn.time + slack)
+               && e.output == noteOn.output && e.time - e.lateBy <= noteOn.time + slack
                && sampleOffsetOf (e.time - e.sinceNoteOn, bpm, sampleRate) < strike;
     };
     const auto end = [&] (ReservedEvent& e)
@@ -360,9 +363,9 @@ void endLateNoteAt (ReservedEventQueue& queue, const ReservedEvent& noteOn, doub
 }
 
 // The note-on of the event's note, channel and output on the given sample, found where it would
-// sort; null when there is none.
-const ReservedEvent* findNoteOnOn (ReservedEventQueue& queue, const ReservedEvent& event, int sample,
-                                  double bpm, double sampleRate) noexcept
+// sort; end() when there is none.
+ReservedEventQueue::iterator findNoteOnOn (ReservedEventQueue& queue, const ReservedEvent& event, int sample,
+                                           double bpm, double sampleRate) noexcept
 {
     ReservedEvent probe = event;
     probe.isNoteOn = true;
@@ -376,18 +379,56 @@ const ReservedEvent* findNoteOnOn (ReservedEventQueue& queue, const ReservedEven
             break;
 
         if (it->isNoteOn && it->channel == event.channel && it->note == event.note && it->output == event.output)
-            return &*it;
+            return it;
     }
 
-    return nullptr;
+    return queue.end();
 }
 
+// Takes a waiting note from the queue: its on, and its off, the first after it of its identity.
+void removeWaitingNote (ReservedEventQueue& queue, ReservedEventQueue::iterator on) noexcept
+{
+    const auto gone = *on;
+
+    for (auto it = queue.erase (on); it != queue.end(); ++it)
+    {
+        if (! it->isNoteOn && it->noteId == gone.noteId && it->channel == gone.channel && it->note == gone.note
+            && it->output == gone.output)
+        {
+            queue.erase (it);
+            return;
+        }
+    }
+}
+
+// Whether a note struck late that keeps its length, still waiting, is one the event's strike
+// would end before its length: its own off (its distance to it kept in its sinceNoteOn) lies past
+// the strike by more than a host's rounding.
+bool endsBeforeItsLength (const ReservedEvent& late, const ReservedEvent& strike) noexcept
+{
+    return late.isLateStrike() && late.noteId != 0 && late.sinceNoteOn >= 0.0 && late.time < strike.time
+           && late.time + late.sinceNoteOn - strike.time > EnginePosition::hostDriftTolerance;
+}
+
+// What became of a note-on given to the queue.
+struct PlacedNoteOn
+{
+    ReservedEventQueue::iterator at;   // end(): the queue was full, or the strike is passed over
+    double time = 0.0;
+    bool passedOver = false;
+};
+
 // Inserts a note-on where the queue order puts it, or restruck behind the note-off of the same
-// note one sample later; returns the time it went in at, or NaN when the queue is full. A strike
-// meeting another of its note on its sample, either of them late, goes a sample later: strikes
-// of a stretch sent late at once stay apart, each ending the one before.
-double insertNoteOn (ReservedEventQueue& queue, const ReservedEvent& event, uint32_t noteId, double bpm,
-                     double sampleRate) noexcept
+// note one sample later.
+//
+// A note the last block left behind, struck late at the block's start, sounds whole or not at
+// all: pressed together with another strike of its key, or followed by one before its end, it
+// would be cut to a sample or two. Of two strikes of a key on one sample, one of them late, the
+// one earlier in its place is passed over (a later one of the same place too); a strike in place
+// passes over a late note, still waiting, that it would end before its length. Strikes without an
+// identity keep apart instead, a sample later each.
+PlacedNoteOn insertNoteOn (ReservedEventQueue& queue, const ReservedEvent& event, uint32_t noteId, double bpm,
+                           double sampleRate) noexcept
 {
     auto placed = event;
     placed.noteId = noteId;
@@ -397,13 +438,33 @@ double insertNoteOn (ReservedEventQueue& queue, const ReservedEvent& event, uint
 
     for (int sample = sampleOffsetOf (event.time, bpm, sampleRate); queue.mayHoldLateStrikes(); ++sample)
     {
-        const auto* other = findNoteOnOn (queue, event, sample, bpm, sampleRate);
+        const auto other = findNoteOnOn (queue, event, sample, bpm, sampleRate);
 
-        if (other == nullptr || ! (event.isLateStrike() || other->isLateStrike()))
+        if (other == queue.end() || ! (event.isLateStrike() || other->isLateStrike()))
             break;
+
+        if (noteId != 0 && other->noteId != 0)
+        {
+            const bool earlierInPlace = event.isLateStrike() && (! other->isLateStrike() || event.lateBy >= other->lateBy);
+
+            if (earlierInPlace)
+                return { queue.end(), placed.time, true };
+
+            removeWaitingNote (queue, other);
+            break;
+        }
 
         placed.lateBy += timeOfSample (sample + 1, bpm, sampleRate) - placed.time;
         placed.time = timeOfSample (sample + 1, bpm, sampleRate);
+    }
+
+    // Late strikes go at the block's start.
+    if (queue.mayHoldLateStrikes() && ! event.isLateStrike())
+    {
+        const auto late = findNoteOnOn (queue, event, 0, bpm, sampleRate);
+
+        if (late != queue.end() && endsBeforeItsLength (*late, placed))
+            removeWaitingNote (queue, late);
     }
 
     if (queue.lateNoteOffReach() > 0.0)
@@ -412,10 +473,7 @@ double insertNoteOn (ReservedEventQueue& queue, const ReservedEvent& event, uint
     if (auto* off = findNoteOffMeeting (queue, placed, bpm, sampleRate))
         placed.time = off->time;
 
-    if (queue.insert (upperBound (queue, placed, bpm, sampleRate), placed) == queue.end())
-        return std::numeric_limits<double>::quiet_NaN();
-
-    return placed.time;
+    return { queue.insert (upperBound (queue, placed, bpm, sampleRate), placed), placed.time, false };
 }
 }
 
@@ -434,7 +492,10 @@ bool insertReservedEvent (ReservedEventQueue& queue, const ReservedEvent& event,
         return false;
 
     if (event.isNoteOn)
-        return ! std::isnan (insertNoteOn (queue, event, event.noteId, bpm, sampleRate));
+    {
+        const auto placed = insertNoteOn (queue, event, event.noteId, bpm, sampleRate);
+        return placed.passedOver || placed.at != queue.end();
+    }
 
     if (event.lateBy > 0.0)
         queue.raiseLateNoteOffReach (event.lateBy);
@@ -454,7 +515,15 @@ bool insertReservedNote (ReservedEventQueue& queue, const ReservedEvent& noteOn,
     if (noteId == 0)
         off.noteId = noteId = queue.newNoteId();
 
-    const double onTime = insertNoteOn (queue, noteOn, noteId, bpm, sampleRate);
+    const auto placed = insertNoteOn (queue, noteOn, noteId, bpm, sampleRate);
+
+    if (placed.passedOver)
+        return true;
+
+    if (placed.at == queue.end())
+        return false;
+
+    const double onTime = placed.time;
     const int onSample = sampleOffsetOf (onTime, bpm, sampleRate);
 
     // The off follows the on where it went, which a restrike moves a sample later; a late note,
@@ -468,6 +537,11 @@ bool insertReservedNote (ReservedEventQueue& queue, const ReservedEvent& noteOn,
         off.time = timeOfSample (onSample + 1, bpm, sampleRate);
 
     off.sinceNoteOn = off.time - onTime;
+
+    // A late strike keeps its distance to its off too, for a strike in place to tell whether it
+    // would end it early.
+    if (placed.at->isLateStrike())
+        placed.at->sinceNoteOn = off.sinceNoteOn;
 
     if (off.lateBy > 0.0)
         queue.raiseLateNoteOffReach (off.lateBy);

@@ -32,7 +32,8 @@ struct ReservedEvent
     double time = 0.0;         // beats from the start of the current block
     Track* owner = nullptr;
     MidiOutputPort* output = nullptr;
-    // A note-off's distance from its own note-on, in beats; negative when it is not known.
+    // A note-off's distance from its own note-on, in beats; for a note-on struck late (isLateStrike),
+    // its distance to its own note-off; negative when it is not known.
     double sinceNoteOn = -1.0;
     // Beats a note-off lies past its place in the song: a note struck late that keeps its length.
     // A note of the same note, channel and output struck from that place on ends it first. For a
@@ -330,7 +331,9 @@ bool insertReservedEvent (ReservedEventQueue& queue, const ReservedEvent& event,
 // after asking its room maker): a note-on whose note-off found the queue full would hang. The
 // off goes at least one sample after where its on went, restruck or not, and counts its
 // distance from there: a note always ends after it starts, never before. A note whose on has no
-// identity gets a new one, in both; one taken out and put back keeps its own.
+// identity gets a new one, in both; one taken out and put back keeps its own. A note struck late
+// that could not sound whole (another strike of its key meets it) is passed over: neither goes in,
+// and that is no failure.
 bool insertReservedNote (ReservedEventQueue& queue, const ReservedEvent& noteOn, const ReservedEvent& noteOff,
                          double bpm, double sampleRate) noexcept;
 

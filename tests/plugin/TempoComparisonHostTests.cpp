@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iomanip>
 #include <iostream>
 #include <random>
 
@@ -464,6 +465,7 @@ TEST (TempoComparisonHost, ExploreTmp)
         if (std::getenv ("AT_FROM") != nullptr)
         {
             const double f = std::atof (std::getenv ("AT_FROM")), t = std::atof (std::getenv ("AT_TO"));
+            for (auto& b : reference.blocks) if (b.at >= f && b.at <= t) std::cerr << "RB " << b.at << " +" << b.samples << " " << std::setprecision (12) << b.fromBeat << ".." << b.toBeat << "\n";
             for (auto& b : heard.blocks) if (b.at >= f && b.at <= t) std::cerr << "HB " << b.at << " +" << b.samples << " " << b.fromBeat << ".." << b.toBeat << " rep " << b.reportedBpm << "\n";
             for (auto& e : heard.events) if (e.time >= f && e.time <= t) std::cerr << "HE " << e << "\n";
             for (auto& e : reference.events) if (e.time >= f && e.time <= t) std::cerr << "RE " << e << "\n";
