@@ -402,12 +402,13 @@ void removeWaitingNote (ReservedEventQueue& queue, ReservedEventQueue::iterator 
 }
 
 // Whether a note struck late that keeps its length, still waiting, is one the event's strike
-// would end before its length: its own off (its distance to it kept in its sinceNoteOn) lies past
-// the strike by more than a host's rounding.
-bool endsBeforeItsLength (const ReservedEvent& late, const ReservedEvent& strike) noexcept
+// would cut to less than half its length (its distance to its own off is kept in its
+// sinceNoteOn). A legato line struck late loses its lateness at the end of each note, as in its
+// place; a strike crowding in right after one struck late would leave it a blip.
+bool cutToABlip (const ReservedEvent& late, const ReservedEvent& strike) noexcept
 {
     return late.isLateStrike() && late.noteId != 0 && late.sinceNoteOn >= 0.0 && late.time < strike.time
-           && late.time + late.sinceNoteOn - strike.time > EnginePosition::hostDriftTolerance;
+           && strike.time - late.time < 0.5 * late.sinceNoteOn;
 }
 
 // What became of a note-on given to the queue.
@@ -421,11 +422,11 @@ struct PlacedNoteOn
 // Inserts a note-on where the queue order puts it, or restruck behind the note-off of the same
 // note one sample later.
 //
-// A note the last block left behind, struck late at the block's start, sounds whole or not at
-// all: pressed together with another strike of its key, or followed by one before its end, it
-// would be cut to a sample or two. Of two strikes of a key on one sample, one of them late, the
-// one earlier in its place is passed over (a later one of the same place too); a strike in place
-// passes over a late note, still waiting, that it would end before its length. Strikes without an
+// A note the last block left behind, struck late at the block's start, is no blip: pressed
+// together with another strike of its key, or followed by one soon after, it would be cut to a
+// sample or two. Of two strikes of a key on one sample, one of them late, the one earlier in its
+// place is passed over (a later one of the same place too); a strike in place passes over a late
+// note, still waiting, that it would cut to less than half its length. Strikes without an
 // identity keep apart instead, a sample later each.
 PlacedNoteOn insertNoteOn (ReservedEventQueue& queue, const ReservedEvent& event, uint32_t noteId, double bpm,
                            double sampleRate) noexcept
@@ -463,7 +464,7 @@ PlacedNoteOn insertNoteOn (ReservedEventQueue& queue, const ReservedEvent& event
     {
         const auto late = findNoteOnOn (queue, event, 0, bpm, sampleRate);
 
-        if (late != queue.end() && endsBeforeItsLength (*late, placed))
+        if (late != queue.end() && cutToABlip (*late, placed))
             removeWaitingNote (queue, late);
     }
 

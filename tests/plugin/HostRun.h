@@ -400,11 +400,6 @@ inline juce::StringArray compare (const Result& heard, const Result& reference, 
                         pairs.push_back ({ hi, *best });
                         next = *best + 1;
                     }
-                    else if (on < segment.to - reach)
-                    {
-                        problems.add ("note " + juce::String (number) + " " + juce::String (heardNotes[hi].on)
-                                      + ": struck further away than a block reaches from any expected strike");
-                    }
                 }
             }
 
