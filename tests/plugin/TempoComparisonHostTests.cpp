@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <iomanip>
 #include <iostream>
 #include <random>
 
@@ -443,39 +442,38 @@ TEST (TempoComparisonHost, RandomSongsMapsAndHostsSoundAsWithAHostThatSplitsItsB
     plugin->releaseResources();
 }
 
-TEST (TempoComparisonHost, ExploreTmp)
+TEST (TempoComparisonHost, RandomSongsThroughArdoursReportsAndUnevenBlockPlansSoundAsWithAHostThatSplitsItsBlocks)
 {
-    const char* from = std::getenv ("SEED_FROM");
-    if (from == nullptr)
-        GTEST_SKIP();
-    const unsigned first = (unsigned) std::atoi (from), last = (unsigned) std::atoi (std::getenv ("SEED_TO"));
-    const int plan = std::atoi (std::getenv ("PLAN"));
     auto plugin = loadPlugin();
-    int failed = 0;
-    for (unsigned seed = first; seed <= last; ++seed)
+    ASSERT_NE (plugin, nullptr);
+
+    // Ramps reported by their sections, positions in ticks of 1/1920 beat, as Ardour reports
+    // them, in blocks a long one and a sample in turn, of every size, and a few samples each.
+    const std::vector<std::vector<int>> plans {
+        { 8191, 1 }, { 1, 64, 1, 1, 300, 2, 1024, 3, 5000 }, { 2, 6 },
+    };
+
+    // The random case that struck a key again before its last strike ended: a long block, a
+    // sample's block after a steep rise, then the host's rounding move.
     {
-        auto c = CaseMaker (seed).make();
-        if (plan == 1) { c.script.blocks = { 8191, 1 }; }
-        if (plan == 2) { c.script.blocks = { 1, 64, 1, 1, 300, 2, 1024, 3, 5000 }; }
-        if (plan == 3) { c.script.blocks = { 2, 6 }; }
-        if (plan > 0) { c.script.rampReport = FakePlayHead::RampReport::sectionStart; c.script.ppqResolution = 1.0 / 1920.0; }
-        const auto heard = HostRun::play (*plugin, c.song.xml, c.script, false);
-        const auto reference = HostRun::play (*plugin, c.song.xml, c.script, true);
-        const auto problems = HostRun::compare (heard, reference, c.script, c.song.comparison);
-        if (std::getenv ("AT_FROM") != nullptr)
+        SCOPED_TRACE ("seed 40787");
+        expectAsTheSplittingHost (*plugin, CaseMaker (40787).make());
+    }
+
+    for (size_t plan = 0; plan < plans.size(); ++plan)
+    {
+        const unsigned seeds = plan == 2 ? 8u : 30u;
+
+        for (unsigned seed = 1; seed <= seeds; ++seed)
         {
-            const double f = std::atof (std::getenv ("AT_FROM")), t = std::atof (std::getenv ("AT_TO"));
-            for (auto& b : reference.blocks) if (b.at >= f && b.at <= t) std::cerr << "RB " << b.at << " +" << b.samples << " " << std::setprecision (12) << b.fromBeat << ".." << b.toBeat << "\n";
-            for (auto& b : heard.blocks) if (b.at >= f && b.at <= t) std::cerr << "HB " << b.at << " +" << b.samples << " " << b.fromBeat << ".." << b.toBeat << " rep " << b.reportedBpm << "\n";
-            for (auto& e : heard.events) if (e.time >= f && e.time <= t) std::cerr << "HE " << e << "\n";
-            for (auto& e : reference.events) if (e.time >= f && e.time <= t) std::cerr << "RE " << e << "\n";
-            std::cerr << c.song.xml << "\n";
-        }
-        if (! problems.isEmpty())
-        {
-            ++failed;
-            std::cerr << "seed " << seed << " " << describe (c.script) << ": " << problems.size() << " " << problems.joinIntoString ("\n  ", 0, 4) << "\n";
+            SCOPED_TRACE ("seed " + std::to_string (seed));
+            auto c = CaseMaker (seed).make();
+            c.script.blocks = plans[plan];
+            c.script.rampReport = FakePlayHead::RampReport::sectionStart;
+            c.script.ppqResolution = 1.0 / 1920.0;
+            expectAsTheSplittingHost (*plugin, c);
         }
     }
-    std::cerr << "failed " << failed << "\n";
+
+    plugin->releaseResources();
 }
