@@ -26,12 +26,14 @@
 // Drift comes from rounding (a host that counts its position in ticks) and, for a host that
 // does not split its block where its tempo map changes the tempo, from the tempo: such a host
 // reports the tempo at a block's start (or, on a ramp, that of the ramp's section) and moves on
-// inside the block by its map. Whenever its sample time moves on by exactly the last block, the
-// new position is drift however far the tempo took it, within what a tempo of 0 up to the
-// fastest followed could reach (judgeHostMove). The notes the last block struck at its own tempo then
-// keep a length between the ones its tempo and the new one give them (followDrift), and the
-// notes it left behind sound at once with their whole length, each struck a sample after the
-// last of its note (forEachWindow, and the queue's insertion).
+// inside the block by its map. The block plays at the tempo the host moved at over its last
+// blocks while it reported another (blockTempo), so that drift stays small. Whenever its sample
+// time moves on by exactly the last block, the new position is drift however far the tempo took
+// it, within what a tempo of 0 up to the fastest followed could reach (judgeHostMove). The notes
+// the last block struck at its own tempo then keep a length between the ones its tempo and the
+// new one give them (followDrift), and the notes it left behind sound at once with their whole
+// length (forEachWindow); of several strikes of one key left behind only the last is struck, and
+// one that a strike of its key would cut to a blip is passed over (the queue's insertion).
 //
 // The position tests per pattern and song are EnginePosition::test; a block's stretch is cut at
 // the loop's end of a host that reports it loops, so nothing is struck where the host never goes.
@@ -193,7 +195,7 @@ void BlockContinuation::followDrift (ReservedEventQueue& queue, UnsentNoteOns& q
     // further back waited for room in the host's block, and keep their distance from the first
     // that waited. What the drift puts before the block's start is overdue: it goes at once.
     const double due = -0.5 / sampleRate * (stepped ? step.fromBpm : blockBpm) / 60.0;
-    bool clamped = false, pastPlace = false;
+    bool clamped = false;
 
     const auto follow = [&] (double time)
     {
@@ -269,11 +271,7 @@ void BlockContinuation::followDrift (ReservedEventQueue& queue, UnsentNoteOns& q
         {
             const bool wasDue = e.time >= due;
 
-            if (keepLengthOfNoteStruckLast (e, shift, step, blockBpm))
-            {
-                queue.raiseLateNoteOffReach (e.lateBy);
-                pastPlace = true;
-            }
+            keepLengthOfNoteStruckLast (e, shift, step, blockBpm);
 
             if (wasDue && e.time < 0.0)
             {
@@ -311,9 +309,6 @@ void BlockContinuation::followDrift (ReservedEventQueue& queue, UnsentNoteOns& q
     }
 
     overdue.notes.clear();
-
-    if (pastPlace)
-        endLateNotesAtNextStrikes (queue, blockBpm, sampleRate);
 }
 
 template <typename Play>

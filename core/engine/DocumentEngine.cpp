@@ -138,19 +138,10 @@ void TrevantDocument::renderTracks (bool inPatternMode, bool isOn, bool isPlayin
 {
     flushOrphanNoteOffs (flushSink);
 
-    // Every waiting event passes here: the queue's reach of late notes is counted anew.
-    reservedEvents.resetLateNoteOffReach();
-    reservedEvents.resetLateStrikes();
     removeEvents (reservedEvents, unsentNoteOns,
                   [&] (const ReservedEvent& e) { return ! passesEmitTest (e, inPatternMode, isOn, isPlaying, hold, currentUuid); },
                   [&] (const ReservedEvent& e) { flushNoteOff (flushSink, e); },
-                  [this] (ReservedEvent& e)
-                  {
-                      if (e.isLateStrike())
-                          reservedEvents.noteLateStrike();
-                      else if (! e.isNoteOn)
-                          reservedEvents.raiseLateNoteOffReach (e.lateBy);
-                  });
+                  [] (ReservedEvent&) {});
 
     if (! (blockBpm > 0.0) || ! (sampleRate > 0.0) || numSamples <= 0)
         return;

@@ -86,8 +86,7 @@ void ReservedEventQueue::clear() noexcept
 {
     head = tail = -1;
     count = 0;
-    lateReach = 0.0;
-    lateStrikes = false;
+    lateStrikesOf.fill (0);
 
     for (auto& first : heads)
         first = -1;
@@ -110,6 +109,9 @@ ReservedEventQueue::iterator ReservedEventQueue::insert (iterator pos, const Res
 
     node.event = event;
     node.next = pos.index;
+
+    if (event.isLateStrike())
+        ++lateStrikesOf[keyOf (event)];
     node.prev = pos.index < 0 ? tail : nodes[(size_t) pos.index].prev;
 
     if (node.prev < 0) head = index;
@@ -160,6 +162,9 @@ ReservedEventQueue::iterator ReservedEventQueue::erase (iterator pos) noexcept
 
     auto& node = nodes[(size_t) pos.index];
     const auto next = node.next;
+
+    if (node.event.isLateStrike())
+        --lateStrikesOf[keyOf (node.event)];
 
     if (node.prev < 0) head = node.next;
     else nodes[(size_t) node.prev].next = node.next;
@@ -303,65 +308,6 @@ const ReservedEvent* findNoteOffMeeting (ReservedEventQueue& queue, const Reserv
     return nullptr;
 }
 
-// A note struck late that keeps its length sounds past its place: when the next note of its
-// note, channel and output strikes from that place on (give or take a host's rounding), the late
-// note ends there, as it would have in its place, instead of ending the new one. Looks no
-// further than the queue's reach.
-void endLateNoteAt (ReservedEventQueue& queue, const ReservedEvent& noteOn, double bpm, double sampleRate) noexcept
-{
-    // A strike left behind may yet be passed over, by a strike in place that would end it early:
-    // what sounds when it goes out, if it does, ends then (SoundingNotes).
-    if (noteOn.isLateStrike())
-        return;
-
-    const double slack = EnginePosition::hostDriftTolerance;
-    const int strike = sampleOffsetOf (noteOn.time, bpm, sampleRate);
-    const int last = sampleOffsetOf (noteOn.time + queue.lateNoteOffReach() + slack, bpm, sampleRate);
-
-    const auto endsHere = [&] (const ReservedEvent& e)
-    {
-        return ! e.isNoteOn && e.lateBy > 0.0 && e.channel == noteOn.channel && e.note == noteOn.note
-               && e.output == noteOn.output && e.time - e.lateBy <= noteOn.time + slack
-               && sampleOffsetOf (e.time - e.sinceNoteOn, bpm, sampleRate) < strike;
-    };
-    const auto end = [&] (ReservedEvent& e)
-    {
-        e.sinceNoteOn -= e.time - noteOn.time;
-        e.time = noteOn.time;
-        e.lateBy = 0.0;
-    };
-
-    const auto after = upperBound (queue, noteOn, bpm, sampleRate);
-
-    // One on the strike's own sample, ordered before it as an earlier note's off, still lies past
-    // it within the sample: it ends with the strike, so that no later move of either parts them.
-    for (auto it = after; it != queue.begin();)
-    {
-        --it;
-
-        if (sampleOffsetOf (it->time, bpm, sampleRate) != strike)
-            break;
-
-        if (endsHere (*it))
-        {
-            end (*it);
-            return;
-        }
-    }
-
-    for (auto it = after; it != queue.end() && sampleOffsetOf (it->time, bpm, sampleRate) <= last; ++it)
-    {
-        if (! endsHere (*it))
-            continue;
-
-        auto ended = *it;
-        queue.erase (it);
-        end (ended);
-        queue.insert (upperBound (queue, ended, bpm, sampleRate), ended);
-        return;
-    }
-}
-
 // The note-on of the event's note, channel and output on the given sample, found where it would
 // sort; end() when there is none.
 ReservedEventQueue::iterator findNoteOnOn (ReservedEventQueue& queue, const ReservedEvent& event, int sample,
@@ -434,10 +380,8 @@ PlacedNoteOn insertNoteOn (ReservedEventQueue& queue, const ReservedEvent& event
     auto placed = event;
     placed.noteId = noteId;
 
-    if (event.isLateStrike())
-        queue.noteLateStrike();
-
-    for (int sample = sampleOffsetOf (event.time, bpm, sampleRate); queue.mayHoldLateStrikes(); ++sample)
+    for (int sample = sampleOffsetOf (event.time, bpm, sampleRate); event.isLateStrike() || queue.holdsLateStrikeOf (event);
+         ++sample)
     {
         const auto other = findNoteOnOn (queue, event, sample, bpm, sampleRate);
 
@@ -460,7 +404,7 @@ PlacedNoteOn insertNoteOn (ReservedEventQueue& queue, const ReservedEvent& event
     }
 
     // Late strikes go at the block's start.
-    if (queue.mayHoldLateStrikes() && ! event.isLateStrike())
+    if (! event.isLateStrike() && queue.holdsLateStrikeOf (event))
     {
         const auto late = findNoteOnOn (queue, event, 0, bpm, sampleRate);
 
@@ -468,22 +412,11 @@ PlacedNoteOn insertNoteOn (ReservedEventQueue& queue, const ReservedEvent& event
             removeWaitingNote (queue, late);
     }
 
-    if (queue.lateNoteOffReach() > 0.0)
-        endLateNoteAt (queue, placed, bpm, sampleRate);
-
     if (auto* off = findNoteOffMeeting (queue, placed, bpm, sampleRate))
         placed.time = off->time;
 
     return { queue.insert (upperBound (queue, placed, bpm, sampleRate), placed), placed.time, false };
 }
-}
-
-void endLateNotesAtNextStrikes (ReservedEventQueue& queue, double bpm, double sampleRate) noexcept
-{
-    // Ending a note moves its off back to the strike, before it: the walk goes on from the strike.
-    for (auto it = queue.begin(); it != queue.end(); ++it)
-        if (it->isNoteOn)
-            endLateNoteAt (queue, *it, bpm, sampleRate);
 }
 
 bool insertReservedEvent (ReservedEventQueue& queue, const ReservedEvent& event,
@@ -497,9 +430,6 @@ bool insertReservedEvent (ReservedEventQueue& queue, const ReservedEvent& event,
         const auto placed = insertNoteOn (queue, event, event.noteId, bpm, sampleRate);
         return placed.passedOver || placed.at != queue.end();
     }
-
-    if (event.lateBy > 0.0)
-        queue.raiseLateNoteOffReach (event.lateBy);
 
     return queue.insert (upperBound (queue, event, bpm, sampleRate), event) != queue.end();
 }
@@ -543,9 +473,6 @@ bool insertReservedNote (ReservedEventQueue& queue, const ReservedEvent& noteOn,
     // would end it early.
     if (placed.at->isLateStrike())
         placed.at->sinceNoteOn = off.sinceNoteOn;
-
-    if (off.lateBy > 0.0)
-        queue.raiseLateNoteOffReach (off.lateBy);
 
     return queue.insert (upperBound (queue, off, bpm, sampleRate), off) != queue.end();
 }

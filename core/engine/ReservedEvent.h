@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -191,19 +192,10 @@ public:
         return lastNoteId;
     }
 
-    // At least the farthest a waiting note-off lies past its place (ReservedEvent::lateBy), in
-    // beats: how far a note-on's insertion looks ahead for a late note of its own to end. Raised
-    // by insertions; whoever changes lateBy or goes through all events may set it anew.
-    double lateNoteOffReach() const noexcept { return lateReach; }
-    void raiseLateNoteOffReach (double beats) noexcept { lateReach = juce::jmax (lateReach, beats); }
-    void resetLateNoteOffReach() noexcept { lateReach = 0.0; }
-
-    // Whether a note-on struck late (ReservedEvent::isLateStrike) may wait: only then does a note-on's
-    // insertion look for one on its sample. Set by insertions; whoever goes through all events
-    // may set it anew.
-    bool mayHoldLateStrikes() const noexcept { return lateStrikes; }
-    void noteLateStrike() noexcept { lateStrikes = true; }
-    void resetLateStrikes() noexcept { lateStrikes = false; }
+    // Whether a note-on struck late (ReservedEvent::isLateStrike) of the event's channel and note
+    // waits in the queue: only then does a strike of that key look for one. Kept by insert and
+    // erase, so a note-on's lateBy must not change while it waits.
+    bool holdsLateStrikeOf (const ReservedEvent& e) const noexcept { return lateStrikesOf[keyOf (e)] > 0; }
 
     int size() const noexcept { return count; }
     bool empty() const noexcept { return count == 0; }
@@ -306,8 +298,12 @@ private:
     void* roomMakerOwner = nullptr;
     uint64_t inserted = 0;
     uint32_t lastNoteId = 0;
-    double lateReach = 0.0;
-    bool lateStrikes = false;
+    std::array<uint16_t, 16 * 128> lateStrikesOf {};
+
+    static size_t keyOf (const ReservedEvent& e) noexcept
+    {
+        return (size_t) (juce::jlimit (1, 16, e.channel) - 1) * 128 + (size_t) (e.note & 127);
+    }
 };
 
 // The queue order: sample offset, then output (by address), then note-off before note-on,
@@ -320,8 +316,7 @@ bool compareReservedEvents (double bpm, double sampleRate,
 // Inserts at the upper bound of the queue order. A note-on struck one sample before the
 // note-off of the same note, channel and output, or on its sample before it, takes that
 // note-off's time and goes after it, so the restruck note is not cut by the end of the previous
-// one, nor parted from it by a later drift; a note of the same note,
-// channel and output that sounds late, past its place, ends where the new one strikes.
+// one, nor parted from it by a later drift.
 // Returns false when the queue is full and nothing was inserted. Costs a few logarithmic
 // searches, however many events share the sample.
 bool insertReservedEvent (ReservedEventQueue& queue, const ReservedEvent& event,
@@ -336,11 +331,6 @@ bool insertReservedEvent (ReservedEventQueue& queue, const ReservedEvent& event,
 // and that is no failure.
 bool insertReservedNote (ReservedEventQueue& queue, const ReservedEvent& noteOn, const ReservedEvent& noteOff,
                          double bpm, double sampleRate) noexcept;
-
-// Each note struck late that keeps its length and so sounds past its place ends where a strike of
-// its note, channel and output waiting in the queue begins, as it would have in its place. One
-// pass over the queue's note-ons, each looking as far as the queue's reach of late notes.
-void endLateNotesAtNextStrikes (ReservedEventQueue& queue, double bpm, double sampleRate) noexcept;
 
 // Note-ons taken from the queue before they went out, each owing the removal of its note-off:
 // the first one after it of the same track, channel, note, output and note identity. Counted

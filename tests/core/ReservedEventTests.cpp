@@ -163,34 +163,56 @@ TEST (ReservedEvent, RestruckNoteMovesBehindTheNoteOffOneSampleLater)
     }
 }
 
-// A note struck late that keeps its length sounds past its place (there: 200 samples): the next
-// strike of its note, channel and output from that place on ends it where it begins, instead of
-// being ended by it. A note-off that is not late, and a strike before the late note's place (notes
-// written to overlap), are left as they were.
-TEST (ReservedEvent, ALateNoteEndsWhereTheNextStrikeOfItsNoteBegins)
+// A note the last block left behind is struck late at the block's start and keeps its length.
+// It is no blip: of strikes of one key pressed onto one sample, only the latest in its place goes
+// in; and a strike in place of its key that would leave it less than half its length passes it
+// over. Either way its off goes with it, and a key left with no strike of its own is untouched.
+TEST (ReservedEvent, AStrikeLeftBehindThatWouldBeABlipIsPassedOver)
 {
-    struct Case { const char* what; double lateBy; int strike; int note; int end; };
+    struct Strike { int sample; int lateBy; int length; };
+    struct Case { const char* what; std::vector<Strike> strikes; std::vector<int> struck; };
     const Case cases[] = {
-        { "struck where the late note's place ends", at (200), 800, 60, 800 },
-        { "struck after that", at (200), 900, 60, 900 },
-        { "struck before it", at (200), 700, 60, 1000 },
-        { "a note that is not late", 0.0, 800, 60, 1000 },
-        { "another note struck", at (200), 800, 61, 1000 },
+        { "two left behind, the earlier first", { { 0, 900, 200 }, { 0, 300, 200 } }, { 0 } },
+        { "two left behind, the later first", { { 0, 300, 200 }, { 0, 900, 200 } }, { 0 } },
+        { "one left behind, one in place on its sample", { { 0, 300, 200 }, { 0, 0, 200 } }, { 0 } },
+        { "one in place soon after", { { 0, 300, 1000 }, { 400, 0, 200 } }, { 400 } },
+        { "one in place after half its length", { { 0, 300, 1000 }, { 600, 0, 200 } }, { 0, 600 } },
+        { "one in place after it ends", { { 0, 300, 200 }, { 400, 0, 200 } }, { 0, 400 } },
+        { "two in place, none left behind", { { 0, 0, 200 }, { 100, 0, 200 } }, { 0, 100 } },
     };
 
     for (auto& c : cases)
     {
-        ReservedEventQueue queue (8);
-        auto off = noteOff (1000, 60);
-        off.lateBy = c.lateBy;
-        ASSERT_TRUE (insertReservedNote (queue, noteOn (0, 60), off, bpm, rate));
-        ASSERT_TRUE (insertReservedEvent (queue, noteOn (c.strike, c.note), bpm, rate));
+        ReservedEventQueue queue (16);
 
-        const auto events = contents (queue);
-        ASSERT_EQ (events.size(), 3u) << c.what;
-        const auto ended = std::find_if (events.begin(), events.end(), [] (auto& e) { return ! e.isNoteOn; });
-        EXPECT_EQ (sampleOffsetOf (ended->time, bpm, rate), c.end) << c.what;
-        EXPECT_EQ (ended - events.begin(), c.end == c.strike ? 1 : 2) << c.what << ": the off goes before the strike";
+        for (auto& strike : c.strikes)
+        {
+            auto on = noteOn (strike.sample, 60);
+            auto off = noteOff (strike.sample + strike.length, 60);
+            on.lateBy = off.lateBy = at (strike.lateBy);
+            ASSERT_TRUE (insertReservedNote (queue, on, off, bpm, rate)) << c.what;
+        }
+
+        // Another key's late note is nobody's business.
+        auto other = noteOn (0, 61);
+        other.lateBy = at (900);
+        ASSERT_TRUE (insertReservedNote (queue, other, noteOff (200, 61), bpm, rate));
+
+        std::vector<int> struck;
+        int offs = 0;
+        for (auto& e : contents (queue))
+        {
+            if (e.note != 60)
+                continue;
+            if (e.isNoteOn)
+                struck.push_back (sampleOffsetOf (e.time, bpm, rate));
+            else
+                ++offs;
+        }
+
+        EXPECT_EQ (struck, c.struck) << c.what;
+        EXPECT_EQ (offs, (int) c.struck.size()) << c.what << ": every note goes with its own off";
+        EXPECT_EQ (queue.size(), (int) c.struck.size() * 2 + 2) << c.what;
     }
 }
 
