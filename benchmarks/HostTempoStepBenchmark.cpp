@@ -45,8 +45,11 @@ static void BM_HostTempoSteps (benchmark::State& state)
         }
 
         HostedBlocks blocks (document, stepRate, stepBlock);
+        // What every VST3 host tells: its tempo and its sample time.
         HostPosition host;
         host.isPlaying = true;
+        host.tempoKnown = true;
+        host.timeInSamplesKnown = true;
         const double seconds = stepBlock / stepRate;
         int64_t block = 0, events = 0;
 

@@ -24,7 +24,7 @@ public:
     {
         audio.setSize (0, numSamples, false, false, true);
         midi.clear();
-        const auto blockState = HostTransport::beginBlock (document, host);
+        const auto blockState = HostTransport::beginBlock (document, host, numSamples);
         const double renderedBpm = document.processHostBlock (audio, midi, blockState);
         HostTransport::endBlock (document, blockState, numSamples, renderedBpm);
         return midi.getNumEvents();

@@ -624,6 +624,9 @@ private:
     EngineMailTimer engineMailTimer { *this };
     // Note-offs of purged events, waiting for the next block; storage reserved up front.
     std::vector<ReservedEvent> orphanNoteOffs;
+    // What the engine's notes sound, per key of the host's stream, or of each MIDI output.
+    static constexpr int maxOutputsFollowed = 64;
+    SoundingNotes soundingNotes { hosted ? 1 : maxOutputsFollowed };
     // What a host block sends, built here and then copied into the host's buffer; sized up
     // front so that steady blocks do not allocate.
     juce::MidiBuffer hostBlockOutput;

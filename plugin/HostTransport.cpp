@@ -53,12 +53,10 @@ namespace
 {
 void follow (TrevantDocument& document, const HostPosition& host)
 {
-    document.hostBpm.exchange (host.bpm);
     document.bpm.exchange (juce::jlimit (PlayHead::minBpm, PlayHead::maxBpm, host.bpm));
     document.setPosition (document.shiftPpq.load() + host.ppqPosition);
     document.audiblePosition.store (document.getPosition());
     document.samplePosition = host.timeInSamples;
-    document.hostLoopEnd = document.shiftPpq.load() + host.loopEnd;
 }
 
 // What the continuation judges of the host's report: ours, in the document's positions.
@@ -96,7 +94,7 @@ TransportState stopBlock (TrevantDocument& document)
 }
 }
 
-TransportState beginBlock (TrevantDocument& document, const HostPosition& host)
+TransportState beginBlock (TrevantDocument& document, const HostPosition& host, int numSamples)
 {
     const int state = document.playing.load();
     document.hostMove = {};
@@ -105,9 +103,21 @@ TransportState beginBlock (TrevantDocument& document, const HostPosition& host)
     {
         // The host's transport wins over anything the user pressed meanwhile.
         follow (document, host);
-        document.hostMove = BlockContinuation::judgeHostMove (document.lastFollowedBlock, reportOf (document, host));
+        auto report = reportOf (document, host);
+        const auto& last = document.lastFollowedBlock;
+        report.sampleTimeKnown = BlockContinuation::sampleTimeTells (last, report);
+
+        if (! BlockContinuation::continuesAtOneTempo (last, report))
+            document.hostStands.clear();
+
+        report.bpm = BlockContinuation::blockTempo (document.hostStands, report, numSamples, document.sampleRate);
+        document.hostStands.add (report.sampleTime, report.position);
+        document.hostBpm.exchange (report.bpm);
+        document.hostReportedBpm = host.bpm;
+        document.hostMove = BlockContinuation::judgeHostMove (last, report);
+        document.hostLoopEnd = BlockContinuation::playsUpTo (report, ! last.valid || document.hostMove.relocated);
         document.hostTempoKnown = host.tempoKnown;
-        document.hostSampleTimeKnown = host.timeInSamplesKnown;
+        document.hostSampleTimeKnown = report.sampleTimeKnown;
         document.playing.exchange (followingHost);
         postRefresh (document);
         return followingHost;
@@ -145,7 +155,7 @@ void endBlock (TrevantDocument& document, TransportState blockState, int numSamp
         document.lastFollowedBlock = { true, document.hostTempoKnown, document.hostSampleTimeKnown,
                                        document.samplePosition + numSamples,
                                        document.getPosition(), numSamples / document.sampleRate, renderedBpm,
-                                       document.hostLoopEnd };
+                                       document.hostLoopEnd, document.samplePosition, document.hostReportedBpm };
         return;
     }
 

@@ -32,12 +32,13 @@ struct HostPosition
 // while the host plays, when the host wins anyway.
 namespace HostTransport
 {
-    // Decides the block's state from the document's and the host's, applies the position
+    // Decides the state of a block of numSamples from the document's and the host's, applies the position
     // changes of that transition and posts a refresh to the message thread when the host's
     // transport moved. Returns the state the engine block must run in. While following, it
-    // tells the engine how the host moved since the last block (the document's hostTempoStep,
-    // BlockContinuation::hostStep) and where its loop ends.
-    TransportState beginBlock (TrevantDocument& document, const HostPosition& host);
+    // tells the engine how the host moved since the last block (the document's hostMove,
+    // BlockContinuation::judgeHostMove), the tempo the block plays at (blockTempo) and where its
+    // loop ends the block (playsUpTo).
+    TransportState beginBlock (TrevantDocument& document, const HostPosition& host, int numSamples);
 
     // After the engine block: on the own clock the position moves on by the block's length at
     // the tempo the block rendered at. A tempo changed meanwhile applies from the next block,

@@ -83,7 +83,8 @@ void TrevantPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
         return;
     }
 
-    const auto blockState = HostTransport::beginBlock (*document, HostPosition::read (getPlayHead()));
+    const auto blockState = HostTransport::beginBlock (*document, HostPosition::read (getPlayHead()),
+                                                      buffer.getNumSamples());
     const double renderedBpm = document->processHostBlock (buffer, midi, blockState);
     HostTransport::endBlock (*document, blockState, buffer.getNumSamples(), renderedBpm);
 }

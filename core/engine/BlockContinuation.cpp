@@ -2,6 +2,50 @@
 
 namespace BlockContinuation
 {
+bool sampleTimeTells (const PlayHead::FollowedBlock& last, const HostReport& now) noexcept
+{
+    if (! now.sampleTimeKnown || ! last.valid || now.sampleTime != last.sampleTime)
+        return now.sampleTimeKnown;
+
+    // It stands. A host going round a loop one block long starts each pass on one sample too, but
+    // its position goes back where the tempo would have taken it on.
+    const double reckonedEnd = last.start + last.seconds * (last.bpm / 60.0);
+    return ! (std::abs (now.position - reckonedEnd) <= EnginePosition::hostDriftTolerance);
+}
+
+bool continuesAtOneTempo (const PlayHead::FollowedBlock& last, const HostReport& now) noexcept
+{
+    const double slack = EnginePosition::hostDriftTolerance;
+    return last.valid && now.tempoKnown && last.tempoKnown && now.bpm == last.reportedBpm && now.sampleTimeKnown
+           && last.sampleTimeKnown && now.sampleTime == last.nextSampleTime && now.position >= last.start - slack
+           && now.position <= last.start + last.seconds * (PlayHead::maxFollowedHostBpm / 60.0) + slack;
+}
+
+double blockTempo (const PlayHead::HostStands& stands, const HostReport& now, int numSamples, double sampleRate) noexcept
+{
+    double beats = 0.0;
+    int64_t span = 0;
+
+    if (! now.tempoKnown || ! (sampleRate > 0.0) || ! stands.movedSince (now.sampleTime, now.position, numSamples, beats, span))
+        return now.bpm;
+
+    const double seconds = (double) span / sampleRate;
+
+    if (std::abs (beats - seconds * (now.bpm / 60.0)) <= EnginePosition::hostDriftTolerance)
+        return now.bpm;
+
+    const double movedAt = beats / seconds * 60.0;
+    return movedAt > 0.0 ? juce::jmin (movedAt, PlayHead::maxFollowedHostBpm) : now.bpm;
+}
+
+double playsUpTo (const HostReport& now, bool startsAfresh) noexcept
+{
+    if (startsAfresh && now.position >= now.loopEnd - EnginePosition::hostDriftTolerance)
+        return HUGE_VAL;
+
+    return now.loopEnd;
+}
+
 EnginePosition::HostMove judgeHostMove (const PlayHead::FollowedBlock& last, const HostReport& now) noexcept
 {
     if (! last.valid)

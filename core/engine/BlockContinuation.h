@@ -26,12 +26,14 @@
 // Drift comes from rounding (a host that counts its position in ticks) and, for a host that
 // does not split its block where its tempo map changes the tempo, from the tempo: such a host
 // reports the tempo at a block's start (or, on a ramp, that of the ramp's section) and moves on
-// inside the block by its map. Whenever its sample time moves on by exactly the last block, the
-// new position is drift however far the tempo took it, within what a tempo of 0 up to the
-// fastest followed could reach (judgeHostMove). The notes the last block struck at its own tempo then
-// keep a length between the ones its tempo and the new one give them (followDrift), and the
-// notes it left behind sound at once with their whole length, each struck a sample after the
-// last of its note (forEachWindow, and the queue's insertion).
+// inside the block by its map. The block plays at the tempo the host moved at over its last
+// blocks while it reported another (blockTempo), so that drift stays small. Whenever its sample
+// time moves on by exactly the last block, the new position is drift however far the tempo took
+// it, within what a tempo of 0 up to the fastest followed could reach (judgeHostMove). The notes
+// the last block struck at its own tempo then keep a length between the ones its tempo and the
+// new one give them (followDrift), and the notes it left behind sound at once with their whole
+// length (forEachWindow); of several strikes of one key left behind only the last is struck, and
+// one that a strike of its key would cut to a blip is passed over (the queue's insertion).
 //
 // The position tests per pattern and song are EnginePosition::test; a block's stretch is cut at
 // the loop's end of a host that reports it loops, so nothing is struck where the host never goes.
@@ -44,14 +46,42 @@ namespace BlockContinuation
     struct HostReport
     {
         juce::int64 sampleTime = 0;
-        bool sampleTimeKnown = false;
+        bool sampleTimeKnown = false;   // and telling (sampleTimeTells)
         double position = 0.0;
         double bpm = PlayHead::defaultBpm;
         bool tempoKnown = false;
         double loopStart = 0.0, loopEnd = HUGE_VAL;
     };
 
-    // What the host's report of a block says of the last block the document followed:
+    // Whether the host's sample time for a block tells where it stands: not when the host tells
+    // none, nor when it stands on the last block's while the position moved on as that block's
+    // tempo takes it. A host that counts no time before its song's start (a pre-roll, a count-in)
+    // reports one sample there for every block, and the first block past it then starts where no
+    // block ended. Such a block is judged by its position.
+    bool sampleTimeTells (const PlayHead::FollowedBlock& last, const HostReport& now) noexcept;
+
+    // Whether the host continues the last block it was followed through at the tempo it reported
+    // for that block: its sample time moves on by exactly that block and its position by what a
+    // tempo from 0 up to the fastest followed reaches. Then where it stood at the starts of its
+    // blocks tells what tempo it moved at (PlayHead::HostStands); otherwise that begins anew.
+    bool continuesAtOneTempo (const PlayHead::FollowedBlock& last, const HostReport& now) noexcept;
+
+    // The tempo a block of numSamples that follows the host plays at. The one the host reports,
+    // unless, over its last blocks at that report (stands), as many samples as this block has
+    // where it can, it moved by more than its rounding from what that tempo takes it: a host on a
+    // ramp that reports the tempo its section starts with. The tempo it moved at then predicts
+    // where this block ends far better, and its notes come where the host's map puts them, within
+    // a block.
+    double blockTempo (const PlayHead::HostStands& stands, const HostReport& now, int numSamples,
+                       double sampleRate) noexcept;
+
+    // Where a block's stretch ends at the host's loop: its loop's end, unless the block starts
+    // afresh (a start, a locate) at that end or a rounding short of it: a host that starts there
+    // plays on from there, and one that goes back starts at the loop's start instead.
+    double playsUpTo (const HostReport& now, bool startsAfresh) noexcept;
+
+    // What the host's report of a block says of the last block the document followed (its
+    // tempo being the one the block plays at, blockTempo):
     // - while its sample time moves on by exactly that block and the position lies within what
     //   tempi from 0 up to the fastest followed reach, the tempo step: the beats this block starts
     //   past where the last was reckoned to end (< 0: short of it); none within the host's
@@ -165,7 +195,7 @@ void BlockContinuation::followDrift (ReservedEventQueue& queue, UnsentNoteOns& q
     // further back waited for room in the host's block, and keep their distance from the first
     // that waited. What the drift puts before the block's start is overdue: it goes at once.
     const double due = -0.5 / sampleRate * (stepped ? step.fromBpm : blockBpm) / 60.0;
-    bool clamped = false, pastPlace = false;
+    bool clamped = false;
 
     const auto follow = [&] (double time)
     {
@@ -180,12 +210,12 @@ void BlockContinuation::followDrift (ReservedEventQueue& queue, UnsentNoteOns& q
         return moved;
     };
 
-    // The overdue note-on, taken out, whose note-off this is: its first after it.
+    // The overdue note-on, taken out, whose note-off this is: its first after it of its note.
     const auto owingOff = [&] (const ReservedEvent& off) -> OverdueNotes::Note*
     {
         for (auto& n : overdue.notes)
             if (! n.hasOff && n.on.owner == off.owner && n.on.channel == off.channel && n.on.note == off.note
-                && n.on.output == off.output)
+                && n.on.output == off.output && n.on.noteId == off.noteId)
                 return &n;
         return nullptr;
     };
@@ -241,11 +271,7 @@ void BlockContinuation::followDrift (ReservedEventQueue& queue, UnsentNoteOns& q
         {
             const bool wasDue = e.time >= due;
 
-            if (keepLengthOfNoteStruckLast (e, shift, step, blockBpm))
-            {
-                queue.raiseLateNoteOffReach (e.lateBy);
-                pastPlace = true;
-            }
+            keepLengthOfNoteStruckLast (e, shift, step, blockBpm);
 
             if (wasDue && e.time < 0.0)
             {
@@ -283,9 +309,6 @@ void BlockContinuation::followDrift (ReservedEventQueue& queue, UnsentNoteOns& q
     }
 
     overdue.notes.clear();
-
-    if (pastPlace)
-        endLateNotesAtNextStrikes (queue, blockBpm, sampleRate);
 }
 
 template <typename Play>
@@ -298,11 +321,14 @@ void BlockContinuation::forEachWindow (const Stretch& s, int maxParts, Part whic
         return beats < L ? 1 : (int) juce::jlimit (1.0, (double) juce::jmax (1, maxParts), std::ceil (beats / (0.5 * L)));
     };
 
-    // A window from h round to the same place is a whole pass when it is that long, and nothing
-    // (a stretch shorter than a rounding) otherwise.
+    // A window is as long as the stretch it stands for. Its ends come from wrapping positions
+    // apart, so the ends of a stretch of next to nothing may round the wrong way round: taken as
+    // they are they would reach round the loop, a whole pass. Such a window, and one from h round
+    // to the same place that is not a whole pass, plays nothing.
     const auto emptyOrPlayed = [&] (const Window& w, double beats)
     {
-        return (w.h == w.l && beats < 0.5 * L) || play (w);
+        const double reaches = w.h < w.l ? w.l - w.h : L - w.h + w.l;
+        return std::abs (reaches - beats) > 0.5 * L || play (w);
     };
 
     // The part-th of parts equal stretches of beats from h0, the last ending exactly at l1.

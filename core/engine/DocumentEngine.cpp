@@ -26,8 +26,8 @@ void TrevantDocument::processBlock (juce::AudioBuffer<float>&, const juce::MidiB
     const EngineModelLock lock (modelLock);
     const auto block = takeBlockSnapshot ((TransportState) playing.load());
 
-    StandaloneFlushSink flushSink (outputs);
-    StandaloneEmitSink emitSink (outputs);
+    StandaloneFlushSink flushSink (outputs, &soundingNotes);
+    StandaloneEmitSink emitSink (outputs, &soundingNotes);
     renderAndEmit (block, input, flushSink, emitSink, blockSize);
     finishBlock (block);
 }
@@ -138,19 +138,10 @@ void TrevantDocument::renderTracks (bool inPatternMode, bool isOn, bool isPlayin
 {
     flushOrphanNoteOffs (flushSink);
 
-    // Every waiting event passes here: the queue's reach of late notes is counted anew.
-    reservedEvents.resetLateNoteOffReach();
-    reservedEvents.resetLateStrikes();
     removeEvents (reservedEvents, unsentNoteOns,
                   [&] (const ReservedEvent& e) { return ! passesEmitTest (e, inPatternMode, isOn, isPlaying, hold, currentUuid); },
                   [&] (const ReservedEvent& e) { flushNoteOff (flushSink, e); },
-                  [this] (ReservedEvent& e)
-                  {
-                      if (e.isLateStrike())
-                          reservedEvents.noteLateStrike();
-                      else if (! e.isNoteOn)
-                          reservedEvents.raiseLateNoteOffReach (e.lateBy);
-                  });
+                  [] (ReservedEvent&) {});
 
     if (! (blockBpm > 0.0) || ! (sampleRate > 0.0) || numSamples <= 0)
         return;
@@ -235,9 +226,10 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
                                      continuation);
     };
 
+    // Only the current pattern has events waiting: the others' went when the block began.
     for (auto& pattern : patterns)
     {
-        if (! (pattern->getNumBeats() > 0.0))
+        if (! (pattern->getNumBeats() > 0.0) || pattern->getUuid() != currentUuid)
             continue;
 
         auto* raw = pattern.get();
@@ -255,16 +247,23 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
         if (! (length > 0.0))
             continue;
 
+        // A pattern that does not play in this block starts afresh where it is switched in: what
+        // the pattern playing now plays ahead of the host, or leaves behind, is not its own.
+        if (pattern->getUuid() != currentUuid)
+        {
+            pattern->lastRenderedPosition = EnginePosition::notRendered;
+            continue;
+        }
+
         const auto played = asPlayed (changeOf (*pattern), aheadBefore);
-        const bool isCurrent = pattern->getUuid() == currentUuid;
 
         auto context = makeTrackBlockContext (isOn, isPlaying, isRecording, blockBpm, hold, input, numSamples);
         context.beats = blockBeats;
         context.positionCode = played.code;
         context.driftShift = played.shift;
         context.afterTempoStep = continuation.step.happened();
-        context.plays = isCurrent;
-        context.records = isCurrent;
+        context.plays = true;
+        context.records = true;
         context.songMode = false;
         context.startOffset = 0.0;
 
@@ -634,6 +633,7 @@ void TrevantDocument::purgeEventsOfOutput (const MidiOutputPort* output)
     const juce::ScopedLock lock (modelLock);
 
     reservedEvents.removeIf ([output] (const ReservedEvent& e) { return e.output == output; });
+    soundingNotes.forget (output);
     orphanNoteOffs.erase (std::remove_if (orphanNoteOffs.begin(), orphanNoteOffs.end(),
                                           [output] (const ReservedEvent& e) { return e.output == output; }),
                           orphanNoteOffs.end());

@@ -53,8 +53,8 @@ double TrevantDocument::processHostBlock (juce::AudioBuffer<float>& buffer, juce
                                              reservedEvents.insertions() - insertionsBefore);
     dropUnsentNotes (newEvents - reservedEvents.spaceLeft(), false);
 
-    HostedFlushSink flushSink (output);
-    HostedEmitSink emitSink (output, &thruCopies, numSamples);
+    HostedFlushSink flushSink (output, &soundingNotes);
+    HostedEmitSink emitSink (output, &thruCopies, numSamples, &soundingNotes);
     renderAndEmit (block, midi, flushSink, emitSink, numSamples);
     emitSink.finish();
     thruCopies.carryOver (numSamples);
@@ -169,7 +169,7 @@ void TrevantDocument::releaseHostNotes (juce::MidiBuffer& midi)
 
     // After the host's own events; what does not fit goes with the next block.
     HostBlockWriter output (midi);
-    HostedFlushSink flushSink (output);
+    HostedFlushSink flushSink (output, &soundingNotes);
     flushOrphanNoteOffs (flushSink);
 
     // Thru copies that waited: the note-ons never went out, the note-offs still go.

@@ -11,6 +11,76 @@ bool isNoteOffBytes (const juce::uint8* data, int numBytes) noexcept
 {
     return numBytes == 3 && ((data[0] & 0xf0) == 0x80 || ((data[0] & 0xf0) == 0x90 && data[2] == 0));
 }
+
+// The note-off of the event's key.
+juce::MidiMessage noteOffOf (const ReservedEvent& event) noexcept
+{
+    auto off = event;
+    off.isNoteOn = false;
+    return makeMidiMessage (off);
+}
+}
+
+//==============================================================================
+SoundingNotes::SoundingNotes (int maxOutputs)
+    : outputs ((size_t) juce::jmax (1, maxOutputs)),
+      sounding (outputs.size() * keysPerOutput, 0u)
+{
+}
+
+uint32_t* SoundingNotes::keysOf (const MidiOutputPort* output, bool adding) noexcept
+{
+    auto index = outputs.size();
+    auto free = outputs.size();
+
+    for (size_t i = 0; i < outputs.size(); ++i)
+    {
+        if (outputs[i].taken && outputs[i].port == output)
+        {
+            index = i;
+            break;
+        }
+
+        if (! outputs[i].taken && free == outputs.size())
+            free = i;
+    }
+
+    // An output's notes are followed from a strike on: an end of a note that was not goes as it
+    // is, and so do all the notes of an output that finds no room. Once one found none, a room
+    // that frees is given to no other: that output's notes may still sound, not followed.
+    if (index == outputs.size())
+    {
+        if (! adding)
+            return nullptr;
+
+        if (free == outputs.size() || outputsRefused)
+        {
+            outputsRefused = true;
+            return nullptr;
+        }
+
+        index = free;
+        outputs[index] = { output, true };
+    }
+
+    lastOutput = output;
+    lastKeys = sounding.data() + index * keysPerOutput;
+    return lastKeys;
+}
+
+void SoundingNotes::forget (const MidiOutputPort* output) noexcept
+{
+    for (size_t i = 0; i < outputs.size(); ++i)
+    {
+        if (outputs[i].taken && outputs[i].port == output)
+        {
+            outputs[i] = {};
+            std::fill_n (sounding.begin() + (std::ptrdiff_t) (i * keysPerOutput), keysPerOutput, 0u);
+        }
+    }
+
+    if (output == lastOutput)
+        lastKeys = nullptr;
 }
 
 void MidiOutputPairs::reserve (int numPairs)
@@ -89,30 +159,94 @@ bool HostBlockWriter::add (const juce::MidiMessage& message, int sampleOffset) n
 
 bool StandaloneFlushSink::accept (const ReservedEvent& event, int)
 {
-    if (! event.isNoteOn && event.output != nullptr)
-        pairs.add (event.output, makeMidiMessage (event), 0);
+    if (event.isNoteOn || event.output == nullptr)
+        return true;
+
+    if (auto* sounding = notes != nullptr ? notes->find (event.output, event) : nullptr)
+    {
+        if (*sounding != event.noteId)
+            return true;
+
+        *sounding = 0;
+    }
+
+    pairs.add (event.output, makeMidiMessage (event), 0);
     return true;
 }
 
 bool StandaloneEmitSink::accept (const ReservedEvent& event, int sampleOffset)
 {
-    if (event.output != nullptr)
-        pairs.add (event.output, makeMidiMessage (event), juce::jmax (0, sampleOffset));
+    if (event.output == nullptr)
+        return true;
+
+    const int offset = juce::jmax (0, sampleOffset);
+
+    if (auto* sounding = notes != nullptr ? notes->find (event.output, event) : nullptr)
+    {
+        if (! event.isNoteOn && *sounding != event.noteId)
+            return true;
+
+        if (event.isNoteOn && *sounding != 0)
+            pairs.add (event.output, noteOffOf (event), offset);
+
+        *sounding = event.isNoteOn ? event.noteId : 0;
+    }
+
+    pairs.add (event.output, makeMidiMessage (event), offset);
     return true;
 }
 
 bool HostedFlushSink::accept (const ReservedEvent& event, int)
 {
-    return event.isNoteOn || output.add (makeMidiMessage (event), 0);
+    if (event.isNoteOn)
+        return true;
+
+    auto* sounding = notes != nullptr ? notes->find (nullptr, event) : nullptr;
+
+    if (sounding != nullptr && *sounding != event.noteId)
+        return true;
+
+    if (! output.add (makeMidiMessage (event), 0))
+        return false;
+
+    if (sounding != nullptr)
+        *sounding = 0;
+
+    return true;
 }
 
 bool HostedEmitSink::accept (const ReservedEvent& event, int sampleOffset)
 {
+    // The host's stream is one output, whatever the tracks name.
+    auto* sounding = notes != nullptr ? notes->find (nullptr, event) : nullptr;
+
+    if (sounding != nullptr && ! event.isNoteOn && *sounding != event.noteId)
+        return true;
+
     if (! takeThruUpTo (sampleOffset))
         return false;
 
+    if (sounding != nullptr && event.isNoteOn && *sounding != 0)
+    {
+        // Both or neither: a strike without room for its key's end waits with the key sounding.
+        if (output.room() < 2)
+            return false;
+
+        const auto off = noteOffOf (event);
+        if (! place (off.getRawData(), off.getRawDataSize(), sampleOffset))
+            return false;
+
+        *sounding = 0;
+    }
+
     const auto message = makeMidiMessage (event);
-    return place (message.getRawData(), message.getRawDataSize(), sampleOffset);
+    if (! place (message.getRawData(), message.getRawDataSize(), sampleOffset))
+        return false;
+
+    if (sounding != nullptr)
+        *sounding = event.isNoteOn ? event.noteId : 0;
+
+    return true;
 }
 
 //==============================================================================
@@ -200,8 +334,9 @@ void ThruCopies::keepOnlyNoteOffs() noexcept
 }
 
 //==============================================================================
-HostedEmitSink::HostedEmitSink (HostBlockWriter& outputToFill, ThruCopies* thruCopies, int numSamples) noexcept
-    : output (outputToFill), thru (thruCopies), blockSize (numSamples)
+HostedEmitSink::HostedEmitSink (HostBlockWriter& outputToFill, ThruCopies* thruCopies, int numSamples,
+                                SoundingNotes* soundingNotes) noexcept
+    : output (outputToFill), thru (thruCopies), notes (soundingNotes), blockSize (numSamples)
 {
     std::fill (std::begin (movedNoteOns), std::end (movedNoteOns), -1);
 }

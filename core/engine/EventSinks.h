@@ -61,6 +61,55 @@ private:
     int lastSample = std::numeric_limits<int>::min();
 };
 
+// The engine's own notes that sound, one a key: an output (null for the host's stream, where
+// every track's output is one), a channel and a note. A strike of a key that still sounds ends
+// the note sounding there just before it, so that the new note is heard whole and not cut short
+// by the earlier one's end; that end, when it comes, ends nothing and is not sent. Notes are told
+// apart by the identity their on and off share; an event without one goes as it is. Room for a
+// fixed number of outputs is made up front; the notes of any past them go as they are.
+class SoundingNotes
+{
+public:
+    explicit SoundingNotes (int maxOutputs);
+
+    // Where the identity of the note sounding on the event's key is kept (0: none sounds), for
+    // the caller to change as it sends the event; null when the event goes as it is. Called for
+    // every event sent: the output of the last call costs no search.
+    uint32_t* find (const MidiOutputPort* output, const ReservedEvent& event) noexcept
+    {
+        if (event.noteId == 0)
+            return nullptr;
+
+        auto* keys = lastKeys != nullptr && output == lastOutput ? lastKeys : keysOf (output, event.isNoteOn);
+
+        if (keys == nullptr)
+            return nullptr;
+
+        return keys + juce::jlimit (0, 15, event.channel - 1) * 128 + (event.note & 0x7f);
+    }
+
+    // An output that went away: none of its notes is followed any more.
+    void forget (const MidiOutputPort* output) noexcept;
+
+private:
+    static constexpr size_t keysPerOutput = 16 * 128;
+
+    // The keys of an output, given room from its first strike on (adding); null when it has none.
+    uint32_t* keysOf (const MidiOutputPort* output, bool adding) noexcept;
+
+    struct Output
+    {
+        const MidiOutputPort* port = nullptr;
+        bool taken = false;
+    };
+
+    std::vector<Output> outputs;
+    std::vector<uint32_t> sounding;
+    const MidiOutputPort* lastOutput = nullptr;
+    uint32_t* lastKeys = nullptr;
+    bool outputsRefused = false;
+};
+
 // Receives the events the engine flushes or emits, with their sample offset in the block.
 // False when the output has no room left in this block: the event is then kept for the next.
 class EventSink
@@ -70,38 +119,48 @@ public:
     virtual bool accept (const ReservedEvent& event, int sampleOffset) = 0;
 };
 
+// The sinks below, given what sounds (SoundingNotes), keep to it: a note-on of a key that sounds
+// goes after a note-off of that key on its sample, and a note-off of a note already ended so is
+// not sent.
+
 // Standalone, events removed without being played: the note-offs with an output go out at
 // sample 0, so nothing hangs; everything else is dropped.
 class StandaloneFlushSink final : public EventSink
 {
 public:
-    explicit StandaloneFlushSink (MidiOutputPairs& pairsToFill) : pairs (pairsToFill) {}
+    explicit StandaloneFlushSink (MidiOutputPairs& pairsToFill, SoundingNotes* soundingNotes = nullptr)
+        : pairs (pairsToFill), notes (soundingNotes) {}
     bool accept (const ReservedEvent& event, int sampleOffset) override;
 
 private:
     MidiOutputPairs& pairs;
+    SoundingNotes* notes;
 };
 
 // Standalone, due events: every event with an output goes out at its offset.
 class StandaloneEmitSink final : public EventSink
 {
 public:
-    explicit StandaloneEmitSink (MidiOutputPairs& pairsToFill) : pairs (pairsToFill) {}
+    explicit StandaloneEmitSink (MidiOutputPairs& pairsToFill, SoundingNotes* soundingNotes = nullptr)
+        : pairs (pairsToFill), notes (soundingNotes) {}
     bool accept (const ReservedEvent& event, int sampleOffset) override;
 
 private:
     MidiOutputPairs& pairs;
+    SoundingNotes* notes;
 };
 
 // Plug-in, events removed without being played: note-offs at sample 0 of the host's block.
 class HostedFlushSink final : public EventSink
 {
 public:
-    explicit HostedFlushSink (HostBlockWriter& outputToFill) : output (outputToFill) {}
+    explicit HostedFlushSink (HostBlockWriter& outputToFill, SoundingNotes* soundingNotes = nullptr)
+        : output (outputToFill), notes (soundingNotes) {}
     bool accept (const ReservedEvent& event, int sampleOffset) override;
 
 private:
     HostBlockWriter& output;
+    SoundingNotes* notes;
 };
 
 // The host's MIDI copied through to record-armed channels: the copies of the block being made,
@@ -142,7 +201,8 @@ private:
 class HostedEmitSink final : public EventSink
 {
 public:
-    HostedEmitSink (HostBlockWriter& outputToFill, ThruCopies* thruCopies, int numSamples) noexcept;
+    HostedEmitSink (HostBlockWriter& outputToFill, ThruCopies* thruCopies, int numSamples,
+                    SoundingNotes* soundingNotes = nullptr) noexcept;
     bool accept (const ReservedEvent& event, int sampleOffset) override;
     // The thru copies left after the last event; false when some must wait.
     bool finish() noexcept;
@@ -153,6 +213,7 @@ private:
 
     HostBlockWriter& output;
     ThruCopies* thru;
+    SoundingNotes* notes;
     int blockSize;
     int firstLate = 0;
     bool anyLate = false;

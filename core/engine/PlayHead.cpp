@@ -34,3 +34,26 @@ void PlayHead::requestSeek (double beat) noexcept
     startBeat.store (beat);
     resetRequested.exchange (true);
 }
+
+void PlayHead::HostStands::add (int64_t sampleTime, double position) noexcept
+{
+    newest = (newest + 1) % (int) stands.size();
+    stands[(size_t) newest] = { sampleTime, position };
+    count = count < (int) stands.size() ? count + 1 : count;
+}
+
+bool PlayHead::HostStands::movedSince (int64_t sampleTime, double position, int64_t samples, double& beats,
+                                       int64_t& span) const noexcept
+{
+    if (count == 0)
+        return false;
+
+    int index = newest;
+
+    for (int i = 1; i < count && sampleTime - stands[(size_t) index].sampleTime < samples; ++i)
+        index = (index + (int) stands.size() - 1) % (int) stands.size();
+
+    beats = position - stands[(size_t) index].position;
+    span = sampleTime - stands[(size_t) index].sampleTime;
+    return span > 0;
+}

@@ -2,6 +2,7 @@
 
 #include "core/engine/EnginePosition.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 
@@ -52,8 +53,9 @@ public:
     double beatCompensation = 0.0;
 
     std::atomic<double> bpm { defaultBpm };
-    // The tempo of the host being followed, as it reports it; 0 before any host was followed.
-    // bpm then holds it kept within minBpm..maxBpm, as the song's own tempo.
+    // The tempo the block following a host plays at: the one it reports, or the one it moved at
+    // while it reported another (BlockContinuation::blockTempo); 0 before any host was followed.
+    // bpm then holds the reported one kept within minBpm..maxBpm, as the song's own tempo.
     std::atomic<double> hostBpm { 0.0 };
     int numerator = 4;
     int denominator = 4;
@@ -73,21 +75,52 @@ public:
     {
         bool valid = false;
         bool tempoKnown = false;      // the host told its tempo for it
-        bool sampleTimeKnown = false; // the host told its sample time for it
+        bool sampleTimeKnown = false; // its sample time tells where it was (sampleTimeTells)
         int64_t nextSampleTime = 0;   // the host's sample time of a block that continues it
         double start = 0.0;           // its position, beats
         double seconds = 0.0;         // its length
         double bpm = 0.0;             // the tempo it rendered at
         double playsUpTo = HUGE_VAL;  // where the host's loop ended it
+        int64_t sampleTime = 0;       // the host's sample time of its start
+        double reportedBpm = 0.0;     // the tempo the host reported for it
+    };
+
+    // Where the followed host stood at the starts of its last blocks, while each continued the
+    // one before (its sample time moving on by exactly that block) and it reported one tempo:
+    // what tempo it moved at, over as many samples as a block to come (BlockContinuation::blockTempo).
+    // Room for a few, the oldest going first.
+    class HostStands
+    {
+    public:
+        void clear() noexcept { count = 0; }
+        void add (int64_t sampleTime, double position) noexcept;
+
+        // From the newest stand at least `samples` before sampleTime, or the oldest there is, to
+        // where the host stands now: the beats it moved and the samples that took. False when
+        // there is none.
+        bool movedSince (int64_t sampleTime, double position, int64_t samples, double& beats,
+                         int64_t& span) const noexcept;
+
+    private:
+        struct Stand
+        {
+            int64_t sampleTime = 0;
+            double position = 0.0;
+        };
+
+        std::array<Stand, 8> stands {};
+        int newest = -1, count = 0;
     };
 
     FollowedBlock lastFollowedBlock;
+    HostStands hostStands;
     EnginePosition::HostMove hostMove;
     bool hostTempoKnown = false;        // the followed host told its tempo for this block
-    bool hostSampleTimeKnown = false;   // and its sample time
+    bool hostSampleTimeKnown = false;   // and a sample time that tells where it is
     // The end of the loop the followed host plays round, as a position of ours; infinite when
     // it does not loop.
     double hostLoopEnd = HUGE_VAL;
+    double hostReportedBpm = 0.0;       // the tempo the followed host reported for this block
 
     double getPosition() const noexcept { return beatPosition + beatCompensation; }
 

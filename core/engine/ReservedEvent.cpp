@@ -86,8 +86,7 @@ void ReservedEventQueue::clear() noexcept
 {
     head = tail = -1;
     count = 0;
-    lateReach = 0.0;
-    lateStrikes = false;
+    lateStrikesOf.fill (0);
 
     for (auto& first : heads)
         first = -1;
@@ -110,6 +109,9 @@ ReservedEventQueue::iterator ReservedEventQueue::insert (iterator pos, const Res
 
     node.event = event;
     node.next = pos.index;
+
+    if (event.isLateStrike())
+        ++lateStrikesOf[keyOf (event)];
     node.prev = pos.index < 0 ? tail : nodes[(size_t) pos.index].prev;
 
     if (node.prev < 0) head = index;
@@ -160,6 +162,9 @@ ReservedEventQueue::iterator ReservedEventQueue::erase (iterator pos) noexcept
 
     auto& node = nodes[(size_t) pos.index];
     const auto next = node.next;
+
+    if (node.event.isLateStrike())
+        --lateStrikesOf[keyOf (node.event)];
 
     if (node.prev < 0) head = node.next;
     else nodes[(size_t) node.prev].next = node.next;
@@ -303,66 +308,10 @@ const ReservedEvent* findNoteOffMeeting (ReservedEventQueue& queue, const Reserv
     return nullptr;
 }
 
-// A note struck late that keeps its length sounds past its place: when the next note of its
-// note, channel and output strikes from that place on (give or take a host's rounding), the late
-// note ends there, as it would have in its place, instead of ending the new one. Looks no
-// further than the queue's reach.
-void endLateNoteAt (ReservedEventQueue& queue, const ReservedEvent& noteOn, double bpm, double sampleRate) noexcept
-{
-    const double slack = EnginePosition::hostDriftTolerance;
-    const int strike = sampleOffsetOf (noteOn.time, bpm, sampleRate);
-    const int last = sampleOffsetOf (noteOn.time + queue.lateNoteOffReach() + slack, bpm, sampleRate);
-
-    // A strike of the stretch left behind ends any note of its note struck before it there:
-    // they all sound late, pressed together at the block's start.
-    const auto endsHere = [&] (const ReservedEvent& e)
-    {
-        return ! e.isNoteOn && e.lateBy > 0.0 && e.channel == noteOn.channel && e.note == noteOn.note
-               && e.output == noteOn.output && (noteOn.isLateStrike() || e.time - e.lateBy <= noteOn.time + slack)
-               && sampleOffsetOf (e.time - e.sinceNoteOn, bpm, sampleRate) < strike;
-    };
-    const auto end = [&] (ReservedEvent& e)
-    {
-        e.sinceNoteOn -= e.time - noteOn.time;
-        e.time = noteOn.time;
-        e.lateBy = 0.0;
-    };
-
-    const auto after = upperBound (queue, noteOn, bpm, sampleRate);
-
-    // One on the strike's own sample, ordered before it as an earlier note's off, still lies past
-    // it within the sample: it ends with the strike, so that no later move of either parts them.
-    for (auto it = after; it != queue.begin();)
-    {
-        --it;
-
-        if (sampleOffsetOf (it->time, bpm, sampleRate) != strike)
-            break;
-
-        if (endsHere (*it))
-        {
-            end (*it);
-            return;
-        }
-    }
-
-    for (auto it = after; it != queue.end() && sampleOffsetOf (it->time, bpm, sampleRate) <= last; ++it)
-    {
-        if (! endsHere (*it))
-            continue;
-
-        auto ended = *it;
-        queue.erase (it);
-        end (ended);
-        queue.insert (upperBound (queue, ended, bpm, sampleRate), ended);
-        return;
-    }
-}
-
 // The note-on of the event's note, channel and output on the given sample, found where it would
-// sort; null when there is none.
-const ReservedEvent* findNoteOnOn (ReservedEventQueue& queue, const ReservedEvent& event, int sample,
-                                  double bpm, double sampleRate) noexcept
+// sort; end() when there is none.
+ReservedEventQueue::iterator findNoteOnOn (ReservedEventQueue& queue, const ReservedEvent& event, int sample,
+                                           double bpm, double sampleRate) noexcept
 {
     ReservedEvent probe = event;
     probe.isNoteOn = true;
@@ -376,54 +325,98 @@ const ReservedEvent* findNoteOnOn (ReservedEventQueue& queue, const ReservedEven
             break;
 
         if (it->isNoteOn && it->channel == event.channel && it->note == event.note && it->output == event.output)
-            return &*it;
+            return it;
     }
 
-    return nullptr;
+    return queue.end();
 }
 
-// Inserts a note-on where the queue order puts it, or restruck behind the note-off of the same
-// note one sample later; returns the time it went in at, or NaN when the queue is full. A strike
-// meeting another of its note on its sample, either of them late, goes a sample later: strikes
-// of a stretch sent late at once stay apart, each ending the one before.
-double insertNoteOn (ReservedEventQueue& queue, const ReservedEvent& event, double bpm, double sampleRate) noexcept
+// Takes a waiting note from the queue: its on, and its off, the first after it of its identity.
+void removeWaitingNote (ReservedEventQueue& queue, ReservedEventQueue::iterator on) noexcept
 {
+    const auto gone = *on;
 
-    auto placed = event;
-
-    if (event.isLateStrike())
-        queue.noteLateStrike();
-
-    for (int sample = sampleOffsetOf (event.time, bpm, sampleRate); queue.mayHoldLateStrikes(); ++sample)
+    for (auto it = queue.erase (on); it != queue.end(); ++it)
     {
-        const auto* other = findNoteOnOn (queue, event, sample, bpm, sampleRate);
+        if (! it->isNoteOn && it->noteId == gone.noteId && it->channel == gone.channel && it->note == gone.note
+            && it->output == gone.output)
+        {
+            queue.erase (it);
+            return;
+        }
+    }
+}
 
-        if (other == nullptr || ! (event.isLateStrike() || other->isLateStrike()))
+// Whether a note struck late that keeps its length, still waiting, is one the event's strike
+// would cut to less than half its length (its distance to its own off is kept in its
+// sinceNoteOn). A legato line struck late loses its lateness at the end of each note, as in its
+// place; a strike crowding in right after one struck late would leave it a blip.
+bool cutToABlip (const ReservedEvent& late, const ReservedEvent& strike) noexcept
+{
+    return late.isLateStrike() && late.noteId != 0 && late.sinceNoteOn >= 0.0 && late.time < strike.time
+           && strike.time - late.time < 0.5 * late.sinceNoteOn;
+}
+
+// What became of a note-on given to the queue.
+struct PlacedNoteOn
+{
+    ReservedEventQueue::iterator at;   // end(): the queue was full, or the strike is passed over
+    double time = 0.0;
+    bool passedOver = false;
+};
+
+// Inserts a note-on where the queue order puts it, or restruck behind the note-off of the same
+// note one sample later.
+//
+// A note the last block left behind, struck late at the block's start, is no blip: pressed
+// together with another strike of its key, or followed by one soon after, it would be cut to a
+// sample or two. Of two strikes of a key on one sample, one of them late, the one earlier in its
+// place is passed over (a later one of the same place too); a strike in place passes over a late
+// note, still waiting, that it would cut to less than half its length. Strikes without an
+// identity keep apart instead, a sample later each.
+PlacedNoteOn insertNoteOn (ReservedEventQueue& queue, const ReservedEvent& event, uint32_t noteId, double bpm,
+                           double sampleRate) noexcept
+{
+    auto placed = event;
+    placed.noteId = noteId;
+
+    for (int sample = sampleOffsetOf (event.time, bpm, sampleRate); event.isLateStrike() || queue.holdsLateStrikeOf (event);
+         ++sample)
+    {
+        const auto other = findNoteOnOn (queue, event, sample, bpm, sampleRate);
+
+        if (other == queue.end() || ! (event.isLateStrike() || other->isLateStrike()))
             break;
+
+        if (noteId != 0 && other->noteId != 0)
+        {
+            const bool earlierInPlace = event.isLateStrike() && (! other->isLateStrike() || event.lateBy >= other->lateBy);
+
+            if (earlierInPlace)
+                return { queue.end(), placed.time, true };
+
+            removeWaitingNote (queue, other);
+            break;
+        }
 
         placed.lateBy += timeOfSample (sample + 1, bpm, sampleRate) - placed.time;
         placed.time = timeOfSample (sample + 1, bpm, sampleRate);
     }
 
-    if (queue.lateNoteOffReach() > 0.0)
-        endLateNoteAt (queue, placed, bpm, sampleRate);
+    // Late strikes go at the block's start.
+    if (! event.isLateStrike() && queue.holdsLateStrikeOf (event))
+    {
+        const auto late = findNoteOnOn (queue, event, 0, bpm, sampleRate);
+
+        if (late != queue.end() && cutToABlip (*late, placed))
+            removeWaitingNote (queue, late);
+    }
 
     if (auto* off = findNoteOffMeeting (queue, placed, bpm, sampleRate))
         placed.time = off->time;
 
-    if (queue.insert (upperBound (queue, placed, bpm, sampleRate), placed) == queue.end())
-        return std::numeric_limits<double>::quiet_NaN();
-
-    return placed.time;
+    return { queue.insert (upperBound (queue, placed, bpm, sampleRate), placed), placed.time, false };
 }
-}
-
-void endLateNotesAtNextStrikes (ReservedEventQueue& queue, double bpm, double sampleRate) noexcept
-{
-    // Ending a note moves its off back to the strike, before it: the walk goes on from the strike.
-    for (auto it = queue.begin(); it != queue.end(); ++it)
-        if (it->isNoteOn)
-            endLateNoteAt (queue, *it, bpm, sampleRate);
 }
 
 bool insertReservedEvent (ReservedEventQueue& queue, const ReservedEvent& event,
@@ -433,10 +426,10 @@ bool insertReservedEvent (ReservedEventQueue& queue, const ReservedEvent& event,
         return false;
 
     if (event.isNoteOn)
-        return ! std::isnan (insertNoteOn (queue, event, bpm, sampleRate));
-
-    if (event.lateBy > 0.0)
-        queue.raiseLateNoteOffReach (event.lateBy);
+    {
+        const auto placed = insertNoteOn (queue, event, event.noteId, bpm, sampleRate);
+        return placed.passedOver || placed.at != queue.end();
+    }
 
     return queue.insert (upperBound (queue, event, bpm, sampleRate), event) != queue.end();
 }
@@ -447,12 +440,25 @@ bool insertReservedNote (ReservedEventQueue& queue, const ReservedEvent& noteOn,
     if (! queue.makeRoom (2))
         return false;
 
-    const double onTime = insertNoteOn (queue, noteOn, bpm, sampleRate);
+    auto off = noteOff;
+    uint32_t noteId = noteOn.noteId;
+
+    if (noteId == 0)
+        off.noteId = noteId = queue.newNoteId();
+
+    const auto placed = insertNoteOn (queue, noteOn, noteId, bpm, sampleRate);
+
+    if (placed.passedOver)
+        return true;
+
+    if (placed.at == queue.end())
+        return false;
+
+    const double onTime = placed.time;
     const int onSample = sampleOffsetOf (onTime, bpm, sampleRate);
 
     // The off follows the on where it went, which a restrike moves a sample later; a late note,
     // kept apart from another strike, keeps its length.
-    auto off = noteOff;
     if (noteOn.isLateStrike())
     {
         off.time += onTime - noteOn.time;
@@ -463,8 +469,10 @@ bool insertReservedNote (ReservedEventQueue& queue, const ReservedEvent& noteOn,
 
     off.sinceNoteOn = off.time - onTime;
 
-    if (off.lateBy > 0.0)
-        queue.raiseLateNoteOffReach (off.lateBy);
+    // A late strike keeps its distance to its off too, for a strike in place to tell whether it
+    // would end it early.
+    if (placed.at->isLateStrike())
+        placed.at->sinceNoteOn = off.sinceNoteOn;
 
     return queue.insert (upperBound (queue, off, bpm, sampleRate), off) != queue.end();
 }
@@ -485,7 +493,8 @@ UnsentNoteOns::Slot* UnsentNoteOns::find (const ReservedEvent& event, bool forAd
 {
     auto bits = (uint64_t) reinterpret_cast<uintptr_t> (event.owner) * 0x9e3779b97f4a7c15ull;
     bits ^= (uint64_t) reinterpret_cast<uintptr_t> (event.output) * 0xbf58476d1ce4e5b9ull;
-    bits ^= ((uint64_t) (uint32_t) event.channel << 8 | (uint64_t) (uint32_t) event.note) * 0x94d049bb133111ebull;
+    bits ^= ((uint64_t) event.noteId << 32 | (uint64_t) (uint32_t) event.channel << 8 | (uint64_t) (uint32_t) event.note)
+            * 0x94d049bb133111ebull;
     bits ^= bits >> 29;
 
     const size_t mask = slots.size() - 1;
@@ -499,13 +508,13 @@ UnsentNoteOns::Slot* UnsentNoteOns::find (const ReservedEvent& event, bool forAd
             if (! forAdding || used.size() >= used.capacity())
                 return nullptr;
 
-            slot = { event.owner, event.output, event.channel, event.note, 0, true };
+            slot = { event.owner, event.output, event.channel, event.note, event.noteId, 0, true };
             used.push_back ((uint32_t) i);
             return &slot;
         }
 
         if (slot.owner == event.owner && slot.output == event.output && slot.channel == event.channel
-            && slot.note == event.note)
+            && slot.note == event.note && slot.noteId == event.noteId)
             return &slot;
     }
 }

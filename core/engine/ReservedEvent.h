@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -11,14 +12,29 @@ class MidiOutputPort;
 // A timed note message waiting for the block in which it is due.
 struct ReservedEvent
 {
+    ReservedEvent() noexcept : noteId (0) {}
+    ReservedEvent (bool on, int channelNumber, int noteNumber, float noteVelocity, double beats,
+                   Track* ownerTrack = nullptr, MidiOutputPort* port = nullptr) noexcept
+        : isNoteOn (on), noteId (0), channel (channelNumber), note (noteNumber), velocity (noteVelocity),
+          time (beats), owner (ownerTrack), output (port)
+    {
+    }
+
+    static constexpr uint32_t noteIdBits = 24;
+
     bool isNoteOn = false;
+    // Which note an on and its off belong to, the same in both: what tells an earlier note of a
+    // key from a later one once they overlap. 0 for an event of no known note. In the bytes the
+    // flag leaves, so that an event takes no more room in the queue.
+    uint32_t noteId : noteIdBits;
     int channel = 1;           // 1..16
     int note = 0;
     float velocity = 0.0f;     // 0..1; 0 for a note-off
     double time = 0.0;         // beats from the start of the current block
     Track* owner = nullptr;
     MidiOutputPort* output = nullptr;
-    // A note-off's distance from its own note-on, in beats; negative when it is not known.
+    // A note-off's distance from its own note-on, in beats; for a note-on struck late (isLateStrike),
+    // its distance to its own note-off; negative when it is not known.
     double sinceNoteOn = -1.0;
     // Beats a note-off lies past its place in the song: a note struck late that keeps its length.
     // A note of the same note, channel and output struck from that place on ends it first. For a
@@ -28,6 +44,9 @@ struct ReservedEvent
 
     bool isLateStrike() const noexcept { return isNoteOn && lateBy > 0.0; }
 };
+
+static_assert (sizeof (ReservedEvent) == 4 * sizeof (int32_t) + 3 * sizeof (double) + 2 * sizeof (void*),
+               "a note's identity shares its word with the flag");
 
 // Sample offset of a time in beats within the block: rounded, halves to even. Values that do
 // not fit an int are clamped, so a bad tempo never makes an undefined conversion.
@@ -163,19 +182,20 @@ public:
     // Events inserted since the queue was made.
     uint64_t insertions() const noexcept { return inserted; }
 
-    // At least the farthest a waiting note-off lies past its place (ReservedEvent::lateBy), in
-    // beats: how far a note-on's insertion looks ahead for a late note of its own to end. Raised
-    // by insertions; whoever changes lateBy or goes through all events may set it anew.
-    double lateNoteOffReach() const noexcept { return lateReach; }
-    void raiseLateNoteOffReach (double beats) noexcept { lateReach = juce::jmax (lateReach, beats); }
-    void resetLateNoteOffReach() noexcept { lateReach = 0.0; }
+    // An identity for a new note (ReservedEvent::noteId), never 0. They come round again only
+    // after 2^24 notes, far longer than a note waits or sounds.
+    uint32_t newNoteId() noexcept
+    {
+        lastNoteId = (lastNoteId + 1) & ((1u << ReservedEvent::noteIdBits) - 1);
+        if (lastNoteId == 0)
+            lastNoteId = 1;
+        return lastNoteId;
+    }
 
-    // Whether a note-on struck late (ReservedEvent::isLateStrike) may wait: only then does a note-on's
-    // insertion look for one on its sample. Set by insertions; whoever goes through all events
-    // may set it anew.
-    bool mayHoldLateStrikes() const noexcept { return lateStrikes; }
-    void noteLateStrike() noexcept { lateStrikes = true; }
-    void resetLateStrikes() noexcept { lateStrikes = false; }
+    // Whether a note-on struck late (ReservedEvent::isLateStrike) of the event's channel and note
+    // waits in the queue: only then does a strike of that key look for one. Kept by insert and
+    // erase, so a note-on's lateBy must not change while it waits.
+    bool holdsLateStrikeOf (const ReservedEvent& e) const noexcept { return lateStrikesOf[keyOf (e)] > 0; }
 
     int size() const noexcept { return count; }
     bool empty() const noexcept { return count == 0; }
@@ -277,8 +297,13 @@ private:
     RoomMaker roomMaker = nullptr;
     void* roomMakerOwner = nullptr;
     uint64_t inserted = 0;
-    double lateReach = 0.0;
-    bool lateStrikes = false;
+    uint32_t lastNoteId = 0;
+    std::array<uint16_t, 16 * 128> lateStrikesOf {};
+
+    static size_t keyOf (const ReservedEvent& e) noexcept
+    {
+        return (size_t) (juce::jlimit (1, 16, e.channel) - 1) * 128 + (size_t) (e.note & 127);
+    }
 };
 
 // The queue order: sample offset, then output (by address), then note-off before note-on,
@@ -291,8 +316,7 @@ bool compareReservedEvents (double bpm, double sampleRate,
 // Inserts at the upper bound of the queue order. A note-on struck one sample before the
 // note-off of the same note, channel and output, or on its sample before it, takes that
 // note-off's time and goes after it, so the restruck note is not cut by the end of the previous
-// one, nor parted from it by a later drift; a note of the same note,
-// channel and output that sounds late, past its place, ends where the new one strikes.
+// one, nor parted from it by a later drift.
 // Returns false when the queue is full and nothing was inserted. Costs a few logarithmic
 // searches, however many events share the sample.
 bool insertReservedEvent (ReservedEventQueue& queue, const ReservedEvent& event,
@@ -301,19 +325,17 @@ bool insertReservedEvent (ReservedEventQueue& queue, const ReservedEvent& event,
 // Inserts a note's on and off, both or neither (false when the queue has no room for both, even
 // after asking its room maker): a note-on whose note-off found the queue full would hang. The
 // off goes at least one sample after where its on went, restruck or not, and counts its
-// distance from there: a note always ends after it starts, never before.
+// distance from there: a note always ends after it starts, never before. A note whose on has no
+// identity gets a new one, in both; one taken out and put back keeps its own. A note struck late
+// that could not sound whole (another strike of its key meets it) is passed over: neither goes in,
+// and that is no failure.
 bool insertReservedNote (ReservedEventQueue& queue, const ReservedEvent& noteOn, const ReservedEvent& noteOff,
                          double bpm, double sampleRate) noexcept;
 
-// Each note struck late that keeps its length and so sounds past its place ends where a strike of
-// its note, channel and output waiting in the queue begins, as it would have in its place. One
-// pass over the queue's note-ons, each looking as far as the queue's reach of late notes.
-void endLateNotesAtNextStrikes (ReservedEventQueue& queue, double bpm, double sampleRate) noexcept;
-
 // Note-ons taken from the queue before they went out, each owing the removal of its note-off:
-// the first one after it of the same track, channel, note and output (the same message,
-// whichever of that track's notes it ends). Counted here while one pass goes through the queue,
-// so that a flush of many such note-ons costs one pass, not a search of the queue for each.
+// the first one after it of the same track, channel, note, output and note identity. Counted
+// here while one pass goes through the queue, so that a flush of many such note-ons costs one
+// pass, not a search of the queue for each.
 class UnsentNoteOns
 {
 public:
@@ -333,6 +355,7 @@ private:
         const MidiOutputPort* output = nullptr;
         int channel = 0;
         int note = 0;
+        uint32_t noteId = 0;
         int count = 0;
         bool taken = false;
     };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace
 {
@@ -162,34 +163,56 @@ TEST (ReservedEvent, RestruckNoteMovesBehindTheNoteOffOneSampleLater)
     }
 }
 
-// A note struck late that keeps its length sounds past its place (there: 200 samples): the next
-// strike of its note, channel and output from that place on ends it where it begins, instead of
-// being ended by it. A note-off that is not late, and a strike before the late note's place (notes
-// written to overlap), are left as they were.
-TEST (ReservedEvent, ALateNoteEndsWhereTheNextStrikeOfItsNoteBegins)
+// A note the last block left behind is struck late at the block's start and keeps its length.
+// It is no blip: of strikes of one key pressed onto one sample, only the latest in its place goes
+// in; and a strike in place of its key that would leave it less than half its length passes it
+// over. Either way its off goes with it, and a key left with no strike of its own is untouched.
+TEST (ReservedEvent, AStrikeLeftBehindThatWouldBeABlipIsPassedOver)
 {
-    struct Case { const char* what; double lateBy; int strike; int note; int end; };
+    struct Strike { int sample; int lateBy; int length; };
+    struct Case { const char* what; std::vector<Strike> strikes; std::vector<int> struck; };
     const Case cases[] = {
-        { "struck where the late note's place ends", at (200), 800, 60, 800 },
-        { "struck after that", at (200), 900, 60, 900 },
-        { "struck before it", at (200), 700, 60, 1000 },
-        { "a note that is not late", 0.0, 800, 60, 1000 },
-        { "another note struck", at (200), 800, 61, 1000 },
+        { "two left behind, the earlier first", { { 0, 900, 200 }, { 0, 300, 200 } }, { 0 } },
+        { "two left behind, the later first", { { 0, 300, 200 }, { 0, 900, 200 } }, { 0 } },
+        { "one left behind, one in place on its sample", { { 0, 300, 200 }, { 0, 0, 200 } }, { 0 } },
+        { "one in place soon after", { { 0, 300, 1000 }, { 400, 0, 200 } }, { 400 } },
+        { "one in place after half its length", { { 0, 300, 1000 }, { 600, 0, 200 } }, { 0, 600 } },
+        { "one in place after it ends", { { 0, 300, 200 }, { 400, 0, 200 } }, { 0, 400 } },
+        { "two in place, none left behind", { { 0, 0, 200 }, { 100, 0, 200 } }, { 0, 100 } },
     };
 
     for (auto& c : cases)
     {
-        ReservedEventQueue queue (8);
-        auto off = noteOff (1000, 60);
-        off.lateBy = c.lateBy;
-        ASSERT_TRUE (insertReservedNote (queue, noteOn (0, 60), off, bpm, rate));
-        ASSERT_TRUE (insertReservedEvent (queue, noteOn (c.strike, c.note), bpm, rate));
+        ReservedEventQueue queue (16);
 
-        const auto events = contents (queue);
-        ASSERT_EQ (events.size(), 3u) << c.what;
-        const auto ended = std::find_if (events.begin(), events.end(), [] (auto& e) { return ! e.isNoteOn; });
-        EXPECT_EQ (sampleOffsetOf (ended->time, bpm, rate), c.end) << c.what;
-        EXPECT_EQ (ended - events.begin(), c.end == c.strike ? 1 : 2) << c.what << ": the off goes before the strike";
+        for (auto& strike : c.strikes)
+        {
+            auto on = noteOn (strike.sample, 60);
+            auto off = noteOff (strike.sample + strike.length, 60);
+            on.lateBy = off.lateBy = at (strike.lateBy);
+            ASSERT_TRUE (insertReservedNote (queue, on, off, bpm, rate)) << c.what;
+        }
+
+        // Another key's late note is nobody's business.
+        auto other = noteOn (0, 61);
+        other.lateBy = at (900);
+        ASSERT_TRUE (insertReservedNote (queue, other, noteOff (200, 61), bpm, rate));
+
+        std::vector<int> struck;
+        int offs = 0;
+        for (auto& e : contents (queue))
+        {
+            if (e.note != 60)
+                continue;
+            if (e.isNoteOn)
+                struck.push_back (sampleOffsetOf (e.time, bpm, rate));
+            else
+                ++offs;
+        }
+
+        EXPECT_EQ (struck, c.struck) << c.what;
+        EXPECT_EQ (offs, (int) c.struck.size()) << c.what << ": every note goes with its own off";
+        EXPECT_EQ (queue.size(), (int) c.struck.size() * 2 + 2) << c.what;
     }
 }
 
@@ -274,6 +297,44 @@ TEST (EventSinks, FlushSendsOnlyNoteOffsEmitSendsEverythingWithAnOutput)
     EXPECT_EQ (host.getNumEvents(), 2);
     EXPECT_EQ (host.getFirstEventTime(), 0);
     EXPECT_EQ (host.getLastEventTime(), 3);
+}
+
+// Notes of more outputs than the record of what sounds has room for go as they are, and stay so
+// when a room frees: a note of such an output struck before it would otherwise find its end
+// taken for that of a note already ended, and sound on.
+TEST (EventSinks, NotesOfOutputsPastTheRoomOfWhatSoundsGoAsTheyAre)
+{
+    MidiOutputPort* outs[] = { reinterpret_cast<MidiOutputPort*> (0x1000), reinterpret_cast<MidiOutputPort*> (0x2000),
+                               reinterpret_cast<MidiOutputPort*> (0x3000) };
+    SoundingNotes sounding (2);
+    MidiOutputPairs pairs;
+    StandaloneEmitSink emit (pairs, &sounding);
+
+    const auto note = [] (bool on, int key, MidiOutputPort* out, uint32_t id)
+    {
+        ReservedEvent e { on, 1, key, on ? 0.5f : 0.0f, 0.0, nullptr, out };
+        e.noteId = id;
+        return e;
+    };
+
+    for (auto* out : outs)
+        emit.accept (note (true, 60, out, 1), 0);
+
+    sounding.forget (outs[0]);
+    pairs.clear();
+    emit.accept (note (true, 61, outs[2], 2), 0);
+    emit.accept (note (false, 60, outs[2], 1), 0);
+    // Followed still: the end of a note a strike of its key ended goes no more.
+    emit.accept (note (true, 60, outs[1], 3), 0);
+    emit.accept (note (false, 60, outs[1], 1), 0);
+
+    std::vector<std::tuple<MidiOutputPort*, bool, int>> sent;
+    for (auto& [out, buffer] : pairs)
+        for (const auto metadata : buffer)
+            sent.emplace_back (out, metadata.getMessage().isNoteOn(), metadata.getMessage().getNoteNumber());
+
+    EXPECT_EQ (sent, (std::vector<std::tuple<MidiOutputPort*, bool, int>> {
+                         { outs[2], true, 61 }, { outs[2], false, 60 }, { outs[1], false, 60 }, { outs[1], true, 60 } }));
 }
 
 // The host's block is filled as the buffer's own adding would fill it, in time order and equal

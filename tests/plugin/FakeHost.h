@@ -21,7 +21,7 @@ public:
 
         PositionInfo info;
         // JUCE's VST3 hosting insists on a sample time.
-        info.setTimeInSamples (timeInSamples);
+        info.setTimeInSamples (timeNeverBelowZero ? std::max ((juce::int64) 0, timeInSamples) : timeInSamples);
         if (bpm.has_value())
             info.setBpm (*bpm);
         if (ppq.has_value())
@@ -180,6 +180,8 @@ public:
     std::optional<double> ppq = 0.0;
     bool playing = false;
     juce::int64 timeInSamples = 0;
+    // A host that counts no time before its song's start reports 0 there (a pre-roll, a count-in).
+    bool timeNeverBelowZero = false;
     double ppqResolution = 0.0;   // 0: the exact position
     // A loop's start and end in beats, reported while set; the host loops while looping is set.
     std::optional<std::pair<double, double>> loop;

@@ -32,6 +32,10 @@ struct Script
     // The song's loops (its patterns', tracks' and its own lengths): a locate lands a good way
     // from where the host stands in each, as a move by whole loops is none for the song.
     std::vector<double> loops;
+    // The host's sample time where it starts playing; a host that starts before its song's start
+    // (a pre-roll) counts from below 0, and may report 0 there instead (timeNeverBelowZero).
+    juce::int64 startTime = 10000000;
+    bool timeNeverBelowZero = false;
 };
 
 // A block the plug-in was given while the host played.
@@ -67,9 +71,9 @@ inline Result play (juce::AudioPluginInstance& plugin, const juce::String& songX
     host.loop = script.loop;
     host.looping = script.loop.has_value();
     host.startAt (script.from);
-    // A host's sample time is never below 0 (a plug-in reads it as 0 there).
-    const juce::int64 startTime = 10000000;
+    const juce::int64 startTime = script.startTime;
     host.timeInSamples = startTime;
+    host.timeNeverBelowZero = script.timeNeverBelowZero;
 
     Result result;
     juce::int64 clock = 0;
@@ -212,7 +216,39 @@ inline juce::StringArray compare (const Result& heard, const Result& reference, 
         slowest = fastest = 120.0;
 
     const double tick = script.ppqResolution;
-    const auto reckonedBeats = [&] (const Block& b) { return b.samples / script.rate * b.reportedBpm / 60.0; };
+
+    // How far a block was reckoned to reach: at the tempo the host reported for it, or, where the
+    // host had moved at another while reporting that one, at the tempo it moved at over the blocks
+    // just before (what the plug-in takes then); the least and the most of those.
+    std::vector<std::pair<double, double>> reckoned;
+    for (size_t k = 0; k < heard.blocks.size(); ++k)
+    {
+        const auto& b = heard.blocks[k];
+        const double reported = b.samples / script.rate * b.reportedBpm / 60.0;
+        double least = reported, most = reported;
+        juce::int64 since = b.at;
+
+        for (size_t back = 1; back <= 3 && back <= k; ++back)
+        {
+            const auto& before = heard.blocks[k - back];
+            const bool continues = before.at + before.samples == since && before.reportedBpm == b.reportedBpm
+                                   && std::find (heard.relocations.begin(), heard.relocations.end(), since)
+                                          == heard.relocations.end();
+            if (! continues)
+                break;
+
+            since = before.at;
+            const double moved = (b.fromBeat - before.fromBeat) / (double) (b.at - before.at) * b.samples;
+            least = juce::jmin (least, moved);
+            most = juce::jmax (most, moved);
+        }
+
+        reckoned.push_back ({ least, most });
+    }
+
+    const auto indexOf = [&] (const Block& b) { return (size_t) (&b - heard.blocks.data()); };
+    const auto reckonedBeats = [&] (const Block& b) { return reckoned[indexOf (b)].first; };
+    const auto reckonedAtMost = [&] (const Block& b) { return reckoned[indexOf (b)].second; };
 
     int largest = 0;
     bool skipsALoop = false;
@@ -265,7 +301,7 @@ inline juce::StringArray compare (const Result& heard, const Result& reference, 
         for (size_t k = first; k <= i; ++k)
         {
             const auto& b = heard.blocks[k];
-            if (b.fromBeat + reckonedBeats (b) > block.toBeat + 2.0 * tick)
+            if (b.fromBeat + reckonedAtMost (b) > block.toBeat + 2.0 * tick)
             {
                 segment.extraFrom = (double) b.at;
                 break;
@@ -313,8 +349,15 @@ inline juce::StringArray compare (const Result& heard, const Result& reference, 
             const int mayBeFewer = (int) std::count_if (expectedNotes.begin(), expectedNotes.end(), [&] (const PairedNote& n)
                                                         { return beatAt ((double) n.on) >= segment.missingFromBeat; });
 
+            // A strike left behind by a block is passed over where it could not sound whole: where
+            // another of its key comes within what a block reaches.
+            int mayBePassedOver = 0;
+            for (size_t i = 0; i + 1 < expectedNotes.size(); ++i)
+                if ((double) (expectedNotes[i + 1].on - expectedNotes[i].on) <= reach)
+                    ++mayBePassedOver;
+
             // One block that skips more than a loop sends one pass of it.
-            if (h - e > mayBeMore || (e - h > mayBeFewer && ! skipsALoop))
+            if (h - e > mayBeMore || (e - h > mayBeFewer + mayBePassedOver && ! skipsALoop))
             {
                 size_t i = 0;
                 while (i < heardNotes.size() && i < expectedNotes.size()
@@ -331,13 +374,39 @@ inline juce::StringArray compare (const Result& heard, const Result& reference, 
                 continue;
             }
 
-            // The strikes that can be told apart one by one: none past a pass sent once.
-            const int paired = h == e ? h : skipsALoop ? 0 : juce::jmin (h, e) - juce::jmax (mayBeMore, mayBeFewer);
+            // The strikes that can be told apart one by one: none past a pass sent once. Each heard
+            // one goes with the nearest expected one left within what a block reaches (some may have
+            // been passed over); those the blocks may have played ahead of the host are left out.
+            std::vector<std::pair<size_t, size_t>> pairs;   // heard, expected
 
-            for (int i = 0; i < paired; ++i)
+            if (! skipsALoop)
             {
-                const auto& en = expectedNotes[(size_t) i];
-                const auto& hn = heardNotes[(size_t) i];
+                size_t next = 0;
+                for (size_t hi = 0; hi < heardNotes.size() && (double) heardNotes[hi].on < segment.extraFrom; ++hi)
+                {
+                    const double on = (double) heardNotes[hi].on;
+
+                    // Expected ones it is past by more than a block reaches were passed over.
+                    while (next < expectedNotes.size() && (double) expectedNotes[next].on < on - reach)
+                        ++next;
+
+                    std::optional<size_t> best;
+                    for (size_t k = next; k < expectedNotes.size() && (double) expectedNotes[k].on <= on + reach; ++k)
+                        if (! best || std::abs ((double) expectedNotes[k].on - on) < std::abs ((double) expectedNotes[*best].on - on))
+                            best = k;
+
+                    if (best)
+                    {
+                        pairs.push_back ({ hi, *best });
+                        next = *best + 1;
+                    }
+                }
+            }
+
+            for (auto [hi, ei] : pairs)
+            {
+                const auto& en = expectedNotes[ei];
+                const auto& hn = heardNotes[hi];
                 const int note = number;
                 const auto describe = [&]
                 {
@@ -351,8 +420,9 @@ inline juce::StringArray compare (const Result& heard, const Result& reference, 
                     continue;
                 }
 
-                const bool endedByNext = i + 1 < h && std::abs ((double) (heardNotes[(size_t) i + 1].on - hn.off)) <= 1.0;
-                const bool expectedEndedByNext = i + 1 < e && std::abs ((double) (expectedNotes[(size_t) i + 1].on - en.off)) <= 1.0;
+                const bool endedByNext = hi + 1 < heardNotes.size() && std::abs ((double) (heardNotes[hi + 1].on - hn.off)) <= 1.0;
+                const bool expectedEndedByNext = ei + 1 < expectedNotes.size()
+                                                 && std::abs ((double) (expectedNotes[ei + 1].on - en.off)) <= 1.0;
 
                 // What the host's relocation ended sounds no longer than that; one played ahead of
                 // the host may have ended on its own before.
@@ -387,10 +457,22 @@ inline juce::StringArray compare (const Result& heard, const Result& reference, 
         }
     }
 
+    // A key the host that splits never reached: only where blocks may have played ahead of the host.
     for (auto& [number, heardNotes] : notes)
-        if (expected.count (number) == 0)
+    {
+        if (expected.count (number) > 0)
+            continue;
+
+        const auto playedAhead = [&] (const PairedNote& n)
+        {
+            return std::any_of (segments.begin(), segments.end(), [&] (const Segment& segment)
+                                { return n.on >= segment.from && n.on < segment.to && (double) n.on >= segment.extraFrom; });
+        };
+
+        if (! std::all_of (heardNotes.begin(), heardNotes.end(), playedAhead))
             problems.add ("note " + juce::String (number) + " struck " + juce::String ((int) heardNotes.size())
                           + " times, never expected");
+    }
 
     return problems;
 }

@@ -264,14 +264,18 @@ TEST (TempoMapHost, ATempoChangeInsideAHostBlockIsNoRelocation)
             const auto count = found != notes.end() ? found->second.size() : (size_t) 0;
 
             // What the change's block did not play goes out at once at the next block's start, one
-            // pass of the loop at most: several strikes of one note there sound once.
+            // pass of the loop at most, each strike only where it can sound whole: one that the next
+            // strike of its note would end early (several of one note there, or one the next block
+            // strikes again soon after) is passed over.
             size_t collapsible = 0;
+            const double reach = blockSize * fastest / slowest + tolerance;
             for (auto& block : heard.changeBlocks)
             {
                 const auto start = (double) block.first, end = (double) block.second;
-                const auto inBlock = (size_t) std::count_if (expectedNotes.begin(), expectedNotes.end(), [&] (const PairedNote& n)
-                                                             { return n.on >= start - tolerance && n.on <= end + tolerance; });
-                collapsible += inBlock > 1 ? inBlock - 1 : 0;
+                for (size_t i = 0; i + 1 < expectedNotes.size(); ++i)
+                    if (expectedNotes[i].on >= start - tolerance && expectedNotes[i].on <= end + tolerance
+                        && expectedNotes[i + 1].on - expectedNotes[i].on <= reach)
+                        ++collapsible;
             }
 
             if (count > expectedNotes.size() || count + collapsible < expectedNotes.size())

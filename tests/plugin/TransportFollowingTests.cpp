@@ -241,7 +241,7 @@ TEST (TransportFollowing, ATempoChangedDuringAnOwnClockBlockCutsNoNote)
 
     juce::AudioBuffer<float> audio (0, 512);
     juce::MidiBuffer midi;
-    const auto state = HostTransport::beginBlock (doc, HostPosition {});
+    const auto state = HostTransport::beginBlock (doc, HostPosition {}, 512);
     const double renderedBpm = doc.processHostBlock (audio, midi, state);
     doc.bpm.store (90.0);   // the editor's tempo, written meanwhile
     HostTransport::endBlock (doc, state, 512, renderedBpm);

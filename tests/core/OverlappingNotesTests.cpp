@@ -1,0 +1,199 @@
+#include "TrackTestSupport.h"
+
+#include "core/engine/EnginePosition.h"
+#include "core/Globals.h"
+#include "core/TrevantDocument.h"
+#include "support/FakeMidiOutput.h"
+
+#include <gtest/gtest.h>
+
+// Two tracks of one output and channel that strike one key while the other's note still sounds:
+// the earlier note ends just before the strike, on its sample, the new note sounds whole, and the
+// earlier note's own end ends nothing, neither where it is due nor when a stop or a purge
+// releases what waits. The standalone program per MIDI output, the plug-in in the host's stream.
+
+namespace
+{
+using TrackTest::noteData;
+using TrackTest::rate;
+
+constexpr int overlapBlock = 480;
+
+// One message as an output received it: from the start of the run.
+struct Received
+{
+    int64_t sample;
+    bool on;
+    int note;
+
+    bool operator== (const Received& other) const { return sample == other.sample && on == other.on && note == other.note; }
+};
+
+std::ostream& operator<< (std::ostream& os, const Received& r)
+{
+    return os << (r.on ? "on " : "off ") << r.note << " @" << r.sample;
+}
+
+using ReceivedList = std::vector<Received>;
+
+// A 4-beat pattern at 120 bpm (a beat is 24000 samples): track A holds key 60 for 2 beats from
+// beat 0, track B strikes it at beat 1 for a quarter beat, both on channel 1 of one output.
+class OverlappingNotes : public ::testing::TestWithParam<bool>
+{
+protected:
+    bool hosted() const { return GetParam(); }
+
+    void SetUp() override
+    {
+        received.clear();
+        rendered = 0;
+        document = std::make_unique<TrevantDocument> (hosted());
+        document->prepareToPlay (rate, overlapBlock);
+        document->bpm.store (120.0);
+        document->playing.store (hosted() ? followingHost : runningOnOwnClock);
+
+        pattern = document->getCurrentPattern();
+        pattern->setNumBeats (4);
+        a = pattern->getTracks().front();
+        b = pattern->findTrackByUuid (pattern->addNewTrack ("B").first);
+
+        for (auto* track : { a.get(), b.get() })
+        {
+            track->clearSteps (0, -1);
+            track->midiOutChannel.store (1);
+            track->setMidiOutput ("out", &output);
+        }
+
+        a->setNote (0, 60, noteData (0.5f, 1920), false);
+        b->setNote (4, 60, noteData (0.5f, 240), false);
+        document->setPosition (0.0);
+        pattern->lastRenderedPosition = EnginePosition::notRendered;
+    }
+
+    // Blocks up to the given sample of the run, the position moving on as a clock's or a host's.
+    void renderTo (int64_t end)
+    {
+        while (rendered < end)
+        {
+            const auto at = rendered;
+            const auto take = [&] (const juce::MidiBuffer& buffer)
+            {
+                for (const auto metadata : buffer)
+                    received.push_back ({ at + metadata.samplePosition, metadata.getMessage().isNoteOn(),
+                                          metadata.getMessage().getNoteNumber() });
+            };
+
+            if (hosted())
+            {
+                juce::AudioBuffer<float> audio (0, overlapBlock);
+                juce::MidiBuffer midi;
+                document->processHostBlock (audio, midi);
+                take (midi);
+            }
+            else
+            {
+                juce::AudioBuffer<float> audio;
+                MidiOutputPairs pairs;
+                document->processBlock (audio, {}, pairs);
+                for (auto& [port, buffer] : pairs)
+                {
+                    EXPECT_EQ (port, &output);
+                    take (buffer);
+                }
+            }
+
+            document->advancePosition (overlapBlock / rate * 2.0);
+            rendered += overlapBlock;
+        }
+    }
+
+    // What came in from the given sample on.
+    ReceivedList from (int64_t sample) const
+    {
+        ReceivedList result;
+        for (auto& r : received)
+            if (r.sample >= sample)
+                result.push_back (r);
+        return result;
+    }
+
+    FakeMidiOutput output;
+    std::unique_ptr<TrevantDocument> document;
+    std::shared_ptr<Pattern> pattern;
+    std::shared_ptr<Track> a, b;
+    ReceivedList received;
+    int64_t rendered = 0;
+};
+
+TEST_P (OverlappingNotes, TheEarlierNoteEndsWhereTheKeyIsStruckAgainAndItsOwnEndEndsNothing)
+{
+    // Two passes of the pattern: A's end at beat 2 is not sent.
+    renderTo (2 * 96000);
+    EXPECT_EQ (received, (ReceivedList { { 0, true, 60 }, { 24000, false, 60 }, { 24000, true, 60 }, { 30000, false, 60 },
+                                         { 96000, true, 60 }, { 120000, false, 60 }, { 120000, true, 60 },
+                                         { 126000, false, 60 } }));
+}
+
+// A stop, a locate or a new song while B sounds, A's end still waiting: one end, B's, where the
+// engine lets go of what waits, and nothing left sounding.
+TEST_P (OverlappingNotes, WhatLetsGoOfTheWaitingNotesEndsOnlyTheNoteThatSounds)
+{
+    const std::pair<const char*, std::function<void (TrevantDocument&)>> releases[] = {
+        { "a stop", [] (TrevantDocument& d) { d.playing.store (stopped); } },
+        { "a locate", [] (TrevantDocument& d) { d.setPosition (3.0); } },
+        { "a new song", [] (TrevantDocument& d) { d.resetToNewSong(); } },
+    };
+
+    for (auto& [what, release] : releases)
+    {
+        SCOPED_TRACE (what);
+        SetUp();
+        renderTo (26400);
+        release (*document);
+        renderTo (2 * 24000);
+
+        ReceivedList keyOfBoth;
+        for (auto& r : from (24000))
+            if (r.note == 60)
+                keyOfBoth.push_back (r);
+
+        EXPECT_EQ (keyOfBoth, (ReceivedList { { 24000, false, 60 }, { 24000, true, 60 }, { 26400, false, 60 } }));
+    }
+}
+
+TEST_P (OverlappingNotes, APurgeOfTheEarlierNotesTrackLeavesTheNewNoteSounding)
+{
+    // The first pass up to where B sounds over A, then A's track goes (as a removed track's
+    // events go): its note has ended already, and its end waits for the next block.
+    renderTo (26400);
+    document->purgeEventsOf (a.get());
+    renderTo (48000);
+
+    EXPECT_EQ (received, (ReceivedList { { 0, true, 60 }, { 24000, false, 60 }, { 24000, true, 60 }, { 30000, false, 60 } }));
+}
+
+TEST_P (OverlappingNotes, AStopBeforeTheLaterNoteOfAKeyIsStruckEndsTheEarlierOne)
+{
+    // Two notes of one track's key, the later struck before the earlier ends: the stop comes
+    // after the first is struck and before the second, whose note-on never goes out.
+    a->clearSteps (0, -1);
+    b->clearSteps (0, -1);
+    const auto at = [] (int sample) { return sample / rate * 2.0; };
+    ReservedEvent firstOn { true, 1, 60, 0.5f, at (100), a.get(), &output };
+    ReservedEvent firstOff { false, 1, 60, 0.0f, at (2000), a.get(), &output };
+    ReservedEvent secondOn { true, 1, 60, 0.5f, at (1000), a.get(), &output };
+    ReservedEvent secondOff { false, 1, 60, 0.0f, at (3000), a.get(), &output };
+    ASSERT_TRUE (insertReservedNote (document->reservedEvents, firstOn, firstOff, 120.0, rate));
+    ASSERT_TRUE (insertReservedNote (document->reservedEvents, secondOn, secondOff, 120.0, rate));
+    pattern->lastRenderedPosition = 0.0;
+
+    renderTo (overlapBlock);
+    document->playing.store (stopped);
+    renderTo (4 * overlapBlock);
+
+    EXPECT_EQ (received, (ReceivedList { { 100, true, 60 }, { overlapBlock, false, 60 } }));
+}
+
+INSTANTIATE_TEST_SUITE_P (StandaloneAndPlugIn, OverlappingNotes, ::testing::Values (false, true),
+                          [] (const ::testing::TestParamInfo<bool>& info) { return info.param ? "PlugIn" : "Standalone"; });
+}
