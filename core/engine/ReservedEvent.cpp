@@ -317,16 +317,19 @@ ReservedEventQueue::iterator findNoteOnOn (ReservedEventQueue& queue, const Rese
     probe.isNoteOn = true;
     probe.time = timeOfSample (sample, bpm, sampleRate);
 
-    for (auto it = upperBound (queue, probe, bpm, sampleRate); it != queue.begin();)
-    {
-        --it;
+    // The queue order puts the ons of one key on one sample together, right before where such an
+    // on would go: only the event there can be one. A walk back through the sample cost each late
+    // strike every event of the block's start.
+    auto it = upperBound (queue, probe, bpm, sampleRate);
 
-        if (sampleOffsetOf (it->time, bpm, sampleRate) != sample)
-            break;
+    if (it == queue.begin())
+        return queue.end();
 
-        if (it->isNoteOn && it->channel == event.channel && it->note == event.note && it->output == event.output)
-            return it;
-    }
+    --it;
+
+    if (sampleOffsetOf (it->time, bpm, sampleRate) == sample && it->isNoteOn && it->channel == event.channel
+        && it->note == event.note && it->output == event.output)
+        return it;
 
     return queue.end();
 }
