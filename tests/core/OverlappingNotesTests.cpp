@@ -45,6 +45,12 @@ protected:
 
     void SetUp() override
     {
+        // Called again by a test for each case: what the last document holds goes before it.
+        a.reset();
+        b.reset();
+        pattern.reset();
+        document.reset();
+
         received.clear();
         rendered = 0;
         document = std::make_unique<TrevantDocument> (hosted());
