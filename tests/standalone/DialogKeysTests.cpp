@@ -68,20 +68,6 @@ const KeyDialog keyDialogs[] = {
       }, false },
 };
 
-// Every dialog the round left open goes.
-void closeDialogsLeftOpen (ProgramSession& session)
-{
-    DesktopHelpers::closeAll();
-    session.document().closeFileDialog();
-    for (int i = 0; i < 8; ++i)
-        if (auto* modal = juce::Component::getCurrentlyModalComponent())
-        {
-            const juce::Component::SafePointer<juce::Component> safe (modal);
-            modal->exitModalState (0);
-            TestWindow::pumpUntil ([safe] { return safe == nullptr || ! safe->isCurrentlyModal(); });
-        }
-    TestWindow::pump (100);
-}
 }
 
 TEST (DialogKeys, AClickOnTheOwnersTitleBarLeavesTheKeysWithTheDialog)
@@ -143,7 +129,7 @@ TEST (DialogKeys, AClickOnTheOwnersTitleBarLeavesTheKeysWithTheDialog)
             EXPECT_EQ (session.document().playing.load(), 0) << "Space reached the transport";
         }
 
-        closeDialogsLeftOpen (session);
+        session.closeEveryDialog();
         if (! person.hasFocusIn (mainWindow))
         {
             window.toFront (true);

@@ -132,20 +132,6 @@ const DialogCase dialogCases[] = {
       } },
 };
 
-// Every alert and dialog the round left open goes, the inner ones first.
-void closeEverything (ProgramSession& session)
-{
-    DesktopHelpers::closeAll();
-    session.document().closeFileDialog();
-    for (int i = 0; i < 8; ++i)
-        if (auto* modal = juce::Component::getCurrentlyModalComponent())
-        {
-            const juce::Component::SafePointer<juce::Component> safe (modal);
-            modal->exitModalState (0);
-            TestWindow::pumpUntil ([safe] { return safe == nullptr || ! safe->isCurrentlyModal(); });
-        }
-    TestWindow::pump (100);
-}
 }
 
 TEST (DialogOwner, EveryDialogNamesTheWindowItBelongsTo)
@@ -180,7 +166,7 @@ TEST (DialogOwner, EveryDialogNamesTheWindowItBelongsTo)
                 << "it names " << juce::String::toHexString ((juce::pointer_sized_int) person.ownerOf (dialogWindow))
                 << ", the window it belongs to is " << juce::String::toHexString ((juce::pointer_sized_int) ownerWindow);
 
-            closeEverything (session);
+            session.closeEveryDialog();
         }
 
         userDataFolder().deleteRecursively();

@@ -10,6 +10,7 @@
 #include "standalone/Application.h"
 #include "support/FakeMidiDevices.h"
 #include "support/TestWindow.h"
+#include "ui/DesktopHelpers.h"
 #include "ui/TrevantMainComponent.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,21 @@ public:
         app->shutdown();
         app.reset();
         TestWindow::pump (20);
+    }
+
+    // Every alert and dialog a step left open goes, the inner ones first.
+    void closeEveryDialog() const
+    {
+        DesktopHelpers::closeAll();
+        document().closeFileDialog();
+        for (int i = 0; i < 8; ++i)
+            if (auto* modal = juce::Component::getCurrentlyModalComponent())
+            {
+                const juce::Component::SafePointer<juce::Component> safe (modal);
+                modal->exitModalState (0);
+                TestWindow::pumpUntil ([safe] { return safe == nullptr || ! safe->isCurrentlyModal(); });
+            }
+        TestWindow::pump (100);
     }
 
     bool isRunning() const noexcept { return app != nullptr; }
