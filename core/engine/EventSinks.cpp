@@ -19,6 +19,39 @@ juce::MidiMessage noteOffOf (const ReservedEvent& event) noexcept
     off.isNoteOn = false;
     return makeMidiMessage (off);
 }
+
+// An event's key as what sounds follows it (SoundingNotes), for the sinks to keep to the one rule:
+// an end of a note that a later strike of its key already ended is not sent, and a strike of a
+// key that still sounds sends that note's end first. An event that is not followed goes as it is.
+class SoundingKey
+{
+public:
+    SoundingKey (SoundingNotes* notes, const MidiOutputPort* output, const ReservedEvent& e) noexcept
+        : note (notes != nullptr ? notes->find (output, e) : nullptr), event (e)
+    {
+    }
+
+    bool endsNothing() const noexcept { return note != nullptr && ! event.isNoteOn && *note != event.noteId; }
+    bool strikesOverANote() const noexcept { return note != nullptr && event.isNoteOn && *note != 0; }
+
+    // The note sounding there was ended, ahead of the strike.
+    void earlierEnded() noexcept
+    {
+        if (note != nullptr)
+            *note = 0;
+    }
+
+    // The event went out.
+    void sent() noexcept
+    {
+        if (note != nullptr)
+            *note = event.isNoteOn ? event.noteId : 0;
+    }
+
+private:
+    uint32_t* note;
+    const ReservedEvent& event;
+};
 }
 
 //==============================================================================
@@ -162,14 +195,12 @@ bool StandaloneFlushSink::accept (const ReservedEvent& event, int)
     if (event.isNoteOn || event.output == nullptr)
         return true;
 
-    if (auto* sounding = notes != nullptr ? notes->find (event.output, event) : nullptr)
-    {
-        if (*sounding != event.noteId)
-            return true;
+    SoundingKey key (notes, event.output, event);
 
-        *sounding = 0;
-    }
+    if (key.endsNothing())
+        return true;
 
+    key.sent();
     pairs.add (event.output, makeMidiMessage (event), 0);
     return true;
 }
@@ -181,17 +212,15 @@ bool StandaloneEmitSink::accept (const ReservedEvent& event, int sampleOffset)
 
     const int offset = juce::jmax (0, sampleOffset);
 
-    if (auto* sounding = notes != nullptr ? notes->find (event.output, event) : nullptr)
-    {
-        if (! event.isNoteOn && *sounding != event.noteId)
-            return true;
+    SoundingKey key (notes, event.output, event);
 
-        if (event.isNoteOn && *sounding != 0)
-            pairs.add (event.output, noteOffOf (event), offset);
+    if (key.endsNothing())
+        return true;
 
-        *sounding = event.isNoteOn ? event.noteId : 0;
-    }
+    if (key.strikesOverANote())
+        pairs.add (event.output, noteOffOf (event), offset);
 
+    key.sent();
     pairs.add (event.output, makeMidiMessage (event), offset);
     return true;
 }
@@ -201,32 +230,30 @@ bool HostedFlushSink::accept (const ReservedEvent& event, int)
     if (event.isNoteOn)
         return true;
 
-    auto* sounding = notes != nullptr ? notes->find (nullptr, event) : nullptr;
+    SoundingKey key (notes, nullptr, event);
 
-    if (sounding != nullptr && *sounding != event.noteId)
+    if (key.endsNothing())
         return true;
 
     if (! output.add (makeMidiMessage (event), 0))
         return false;
 
-    if (sounding != nullptr)
-        *sounding = 0;
-
+    key.sent();
     return true;
 }
 
 bool HostedEmitSink::accept (const ReservedEvent& event, int sampleOffset)
 {
     // The host's stream is one output, whatever the tracks name.
-    auto* sounding = notes != nullptr ? notes->find (nullptr, event) : nullptr;
+    SoundingKey key (notes, nullptr, event);
 
-    if (sounding != nullptr && ! event.isNoteOn && *sounding != event.noteId)
+    if (key.endsNothing())
         return true;
 
     if (! takeThruUpTo (sampleOffset))
         return false;
 
-    if (sounding != nullptr && event.isNoteOn && *sounding != 0)
+    if (key.strikesOverANote())
     {
         // Both or neither: a strike without room for its key's end waits with the key sounding.
         if (output.room() < 2)
@@ -236,16 +263,14 @@ bool HostedEmitSink::accept (const ReservedEvent& event, int sampleOffset)
         if (! place (off.getRawData(), off.getRawDataSize(), sampleOffset))
             return false;
 
-        *sounding = 0;
+        key.earlierEnded();
     }
 
     const auto message = makeMidiMessage (event);
     if (! place (message.getRawData(), message.getRawDataSize(), sampleOffset))
         return false;
 
-    if (sounding != nullptr)
-        *sounding = event.isNoteOn ? event.noteId : 0;
-
+    key.sent();
     return true;
 }
 
