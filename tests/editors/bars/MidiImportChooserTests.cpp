@@ -10,6 +10,35 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace
+{
+// The chooser opened as Import opens it, over a window of its own.
+struct OpenChooser
+{
+    struct Owner : juce::Component
+    {
+        Owner() { setSize (900, 600); }
+    };
+
+    OpenChooser() { chooser.launch (owner, [] (const juce::Array<juce::File>&) {}); }
+
+    juce::FileBrowserComponent* browser() const { return TestWindow::findOnDesktop<juce::FileBrowserComponent>(); }
+
+    Owner owner;
+    TestWindow window { owner };
+    MidiImportChooser chooser;
+};
+
+// The names its list shows, in the list's order.
+juce::StringArray namesShown (const juce::DirectoryContentsList& list)
+{
+    juce::StringArray shown;
+    for (int i = 0; i < list.getNumFiles(); ++i)
+        shown.add (list.getFile (i).getFileName());
+    return shown;
+}
+}
+
 // The import chooser lists the folder it opens on through the framework's own listing, whatever
 // the names there: it shows what the import can take, MIDI files and folders named in UTF-8, and
 // leaves out a name that is no UTF-8, as the File dialog and a drop do.
@@ -36,20 +65,13 @@ TEST (MidiImportChooserList, NamesThatAreNoUtf8AreLeftOut)
     ASSERT_TRUE (folder.setAsCurrentWorkingDirectory());
 
     {
-        juce::Component owner;
-        owner.setSize (900, 600);
-        TestWindow window (owner);
-        MidiImportChooser chooser;
-        chooser.launch (owner, [] (const juce::Array<juce::File>&) {});
-
-        auto* browser = TestWindow::findOnDesktop<juce::FileBrowserComponent>();
+        OpenChooser opened;
+        auto* browser = opened.browser();
         ASSERT_NE (browser, nullptr);
         auto& list = browser->getDisplayComponent()->directoryContentsList;
         ASSERT_TRUE (TestWindow::pumpUntil ([&] { return list.getDirectory() == folder && ! list.isStillLoading(); }));
 
-        juce::StringArray shown;
-        for (int i = 0; i < list.getNumFiles(); ++i)
-            shown.add (list.getFile (i).getFileName());
+        auto shown = namesShown (list);
         shown.sort (false);
         EXPECT_EQ (shown.joinIntoString (" | "), juce::String (juce::CharPointer_UTF8 ("Beats | B\xc3\xa4ss.MID | kick.mid")));
     }
@@ -79,23 +101,15 @@ TEST (MidiImportChooserList, AWorkingFolderWhosePathIsNoUtf8OpensWhereItCanList)
         SCOPED_TRACE (working == named ? "in the folder so named" : "in a folder inside it");
         ASSERT_EQ (::chdir (working.c_str()), 0);
 
-        juce::Component owner;
-        owner.setSize (900, 600);
-        TestWindow window (owner);
-        MidiImportChooser chooser;
-        chooser.launch (owner, [] (const juce::Array<juce::File>&) {});
-
-        auto* browser = TestWindow::findOnDesktop<juce::FileBrowserComponent>();
+        OpenChooser opened;
+        auto* browser = opened.browser();
         ASSERT_NE (browser, nullptr);
         auto& list = browser->getDisplayComponent()->directoryContentsList;
         ASSERT_TRUE (TestWindow::pumpUntil ([&] { return ! list.isStillLoading(); }));
         EXPECT_EQ (browser->getRoot().getFullPathName(), folder.getFullPathName());
         EXPECT_EQ (list.getDirectory().getFullPathName(), folder.getFullPathName());
 
-        juce::StringArray shown;
-        for (int i = 0; i < list.getNumFiles(); ++i)
-            shown.add (list.getFile (i).getFileName());
-        EXPECT_EQ (shown.joinIntoString (" | "), juce::String ("Beats.mid"));
+        EXPECT_EQ (namesShown (list).joinIntoString (" | "), juce::String ("Beats.mid"));
     }
 
     previousFolder.setAsCurrentWorkingDirectory();

@@ -236,6 +236,18 @@ protected:
         TestWindow::pump (100);
     }
 
+    // Open took the chooser away and brought up the options: "Import" there, and the options go.
+    void importWithTheOptions()
+    {
+        ASSERT_TRUE (TestWindow::pumpUntil ([this] { return chooser == nullptr; }));
+        auto* options = findDialog ("MIDI file import option");
+        ASSERT_NE (options, nullptr);
+        auto* view = dynamic_cast<MidiImportOptionView*> (options->getContentComponent());
+        ASSERT_NE (view, nullptr);
+        ASSERT_TRUE (clickUntil (view->importButton, dialogLeftModalState ("MIDI file import option")));
+        ASSERT_TRUE (TestWindow::pumpUntil ([] { return findDialog ("MIDI file import option", 0) == nullptr; }));
+    }
+
     size_t numTracks() { return document.getCurrentPattern()->getTracks().size(); }
 
     juce::DirectoryContentsList& contents() { return browser->getDisplayComponent()->directoryContentsList; }
@@ -333,14 +345,7 @@ TEST_F (ImportChooserList, AFileChosenInOneFolderIsNotTakenFromAnother)
         EXPECT_EQ (fileBox(), "one.mid");
         ASSERT_TRUE (openButton()->isEnabled());
         clickOpen();
-        ASSERT_TRUE (TestWindow::pumpUntil ([this] { return chooser == nullptr; }));
-
-        auto* options = findDialog ("MIDI file import option");
-        ASSERT_NE (options, nullptr);
-        auto* view = dynamic_cast<MidiImportOptionView*> (options->getContentComponent());
-        ASSERT_NE (view, nullptr);
-        ASSERT_TRUE (clickUntil (view->importButton, dialogLeftModalState ("MIDI file import option")));
-        ASSERT_TRUE (TestWindow::pumpUntil ([] { return findDialog ("MIDI file import option", 0) == nullptr; }));
+        ASSERT_NO_FATAL_FAILURE (importWithTheOptions());
         EXPECT_EQ (numTracks(), 2u) << "the one track of inner/one.mid came in";
     };
 
@@ -445,13 +450,7 @@ TEST_F (ImportChooserList, WhatIsHighlightedWhileAFolderIsListedIsWhatOpenTakes)
     }));
 
     clickOpen();
-    ASSERT_TRUE (TestWindow::pumpUntil ([this] { return chooser == nullptr; }));
-    auto* options = findDialog ("MIDI file import option");
-    ASSERT_NE (options, nullptr);
-    auto* view = dynamic_cast<MidiImportOptionView*> (options->getContentComponent());
-    ASSERT_NE (view, nullptr);
-    ASSERT_TRUE (clickUntil (view->importButton, dialogLeftModalState ("MIDI file import option")));
-    ASSERT_TRUE (TestWindow::pumpUntil ([] { return findDialog ("MIDI file import option", 0) == nullptr; }));
+    ASSERT_NO_FATAL_FAILURE (importWithTheOptions());
     EXPECT_EQ (numTracks(), 3u) << "the two tracks of " << next.getFileName() << " came in";
 }
 
