@@ -95,6 +95,11 @@ std::array<juce::ToggleButton*, 3> MidiImportOptionView::radios()
 
 void MidiImportOptionView::close (int result)
 {
+    // The buttons take no keys on a click, so a field may still hold a channel typed in it: what
+    // it shows is what the dialog goes on with.
+    for (auto* field : { &fixedChannelEditor, &startChannelEditor })
+        field->editor.commitEdit();
+
     if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
         dialog->exitModalState (result);
 }

@@ -48,6 +48,12 @@ void ScreenUser::controlKey (bool down)
     XFlush (x (display));
 }
 
+void ScreenUser::shiftKey (bool down)
+{
+    XTestFakeKeyEvent (x (display), XKeysymToKeycode (x (display), XK_Shift_L), down ? True : False, CurrentTime);
+    XFlush (x (display));
+}
+
 void ScreenUser::typeKey (const char* keyName)
 {
     const auto code = XKeysymToKeycode (x (display), XStringToKeysym (keyName));

@@ -11,6 +11,8 @@
 #include "support/ProgramSession.h"
 #include "ui/CommonBar.h"
 #include "ui/DesktopHelpers.h"
+#include "ui/MidiImportOptionView.h"
+#include "ui/import/SmfBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -139,4 +141,115 @@ TEST (DialogKeys, AClickOnTheOwnersTitleBarLeavesTheKeysWithTheDialog)
 
     session.end();
     userDataFolder().deleteRecursively();
+}
+
+// What a channel field of the import options shows is what the dialog goes on with, whatever
+// closes it: a click on "Import" or "Cancel" takes no keys from the field, Return does not either.
+// The next time the dialog opens it shows the channel again. A person clicks and types at the X
+// server, with and without a window manager.
+TEST (DialogKeys, AChannelTypedInTheImportOptionsIsWhatTheDialogGoesOnWithWhateverClosesIt)
+{
+    ScreenUser person;
+    ASSERT_TRUE (person.ok()) << "needs an X server with the XTEST extension";
+
+    const auto midi = juce::File::createTempFile (".mid");
+    SmfBuilder::write (midi, SmfBuilder::file (1, 96, {
+        { SmfBuilder::on (0, 2, 60, 100), SmfBuilder::off (24, 2, 60) },
+        { SmfBuilder::on (0, 5, 62, 100), SmfBuilder::off (24, 5, 62) },
+    }));
+
+    enum class Closing { importClicked, cancelClicked, returnPressed };
+    const struct
+    {
+        const char* name;
+        bool sequential;   // the field right of "Sequential channel from :", else of "Fixed channel :"
+        const char* typed;   // in place of the field's number
+        int channel;
+        Closing closing;
+    } cases[] = {
+        { "a fixed channel, Import clicked", false, "9", 9, Closing::importClicked },
+        { "a fixed channel, Cancel clicked", false, "11", 11, Closing::cancelClicked },
+        { "a fixed channel, Return", false, "7", 7, Closing::returnPressed },
+        { "a first channel, Import clicked", true, "3", 3, Closing::importClicked },
+    };
+
+    for (const bool withWindowManager : { false, true })
+    {
+        SCOPED_TRACE (withWindowManager ? "with a window manager" : "without a window manager");
+        std::unique_ptr<FramingWindowManagerProcess> windowManager;
+        if (withWindowManager)
+        {
+            windowManager = std::make_unique<FramingWindowManagerProcess> (false, true);
+            ASSERT_TRUE (windowManager->isManaging());
+        }
+
+        ProgramSession session (FakeMidiSystem::create());
+        auto& document = session.document();
+        ASSERT_TRUE (TestWindow::pumpUntil ([&] { return session.window().getPeer()->isFocused(); }));
+        TestWindow::pump (300);
+        int shownFixed = document.fixedChannelOnImport, shownStart = document.startChannelOnImport;
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            const auto tracksBefore = document.getCurrentPattern()->getTracks().size();
+            ASSERT_TRUE (session.dropFiles ({ midi.getFullPathName() }));
+            auto* dialog = ProgramSession::findDialog ("MIDI file import option");
+            ASSERT_NE (dialog, nullptr);
+            const juce::Component::SafePointer<juce::Component> safe (dialog);
+            auto* view = dynamic_cast<MidiImportOptionView*> (dialog->getContentComponent());
+            ASSERT_NE (view, nullptr);
+            ASSERT_TRUE (TestWindow::pumpUntil ([&]
+                                                {
+                                                    return safe != nullptr && view->importButton.hasKeyboardFocus (false)
+                                                        && person.hasFocusIn (dialog->getPeer()->getNativeHandle())
+                                                        && person.placeOf (dialog->getPeer()->getNativeHandle()) == dialog->getScreenBounds();
+                                                }))
+                << "the dialog shows with the keys";
+
+            // It shows what the last closing left.
+            EXPECT_EQ (view->fixedChannelEditor.editor.getText(), "Ch#" + juce::String (shownFixed));
+            EXPECT_EQ (view->startChannelEditor.editor.getText(), "Ch#" + juce::String (shownStart));
+
+            auto& radio = c.sequential ? view->sequentialRadio : view->fixedRadio;
+            auto& field = c.sequential ? view->startChannelEditor.editor : view->fixedChannelEditor.editor;
+            person.click (centreOnScreen (radio));
+            ASSERT_TRUE (TestWindow::pumpUntil ([&] { return radio.getToggleState(); }));
+            person.click (centreOnScreen (field));
+            ASSERT_TRUE (TestWindow::pumpUntil ([&] { return field.hasKeyboardFocus (false); }));
+            person.typeKey ("End");
+            for (int i = field.getText().length(); i > 3; --i)   // the number after "Ch#"
+                person.typeKey ("BackSpace");
+            for (auto* digit = c.typed; *digit != 0; ++digit)
+                person.typeKey (juce::String::charToString ((juce::juce_wchar) *digit).toRawUTF8());
+            const auto shown = "Ch#" + juce::String (c.channel);
+            ASSERT_TRUE (TestWindow::pumpUntil ([&] { return field.getText() == shown; })) << "the field reads " << field.getText();
+
+            if (c.closing == Closing::returnPressed)
+                person.typeKey ("Return");
+            else
+                person.click (centreOnScreen (c.closing == Closing::importClicked ? view->importButton : view->cancelButton));
+            ASSERT_TRUE (TestWindow::pumpUntil ([&] { return safe == nullptr; })) << "the dialog closes";
+
+            (c.sequential ? shownStart : shownFixed) = c.channel;
+            EXPECT_EQ (document.fixedChannelOnImport, shownFixed);
+            EXPECT_EQ (document.startChannelOnImport, shownStart);
+
+            const auto& tracks = document.getCurrentPattern()->getTracks();
+            if (c.closing == Closing::cancelClicked)
+            {
+                EXPECT_EQ (tracks.size(), tracksBefore) << "Cancel imports nothing";
+                continue;
+            }
+
+            ASSERT_TRUE (TestWindow::pumpUntil ([&] { return tracks.size() == tracksBefore + 2; })) << tracks.size() << " tracks";
+            EXPECT_EQ (tracks[tracksBefore]->getMidiOutChannel(), c.channel);
+            EXPECT_EQ (tracks[tracksBefore + 1]->getMidiOutChannel(), c.sequential ? c.channel + 1 : c.channel);
+        }
+
+        session.closeEveryDialog();
+        session.end();
+    }
+
+    midi.deleteFile();
 }

@@ -102,13 +102,17 @@ void TextEditorWithMinMaxInt::escapePressed()
     juce::TextEditor::escapePressed();
 }
 
-void TextEditorWithMinMaxInt::focusLost (FocusChangeType cause)
+void TextEditorWithMinMaxInt::commitEdit()
 {
     // Only an edit is committed: leaving the field untouched reports nothing.
-    const juce::Component::SafePointer<TextEditorWithMinMaxInt> alive (this);
-
     if (getText() != getTextForValue (value))
         commitText();
+}
+
+void TextEditorWithMinMaxInt::focusLost (FocusChangeType cause)
+{
+    const juce::Component::SafePointer<TextEditorWithMinMaxInt> alive (this);
+    commitEdit();
 
     if (alive != nullptr)
         juce::TextEditor::focusLost (cause);

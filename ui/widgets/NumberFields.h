@@ -53,6 +53,10 @@ public:
     // Reads the typed text (Return, or focus loss after an edit).
     void commitText();
 
+    // Reads the typed text when it differs from what the field shows for its value: an edit left
+    // in the field as it loses the keys, or as the dialog holding it closes.
+    void commitEdit();
+
     // The text the field shows for a value.
     juce::String getTextForValue (int v) const;
 
