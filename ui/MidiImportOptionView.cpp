@@ -106,6 +106,19 @@ void MidiImportOptionView::close (int result)
 
 bool MidiImportOptionView::keyPressed (const juce::KeyPress& key)
 {
+    // Space presses the button or option that has the keys, as in any toolkit: the framework's
+    // buttons take Return only. A field types it and never passes it on.
+    if (key.isKeyCode (juce::KeyPress::spaceKey))
+    {
+        auto* button = dynamic_cast<juce::Button*> (juce::Component::getCurrentlyFocusedComponent());
+
+        if (button == nullptr || ! isParentOf (button))
+            return false;
+
+        button->triggerClick();
+        return true;
+    }
+
     if (! key.isKeyCode (juce::KeyPress::returnKey))
         return false;
 

@@ -14,8 +14,8 @@ class TrevantDocument;
 //
 // "Import" is the default button: it has the keys when the dialog opens and is drawn filled,
 // and Return presses it from wherever the keys are in the dialog, unless a button or option that
-// has them takes Return itself. Tab moves the keys through the controls; the one that has them
-// shows an outline, as the channel fields do.
+// has them takes Return itself. Space presses the button or option that has the keys. Tab moves
+// the keys through the controls; the one that has them shows an outline, as the channel fields do.
 class MidiImportOptionView : public juce::Component
 {
 public:
