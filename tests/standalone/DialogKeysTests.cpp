@@ -9,7 +9,9 @@
 #include "support/FakeMidiDevices.h"
 #include "support/FramingWindowManagerProcess.h"
 #include "support/ProgramSession.h"
+#include "ui/CategorizedFileChooserSaver.h"
 #include "ui/CommonBar.h"
+#include "ui/DirectoryView.h"
 #include "ui/DesktopHelpers.h"
 #include "ui/MidiImportOptionView.h"
 #include "ui/import/SmfBuilder.h"
@@ -39,6 +41,19 @@ juce::Component* openedFileChooserBox()
                                return found != nullptr;
                            });
     return found;
+}
+
+// The entry of an open popup menu with that text.
+juce::Component* menuEntryTitled (juce::Component& menu, const juce::String& text)
+{
+    for (auto* child : menu.getChildren())
+    {
+        if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
+            return child;
+        if (auto* inside = menuEntryTitled (*child, text))
+            return inside;
+    }
+    return nullptr;
 }
 
 const KeyDialog keyDialogs[] = {
@@ -252,4 +267,110 @@ TEST (DialogKeys, AChannelTypedInTheImportOptionsIsWhatTheDialogGoesOnWithWhatev
     }
 
     midi.deleteFile();
+}
+
+// A question over the File dialog ("Add directory") blocks it and the main window. A click on the
+// main window, on its title bar or its body, brings the question back above both, and the keys
+// back into its field with the text and the caret as the person left them; the next key goes
+// where the caret was. With and without a window manager that focuses on a click, as openbox does.
+TEST (DialogKeys, AQuestionOverTheFileDialogStaysAboveAndKeepsItsTextThroughAClickOnTheMainWindow)
+{
+    ScreenUser person;
+    ASSERT_TRUE (person.ok()) << "needs an X server with the XTEST extension";
+
+    const struct
+    {
+        const char* name;
+        bool withWindowManager;
+        bool onTitleBar;
+    } cases[] = {
+        { "no window manager, a click on the body", false, false },
+        { "a window manager, a click on the body", true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::unique_ptr<FramingWindowManagerProcess> windowManager;
+        if (c.withWindowManager)
+        {
+            windowManager = std::make_unique<FramingWindowManagerProcess> (false, true);
+            ASSERT_TRUE (windowManager->isManaging());
+        }
+
+        userDataFolder().createDirectory();
+        ProgramSession session (FakeMidiSystem::create());
+        void* const mainWindow = session.window().getPeer()->getNativeHandle();
+        ASSERT_TRUE (TestWindow::pumpUntil ([&] { return person.hasFocusIn (mainWindow); }));
+        TestWindow::pump (300);
+
+        person.click (centreOnScreen (session.mainComponent().getUpperBar().getOpenSaveButton()));
+        auto* fileDialog = ProgramSession::findDialog ("File");
+        ASSERT_NE (fileDialog, nullptr);
+        void* const fileWindow = fileDialog->getPeer()->getNativeHandle();
+        ASSERT_TRUE (TestWindow::pumpUntil ([&] { return person.hasFocusIn (fileWindow)
+                                                         && person.placeOf (fileWindow) == fileDialog->getScreenBounds(); }));
+        TestWindow::pump (300);
+
+        // "User Data", right-clicked in the folder tree; "Add directory" in its menu.
+        auto& tree = session.document().getFileChooser()->getDirectoryView().getTree();
+        auto* userData = tree.getRootItem()->getSubItem (0);
+        ASSERT_NE (userData, nullptr);
+        person.rightClick (tree.localPointToGlobal (userData->getItemPosition (true).withHeight (userData->getItemHeight()).getCentre()));
+        auto* menu = DesktopHelpers::findMenu (TestWindow::patientMs);
+        ASSERT_NE (menu, nullptr);
+        auto* entry = menuEntryTitled (*menu, "Add directory");
+        ASSERT_NE (entry, nullptr);
+        TestWindow::pump (200);
+        person.click (centreOnScreen (*entry));
+
+        auto* question = ProgramSession::findAlert ("Add directory", TestWindow::patientMs);
+        ASSERT_NE (question, nullptr);
+        const juce::Component::SafePointer<juce::Component> safe (question);
+        auto* field = question->getTextEditor ("Directory name");
+        ASSERT_NE (field, nullptr);
+        void* const questionWindow = question->getPeer()->getNativeHandle();
+        ASSERT_TRUE (TestWindow::pumpUntil ([&] { return safe != nullptr && person.hasFocusIn (questionWindow) && field->hasKeyboardFocus (false); }))
+            << "the question opens with the keys in its field";
+
+        // The name offered is replaced by what is typed; the caret goes back one letter.
+        for (auto* key : { "a", "b", "c", "Left" })
+            person.typeKey (key);
+        ASSERT_TRUE (TestWindow::pumpUntil ([&] { return safe != nullptr && field->getText() == "abc" && field->getCaretPosition() == 2; }))
+            << "the field reads \"" << field->getText() << "\"";
+
+        // Clear of the dialogs: left on the title bar, or low left in the body.
+        const auto mainArea = person.placeOf (person.topLevelOf (mainWindow));
+        const juce::Point<int> clicked = c.onTitleBar ? juce::Point<int> { mainArea.getX() + 60, mainArea.getY() + FramingWindowManagerProcess::frameTop / 2 }
+                                                      : juce::Point<int> { mainArea.getX() + 20, mainArea.getBottom() - 20 };
+        ASSERT_FALSE (fileDialog->getScreenBounds().contains (clicked) || question->getScreenBounds().contains (clicked));
+        person.watchFocusOf (mainWindow);
+        person.click (clicked);
+        EXPECT_TRUE (person.waitForFocusIn (mainWindow, TestWindow::patientMs)) << "the main window got the keys a moment";
+
+        const auto questionAbove = [&]
+        {
+            const auto top = person.topLevelOf (questionWindow);
+            return person.isAbove (top, person.topLevelOf (fileWindow)) && person.isAbove (top, person.topLevelOf (mainWindow));
+        };
+        EXPECT_TRUE (TestWindow::pumpUntil ([&] { return safe != nullptr && questionAbove() && person.hasFocusIn (questionWindow)
+                                                         && field->hasKeyboardFocus (false); }))
+            << "the question is " << (questionAbove() ? "above" : "below") << " the File dialog, the keys on 0x"
+            << juce::String::toHexString ((juce::pointer_sized_int) person.focusedWindow());
+        TestWindow::pump (300);
+        EXPECT_TRUE (questionAbove()) << "a while later";
+        EXPECT_TRUE (person.isAbove (person.topLevelOf (fileWindow), person.topLevelOf (mainWindow))) << "the File dialog stays above the main window";
+
+        ASSERT_NE (safe, nullptr);
+        EXPECT_EQ (field->getText(), "abc");
+        EXPECT_EQ (field->getCaretPosition(), 2);
+        EXPECT_TRUE (field->getHighlightedRegion().isEmpty()) << "selected: " << field->getHighlightedText();
+        person.typeKey ("d");
+        EXPECT_TRUE (TestWindow::pumpUntil ([&] { return safe != nullptr && field->getText() == "abdc"; }))
+            << "the field reads \"" << field->getText() << "\"";
+
+        session.closeEveryDialog();
+        session.end();
+        userDataFolder().deleteRecursively();
+    }
 }
