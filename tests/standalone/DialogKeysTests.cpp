@@ -285,6 +285,7 @@ TEST (DialogKeys, AQuestionOverTheFileDialogStaysAboveAndKeepsItsTextThroughACli
         bool onTitleBar;
     } cases[] = {
         { "no window manager, a click on the body", false, false },
+        { "a window manager, a click on the title bar", true, true },
         { "a window manager, a click on the body", true, false },
     };
 
@@ -368,6 +369,13 @@ TEST (DialogKeys, AQuestionOverTheFileDialogStaysAboveAndKeepsItsTextThroughACli
         person.typeKey ("d");
         EXPECT_TRUE (TestWindow::pumpUntil ([&] { return safe != nullptr && field->getText() == "abdc"; }))
             << "the field reads \"" << field->getText() << "\"";
+
+        // Tab through "OK" and "Cancel" back to the field selects its text, as before.
+        for (int i = 0; i < 3; ++i)
+            person.typeKey ("Tab");
+        EXPECT_TRUE (TestWindow::pumpUntil ([&] { return safe != nullptr && field->hasKeyboardFocus (false)
+                                                         && field->getHighlightedText() == "abdc"; }))
+            << "selected: \"" << field->getHighlightedText() << "\"";
 
         session.closeEveryDialog();
         session.end();
