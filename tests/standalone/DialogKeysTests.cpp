@@ -43,19 +43,6 @@ juce::Component* openedFileChooserBox()
     return found;
 }
 
-// The entry of an open popup menu with that text.
-juce::Component* menuEntryTitled (juce::Component& menu, const juce::String& text)
-{
-    for (auto* child : menu.getChildren())
-    {
-        if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
-            return child;
-        if (auto* inside = menuEntryTitled (*child, text))
-            return inside;
-    }
-    return nullptr;
-}
-
 const KeyDialog keyDialogs[] = {
     { "Information", [] (ScreenUser& person, ProgramSession& s) -> juce::Component*
       {
@@ -320,7 +307,7 @@ TEST (DialogKeys, AQuestionOverTheFileDialogStaysAboveAndKeepsItsTextThroughACli
         person.rightClick (tree.localPointToGlobal (userData->getItemPosition (true).withHeight (userData->getItemHeight()).getCentre()));
         auto* menu = DesktopHelpers::findMenu (TestWindow::patientMs);
         ASSERT_NE (menu, nullptr);
-        auto* entry = menuEntryTitled (*menu, "Add directory");
+        auto* entry = DesktopHelpers::menuEntryTitled (*menu, "Add directory");
         ASSERT_NE (entry, nullptr);
         TestWindow::pump (200);
         person.click (centreOnScreen (*entry));
