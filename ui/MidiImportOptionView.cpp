@@ -69,6 +69,9 @@ MidiImportOptionView::MidiImportOptionView (TrevantDocument* doc)
 
 MidiImportOptionView::~MidiImportOptionView()
 {
+    // Gone with the window it belongs to: a channel typed is kept, as a clicked option is.
+    commitFields();
+
     for (auto* radio : radios())
         radio->setLookAndFeel (nullptr);
 }
@@ -93,12 +96,17 @@ std::array<juce::ToggleButton*, 3> MidiImportOptionView::radios()
     return { &fixedRadio, &sequentialRadio, &fileChannelRadio };
 }
 
+void MidiImportOptionView::commitFields()
+{
+    for (auto* field : { &fixedChannelEditor, &startChannelEditor })
+        field->editor.commitEdit();
+}
+
 void MidiImportOptionView::close (int result)
 {
     // The buttons take no keys on a click, so a field may still hold a channel typed in it: what
     // it shows is what the dialog goes on with.
-    for (auto* field : { &fixedChannelEditor, &startChannelEditor })
-        field->editor.commitEdit();
+    commitFields();
 
     if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
         dialog->exitModalState (result);

@@ -47,6 +47,8 @@ private:
     // In the order of the assignment values: fixed, sequential, from the files.
     std::array<juce::ToggleButton*, 3> radios();
     void radioClicked();
+    // What the channel fields show, typed and not yet taken, goes into the options.
+    void commitFields();
     void close (int result);
 
     TrevantDocument* document = nullptr;

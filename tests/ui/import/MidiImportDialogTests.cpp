@@ -323,6 +323,36 @@ TEST_F (ImportDialog, DroppedFilesOpenTheDialogAndItClosesWithTheWindow)
     EXPECT_EQ (numTracks(), 1u);
 }
 
+// The dialog goes with the window it belongs to (a plug-in's editor the host closes) while a
+// channel typed in its field still has the keys: the channel is kept, as a clicked option is.
+TEST_F (ImportDialog, AChannelTypedIsKeptWhenTheDialogGoesWithItsWindow)
+{
+    document.fixedChannelOnImport = 1;
+    auto* view = open();
+    ASSERT_NE (view, nullptr);
+    auto& dialog = *findDialog ("MIDI file import option");
+    focusWindowOf (dialog);
+    ASSERT_TRUE (TestWindow::pumpUntil ([view] { return view->importButton.hasKeyboardFocus (false); }));
+
+    for (const auto& key : { juce::KeyPress (juce::KeyPress::tabKey), juce::KeyPress (juce::KeyPress::tabKey),
+                             juce::KeyPress (juce::KeyPress::tabKey), juce::KeyPress (juce::KeyPress::tabKey),
+                             juce::KeyPress (juce::KeyPress::endKey), juce::KeyPress (juce::KeyPress::backspaceKey),
+                             juce::KeyPress ('6', {}, '6') })
+    {
+        dialog.getPeer()->handleKeyPress (key);
+        TestWindow::pump (20);
+    }
+    ASSERT_TRUE (view->fixedChannelEditor.editor.hasKeyboardFocus (false));
+    ASSERT_EQ (view->fixedChannelEditor.editor.getText(), "Ch#6");
+
+    window.reset();
+    main.reset();
+    TestWindow::pump (30);
+    EXPECT_TRUE (dialogGone());
+    EXPECT_EQ (document.fixedChannelOnImport, 6);
+    EXPECT_EQ (numTracks(), 1u);
+}
+
 juce::Button* findChooserButton (juce::Component& c, const juce::String& text)
 {
     for (auto* child : c.getChildren())
