@@ -442,12 +442,11 @@ if(tolvane_xws_text)
 else()
     message(WARNING "Keys that reach a window blocked by a dialog go to the dialog: not applied, the window system is not copied")
 endif()
-# A window put behind another was stacked above it: XRestackWindows keeps the first window of its
-# list where it is and puts the others below it, and JUCE listed the window first, the other after
-# it. When a click on a window blocked by a question brings the dialogs to the front, each dialog
-# goes behind the one above it: the File dialog came over the question it was blocked by, which
-# still had the keys. Without a window manager, or one that carries out such a request as asked,
-# the question stayed hidden.
+# A window JUCE put behind another went above it: XRestackWindows keeps the first window of its
+# list where it is and stacks the others below it, and JUCE listed the window first. A click on a
+# window blocked by a question brings the open dialogs to the front, each put behind the one above
+# it: the File dialog went over the question that blocked it, which kept the keys. Without a
+# window manager, or under one that carries out the request as asked, the question stayed hidden.
 if(tolvane_xws_text)
     tolvane_mend_juce_text(tolvane_xws_text "${tolvane_gui_dir}/native/x11/juce_linux_XWindowSystem.cpp"
         "A window put behind another goes below it"
