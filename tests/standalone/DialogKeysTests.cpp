@@ -7,6 +7,7 @@
 #include "editors/UpperBar.h"
 #include "plugin/ScreenUser.h"
 #include "support/FakeMidiDevices.h"
+#include "support/FolderMenuSteps.h"
 #include "support/FramingWindowManagerProcess.h"
 #include "support/ProgramSession.h"
 #include "ui/CategorizedFileChooserSaver.h"
@@ -196,7 +197,7 @@ TEST (DialogKeys, AChannelTypedInTheImportOptionsIsWhatTheDialogGoesOnWithWhatev
             SCOPED_TRACE (c.name);
             const auto tracksBefore = document.getCurrentPattern()->getTracks().size();
             ASSERT_TRUE (session.dropFiles ({ midi.getFullPathName() }));
-            auto* dialog = ProgramSession::findDialog ("MIDI file import option");
+            auto* dialog = ProgramSession::findDialog ("MIDI file import option", TestWindow::patientMs);
             ASSERT_NE (dialog, nullptr);
             const juce::Component::SafePointer<juce::Component> safe (dialog);
             auto* view = dynamic_cast<MidiImportOptionView*> (dialog->getContentComponent());
@@ -292,8 +293,7 @@ TEST (DialogKeys, AQuestionOverTheFileDialogStaysAboveAndKeepsItsTextThroughACli
         ASSERT_TRUE (TestWindow::pumpUntil ([&] { return person.hasFocusIn (mainWindow); }));
         TestWindow::pump (300);
 
-        person.click (centreOnScreen (session.mainComponent().getUpperBar().getOpenSaveButton()));
-        auto* fileDialog = ProgramSession::findDialog ("File");
+        auto* fileDialog = FolderMenuSteps::openFileDialog (person, session);
         ASSERT_NE (fileDialog, nullptr);
         void* const fileWindow = fileDialog->getPeer()->getNativeHandle();
         ASSERT_TRUE (TestWindow::pumpUntil ([&] { return person.hasFocusIn (fileWindow)
@@ -301,18 +301,9 @@ TEST (DialogKeys, AQuestionOverTheFileDialogStaysAboveAndKeepsItsTextThroughACli
         TestWindow::pump (300);
 
         // "User Data", right-clicked in the folder tree; "Add directory" in its menu.
-        auto& tree = session.document().getFileChooser()->getDirectoryView().getTree();
-        auto* userData = tree.getRootItem()->getSubItem (0);
+        auto* userData = session.document().getFileChooser()->getDirectoryView().getTree().getRootItem()->getSubItem (0);
         ASSERT_NE (userData, nullptr);
-        person.rightClick (tree.localPointToGlobal (userData->getItemPosition (true).withHeight (userData->getItemHeight()).getCentre()));
-        auto* menu = DesktopHelpers::findMenu (TestWindow::patientMs);
-        ASSERT_NE (menu, nullptr);
-        auto* entry = DesktopHelpers::menuEntryTitled (*menu, "Add directory");
-        ASSERT_NE (entry, nullptr);
-        TestWindow::pump (200);
-        person.click (centreOnScreen (*entry));
-
-        auto* question = ProgramSession::findAlert ("Add directory", TestWindow::patientMs);
+        auto* question = FolderMenuSteps::ask (person, *userData, "Add directory", "Add directory");
         ASSERT_NE (question, nullptr);
         const juce::Component::SafePointer<juce::Component> safe (question);
         auto* field = question->getTextEditor ("Directory name");

@@ -10,6 +10,7 @@
 #include "modifiers/PluginWindow.h"
 #include "plugin/ScreenUser.h"
 #include "support/FakeMidiDevices.h"
+#include "support/FolderMenuSteps.h"
 #include "support/FramingWindowManagerProcess.h"
 #include "support/ProgramSession.h"
 #include "support/SessionSteps.h"
@@ -214,14 +215,12 @@ TEST (DialogPlace, TheFolderTreesQuestionsOpenWholeAndCentredOnTheFileDialog)
     inEachFraming ({ DialogFraming::none, DialogFraming::inSteps }, [] (ScreenUser& person, ProgramSession& session)
     {
         userDataFolder().getChildFile ("Beats").createDirectory();
-        person.click (session.mainComponent().getUpperBar().getOpenSaveButton().getScreenBounds().getCentre());
-        auto* dialog = ProgramSession::findDialog ("File");
+        auto* dialog = FolderMenuSteps::openFileDialog (person, session);
         ASSERT_NE (dialog, nullptr);
         auto* chooser = session.document().getFileChooser();
         expectDialogWholeAndCentred (person, *dialog, session.window());
 
-        auto& tree = chooser->getDirectoryView().getTree();
-        auto* userData = tree.getRootItem()->getSubItem (0);
+        auto* userData = chooser->getDirectoryView().getTree().getRootItem()->getSubItem (0);
         ASSERT_NE (userData, nullptr);
         userData->setOpen (true);
         TestWindow::pump (100);
@@ -241,15 +240,7 @@ TEST (DialogPlace, TheFolderTreesQuestionsOpenWholeAndCentredOnTheFileDialog)
         {
             SCOPED_TRACE (q.entry);
             ASSERT_NE (q.item, nullptr);
-            person.rightClick (tree.localPointToGlobal (q.item->getItemPosition (true).withHeight (q.item->getItemHeight()).getCentre()));
-            auto* menu = DesktopHelpers::findMenu (TestWindow::patientMs);
-            ASSERT_NE (menu, nullptr);
-            auto* entry = DesktopHelpers::menuEntryTitled (*menu, q.entry);
-            ASSERT_NE (entry, nullptr);
-            TestWindow::pump (200);
-            person.click (entry->getScreenBounds().getCentre());
-
-            auto* question = ProgramSession::findAlert (q.title, TestWindow::patientMs);
+            auto* question = FolderMenuSteps::ask (person, *q.item, q.entry, q.title);
             ASSERT_NE (question, nullptr);
             expectDialogWholeAndCentred (person, *question, *chooser);
             const auto screen = juce::Desktop::getInstance().getDisplays().getDisplayForRect (question->getScreenBounds())->totalArea;
