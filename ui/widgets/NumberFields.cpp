@@ -124,14 +124,19 @@ TextEditorWithMinMaxIntWithUpDownButton::TextEditorWithMinMaxIntWithUpDownButton
                                                                                   const juce::String& suffix)
     : editor (min, max, initialValue, prefix, suffix)
 {
+    // The cells take no keys: a number typed and not yet taken is what a step starts from.
     upDownButtons.onUp = [this]
     {
+        editor.commitEdit();
+
         if (editor.value < editor.maximum)
             editor.setValue (editor.value + 1, true);
     };
 
     upDownButtons.onDown = [this]
     {
+        editor.commitEdit();
+
         if (editor.value > editor.minimum)
             editor.setValue (editor.value - 1, true);
     };

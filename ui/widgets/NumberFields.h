@@ -71,7 +71,8 @@ private:
 };
 
 // The int field with up and down triangle cells in its right 20 pixels, stepping the value by 1
-// within the range (once per press). Owners reach the field and its callbacks through editor.
+// within the range (once per press), from a number typed in the field and not yet taken too.
+// Owners reach the field and its callbacks through editor.
 class TextEditorWithMinMaxIntWithUpDownButton : public juce::Component
 {
 public:
