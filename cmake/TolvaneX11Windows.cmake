@@ -442,6 +442,22 @@ if(tolvane_xws_text)
 else()
     message(WARNING "Keys that reach a window blocked by a dialog go to the dialog: not applied, the window system is not copied")
 endif()
+# A window JUCE put behind another went above it: XRestackWindows keeps the first window of its
+# list where it is and stacks the others below it, and JUCE listed the window first. A click on a
+# window blocked by a question brings the open dialogs to the front, each put behind the one above
+# it: the File dialog went over the question that blocked it, which kept the keys. Without a
+# window manager, or under one that carries out the request as asked, the question stayed hidden.
+if(tolvane_xws_text)
+    tolvane_mend_juce_text(tolvane_xws_text "${tolvane_gui_dir}/native/x11/juce_linux_XWindowSystem.cpp"
+        "A window put behind another goes below it"
+        [=[
+    Window newStack[] = { topLevelA, topLevelB };
+]=] [=[
+    Window newStack[] = { topLevelB, topLevelA };
+]=])
+else()
+    message(WARNING "A window put behind another goes below it: not applied, the window system is not copied")
+endif()
 tolvane_patch_juce_file(tolvane_lw_text "${tolvane_gui_dir}/native/juce_linux_Windowing.cpp"
     "Window places for X11 windows" "${tolvane_lw_first_paint}" "")
 # Every mouse press asks for the keys for the window pressed, a menu's too. A menu's window is no

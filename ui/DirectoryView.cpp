@@ -115,6 +115,10 @@ void FileTreeViewItem::itemClicked (const juce::MouseEvent& event)
 
 juce::Component* FileTreeViewItem::dialogParent() const
 {
+    // Over the File dialog, as its other questions: the tree is only its left part.
+    if (chooser != nullptr && chooser->isParentOf (getOwnerView()))
+        return chooser;
+
     return getOwnerView();
 }
 
@@ -140,7 +144,7 @@ auto withItem (juce::Component* tree, const juce::String& path, Action action)
 void FileTreeViewItem::addDirectory()
 {
     SongFolders::askForText (dialogParent(), "Add directory", "Input directory name", "Directory name", "New Directory",
-                             withItem (dialogParent(), folderPath,
+                             withItem (getOwnerView(), folderPath,
                                        [] (FileTreeViewItem& item, const juce::String& text) { item.addDirectoryNamed (text); }));
 }
 
@@ -148,14 +152,14 @@ void FileTreeViewItem::removeDirectory()
 {
     SongFolders::askToConfirm (dialogParent(), "Confirmation",
                                "Are you sure to remove this directory ? Containing files are also removed.",
-                               withItem (dialogParent(), folderPath, [] (FileTreeViewItem& item) { item.removeThisDirectory(); }));
+                               withItem (getOwnerView(), folderPath, [] (FileTreeViewItem& item) { item.removeThisDirectory(); }));
 }
 
 void FileTreeViewItem::renameDirectory()
 {
     SongFolders::askForText (dialogParent(), "Rename", "Input new directory name", "Directory name",
                              juce::File (folderPath).getFileNameWithoutExtension(),
-                             withItem (dialogParent(), folderPath,
+                             withItem (getOwnerView(), folderPath,
                                        [] (FileTreeViewItem& item, const juce::String& text) { item.renameDirectoryTo (text); }));
 }
 

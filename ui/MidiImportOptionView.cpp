@@ -69,6 +69,9 @@ MidiImportOptionView::MidiImportOptionView (TrevantDocument* doc)
 
 MidiImportOptionView::~MidiImportOptionView()
 {
+    // Gone with the window it belongs to: a channel typed is kept, as a clicked option is.
+    commitFields();
+
     for (auto* radio : radios())
         radio->setLookAndFeel (nullptr);
 }
@@ -93,14 +96,37 @@ std::array<juce::ToggleButton*, 3> MidiImportOptionView::radios()
     return { &fixedRadio, &sequentialRadio, &fileChannelRadio };
 }
 
+void MidiImportOptionView::commitFields()
+{
+    for (auto* field : { &fixedChannelEditor, &startChannelEditor })
+        field->editor.commitEdit();
+}
+
 void MidiImportOptionView::close (int result)
 {
+    // The buttons take no keys on a click, so a field may still hold a channel typed in it: what
+    // it shows is what the dialog goes on with.
+    commitFields();
+
     if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
         dialog->exitModalState (result);
 }
 
 bool MidiImportOptionView::keyPressed (const juce::KeyPress& key)
 {
+    // Space presses the button or option that has the keys, as in any toolkit: the framework's
+    // buttons take Return only. A field types it and never passes it on.
+    if (key.isKeyCode (juce::KeyPress::spaceKey))
+    {
+        auto* button = dynamic_cast<juce::Button*> (juce::Component::getCurrentlyFocusedComponent());
+
+        if (button == nullptr || ! isParentOf (button))
+            return false;
+
+        button->triggerClick();
+        return true;
+    }
+
     if (! key.isKeyCode (juce::KeyPress::returnKey))
         return false;
 

@@ -14,8 +14,8 @@ class TrevantDocument;
 //
 // "Import" is the default button: it has the keys when the dialog opens and is drawn filled,
 // and Return presses it from wherever the keys are in the dialog, unless a button or option that
-// has them takes Return itself. Tab moves the keys through the controls; the one that has them
-// shows an outline, as the channel fields do.
+// has them takes Return itself. Space presses the button or option that has the keys. Tab moves
+// the keys through the controls; the one that has them shows an outline, as the channel fields do.
 class MidiImportOptionView : public juce::Component
 {
 public:
@@ -47,6 +47,8 @@ private:
     // In the order of the assignment values: fixed, sequential, from the files.
     std::array<juce::ToggleButton*, 3> radios();
     void radioClicked();
+    // What the channel fields show, typed and not yet taken, goes into the options.
+    void commitFields();
     void close (int result);
 
     TrevantDocument* document = nullptr;

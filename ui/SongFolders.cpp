@@ -89,9 +89,32 @@ void tell (juce::Component* over, const juce::String& title, const juce::String&
 
 namespace
 {
+// The framework's question selects all of its field's text whenever the field gets the keys, so
+// that a name offered is replaced by what is typed. The field gets them again also when its
+// window does (a click on the window it blocks gives that window the keys a moment), and the next
+// key replaced what the person had typed. The text is selected as the question opens and when Tab
+// or a click brings the keys to the field, not when they come back to the window: the question is
+// told only when the keys leave its window or come back, not when they move inside it.
+class FolderQuestion : public juce::AlertWindow
+{
+public:
+    using juce::AlertWindow::AlertWindow;
+
+    void focusOfChildComponentChanged (FocusChangeType cause) override
+    {
+        const bool keysHere = isParentOf (juce::Component::getCurrentlyFocusedComponent());
+
+        for (auto* child : getChildren())
+            if (auto* field = dynamic_cast<juce::TextEditor*> (child))
+                field->setSelectAllWhenFocused (keysHere);
+
+        juce::AlertWindow::focusOfChildComponentChanged (cause);
+    }
+};
+
 juce::AlertWindow* makeQuestion (juce::Component* over, const juce::String& title, const juce::String& message)
 {
-    auto* window = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, over);
+    auto* window = new FolderQuestion (title, message, juce::MessageBoxIconType::NoIcon, over);
     DialogOwner::attach (*window, over);
     window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));

@@ -58,7 +58,13 @@ TextButtonWithMouseState& ChordView::addChordButton (juce::OwnedArray<TextButton
     button->setRadioGroupId (radioGroup);
     button->setWantsKeyboardFocus (false);
     button->setMouseClickGrabsKeyboardFocus (false);
-    button->onMouseDown = std::move (onPress);
+    button->onMouseDown = [this, press = std::move (onPress)]
+    {
+        takeTypedValues();
+
+        if (press != nullptr)
+            press();
+    };
     button->onMouseUp = [this] { releaseAudition(); };
     addAndMakeVisible (button);
     return *button;

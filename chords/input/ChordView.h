@@ -41,9 +41,13 @@ protected:
 
     // A chord button: pressed on mouse-down (then onPress runs), released on mouse-up (the
     // audition stops). It takes no keyboard focus, so only the mouse lights it, and the lit
-    // button always matches the chord.
+    // button always matches the chord; a value typed in a field before it is taken first.
     TextButtonWithMouseState& addChordButton (juce::OwnedArray<TextButtonWithMouseState>& buttons, const juce::String& text,
                                               int radioGroup, bool clickTogglesState, std::function<void()> onPress);
+
+    // Takes what the view's fields show, typed and not yet taken: a press of a chord button
+    // leaves the keys in the field.
+    virtual void takeTypedValues() {}
 
     static void addLabel (juce::Component& owner, juce::Label& label, const juce::String& text);
 

@@ -122,6 +122,12 @@ void DefaultChordView::tensionPressed (int index)
     auditionChord();
 }
 
+void DefaultChordView::takeTypedValues()
+{
+    inversionEditor->editor.commitEdit();
+    centreNoteEditor->editor.commitEdit();
+}
+
 void DefaultChordView::inversionChanged (int value)
 {
     chord.inversion = value;

@@ -38,6 +38,9 @@ public:
     juce::ToggleButton& getCentredToggle() { return centredToggle; }
     juce::ToggleButton& getClosedFormToggle() { return closedFormToggle; }
 
+protected:
+    void takeTypedValues() override;
+
 private:
     void rootPressed (int index);
     void chordTypePressed (int index);

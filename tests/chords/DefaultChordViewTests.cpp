@@ -178,6 +178,41 @@ TEST_F (DefaultView, InversionCentreAndClosedForm)
     EXPECT_TRUE (balance().isSilent());
 }
 
+// The chord buttons take no keys: a number typed in the inversion or centre field and not yet
+// taken is what the pressed chord sounds with, as the field shows it.
+TEST_F (DefaultView, AChordButtonPressedAfterANumberTypedSoundsTheChordTheFieldsShow)
+{
+    TestWindow window (view);
+    const auto typeInto = [&window] (juce::TextEditor& field, const juce::String& text)
+    {
+        ASSERT_TRUE (window.focus (field));
+        field.selectAll();
+        window.typeText (text);
+        ASSERT_EQ (field.getText(), text);
+    };
+
+    typeInto (view.getInversionEditor().editor, "1");
+    click (window, view.getRootButton (3));   // "D"
+    EXPECT_EQ (notes(), (std::vector<int> { 66, 69, 74 }));
+    EXPECT_EQ (view.getInversionEditor().getValue(), 1);
+    EXPECT_TRUE (view.getInversionEditor().editor.hasKeyboardFocus (false));
+
+    click (window, view.getCentredToggle());
+    typeInto (view.getCentreNoteEditor().editor, "C5");
+    clickType (window, "m");
+    EXPECT_EQ (view.getCentreNoteEditor().getValue(), 84);
+    BasicChord expected;
+    expected.setRoot ("D");
+    expected.typeName = "m";
+    expected.intervals = { 0, 3, 7 };
+    expected.inversion = 1;
+    expected.centreNote = 84;
+    EXPECT_EQ (notes(), expected.getNotes());
+
+    EXPECT_EQ (balance().noteOns, 3 + 3);
+    EXPECT_TRUE (balance().isSilent()) << balance().describe();
+}
+
 TEST_F (DefaultView, WithoutASelectedTrackTheChordStillChangesSilently)
 {
     document.getCurrentPattern()->lastSelectedTrack = {};

@@ -48,15 +48,22 @@ void ScreenUser::controlKey (bool down)
     XFlush (x (display));
 }
 
+void ScreenUser::shiftKey (bool down)
+{
+    XTestFakeKeyEvent (x (display), XKeysymToKeycode (x (display), XK_Shift_L), down ? True : False, CurrentTime);
+    XFlush (x (display));
+}
+
 void ScreenUser::typeKey (const char* keyName)
 {
+    // The key goes up 60 ms after it went down by the server's clock, which holds the release that
+    // long: a hand's press, however late this process runs. A key held past the server's repeat
+    // delay (660 ms) is typed again and again.
     const auto code = XKeysymToKeycode (x (display), XStringToKeysym (keyName));
     XTestFakeKeyEvent (x (display), code, True, CurrentTime);
+    XTestFakeKeyEvent (x (display), code, False, 60);
     XFlush (x (display));
-    TestWindow::pump (60);
-    XTestFakeKeyEvent (x (display), code, False, CurrentTime);
-    XFlush (x (display));
-    TestWindow::pump (60);
+    TestWindow::pump (120);
 }
 
 void ScreenUser::click (juce::Point<int> p, bool withControl)

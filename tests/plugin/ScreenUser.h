@@ -23,6 +23,7 @@ public:
     void moveTo (juce::Point<int> screenPosition);
     void button (bool down);
     void controlKey (bool down);
+    void shiftKey (bool down);
 
     // Presses and lets go one key, named as X names it ("y", "Escape"), running the host's
     // message loop after it.

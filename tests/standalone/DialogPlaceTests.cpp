@@ -10,10 +10,12 @@
 #include "modifiers/PluginWindow.h"
 #include "plugin/ScreenUser.h"
 #include "support/FakeMidiDevices.h"
+#include "support/FolderMenuSteps.h"
 #include "support/FramingWindowManagerProcess.h"
 #include "support/ProgramSession.h"
 #include "support/SessionSteps.h"
 #include "ui/CategorizedFileChooserSaver.h"
+#include "ui/DirectoryView.h"
 #include "ui/DesktopHelpers.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +203,56 @@ TEST (DialogPlace, TheFileDialogOpensAtLeastAtTheSizeItCanBeUsedAt)
         EXPECT_GE (chooser->getHeight(), CategorizedFileChooserSaver::minimumHeight);
         EXPECT_TRUE (dialog->getLocalBounds().contains (dialog->getLocalArea (chooser, chooser->getLocalBounds())));
         EXPECT_TRUE (chooser->getLoadButton().isShowing());
+        session.document().closeFileDialog();
+        TestWindow::pump (200);
+    });
+}
+
+// The questions of the File dialog's folder tree open over the File dialog, as its other questions
+// do, not over the tree at its left, and whole on the screen.
+TEST (DialogPlace, TheFolderTreesQuestionsOpenWholeAndCentredOnTheFileDialog)
+{
+    inEachFraming ({ DialogFraming::none, DialogFraming::inSteps }, [] (ScreenUser& person, ProgramSession& session)
+    {
+        userDataFolder().getChildFile ("Beats").createDirectory();
+        auto* dialog = FolderMenuSteps::openFileDialog (person, session);
+        ASSERT_NE (dialog, nullptr);
+        auto* chooser = session.document().getFileChooser();
+        expectDialogWholeAndCentred (person, *dialog, session.window());
+
+        auto* userData = chooser->getDirectoryView().getTree().getRootItem()->getSubItem (0);
+        ASSERT_NE (userData, nullptr);
+        userData->setOpen (true);
+        TestWindow::pump (100);
+
+        const struct
+        {
+            juce::TreeViewItem* item;
+            const char* entry;
+            const char* title;
+        } questions[] = {
+            { userData, "Add directory", "Add directory" },
+            { userData->getSubItem (0), "Rename", "Rename" },
+            { userData->getSubItem (0), "Remove directory", "Confirmation" },
+        };
+
+        for (const auto& q : questions)
+        {
+            SCOPED_TRACE (q.entry);
+            ASSERT_NE (q.item, nullptr);
+            auto* question = FolderMenuSteps::ask (person, *q.item, q.entry, q.title);
+            ASSERT_NE (question, nullptr);
+            expectDialogWholeAndCentred (person, *question, *chooser);
+            const auto screen = juce::Desktop::getInstance().getDisplays().getDisplayForRect (question->getScreenBounds())->totalArea;
+            EXPECT_TRUE (screen.contains (person.placeOf (question->getPeer()->getNativeHandle())))
+                << person.placeOf (question->getPeer()->getNativeHandle()).toString() << " is not on the screen " << screen.toString();
+
+            const juce::Component::SafePointer<juce::Component> safe (question);
+            person.typeKey ("Escape");
+            ASSERT_TRUE (TestWindow::pumpUntil ([&safe] { return safe == nullptr || ! safe->isShowing(); }));
+            TestWindow::pump (200);
+        }
+
         session.document().closeFileDialog();
         TestWindow::pump (200);
     });

@@ -143,6 +143,19 @@ namespace DesktopHelpers
         return menu;
     }
 
+    // The entry of an open menu with that text, to be clicked where it shows; null when it has none.
+    inline juce::Component* menuEntryTitled (juce::Component& menu, const juce::String& text)
+    {
+        for (auto* child : menu.getChildren())
+        {
+            if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
+                return child;
+            if (auto* inside = menuEntryTitled (*child, text))
+                return inside;
+        }
+        return nullptr;
+    }
+
     // Picks the n-th entry (from 1) of the open menu with the keys.
     inline bool chooseFromMenu (int entry)
     {

@@ -257,6 +257,42 @@ TEST (NumberFields, UpDownStepsWithinTheRange)
     EXPECT_EQ (calls, (std::vector<int> { 9, 1 }));
 }
 
+// A number typed and not yet taken (the field still has the keys: the cells take none) is what
+// a step starts from, as the field shows it.
+TEST (NumberFields, UpDownStepFromANumberTypedInTheField)
+{
+    TextEditorWithMinMaxIntWithUpDownButton box (0, 10, 5, "", "");
+    box.setSize (80, 24);
+    std::vector<int> calls;
+    box.editor.onValueChange = [&] (int v) { calls.push_back (v); };
+    TestWindow window (box);
+
+    const struct
+    {
+        const char* typed;
+        bool up;
+        int after;
+    } cases[] = {
+        { "7", true, 8 },
+        { "2", false, 1 },
+        { "10", true, 10 },   // at the top end: taken, no step
+        { "x", false, 9 },   // refused: down from the value before it
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        ASSERT_TRUE (window.focus (box.editor));
+        box.editor.selectAll();
+        window.typeText (c.typed);
+        window.click (70, c.up ? 6 : 18);
+        EXPECT_EQ (box.getValue(), c.after);
+        EXPECT_EQ (box.editor.getText(), juce::String (c.after));
+    }
+
+    EXPECT_EQ (calls, (std::vector<int> { 7, 8, 2, 1, 10, 9 }));
+}
+
 TEST (NumberFields, NoteFieldSteps)
 {
     TextEditorForNoteNoWithUpDownButton note (127);

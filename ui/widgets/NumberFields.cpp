@@ -102,13 +102,17 @@ void TextEditorWithMinMaxInt::escapePressed()
     juce::TextEditor::escapePressed();
 }
 
-void TextEditorWithMinMaxInt::focusLost (FocusChangeType cause)
+void TextEditorWithMinMaxInt::commitEdit()
 {
     // Only an edit is committed: leaving the field untouched reports nothing.
-    const juce::Component::SafePointer<TextEditorWithMinMaxInt> alive (this);
-
     if (getText() != getTextForValue (value))
         commitText();
+}
+
+void TextEditorWithMinMaxInt::focusLost (FocusChangeType cause)
+{
+    const juce::Component::SafePointer<TextEditorWithMinMaxInt> alive (this);
+    commitEdit();
 
     if (alive != nullptr)
         juce::TextEditor::focusLost (cause);
@@ -120,14 +124,19 @@ TextEditorWithMinMaxIntWithUpDownButton::TextEditorWithMinMaxIntWithUpDownButton
                                                                                   const juce::String& suffix)
     : editor (min, max, initialValue, prefix, suffix)
 {
+    // The cells take no keys: a number typed and not yet taken is what a step starts from.
     upDownButtons.onUp = [this]
     {
+        editor.commitEdit();
+
         if (editor.value < editor.maximum)
             editor.setValue (editor.value + 1, true);
     };
 
     upDownButtons.onDown = [this]
     {
+        editor.commitEdit();
+
         if (editor.value > editor.minimum)
             editor.setValue (editor.value - 1, true);
     };

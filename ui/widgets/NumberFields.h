@@ -53,6 +53,10 @@ public:
     // Reads the typed text (Return, or focus loss after an edit).
     void commitText();
 
+    // Reads the typed text when it differs from what the field shows for its value: an edit left
+    // in the field as it loses the keys, or as the dialog holding it closes.
+    void commitEdit();
+
     // The text the field shows for a value.
     juce::String getTextForValue (int v) const;
 
@@ -67,7 +71,8 @@ private:
 };
 
 // The int field with up and down triangle cells in its right 20 pixels, stepping the value by 1
-// within the range (once per press). Owners reach the field and its callbacks through editor.
+// within the range (once per press), from a number typed in the field and not yet taken too.
+// Owners reach the field and its callbacks through editor.
 class TextEditorWithMinMaxIntWithUpDownButton : public juce::Component
 {
 public:

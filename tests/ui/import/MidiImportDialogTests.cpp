@@ -249,6 +249,68 @@ TEST_F (ImportDialog, ReturnPressesTheDefaultButtonAndTabShowsWhereTheKeysAre)
     }
 }
 
+// Space presses the button or option that has the keys, as in any toolkit; in a channel field it
+// is typed. The keys go through the dialog's window.
+TEST_F (ImportDialog, SpacePressesTheButtonOrOptionThatHasTheKeys)
+{
+    document.ignoreTrackWithoutNoteOnImport = true;
+    document.dissolveByChannelOnImport = false;
+    document.channelAssignmentOnImport = 0;
+
+    const auto press = [] (juce::DialogWindow& d, const juce::KeyPress& key)
+    {
+        focusWindowOf (d);
+        d.getPeer()->handleKeyPress (key);
+        TestWindow::pump (20);
+    };
+    const juce::KeyPress space (juce::KeyPress::spaceKey, {}, ' ');
+
+    const struct
+    {
+        const char* name;
+        int tabs;   // from "Import", where the keys are as the dialog opens
+        std::function<bool (MidiImportOptionView&)> pressed;
+        bool closes;
+        size_t tracksAfter;
+    } cases[] = {
+        { "an option", 1, [this] (MidiImportOptionView& v) { return ! v.ignoreToggle.getToggleState() && ! document.ignoreTrackWithoutNoteOnImport; },
+          false, 1u },
+        { "a channel assignment", 5, [this] (MidiImportOptionView& v) { return v.sequentialRadio.getToggleState() && document.channelAssignmentOnImport == 1; },
+          false, 1u },
+        { "a channel field", 4, [] (MidiImportOptionView& v) { return v.fixedChannelEditor.editor.getText() == "Ch#1 "; }, false, 1u },
+        { "Cancel", 8, [] (MidiImportOptionView&) { return dialogGone(); }, true, 1u },
+        { "Import", 0, [] (MidiImportOptionView&) { return dialogGone(); }, true, 3u },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        document.ignoreTrackWithoutNoteOnImport = true;
+        document.channelAssignmentOnImport = 0;
+        document.fixedChannelOnImport = 1;
+        auto* view = open();
+        ASSERT_NE (view, nullptr);
+        auto& dialog = *findDialog ("MIDI file import option");
+        const juce::Component::SafePointer<juce::Component> safe (&dialog);
+        focusWindowOf (dialog);
+        ASSERT_TRUE (TestWindow::pumpUntil ([view] { return view->importButton.hasKeyboardFocus (false); }));
+
+        for (int i = 0; i < c.tabs; ++i)
+            press (dialog, juce::KeyPress (juce::KeyPress::tabKey));
+        press (dialog, space);
+        EXPECT_TRUE (TestWindow::pumpUntil ([&] { return c.pressed (*view); }, 5000)) << "Space did nothing";
+        EXPECT_EQ (safe == nullptr, c.closes);
+        EXPECT_EQ (numTracks(), c.tracksAfter);
+
+        if (safe != nullptr)
+        {
+            press (dialog, juce::KeyPress (juce::KeyPress::escapeKey));
+            ASSERT_TRUE (TestWindow::pumpUntil (dialogGone, 5000));
+        }
+        EXPECT_EQ (numTracks(), c.tracksAfter);
+    }
+}
+
 TEST_F (ImportDialog, DroppedFilesOpenTheDialogAndItClosesWithTheWindow)
 {
     main->filesDropped ({ file.getFullPathName() }, 10, 10);
@@ -258,6 +320,36 @@ TEST_F (ImportDialog, DroppedFilesOpenTheDialogAndItClosesWithTheWindow)
     main.reset();
     TestWindow::pump (30);
     EXPECT_TRUE (dialogGone());
+    EXPECT_EQ (numTracks(), 1u);
+}
+
+// The dialog goes with the window it belongs to (a plug-in's editor the host closes) while a
+// channel typed in its field still has the keys: the channel is kept, as a clicked option is.
+TEST_F (ImportDialog, AChannelTypedIsKeptWhenTheDialogGoesWithItsWindow)
+{
+    document.fixedChannelOnImport = 1;
+    auto* view = open();
+    ASSERT_NE (view, nullptr);
+    auto& dialog = *findDialog ("MIDI file import option");
+    focusWindowOf (dialog);
+    ASSERT_TRUE (TestWindow::pumpUntil ([view] { return view->importButton.hasKeyboardFocus (false); }));
+
+    for (const auto& key : { juce::KeyPress (juce::KeyPress::tabKey), juce::KeyPress (juce::KeyPress::tabKey),
+                             juce::KeyPress (juce::KeyPress::tabKey), juce::KeyPress (juce::KeyPress::tabKey),
+                             juce::KeyPress (juce::KeyPress::endKey), juce::KeyPress (juce::KeyPress::backspaceKey),
+                             juce::KeyPress ('6', {}, '6') })
+    {
+        dialog.getPeer()->handleKeyPress (key);
+        TestWindow::pump (20);
+    }
+    ASSERT_TRUE (view->fixedChannelEditor.editor.hasKeyboardFocus (false));
+    ASSERT_EQ (view->fixedChannelEditor.editor.getText(), "Ch#6");
+
+    window.reset();
+    main.reset();
+    TestWindow::pump (30);
+    EXPECT_TRUE (dialogGone());
+    EXPECT_EQ (document.fixedChannelOnImport, 6);
     EXPECT_EQ (numTracks(), 1u);
 }
 
