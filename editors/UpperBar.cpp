@@ -281,7 +281,13 @@ void UpperBar::nudge (Nudge which)
     document.pendingJump.exchange (nudgeBeats[which]);
 
     if (which == beatForward || which == beatBackward)
+    {
+        // The button leaves the keys in the field: a shift typed there and not yet entered is
+        // the one the nudge starts from.
+        if (shiftEditor.getText() != shiftEditor.getTextForValue (shiftEditor.getValue()))
+            shiftEditor.commitText();
         shiftEditor.setValue (shiftEditor.getValue() + nudgeBeats[which], true);
+    }
 }
 
 //==============================================================================

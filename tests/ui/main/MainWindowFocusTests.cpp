@@ -453,3 +453,27 @@ TEST_F (HostedMainWindowFocus, AClickOnAPartThatTakesNoKeysLeavesTheShiftFieldAl
     }
 }
 }
+
+namespace
+{
+// In the plug-in the beat nudges step the shift: they start from a shift typed in the field and
+// not yet entered, which keeps the keys.
+TEST_F (HostedMainWindowFocus, ABeatNudgeStartsFromTheShiftTypedInTheField)
+{
+    auto& shift = main->getUpperBar().getShiftEditor();
+    auto& forward = main->getUpperBar().getNudgeButton (UpperBar::beatForward);
+
+    window->click (main->getLocalPoint (&shift, shift.getLocalBounds().getCentre()).toFloat());
+    ASSERT_TRUE (shift.hasKeyboardFocus (false));
+    shift.selectAll();
+    type ("2");
+    window->click (main->getLocalPoint (&forward, forward.getLocalBounds().getCentre()).toFloat());
+
+    EXPECT_EQ (document.shiftPpq.load(), 3.0);
+    EXPECT_EQ (shift.getText(), "3.0 beats");
+
+    // A nudge with nothing typed steps what the field holds.
+    window->click (main->getLocalPoint (&forward, forward.getLocalBounds().getCentre()).toFloat());
+    EXPECT_EQ (document.shiftPpq.load(), 4.0);
+}
+}
