@@ -95,6 +95,12 @@ UpperBar::UpperBar (TrevantDocument& doc)
     for (auto& button : nudgeButtons)
         addAndMakeVisible (*button);
 
+    // Tool bar buttons: a click leaves the keys where they are (the roll and its selection).
+    for (auto& button : nudgeButtons)
+        button->setMouseClickGrabsKeyboardFocus (false);
+    newButton.setMouseClickGrabsKeyboardFocus (false);
+    openSaveButton.setMouseClickGrabsKeyboardFocus (false);
+
     // Only the plug-in has the shift in beats, and only the program the finer nudges: the others
     // are not there at all, so that no key or focus reaches them.
     shiftEditor.setVisible (document.hosted);
