@@ -66,6 +66,10 @@ PatternUpperBar::PatternUpperBar (TrevantDocument& doc)
                                                                  &chordButton, &autoScrollToggle })
         addAndMakeVisible (child);
 
+    // Tool bar buttons: a click leaves the keys where they are (the roll and its selection).
+    for (auto* button : std::initializer_list<juce::Button*> { &addButton, &removeButton, &duplicateButton, &separateButton })
+        button->setMouseClickGrabsKeyboardFocus (false);
+
     lengthCombo.setTooltip ("Length of the sequence");
     duplicateButton.setTooltip ("Duplicate selected track");
     separateButton.setTooltip ("Separate selected track by selection");

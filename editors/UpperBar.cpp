@@ -95,6 +95,12 @@ UpperBar::UpperBar (TrevantDocument& doc)
     for (auto& button : nudgeButtons)
         addAndMakeVisible (*button);
 
+    // Tool bar buttons: a click leaves the keys where they are (the roll and its selection).
+    for (auto& button : nudgeButtons)
+        button->setMouseClickGrabsKeyboardFocus (false);
+    newButton.setMouseClickGrabsKeyboardFocus (false);
+    openSaveButton.setMouseClickGrabsKeyboardFocus (false);
+
     // Only the plug-in has the shift in beats, and only the program the finer nudges: the others
     // are not there at all, so that no key or focus reaches them.
     shiftEditor.setVisible (document.hosted);
@@ -281,7 +287,13 @@ void UpperBar::nudge (Nudge which)
     document.pendingJump.exchange (nudgeBeats[which]);
 
     if (which == beatForward || which == beatBackward)
+    {
+        // The button leaves the keys in the field: a shift typed there and not yet entered is
+        // the one the nudge starts from.
+        if (shiftEditor.getText() != shiftEditor.getTextForValue (shiftEditor.getValue()))
+            shiftEditor.commitText();
         shiftEditor.setValue (shiftEditor.getValue() + nudgeBeats[which], true);
+    }
 }
 
 //==============================================================================

@@ -8,6 +8,9 @@ PluginButton::PluginButton (const juce::String& shortName, GenericModulator* m, 
 
     setLookAndFeel (&markerLookAndFeel);
     updateFromModulator();
+    // In the row's header: a click on the light leaves the keys with the roll; one on the body
+    // opens the modifier's window, which takes them.
+    setMouseClickGrabsKeyboardFocus (false);
 
     timeouter.onManipulationStart = [this]
     {

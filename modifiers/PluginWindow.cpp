@@ -13,6 +13,8 @@ PluginWindow::PluginWindow (juce::Component* editor, juce::OwnedArray<juce::Comp
 {
     pinButton.setClickingTogglesState (true);
     pinButton.setWantsKeyboardFocus (true);
+    // The window stays while the keys are inside it: a click on the pin brings them in.
+    pinButton.setMouseClickGrabsKeyboardFocus (true);
     pinButton.setTooltip ("Pin");
     juce::Component::addAndMakeVisible (pinButton);   // in the title bar, not the content
 
@@ -27,10 +29,12 @@ PluginWindow::PluginWindow (juce::Component* editor, juce::OwnedArray<juce::Comp
 
     windowList.add (this);
     juce::Desktop::getInstance().addFocusChangeListener (this);
+    juce::Desktop::getInstance().addGlobalMouseListener (&pressWatch);
 }
 
 PluginWindow::~PluginWindow()
 {
+    juce::Desktop::getInstance().removeGlobalMouseListener (&pressWatch);
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     setLookAndFeel (nullptr);
     clearContentComponent();
@@ -89,6 +93,20 @@ void PluginWindow::hideUnlessFocusedInside (juce::Component* focused)
         return;
 
     if (focused != this && ! isParentOf (focused))
+        setVisible (false);
+}
+
+// A press on a part of the parent that takes no keys on a click (a tool bar's button or list)
+// leaves the focus where it was, inside perhaps: the press itself takes the window away. Presses
+// in other windows (a list opened from inside, a dialog) leave it.
+void PluginWindow::hideUnlessPressedInside (juce::Component* pressed)
+{
+    auto* parent = getParentComponent();
+
+    if (pressed == nullptr || parent == nullptr || isPinned() || ! isVisible())
+        return;
+
+    if (pressed != this && ! isParentOf (pressed) && (pressed == parent || parent->isParentOf (pressed)))
         setVisible (false);
 }
 

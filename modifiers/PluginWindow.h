@@ -10,7 +10,8 @@
 
 // The small title-barred window inside the main window that holds a modifier's editor. It has
 // only a close button and a "Pin" toggle: it hides when the keyboard focus moves to a component
-// outside it unless pinned, and closing hides it and takes the pin off. It is never deleted on
+// outside it, or a press lands outside it in its parent (the tool bars' buttons and lists take
+// no keys), unless pinned; closing hides it and takes the pin off. It is never deleted on
 // close; it joins the window list it is given, whose owner (the track panel) deletes it.
 class PluginWindow : public juce::DocumentWindow,
                      private juce::FocusChangeListener
@@ -38,10 +39,20 @@ public:
     void activeWindowStatusChanged() override;
 
 private:
+    // Presses anywhere, told after the pressed component has had them.
+    struct PressWatch : juce::MouseListener
+    {
+        explicit PressWatch (PluginWindow& w) : window (w) {}
+        void mouseDown (const juce::MouseEvent& e) override { window.hideUnlessPressedInside (e.eventComponent); }
+        PluginWindow& window;
+    };
+
     void globalFocusChanged (juce::Component* focused) override;
     void hideUnlessFocusedInside (juce::Component* focused);
+    void hideUnlessPressedInside (juce::Component* pressed);
 
     SVGButton pinButton;
+    PressWatch pressWatch { *this };
     std::unique_ptr<PluginWindowLaF> windowLookAndFeel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginWindow)

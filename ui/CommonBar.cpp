@@ -67,6 +67,10 @@ CommonBar::CommonBar (CommonBarModel* m, Listener* l, const juce::String& produc
     titleLabel.setJustificationType (juce::Justification::centredRight);
     addAndMakeVisible (titleLabel);
 
+    // Tool bar buttons: a click leaves the keys where they are (the roll and its selection).
+    zoomButton.setMouseClickGrabsKeyboardFocus (false);
+    updateButton.setMouseClickGrabsKeyboardFocus (false);
+
     updateButton.setLookAndFeel (&updateButtonLaF);
     updateButton.setColour (juce::TextButton::buttonColourId, updateColour);
     updateButton.setColour (juce::ComboBox::outlineColourId, transparentColour);

@@ -318,10 +318,11 @@ bool TrevantMainComponent::keyPressed (const juce::KeyPress& key)
     }
 }
 
-// A click on a part that takes no keys (a transport cell, a switch, a bar's background) gives them
-// to the nearest part around it that takes them, at last this component with the window's keys.
-// The framework would give them to the first part of the bar that takes keys instead: a field
-// that then took the typed Space, or a button that Return pressed.
+// A click on a part that takes no keys (a bar's background, a caption) gives them to the nearest
+// part around it that takes them, at last this component with the window's keys. The framework
+// would give them to the first part of the bar that takes keys instead: a field that then took
+// the typed Space, or a button that Return pressed. (The bars' buttons, lists and cells leave the
+// keys where they are.)
 std::unique_ptr<juce::ComponentTraverser> TrevantMainComponent::createKeyboardFocusTraverser()
 {
     struct NoFirstField : juce::KeyboardFocusTraverser

@@ -3,6 +3,8 @@
 MidiOutDeviceComboBox::MidiOutDeviceComboBox (DeviceManager& manager)
     : juce::ComboBox (juce::String()), deviceManager (manager)
 {
+    // A list of the row's header: a click leaves the keys with the roll (see ComboBoxEx).
+    setMouseClickGrabsKeyboardFocus (false);
     deviceManager.addOutputListener (this);
     outputDevicesChanged();
     onChange = [this] { selectionChanged(); };

@@ -7,11 +7,16 @@
 #include <functional>
 #include <vector>
 
-// A combo box reporting the mouse entering and leaving it.
+// A combo box reporting the mouse entering and leaving it. As a tool bar's list, a click (and a
+// pick from the list) leaves the keys where they are: the arrow keys then still reach the part
+// that had them, instead of turning the list. Tab can still bring them here.
 class ComboBoxEx : public juce::ComboBox, public MouseEnterExitCallback
 {
 public:
-    explicit ComboBoxEx (const juce::String& componentName = {}) : juce::ComboBox (componentName) {}
+    explicit ComboBoxEx (const juce::String& componentName = {}) : juce::ComboBox (componentName)
+    {
+        setMouseClickGrabsKeyboardFocus (false);
+    }
 
     void mouseEnter (const juce::MouseEvent& e) override
     {

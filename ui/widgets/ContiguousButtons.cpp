@@ -14,6 +14,7 @@ ConitguousButton::ConitguousButton (bool isToggleMode, int numColumns, int numRo
       cellStates ((size_t) (columns * rows), 0),
       cellEnabled ((size_t) (columns * rows), true)
 {
+    setMouseClickGrabsKeyboardFocus (false);
 }
 
 ConitguousButton::~ConitguousButton() = default;

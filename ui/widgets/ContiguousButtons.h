@@ -9,7 +9,9 @@
 // One component showing a grid of cells as a single block: the block's outer corners are
 // rounded, the joints between cells are square. Each cell has a state (0 off, 1 lit), an enabled
 // flag and a tooltip text; presses, releases, hover and state changes are reported per cell.
-// Subclasses draw a cell in paintCell. Cell (column, row) has the index column + row * columns.
+// It takes no keys, and a click leaves them where they are (a tool bar's cells: the transport,
+// the switches, a row's mute and solo). Subclasses draw a cell in paintCell. Cell (column, row)
+// has the index column + row * columns.
 class ConitguousButton : public juce::Component, public juce::SettableTooltipClient
 {
 public:

@@ -22,6 +22,7 @@ SVGButton::SVGButton (const juce::String& name, const void* pathData, int pathDa
     // Hovering and pressing show the same image; the background marks them.
     setImages (&normal, nullptr, nullptr, nullptr, &toggledOn);
     setEdgeIndent (4);
+    setMouseClickGrabsKeyboardFocus (false);
 }
 
 void SVGButton::mouseEnter (const juce::MouseEvent& e)

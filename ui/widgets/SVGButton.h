@@ -6,7 +6,8 @@
 
 // An icon button drawn from a path in the framework's path stream format
 // (juce::Path::writePathToStream), fitted into the button less a 4-pixel edge indent, with
-// optional background and border colours. Toggled on, the icon is blue.
+// optional background and border colours. Toggled on, the icon is blue. As a tool bar's button,
+// a click leaves the keys where they are (Tab can still bring them here).
 class SVGButton : public juce::DrawableButton, public MouseEnterExitCallback
 {
 public:

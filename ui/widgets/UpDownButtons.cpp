@@ -2,6 +2,9 @@
 
 UpDownButtons::UpDownButtons() : ConitguousButton (false, 1, 2, 5.0f)
 {
+    // Part of a number field, not of a tool bar: a click moves the keys as the framework does (in
+    // a dialog, to the field).
+    setMouseClickGrabsKeyboardFocus (true);
     onClick = [this] (int, int row)
     {
         if (row == 0 && onUp)

@@ -8,6 +8,8 @@
 #include "modifiers/editors/TransformationEditors.h"
 #include "modifiers/editors/cycle/CycleEditor.h"
 #include "modifiers/editors/window/PluginWindowLaF.h"
+#include "editors/PatternUpperBar.h"
+#include "ui/CommonBar.h"
 #include "ui/PatternViewComponent.h"
 #include "ui/DesktopHelpers.h"
 #include "ui/TrevantMainComponent.h"
@@ -393,6 +395,57 @@ TEST_F (ModifierWindowInMain, EditsInsideKeepItOpenAndAClickOutsideStillHidesIt)
         window->click ({ (float) rollArea.getRight() - 20.0f, (float) rollArea.getCentreY() });
         // The window hears of the focus's move in a message.
         EXPECT_TRUE (TestWindow::pumpUntil ([&] { return ! shown->isVisible(); }));
+        document.getActionManager().clear();
+    }
+}
+
+// The tool bars' buttons and lists leave the keys where they are on a click (inside the window,
+// perhaps): a press on one still takes the window away, as a press on the roll does.
+TEST_F (ModifierWindowInMain, APressOnAToolBarsButtonOrListHidesIt)
+{
+    using TimingEditor = LargeFluctuationTiming::LargeFluctuationEditor;
+
+    const auto middle = [] (juce::Component& c) { return c.getLocalBounds().getCentre(); };
+    const auto firstCell = [] (juce::Component& c) { return juce::Point<int> (c.getWidth() / 6, c.getHeight() / 2); };
+    // The arrow: an editable list's text takes a click for typing.
+    const auto arrow = [] (juce::Component& c) { return juce::Point<int> (c.getWidth() - c.getHeight() / 2, c.getHeight() / 2); };
+
+    const struct
+    {
+        const char* name;
+        std::function<juce::Component& (ModifierWindowInMain&)> control;
+        std::function<juce::Point<int> (juce::Component&)> at;
+        bool opensList;
+    } presses[] = {
+        { "the undo arrow", [] (ModifierWindowInMain& t) -> juce::Component& { return t.main->getCommonBar().getUndoButton(); },
+          middle, false },
+        { "the lit select tool", [] (ModifierWindowInMain& t) -> juce::Component& { return t.main->getPatternUpperBar().getToolSwitch(); },
+          firstCell, false },
+        { "the pattern's length list", [] (ModifierWindowInMain& t) -> juce::Component& { return t.main->getPatternUpperBar().getLengthCombo(); },
+          arrow, true },
+        { "the row's steps/beat list", [] (ModifierWindowInMain& t) -> juce::Component& { return t.row().getStepsCombo(); },
+          arrow, true },
+        { "the roll's fold toggle", [] (ModifierWindowInMain& t) -> juce::Component& { return t.row().getPianoRoll().getFoldToggle(); },
+          middle, false },
+    };
+
+    for (const auto& press : presses)
+    {
+        SCOPED_TRACE (press.name);
+        auto [w, editor] = open<TimingEditor>();
+        ASSERT_NE (editor, nullptr);
+        ASSERT_TRUE (w->isVisible());
+
+        auto& control = press.control (*this);
+        window->click (main->getLocalPoint (&control, press.at (control)).toFloat());
+        EXPECT_FALSE (w->isVisible());
+
+        if (press.opensList)
+        {
+            EXPECT_NE (DesktopHelpers::findMenu (TestWindow::patientMs), nullptr);
+            juce::PopupMenu::dismissAllActiveMenus();
+            TestWindow::pumpUntil ([] { return DesktopHelpers::findMenu (0) == nullptr; });
+        }
         document.getActionManager().clear();
     }
 }

@@ -453,3 +453,71 @@ TEST_F (HostedMainWindowFocus, AClickOnAPartThatTakesNoKeysLeavesTheShiftFieldAl
     }
 }
 }
+
+namespace
+{
+// The buttons, lists and cells of the window's bars, its track rows and their rolls; not those of
+// the windows inside it (a modifier's, the chord tools'), nor the scroll bars' arrows.
+void collectBarControls (juce::Component& parent, juce::Array<juce::Component*>& found)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (dynamic_cast<juce::ResizableWindow*> (child) != nullptr || dynamic_cast<juce::ScrollBar*> (child) != nullptr)
+            continue;
+        if (dynamic_cast<juce::Button*> (child) != nullptr || dynamic_cast<juce::ComboBox*> (child) != nullptr
+            || dynamic_cast<ConitguousButton*> (child) != nullptr)
+            found.add (child);
+        collectBarControls (*child, found);
+    }
+}
+
+// As tool bars' controls do, none of them takes the keys from the part that has them on a click
+// (the roll with its selected notes): a click acts, a pick from a list sets the list, and the
+// keys stay. Tab still reaches them.
+void expectNoBarControlTakesTheKeysOnAClick (TrevantMainComponent& main)
+{
+    juce::Array<juce::Component*> controls;
+    collectBarControls (main, controls);
+    EXPECT_GT (controls.size(), 30);
+
+    for (auto* control : controls)
+    {
+        const auto where = main.getLocalArea (control, control->getLocalBounds());
+        EXPECT_FALSE (control->getMouseClickGrabsKeyboardFocus())
+            << "a click on \"" << control->getName() << "\" (" << typeid (*control).name() << ", at " << where.toString()
+            << ") takes the keys";
+    }
+}
+
+TEST_F (MainWindowFocus, NoButtonOrListOfTheBarsTakesTheKeysOnAClick)
+{
+    // The song view's bar too.
+    expectNoBarControlTakesTheKeysOnAClick (*main);
+}
+
+TEST_F (HostedMainWindowFocus, NoButtonOrListOfTheBarsTakesTheKeysOnAClick)
+{
+    expectNoBarControlTakesTheKeysOnAClick (*main);
+}
+
+// In the plug-in the beat nudges step the shift: they start from a shift typed in the field and
+// not yet entered, which keeps the keys.
+TEST_F (HostedMainWindowFocus, ABeatNudgeStartsFromTheShiftTypedInTheField)
+{
+    auto& shift = main->getUpperBar().getShiftEditor();
+    auto& forward = main->getUpperBar().getNudgeButton (UpperBar::beatForward);
+
+    window->click (main->getLocalPoint (&shift, shift.getLocalBounds().getCentre()).toFloat());
+    ASSERT_TRUE (shift.hasKeyboardFocus (false));
+    shift.selectAll();
+    type ("2");
+    window->click (main->getLocalPoint (&forward, forward.getLocalBounds().getCentre()).toFloat());
+
+    EXPECT_EQ (document.shiftPpq.load(), 3.0);
+    EXPECT_EQ (shift.getText(), "3.0 beats");
+
+    // A nudge with nothing typed steps what the field holds.
+    window->click (main->getLocalPoint (&forward, forward.getLocalBounds().getCentre()).toFloat());
+    EXPECT_EQ (document.shiftPpq.load(), 4.0);
+}
+}
