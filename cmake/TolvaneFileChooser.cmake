@@ -111,13 +111,22 @@ static std::vector<DirectoryContentsList::FileInfo> entriesListedIn (const Direc
     return entries;
 }
 
-static int shownRowNamed (const FileListShownEntries& shown, const String& name)
+// The rows of the names, looked up once for all of them: a selection may hold every row.
+static std::unordered_map<String, int> shownRowsNamed (const FileListShownEntries& shown, const StringArray& names)
 {
-    for (size_t i = 0; i < shown.entries.size(); ++i)
-        if (shown.entries[i].filename == name)
-            return (int) i;
+    std::unordered_map<String, int> rows;
 
-    return -1;
+    if (names.isEmpty())
+        return rows;
+
+    for (const auto& name : names)
+        rows.emplace (name, -1);
+
+    for (size_t i = 0; i < shown.entries.size(); ++i)
+        if (auto row = rows.find (shown.entries[i].filename); row != rows.end())
+            row->second = (int) i;
+
+    return rows;
 }
 
 static File shownFileAt (const FileListComponent& list, int row)
@@ -158,10 +167,11 @@ static void showListedEntries (FileListComponent& list)
     SparseSet<int> rows;
     StringArray stillChosen;
     int anchorRow = -1;
+    const auto chosenRows = shownRowsNamed (shown, shown.chosenNames);
 
     for (const auto& name : shown.chosenNames)
     {
-        const auto row = shownRowNamed (shown, name);
+        const auto row = chosenRows.at (name);
 
         if (row >= 0)
         {
