@@ -13,6 +13,9 @@
 # the list below shows, picks and reports the entries as the listing held them at its last
 # update, and moves its selection with the entries it holds, as rows arrive, so the highlight,
 # "file:" and Open stay on what was clicked.
+# A file chosen by name (the browser's setFileName) once its folder is read shows that folder in
+# the list at once, before the listing's news come; JUCE's list then took the news for a change of
+# folder and let the file go. The list now lets its selection go only when its rows change folder.
 # A JUCE without the fault is compiled as it is (cmake/TolvaneJucePatch.cmake).
 include("${CMAKE_CURRENT_LIST_DIR}/TolvaneJucePatch.cmake")
 set(tolvane_filebrowser_dir "${JUCE_MODULES_DIR}/juce_gui_basics/filebrowser")
@@ -141,9 +144,9 @@ static File shownFileAt (const FileListComponent& list, int row)
 
 // Shows what the listing holds now, the selection on the rows of the entries it held. An entry
 // not listed (yet) stays chosen while the folder is still read, and is let go once it is read
-// whole without it; the browser is then told. In another folder the list lets the selection go
-// as it always did (the caller deselects every row).
-static void showListedEntries (FileListComponent& list)
+// whole without it; the browser is then told. True when the rows show another folder than
+// before: the list lets the selection go then, as it always did (the caller deselects every row).
+static bool showListedEntries (FileListComponent& list)
 {
     auto& listing = list.directoryContentsList;
     auto& shown = shownEntriesOf (list);
@@ -158,7 +161,7 @@ static void showListedEntries (FileListComponent& list)
         shown.chosenNames.clear();
         shown.anchorName.clear();
         list.updateContent();
-        return;
+        return true;
     }
 
     const ScopedValueSetter<bool> following (shown.following, true);
@@ -201,6 +204,8 @@ static void showListedEntries (FileListComponent& list)
                                                                                  : String();
         list.sendSelectionChangeMessage();
     }
+
+    return false;
 }
 
 //==============================================================================
@@ -285,10 +290,16 @@ File FileListComponent::getSelectedFile (int index) const
 void FileListComponent::changeListenerCallback (ChangeBroadcaster*)
 {
     updateContent();
+
+    if (lastDirectory != directoryContentsList.getDirectory())
+    {
 ]=] [=[
 void FileListComponent::changeListenerCallback (ChangeBroadcaster*)
 {
-    showListedEntries (*this);
+    // The rows may show the listing's folder already (a file was chosen there by name once it was
+    // read), and their selection is then the folder's own.
+    if (showListedEntries (*this))
+    {
 ]=]
     [=[
 int FileListComponent::getNumRows()

@@ -595,4 +595,32 @@ TEST_F (ImportChooserList, TheListTakesItsNewsAndKeysWhileTheListingSorts)
     ASSERT_TRUE (listShowsWhatIsListed());
     EXPECT_EQ (contents().getNumFiles(), 1000);
 }
+
+// A program may choose a file by its name (the browser's setFileName) once its folder is read,
+// before the list has taken the listing's news: the list shows that folder at once, and its news,
+// when they come, leave the file chosen, highlighted and taken by Open.
+TEST_F (ImportChooserList, AFileChosenByNameBeforeTheListTakesTheListingsNewsStaysChosen)
+{
+    ASSERT_TRUE (openChooser());
+    browser->setRoot (inner);
+
+    // The folder read whole on the listing's thread while no message is handled.
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) TestWindow::patientMs;
+    while (contents().isStillLoading() && juce::Time::getMillisecondCounter() < end)
+        juce::Thread::sleep (1);
+    ASSERT_FALSE (contents().isStillLoading());
+
+    browser->setFileName ("one.mid");
+    ASSERT_EQ (browser->getNumSelectedFiles(), 1);
+    ASSERT_TRUE (listShowsWhatIsListed());
+    EXPECT_EQ (highlighted(), "one.mid");
+    EXPECT_EQ (fileBox(), "one.mid");
+    ASSERT_EQ (browser->getNumSelectedFiles(), 1);
+    EXPECT_EQ (browser->getSelectedFile (0), inner.getChildFile ("one.mid"));
+    ASSERT_TRUE (openButton()->isEnabled());
+
+    clickOpen();
+    ASSERT_NO_FATAL_FAILURE (importWithTheOptions());
+    EXPECT_EQ (numTracks(), 2u) << "the one track of inner/one.mid came in";
+}
 }
