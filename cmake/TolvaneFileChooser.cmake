@@ -12,7 +12,8 @@
 # the thread's additions and the list's update picks an entry that row did not show. The copy of
 # the list below shows, picks and reports the entries as the listing held them at its last
 # update, and moves its selection with the entries it holds, as rows arrive, so the highlight,
-# "file:" and Open stay on what was clicked.
+# "file:" and Open stay on what was clicked. The row the selection goes on from stays where it
+# stood in view: rows arriving above it no longer push it out of sight.
 # A file chosen by name (the browser's setFileName) once its folder is read shows that folder in
 # the list at once, before the listing's news come; JUCE's list then took the news for a change of
 # folder and let the file go. The list now lets its selection go only when its rows change folder.
@@ -144,8 +145,9 @@ static File shownFileAt (const FileListComponent& list, int row)
 
 // Shows what the listing holds now, the selection on the rows of the entries it held. An entry
 // not listed (yet) stays chosen while the folder is still read, and is let go once it is read
-// whole without it; the browser is then told. True when the rows show another folder than
-// before: the list lets the selection go then, as it always did (the caller deselects every row).
+// whole without it; the browser is then told. The row the selection goes on from stays where it
+// stood in view as rows arrive above it. True when the rows show another folder than before: the
+// list lets the selection go then, as it always did (the caller deselects every row).
 static bool showListedEntries (FileListComponent& list)
 {
     auto& listing = list.directoryContentsList;
@@ -163,6 +165,12 @@ static bool showListedEntries (FileListComponent& list)
         list.updateContent();
         return true;
     }
+
+    auto& viewport = *list.getViewport();
+    const auto anchorBefore = list.getLastRowSelected();
+    const auto anchorFromTop = anchorBefore * list.getRowHeight() - viewport.getViewPositionY();
+    const bool anchorInView = list.isRowSelected (anchorBefore) && anchorFromTop > -list.getRowHeight()
+                               && anchorFromTop < viewport.getViewHeight();
 
     const ScopedValueSetter<bool> following (shown.following, true);
     list.updateContent();
@@ -194,7 +202,12 @@ static bool showListedEntries (FileListComponent& list)
     list.setSelectedRows (rows, dontSendNotification);
 
     if (anchorRow >= 0)
+    {
         list.selectRow (anchorRow, true, false);
+
+        if (anchorInView)
+            viewport.setViewPosition (viewport.getViewPositionX(), jmax (0, anchorRow * list.getRowHeight() - anchorFromTop));
+    }
 
     if (stillChosen != shown.chosenNames)
     {

@@ -3,7 +3,8 @@
 // it, and a file chosen in one folder is no longer chosen once another folder is highlighted or
 // entered. Its list is read as it is painted: every text readable, a selection that shows. While
 // a large folder is still being listed, what is highlighted stays what "file:" shows and Open takes,
-// and the list takes its keys while the listing sorts, whose comparisons of names grow as n log n.
+// and stays in view; the list takes its keys while the listing sorts, whose comparisons of names
+// grow as n log n.
 
 #include "../DesktopHelpers.h"
 #include "SmfBuilder.h"
@@ -622,5 +623,66 @@ TEST_F (ImportChooserList, AFileChosenByNameBeforeTheListTakesTheListingsNewsSta
     clickOpen();
     ASSERT_NO_FATAL_FAILURE (importWithTheOptions());
     EXPECT_EQ (numTracks(), 2u) << "the one track of inner/one.mid came in";
+}
+
+// A row clicked, or the last row taken with End, while the folder is still listed stays in view
+// as rows arrive above it.
+TEST_F (ImportChooserList, TheHighlightedRowStaysInViewAsRowsArriveAboveIt)
+{
+    const auto clips = folder.getChildFile ("clips");
+    makeClips (clips, 600);
+
+    const struct
+    {
+        const char* name;
+        bool endKey;
+    } cases[] = { { "the last row in view clicked", false }, { "End pressed", true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (openChooser());
+
+        std::optional<ListingGate> gate;
+        gate.emplace (contents().getTimeSliceThread());
+        ASSERT_TRUE (gate->held());
+        ASSERT_TRUE (clickRow (clips, 2));
+        ASSERT_TRUE (TestWindow::pumpUntil ([&] { return browser->getRoot() == clips && contents().getDirectory() == clips; }));
+        ASSERT_TRUE (listMore (*gate));
+        ASSERT_TRUE (contents().isStillLoading());
+
+        auto& viewport = *list().getViewport();
+        const auto rowsInView = viewport.getViewHeight() / list().getRowHeight();
+        ASSERT_LT (rowsInView, contents().getNumFiles());
+        if (c.endKey)
+            ASSERT_TRUE (TestWindow::keyTo (list(), juce::KeyPress (juce::KeyPress::endKey)));
+        else
+            ASSERT_TRUE (clickRow (contents().getFile (rowsInView - 1)));
+        TestWindow::pump (50);
+
+        const auto chosen = browser->getHighlightedFile();
+        ASSERT_NE (chosen, juce::File());
+        ASSERT_EQ (fileBox(), chosen.getFileName());
+        const auto inView = [&]
+        {
+            const auto area = list().getRowPosition (rowOf (chosen), true);
+            return area.getY() >= viewport.getY() && area.getBottom() <= viewport.getY() + viewport.getViewHeight();
+        };
+        ASSERT_TRUE (inView());
+
+        const auto rowBefore = rowOf (chosen);
+        while (contents().isStillLoading())
+        {
+            ASSERT_TRUE (listMore (*gate));
+            EXPECT_TRUE (inView()) << "row " << rowOf (chosen) << ", view from " << viewport.getViewPositionY();
+        }
+        EXPECT_GT (rowOf (chosen), rowBefore) << "rows came above it";
+        EXPECT_EQ (highlighted(), chosen.getFileName());
+        EXPECT_EQ (fileBox(), chosen.getFileName());
+
+        gate.reset();
+        chooser->exitModalState (0);
+        ASSERT_TRUE (TestWindow::pumpUntil ([this] { return chooser == nullptr; }));
+    }
 }
 }
