@@ -12,7 +12,11 @@
 # the thread's additions and the list's update picks an entry that row did not show. The copy of
 # the list below shows, picks and reports the entries as the listing held them at its last
 # update, and moves its selection with the entries it holds, as rows arrive, so the highlight,
-# "file:" and Open stay on what was clicked.
+# "file:" and Open stay on what was clicked. The row the selection goes on from stays where it
+# stood in view: rows arriving above it no longer push it out of sight.
+# A file chosen by name (the browser's setFileName) once its folder is read shows that folder in
+# the list at once, before the listing's news come; JUCE's list then took the news for a change of
+# folder and let the file go. The list now lets its selection go only when its rows change folder.
 # A JUCE without the fault is compiled as it is (cmake/TolvaneJucePatch.cmake).
 include("${CMAKE_CURRENT_LIST_DIR}/TolvaneJucePatch.cmake")
 set(tolvane_filebrowser_dir "${JUCE_MODULES_DIR}/juce_gui_basics/filebrowser")
@@ -111,13 +115,22 @@ static std::vector<DirectoryContentsList::FileInfo> entriesListedIn (const Direc
     return entries;
 }
 
-static int shownRowNamed (const FileListShownEntries& shown, const String& name)
+// The rows of the names, looked up once for all of them: a selection may hold every row.
+static std::unordered_map<String, int> shownRowsNamed (const FileListShownEntries& shown, const StringArray& names)
 {
-    for (size_t i = 0; i < shown.entries.size(); ++i)
-        if (shown.entries[i].filename == name)
-            return (int) i;
+    std::unordered_map<String, int> rows;
 
-    return -1;
+    if (names.isEmpty())
+        return rows;
+
+    for (const auto& name : names)
+        rows.emplace (name, -1);
+
+    for (size_t i = 0; i < shown.entries.size(); ++i)
+        if (auto row = rows.find (shown.entries[i].filename); row != rows.end())
+            row->second = (int) i;
+
+    return rows;
 }
 
 static File shownFileAt (const FileListComponent& list, int row)
@@ -132,9 +145,10 @@ static File shownFileAt (const FileListComponent& list, int row)
 
 // Shows what the listing holds now, the selection on the rows of the entries it held. An entry
 // not listed (yet) stays chosen while the folder is still read, and is let go once it is read
-// whole without it; the browser is then told. In another folder the list lets the selection go
-// as it always did (the caller deselects every row).
-static void showListedEntries (FileListComponent& list)
+// whole without it; the browser is then told. The row the selection goes on from stays where it
+// stood in view as rows arrive above it. True when the rows show another folder than before: the
+// list lets the selection go then, as it always did (the caller deselects every row).
+static bool showListedEntries (FileListComponent& list)
 {
     auto& listing = list.directoryContentsList;
     auto& shown = shownEntriesOf (list);
@@ -149,8 +163,14 @@ static void showListedEntries (FileListComponent& list)
         shown.chosenNames.clear();
         shown.anchorName.clear();
         list.updateContent();
-        return;
+        return true;
     }
+
+    auto& viewport = *list.getViewport();
+    const auto anchorBefore = list.getLastRowSelected();
+    const auto anchorFromTop = anchorBefore * list.getRowHeight() - viewport.getViewPositionY();
+    const bool anchorInView = list.isRowSelected (anchorBefore) && anchorFromTop > -list.getRowHeight()
+                               && anchorFromTop < viewport.getViewHeight();
 
     const ScopedValueSetter<bool> following (shown.following, true);
     list.updateContent();
@@ -158,10 +178,11 @@ static void showListedEntries (FileListComponent& list)
     SparseSet<int> rows;
     StringArray stillChosen;
     int anchorRow = -1;
+    const auto chosenRows = shownRowsNamed (shown, shown.chosenNames);
 
     for (const auto& name : shown.chosenNames)
     {
-        const auto row = shownRowNamed (shown, name);
+        const auto row = chosenRows.at (name);
 
         if (row >= 0)
         {
@@ -181,7 +202,12 @@ static void showListedEntries (FileListComponent& list)
     list.setSelectedRows (rows, dontSendNotification);
 
     if (anchorRow >= 0)
+    {
         list.selectRow (anchorRow, true, false);
+
+        if (anchorInView)
+            viewport.setViewPosition (viewport.getViewPositionX(), jmax (0, anchorRow * list.getRowHeight() - anchorFromTop));
+    }
 
     if (stillChosen != shown.chosenNames)
     {
@@ -191,6 +217,8 @@ static void showListedEntries (FileListComponent& list)
                                                                                  : String();
         list.sendSelectionChangeMessage();
     }
+
+    return false;
 }
 
 //==============================================================================
@@ -275,10 +303,16 @@ File FileListComponent::getSelectedFile (int index) const
 void FileListComponent::changeListenerCallback (ChangeBroadcaster*)
 {
     updateContent();
+
+    if (lastDirectory != directoryContentsList.getDirectory())
+    {
 ]=] [=[
 void FileListComponent::changeListenerCallback (ChangeBroadcaster*)
 {
-    showListedEntries (*this);
+    // The rows may show the listing's folder already (a file was chosen there by name once it was
+    // read), and their selection is then the folder's own.
+    if (showListedEntries (*this))
+    {
 ]=]
     [=[
 int FileListComponent::getNumRows()

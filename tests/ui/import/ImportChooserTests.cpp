@@ -2,10 +2,13 @@
 // through the window's peer: "file:" shows what Open takes, Open with a folder highlighted enters
 // it, and a file chosen in one folder is no longer chosen once another folder is highlighted or
 // entered. Its list is read as it is painted: every text readable, a selection that shows. While
-// a large folder is still being listed, what is highlighted stays what "file:" shows and Open takes.
+// a large folder is still being listed, what is highlighted stays what "file:" shows and Open takes,
+// and stays in view; the list takes its keys while the listing sorts, whose comparisons of names
+// grow as n log n.
 
 #include "../DesktopHelpers.h"
 #include "SmfBuilder.h"
+#include "support/NameComparisons.h"
 
 #include "core/Globals.h"
 #include "core/TrevantDocument.h"
@@ -17,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -86,14 +90,17 @@ public:
     }
 
     // Waits until the thread is held here, between two turns of the other work it does.
-    bool held() { return parked.wait (TestWindow::patientMs); }
+    bool held (int timeoutMs = TestWindow::patientMs) { return parked.wait (timeoutMs); }
 
     // Lets the thread do one more turn of its other work, and come back to be held.
     bool passOneTurn()
     {
-        go.signal();
+        letOneTurnGo();
         return held();
     }
+
+    // The same without waiting for it to come back.
+    void letOneTurnGo() { go.signal(); }
 
     int useTimeSlice() override
     {
@@ -250,6 +257,11 @@ protected:
 
     size_t numTracks() { return document.getCurrentPattern()->getTracks().size(); }
 
+    // Whether the framework's comparisons of names reach the counter, once a folder of several
+    // entries was listed: the linker sends them there, unless the build optimises across the
+    // framework's objects at link time (Release), which may compile them inline.
+    static bool comparisonsAreCounted() { return NameComparisons::count() > 0; }
+
     juce::DirectoryContentsList& contents() { return browser->getDisplayComponent()->directoryContentsList; }
 
     // The list shows every entry its listing holds: the rows it last took in, all there.
@@ -292,6 +304,23 @@ protected:
             if (list().isRowSelected (i))
                 names.add (contents().getFile (i).getFileName());
         return names.joinIntoString (", ");
+    }
+
+    // A folder of that many one-track MIDI files, "clip 0000.mid" on, made in a shuffled order: a
+    // file system that lists in the order of making (or its reverse) does not list them sorted
+    // either. Their names, sorted.
+    std::vector<juce::String> makeClips (const juce::File& clips, int count)
+    {
+        clips.createDirectory();
+        std::vector<juce::String> names;
+        for (int i = 0; i < count; ++i)
+            names.push_back ("clip " + juce::String (i).paddedLeft ('0', 4) + ".mid");
+        auto made = names;
+        std::shuffle (made.begin(), made.end(), std::mt19937 (1));
+        const auto oneTrack = SmfBuilder::file (1, 96, { { SmfBuilder::on (0, 2, 60, 100), SmfBuilder::off (24, 2, 60) } });
+        for (const auto& name : made)
+            SmfBuilder::write (clips.getChildFile (name), oneTrack);
+        return names;
     }
 
     TrevantDocument document;
@@ -369,18 +398,7 @@ TEST_F (ImportChooserList, AFileChosenInOneFolderIsNotTakenFromAnother)
 TEST_F (ImportChooserList, WhatIsHighlightedWhileAFolderIsListedIsWhatOpenTakes)
 {
     const auto clips = folder.getChildFile ("clips");
-    ASSERT_TRUE (clips.createDirectory());
-
-    // Made in a shuffled order: a file system that lists in the order of making (or its reverse)
-    // does not list them sorted either.
-    std::vector<juce::String> names;
-    for (int i = 0; i < 300; ++i)
-        names.push_back ("clip " + juce::String (i).paddedLeft ('0', 4) + ".mid");
-    auto made = names;
-    std::shuffle (made.begin(), made.end(), std::mt19937 (1));
-    const auto oneTrack = SmfBuilder::file (1, 96, { { SmfBuilder::on (0, 2, 60, 100), SmfBuilder::off (24, 2, 60) } });
-    for (const auto& name : made)
-        SmfBuilder::write (clips.getChildFile (name), oneTrack);
+    const auto names = makeClips (clips, 300);
 
     ASSERT_TRUE (openChooser());
     ASSERT_EQ (numTracks(), 1u);
@@ -498,6 +516,173 @@ TEST_F (ImportChooserList, TheListReadsWellAndShowsItsSelection)
 
         EXPECT_GE (textContrast (picture, nameArea, behind), 4.5) << "the name";
         EXPECT_GE (textContrast (picture, detailsArea, behind), 4.5) << "the size and date";
+    }
+}
+
+// A folder is listed as it is read, in order of name: the comparisons of names that costs grow as
+// n log n with the folder's n files (not as n squared, sorting the whole list after each file).
+// Counted from the folder's entering until it is listed whole.
+TEST_F (ImportChooserList, TheComparisonsOfNamesThatListAFolderGrowAsNLogN)
+{
+    ASSERT_TRUE (openChooser());
+
+    for (const int files : { 500, 4000 })
+    {
+        SCOPED_TRACE (juce::String (files) + " files");
+        const auto clips = folder.getChildFile ("clips " + juce::String (files));
+        makeClips (clips, files);
+        const auto bound = (std::int64_t) (8.0 * files * std::log2 ((double) files));
+
+        const auto before = NameComparisons::count();
+        const auto made = [before] { return NameComparisons::count() - before; };
+        browser->setRoot (clips);
+        ASSERT_TRUE (TestWindow::pumpUntil ([&] { return made() > bound || (contents().getDirectory() == clips
+                                                                            && ! contents().isStillLoading()); }));
+        if (! comparisonsAreCounted())
+            GTEST_SKIP() << "this build compiles the framework's comparisons of names where they cannot be counted";
+        EXPECT_GE (made(), files - 1) << "fewer than sorting takes: not every comparison was counted";
+        EXPECT_LE (made(), bound);
+
+        ASSERT_TRUE (TestWindow::pumpUntil ([&] { return ! contents().isStillLoading(); }));
+        ASSERT_EQ (contents().getNumFiles(), files);
+        for (int i = 1; i < files; ++i)
+            ASSERT_LT (contents().getFile (i - 1).getFileName().compareNatural (contents().getFile (i).getFileName()), 0) << i;
+    }
+}
+
+// The list takes the listing's news and the keys while the listing sorts what it read: its
+// thread, held inside a comparison of names, holds nothing the list waits for.
+TEST_F (ImportChooserList, TheListTakesItsNewsAndKeysWhileTheListingSorts)
+{
+    const auto clips = folder.getChildFile ("clips");
+    makeClips (clips, 1000);
+    ASSERT_TRUE (openChooser());
+
+    std::optional<ListingGate> gate;
+    gate.emplace (contents().getTimeSliceThread());
+    ASSERT_TRUE (gate->held());
+    ASSERT_TRUE (clickRow (clips, 2));
+    ASSERT_TRUE (TestWindow::pumpUntil ([&] { return browser->getRoot() == clips && contents().getDirectory() == clips; }));
+    ASSERT_TRUE (listMore (*gate));
+    ASSERT_TRUE (contents().isStillLoading());
+
+    if (! comparisonsAreCounted())
+        GTEST_SKIP() << "this build compiles the framework's comparisons of names where they cannot be held";
+
+    const auto first = contents().getFile (0);
+    ASSERT_TRUE (clickRow (first));
+    ASSERT_EQ (highlighted(), first.getFileName());
+
+    {
+        // Turns go to the thread's other work too (the rows' icons): they pass until the listing's
+        // turn compares names.
+        NameComparisons::ScopedHold sorting (std::chrono::seconds (10));
+        gate->letOneTurnGo();
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) TestWindow::patientMs;
+        while (! sorting.isHeld() && juce::Time::getMillisecondCounter() < end)
+            if (gate->held (1))
+                gate->letOneTurnGo();
+        ASSERT_TRUE (sorting.isHeld());
+
+        contents().sendSynchronousChangeMessage();
+        ASSERT_TRUE (TestWindow::keyTo (list(), juce::KeyPress (juce::KeyPress::downKey)));
+        EXPECT_FALSE (sorting.deadlinePassed()) << "the list waited for the listing's sort";
+        EXPECT_NE (highlighted(), first.getFileName());
+        EXPECT_EQ (fileBox(), highlighted());
+    }
+
+    gate.reset();
+    ASSERT_TRUE (TestWindow::pumpUntil ([&] { return ! contents().isStillLoading(); }));
+    ASSERT_TRUE (listShowsWhatIsListed());
+    EXPECT_EQ (contents().getNumFiles(), 1000);
+}
+
+// A program may choose a file by its name (the browser's setFileName) once its folder is read,
+// before the list has taken the listing's news: the list shows that folder at once, and its news,
+// when they come, leave the file chosen, highlighted and taken by Open.
+TEST_F (ImportChooserList, AFileChosenByNameBeforeTheListTakesTheListingsNewsStaysChosen)
+{
+    ASSERT_TRUE (openChooser());
+    browser->setRoot (inner);
+
+    // The folder read whole on the listing's thread while no message is handled.
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) TestWindow::patientMs;
+    while (contents().isStillLoading() && juce::Time::getMillisecondCounter() < end)
+        juce::Thread::sleep (1);
+    ASSERT_FALSE (contents().isStillLoading());
+
+    browser->setFileName ("one.mid");
+    ASSERT_EQ (browser->getNumSelectedFiles(), 1);
+    ASSERT_TRUE (listShowsWhatIsListed());
+    EXPECT_EQ (highlighted(), "one.mid");
+    EXPECT_EQ (fileBox(), "one.mid");
+    ASSERT_EQ (browser->getNumSelectedFiles(), 1);
+    EXPECT_EQ (browser->getSelectedFile (0), inner.getChildFile ("one.mid"));
+    ASSERT_TRUE (openButton()->isEnabled());
+
+    clickOpen();
+    ASSERT_NO_FATAL_FAILURE (importWithTheOptions());
+    EXPECT_EQ (numTracks(), 2u) << "the one track of inner/one.mid came in";
+}
+
+// A row clicked, or the last row taken with End, while the folder is still listed stays in view
+// as rows arrive above it.
+TEST_F (ImportChooserList, TheHighlightedRowStaysInViewAsRowsArriveAboveIt)
+{
+    const auto clips = folder.getChildFile ("clips");
+    makeClips (clips, 600);
+
+    const struct
+    {
+        const char* name;
+        bool endKey;
+    } cases[] = { { "the last row in view clicked", false }, { "End pressed", true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (openChooser());
+
+        std::optional<ListingGate> gate;
+        gate.emplace (contents().getTimeSliceThread());
+        ASSERT_TRUE (gate->held());
+        ASSERT_TRUE (clickRow (clips, 2));
+        ASSERT_TRUE (TestWindow::pumpUntil ([&] { return browser->getRoot() == clips && contents().getDirectory() == clips; }));
+        ASSERT_TRUE (listMore (*gate));
+        ASSERT_TRUE (contents().isStillLoading());
+
+        auto& viewport = *list().getViewport();
+        const auto rowsInView = viewport.getViewHeight() / list().getRowHeight();
+        ASSERT_LT (rowsInView, contents().getNumFiles());
+        if (c.endKey)
+            ASSERT_TRUE (TestWindow::keyTo (list(), juce::KeyPress (juce::KeyPress::endKey)));
+        else
+            ASSERT_TRUE (clickRow (contents().getFile (rowsInView - 1)));
+        TestWindow::pump (50);
+
+        const auto chosen = browser->getHighlightedFile();
+        ASSERT_NE (chosen, juce::File());
+        ASSERT_EQ (fileBox(), chosen.getFileName());
+        const auto inView = [&]
+        {
+            const auto area = list().getRowPosition (rowOf (chosen), true);
+            return area.getY() >= viewport.getY() && area.getBottom() <= viewport.getY() + viewport.getViewHeight();
+        };
+        ASSERT_TRUE (inView());
+
+        const auto rowBefore = rowOf (chosen);
+        while (contents().isStillLoading())
+        {
+            ASSERT_TRUE (listMore (*gate));
+            EXPECT_TRUE (inView()) << "row " << rowOf (chosen) << ", view from " << viewport.getViewPositionY();
+        }
+        EXPECT_GT (rowOf (chosen), rowBefore) << "rows came above it";
+        EXPECT_EQ (highlighted(), chosen.getFileName());
+        EXPECT_EQ (fileBox(), chosen.getFileName());
+
+        gate.reset();
+        chooser->exitModalState (0);
+        ASSERT_TRUE (TestWindow::pumpUntil ([this] { return chooser == nullptr; }));
     }
 }
 }
