@@ -297,11 +297,12 @@ TEST_F (HostBlock, AuditionGoesOutInTheOrderAsked)
     track->auditionNotes ({ 60, 64, 67 });
     EXPECT_EQ (runBlock (64), (Events { { { 0x91, 60, 89 }, 0 }, { { 0x91, 64, 89 }, 0 }, { { 0x91, 67, 89 }, 0 } }));
 
+    // Released before the block that strikes them: they end in the block after it.
     track->auditionNotes ({ 64, 67 });
     track->stopAudition();
     EXPECT_EQ (runBlock (64), (Events { { { 0x81, 60, 0 }, 0 }, { { 0x81, 64, 0 }, 0 }, { { 0x81, 67, 0 }, 0 },
-                                        { { 0x91, 64, 89 }, 0 }, { { 0x91, 67, 89 }, 0 },
-                                        { { 0x81, 64, 0 }, 0 }, { { 0x81, 67, 0 }, 0 } }));
+                                        { { 0x91, 64, 89 }, 0 }, { { 0x91, 67, 89 }, 0 } }));
+    EXPECT_EQ (runBlock (64), (Events { { { 0x81, 64, 0 }, 0 }, { { 0x81, 67, 0 }, 0 } }));
     EXPECT_TRUE (runBlock (64).empty());
 }
 
