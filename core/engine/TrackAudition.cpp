@@ -33,10 +33,10 @@ void addNoteOns (juce::MidiBuffer& buffer, const Track::MonitorEntry& entry, int
         buffer.addEvent (juce::MidiMessage ((juce::uint8) (0x90 | channelNibble (channel)), (juce::uint8) (entry.notes[i] & 0x7f), velocity), 0);
 }
 
-void sendSoon (MidiOutputPort& output, const juce::MidiBuffer& buffer)
+void sendSoon (MidiOutputPort& output, const juce::MidiBuffer& buffer, const Track& hand)
 {
     if (! buffer.isEmpty())
-        output.sendBlockOfMessages (buffer, Platform::getMillisecondCounter() + sendDelayMs, 1000.0);
+        output.sendHandBlock (buffer, Platform::getMillisecondCounter() + sendDelayMs, 1000.0, &hand);
 }
 
 // A note by hand as the host's stream has it: its identity, with its channel above it.
@@ -110,7 +110,7 @@ void Track::auditionNotes (const std::vector<int>& notes)
         juce::MidiBuffer buffer;
         addNoteOffs (buffer, sounding, soundingChannel);
         addNoteOns (buffer, next, channel);
-        sendSoon (*output, buffer);
+        sendSoon (*output, buffer, *this);
     }
     else
     {
@@ -120,7 +120,7 @@ void Track::auditionNotes (const std::vector<int>& notes)
         {
             juce::MidiBuffer buffer;
             addNoteOns (buffer, next, channel);
-            sendSoon (*output, buffer);
+            sendSoon (*output, buffer, *this);
         }
     }
 
@@ -154,7 +154,7 @@ void Track::releaseSoundingAudition (const MonitorEntry& sounding)
     {
         juce::MidiBuffer buffer;
         addNoteOffs (buffer, sounding, soundingChannel);
-        sendSoon (*soundingOutput, buffer);
+        sendSoon (*soundingOutput, buffer, *this);
     }
 }
 
