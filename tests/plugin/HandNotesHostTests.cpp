@@ -268,9 +268,11 @@ TEST (HandNotesHost, WhatTheHandSoundsWhileTheSongPlaysKeepsToWhatSounds)
         TestWindow::pump (100);
 
         // The last edit undone: the track is replaced, and what it played is let go.
+        ASSERT_TRUE (stateHasNote (*plugin, 9, 47));
         person.controlKey (true);
         person.typeKey ("z");
         person.controlKey (false);
+        ASSERT_TRUE (TestWindow::pumpUntil ([&] { return ! stateHasNote (*plugin, 9, 47); }, 10000)) << "the undo did not come";
         ASSERT_TRUE (host.waitBlocks (20));
 
         // A click while the host is late with its next block: the press and the release both
