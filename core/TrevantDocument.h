@@ -107,7 +107,7 @@ public:
 
     // One engine block inside a host block (plug-in, audio thread): passes the host's MIDI
     // through to the record-armed tracks of the current pattern, renders and emits over the
-    // samples of this host block, adds the hand audition, and leaves in midi only what the
+    // samples of this host block with the hand audition, and leaves in midi only what the
     // plug-in sends. The first form runs in the transport state read now; the second in the
     // state the caller's transport step decided for this block. Both return the tempo the
     // block rendered at, which is the tempo its time advances by.
@@ -159,9 +159,9 @@ public:
     static void tracksLeft (const std::vector<std::shared_ptr<Track>>& tracks);
     static void patternsLeft (const std::vector<std::shared_ptr<Pattern>>& patterns);
 
-    // Note-offs of these notes go out at the start of the next block, after anything already
-    // sent. Takes modelLock itself.
-    void releaseNotesAtNextBlock (const Track::MonitorEntry& notes, int channel, MidiOutputPort* output);
+    // The note-off goes out at the start of the next block, after anything already sent (ending
+    // nothing when its note no longer sounds). Takes modelLock itself.
+    void releaseAtNextBlock (const ReservedEvent& noteOff);
 
     // Engine anomalies are posted here by the engine thread and written to the log later.
     EngineLogMailbox& getEngineLog() noexcept { return engineLog; }
@@ -481,9 +481,15 @@ private:
     TrackBlockContext makeTrackBlockContext (bool isOn, bool isPlaying, bool isRecording, double blockBpm,
                                              bool hold, const juce::MidiBuffer& input, int numSamples) const;
 
-    // The steps every block shares: render, emit, and note where the block ends.
+    // The steps every block shares: render, emit, and note where the block ends. In the plug-in
+    // the notes by hand go first, on the block's first sample.
     void renderAndEmit (const BlockSnapshot& block, const juce::MidiBuffer& input,
                         EventSink& flushSink, EventSink& emitSink, int numSamples);
+
+    // Plug-in: the notes asked for by hand since the last host block, on its first sample,
+    // through the sink; with strikes false (a bypassed block) only their ends. Called once the
+    // block's events are queued and before any is emitted.
+    void renderHandNotes (EventSink& sink, double blockBpm, bool strikes);
 
     // Acknowledges the hold read at the block's start and counts the block.
     void finishBlock (const BlockSnapshot& block) noexcept;

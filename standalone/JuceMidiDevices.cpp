@@ -40,13 +40,12 @@ std::unique_ptr<MidiOutputPort> JuceMidiDeviceBackend::openOutput (const juce::S
 JuceMidiOutputPort::JuceMidiOutputPort (std::unique_ptr<juce::MidiOutput> openedDevice)
     : device (std::move (openedDevice))
 {
-    // Without its thread a JUCE output silently drops time-stamped blocks.
-    device->startBackgroundThread();
+    startSending();
 }
 
 JuceMidiOutputPort::~JuceMidiOutputPort()
 {
-    device->stopBackgroundThread();
+    stopSending();
 }
 
 void JuceMidiOutputPort::sendMessageNow (const juce::MidiMessage& message)
@@ -54,11 +53,9 @@ void JuceMidiOutputPort::sendMessageNow (const juce::MidiMessage& message)
     device->sendMessageNow (message);
 }
 
-void JuceMidiOutputPort::sendBlockOfMessages (const juce::MidiBuffer& buffer,
-                                              double millisecondCounterToStartAt,
-                                              double samplesPerSecond)
+void JuceMidiOutputPort::sendToDevice (const juce::MidiMessage& message)
 {
-    device->sendBlockOfMessages (buffer, millisecondCounterToStartAt, samplesPerSecond);
+    device->sendMessageNow (message);
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/devices/MidiDeviceBackend.h"
+#include "core/engine/TimedOutputPort.h"
 
 // The system's MIDI devices through JUCE's MidiInput and MidiOutput.
 class JuceMidiDeviceBackend final : public MidiDeviceBackend
@@ -18,8 +19,9 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JuceMidiDeviceBackend)
 };
 
-// A JUCE output with its background thread running, so time-stamped blocks go out on time.
-class JuceMidiOutputPort final : public MidiOutputPort
+// A JUCE output whose time-stamped blocks, the engine's and the hands', go out on time from
+// the port's own sending thread, keeping to what sounds on each key.
+class JuceMidiOutputPort final : public TimedOutputPort
 {
 public:
     explicit JuceMidiOutputPort (std::unique_ptr<juce::MidiOutput> device);
@@ -28,10 +30,10 @@ public:
     juce::String getIdentifier() const override { return device->getIdentifier(); }
     juce::String getName() const override { return device->getName(); }
     void sendMessageNow (const juce::MidiMessage& message) override;
-    void sendBlockOfMessages (const juce::MidiBuffer& buffer, double millisecondCounterToStartAt,
-                              double samplesPerSecond) override;
 
 private:
+    void sendToDevice (const juce::MidiMessage& message) override;
+
     std::unique_ptr<juce::MidiOutput> device;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JuceMidiOutputPort)

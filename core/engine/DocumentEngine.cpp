@@ -73,6 +73,9 @@ void TrevantDocument::renderAndEmit (const BlockSnapshot& block, const juce::Mid
     renderTracks (block.patternMode, block.on, block.playing, block.record, block.bpm, block.songLoop,
                   block.hold, input, block.currentUuid, flushSink, numSamples, block.continuation);
 
+    if (hosted)
+        renderHandNotes (emitSink, block.bpm, true);
+
     emitDueEvents (reservedEvents, sampleRate, numSamples, block.patternMode, block.on, block.playing,
                    block.bpm, block.hold, block.currentUuid, emitSink);
 
@@ -620,12 +623,12 @@ void TrevantDocument::modelLeft (const ModelParts& former)
     patternsLeft (left);
 }
 
-void TrevantDocument::releaseNotesAtNextBlock (const Track::MonitorEntry& notes, int channel, MidiOutputPort* output)
+void TrevantDocument::releaseAtNextBlock (const ReservedEvent& noteOff)
 {
     const juce::ScopedLock lock (modelLock);
 
-    for (int i = 0; i < notes.count && orphanNoteOffs.size() < orphanNoteOffs.capacity(); ++i)
-        orphanNoteOffs.push_back ({ false, channel, notes.notes[i], 0.0f, 0.0, nullptr, output });
+    if (orphanNoteOffs.size() < orphanNoteOffs.capacity())
+        orphanNoteOffs.push_back (noteOff);
 }
 
 void TrevantDocument::purgeEventsOfOutput (const MidiOutputPort* output)

@@ -60,10 +60,6 @@ double TrevantDocument::processHostBlock (juce::AudioBuffer<float>& buffer, juce
     thruCopies.carryOver (numSamples);
     insertionsBefore = reservedEvents.insertions();
 
-    for (auto& pattern : patterns)
-        for (auto& track : pattern->getTracks())
-            track->renderAuditionMidi (output);
-
     // The host receives only what the block made. Copied rather than swapped, so the scratch
     // buffer keeps its reserved room whatever buffers the host passes; the bytes are copied
     // whole, the events being in order already.
@@ -73,6 +69,35 @@ double TrevantDocument::processHostBlock (juce::AudioBuffer<float>& buffer, juce
 
     finishBlock (block);
     return block.bpm;
+}
+
+void TrevantDocument::renderHandNotes (EventSink& sink, double blockBpm, bool strikes)
+{
+    bool asked = false;
+
+    for (auto& pattern : patterns)
+        for (auto& track : pattern->getTracks())
+            asked = asked || track->hasAuditionChanges();
+
+    if (! asked)
+        return;
+
+    // The song's strikes on the block's first sample, a late one included: a strike by hand
+    // there would end one where it begins, or be ended by it.
+    Track::HandBlock hand (reservedEvents, strikes);
+
+    for (auto& event : reservedEvents)
+    {
+        if (sampleOffsetOf (event.time, blockBpm, sampleRate) > 0)
+            break;
+
+        if (event.isNoteOn)
+            hand.markStruck (event.channel, event.note);
+    }
+
+    for (auto& pattern : patterns)
+        for (auto& track : pattern->getTracks())
+            track->renderAuditionMidi (sink, hand);
 }
 
 void TrevantDocument::makeRoomInQueue (void* document) noexcept
@@ -171,6 +196,8 @@ void TrevantDocument::releaseHostNotes (juce::MidiBuffer& midi)
     HostBlockWriter output (midi);
     HostedFlushSink flushSink (output, &soundingNotes);
     flushOrphanNoteOffs (flushSink);
+    // While bypassed nothing is struck, but what sounds by hand still ends when let go.
+    renderHandNotes (flushSink, sanitiseBpm (bpm.load()), false);
 
     // Thru copies that waited: the note-ons never went out, the note-offs still go.
     thruCopies.keepOnlyNoteOffs();

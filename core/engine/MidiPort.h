@@ -20,6 +20,15 @@ public:
     virtual void sendBlockOfMessages (const juce::MidiBuffer& buffer,
                                       double millisecondCounterToStartAt,
                                       double samplesPerSecond) = 0;
+
+    // Sends notes sounded by hand, timed as sendBlockOfMessages; hand tells them from the
+    // engine's and from another hand's. By default they go as any block.
+    virtual void sendHandBlock (const juce::MidiBuffer& buffer, double millisecondCounterToStartAt,
+                                double samplesPerSecond, const void* hand)
+    {
+        juce::ignoreUnused (hand);
+        sendBlockOfMessages (buffer, millisecondCounterToStartAt, samplesPerSecond);
+    }
 };
 
 // An opened MIDI input as the device manager sees it. It delivers to the callback it was

@@ -33,10 +33,23 @@ void addNoteOns (juce::MidiBuffer& buffer, const Track::MonitorEntry& entry, int
         buffer.addEvent (juce::MidiMessage ((juce::uint8) (0x90 | channelNibble (channel)), (juce::uint8) (entry.notes[i] & 0x7f), velocity), 0);
 }
 
-void sendSoon (MidiOutputPort& output, const juce::MidiBuffer& buffer)
+void sendSoon (MidiOutputPort& output, const juce::MidiBuffer& buffer, const Track& hand)
 {
     if (! buffer.isEmpty())
-        output.sendBlockOfMessages (buffer, Platform::getMillisecondCounter() + sendDelayMs, 1000.0);
+        output.sendHandBlock (buffer, Platform::getMillisecondCounter() + sendDelayMs, 1000.0, &hand);
+}
+
+// A note by hand as the host's stream has it: its identity, with its channel above it.
+uint32_t handNoteOf (uint32_t noteId, int channel) noexcept
+{
+    return noteId | ((uint32_t) channelNibble (channel) << ReservedEvent::noteIdBits);
+}
+
+ReservedEvent handNoteEvent (bool on, uint32_t handNote, int note, float velocity, Track* owner) noexcept
+{
+    ReservedEvent event (on, (int) (handNote >> ReservedEvent::noteIdBits) + 1, note, velocity, 0.0, owner);
+    event.noteId = handNote & ((1u << ReservedEvent::noteIdBits) - 1);
+    return event;
 }
 
 bool sameNotes (const Track::MonitorEntry& entry, const std::vector<int>& notes)
@@ -97,7 +110,7 @@ void Track::auditionNotes (const std::vector<int>& notes)
         juce::MidiBuffer buffer;
         addNoteOffs (buffer, sounding, soundingChannel);
         addNoteOns (buffer, next, channel);
-        sendSoon (*output, buffer);
+        sendSoon (*output, buffer, *this);
     }
     else
     {
@@ -107,7 +120,7 @@ void Track::auditionNotes (const std::vector<int>& notes)
         {
             juce::MidiBuffer buffer;
             addNoteOns (buffer, next, channel);
-            sendSoon (*output, buffer);
+            sendSoon (*output, buffer, *this);
         }
     }
 
@@ -141,7 +154,7 @@ void Track::releaseSoundingAudition (const MonitorEntry& sounding)
     {
         juce::MidiBuffer buffer;
         addNoteOffs (buffer, sounding, soundingChannel);
-        sendSoon (*soundingOutput, buffer);
+        sendSoon (*soundingOutput, buffer, *this);
     }
 }
 
@@ -149,25 +162,21 @@ void Track::leaveModel()
 {
     if (isHostedAudition())
     {
-        // The host block drains only the tracks of the model: what this track still has to
-        // release goes out with the document's next block instead, on the channels it sounded
-        // on. Sets struck but never sounded are dropped. The block no longer reaches the track,
-        // or modelLock keeps it out meanwhile.
+        // The host block walks only the tracks of the model: what this track's hand still sounds
+        // is ended with the document's next block instead, each note by its identity, so that a
+        // note a later strike already ended stays ended. What was asked for and never went out
+        // is let go. The block no longer reaches the track, or modelLock keeps it out meanwhile.
         AuditionChange change;
-
-        if (auditionChangeWaits && ! waitingAuditionChange.sound && document != nullptr)
-            document->releaseNotesAtNextBlock (waitingAuditionChange.entry, waitingAuditionChange.channel, nullptr);
-
+        while (auditionChanges.try_dequeue (change)) {}
         auditionChangeWaits = false;
 
-        while (auditionChanges.try_dequeue (change))
-            if (! change.sound && document != nullptr)
-                document->releaseNotesAtNextBlock (change.entry, change.channel, nullptr);
+        for (int note = 0; note < numNotes; ++note)
+        {
+            if (const auto sounding = handNotesSounding[(size_t) note]; sounding != 0)
+                document->releaseAtNextBlock (handNoteEvent (false, sounding, note, 0.0f, nullptr));
+        }
 
-        const auto sounding = readAuditionSlot (soundingAuditionLock, soundingAudition);
-
-        if (sounding.count > 0 && document != nullptr)
-            document->releaseNotesAtNextBlock (sounding, soundingChannel, nullptr);
+        handNotesSounding.fill (0);
     }
     else
     {
@@ -182,34 +191,55 @@ void Track::leaveModel()
     midiOutput.store (nullptr);
 }
 
-void Track::renderAuditionMidi (HostBlockWriter& out)
+bool Track::hasAuditionChanges() const noexcept
+{
+    return auditionChangeWaits || auditionChanges.size_approx() > 0;
+}
+
+void Track::renderAuditionMidi (EventSink& sink, HandBlock& block)
 {
     for (;;)
     {
-        if (! auditionChangeWaits && ! auditionChanges.try_dequeue (waitingAuditionChange))
-            return;
+        if (! auditionChangeWaits)
+        {
+            if (! auditionChanges.try_dequeue (waitingAuditionChange))
+                return;
+
+            auditionChangeWaits = true;
+            auditionNotesDone = 0;
+        }
 
         const auto& change = waitingAuditionChange;
-        auditionChangeWaits = change.entry.count > out.room();
 
-        if (auditionChangeWaits)
-            return;
-
-        const int c = channelNibble (change.channel);
-        const auto velocity = velocityToByte (change.entry.velocity);
-
-        for (int i = 0; i < change.entry.count; ++i)
+        for (; auditionNotesDone < change.entry.count; ++auditionNotesDone)
         {
-            const auto note = (juce::uint8) (change.entry.notes[(size_t) i] & 0x7f);
-            const juce::uint8 bytes[] = { (juce::uint8) ((change.sound ? 0x90 : 0x80) | c), note,
-                                          change.sound ? velocity : (juce::uint8) 0 };
-            out.add (bytes, 3, 0);
-        }
-    }
-}
+            const int note = change.entry.notes[(size_t) auditionNotesDone] & 0x7f;
+            auto& sounding = handNotesSounding[(size_t) note];
 
-void Track::renderAuditionMidi (juce::MidiBuffer& out)
-{
-    HostBlockWriter writer (out);
-    renderAuditionMidi (writer);
+            if (change.sound && block.strikes)
+            {
+                if (block.isStruck (change.channel, note))
+                    return;
+
+                const auto on = handNoteEvent (true, handNoteOf (block.ids.newNoteId(), change.channel), note,
+                                               change.entry.velocity, this);
+                if (! sink.accept (on, 0))
+                    return;
+
+                sounding = handNoteOf (on.noteId, change.channel);
+                block.markStruck (on.channel, note);
+            }
+            else if (! change.sound && sounding != 0)
+            {
+                const auto off = handNoteEvent (false, sounding, note, 0.0f, this);
+
+                if (block.isStruck (off.channel, note) || ! sink.accept (off, 0))
+                    return;
+
+                sounding = 0;
+            }
+        }
+
+        auditionChangeWaits = false;
+    }
 }

@@ -82,7 +82,7 @@ struct TrackBlockContext
 // Threads: everything runs on the message thread except processBlock (engine thread, modelLock
 // held), which reads only the schedule (under scheduleLock), the atomics and the record slots.
 // Recorded notes travel back through a fixed queue and are written on the message thread.
-class HostBlockWriter;
+class EventSink;
 class Track : public WindowListOwner,
               public ModulatorChangeStateListener,
               public juce::AsyncUpdater
@@ -429,11 +429,41 @@ public:
     // plug-in with the document's next block), and it lets go of its output.
     void leaveModel();
 
-    // Plug-in audio thread: adds the audition note-offs and note-ons asked for since the last
-    // block at sample 0, in the order they were asked for, so a note shared by the old and the
-    // new set keeps sounding. A set that does not fit into the host's block waits for the next.
-    void renderAuditionMidi (HostBlockWriter& out);
-    void renderAuditionMidi (juce::MidiBuffer& out);
+    // What the notes by hand of one host block go by: where their identities come from, and
+    // the keys (per channel) struck on the block's first sample, by the song or by hand. A key
+    // struck there is not struck or ended again by hand in that block: a note ended on the sample
+    // it was struck is heard first, as a host orders the two, and then never ends.
+    class HandBlock
+    {
+    public:
+        explicit HandBlock (ReservedEventQueue& noteIds, bool strikesGoOut = true) noexcept
+            : ids (noteIds), strikes (strikesGoOut) {}
+
+        ReservedEventQueue& ids;
+        // False while nothing may be struck (a bypassed block): strikes asked for are let go.
+        const bool strikes;
+
+        bool isStruck (int channel, int note) const noexcept { return struck[keyOf (channel, note)]; }
+        void markStruck (int channel, int note) noexcept { struck.set (keyOf (channel, note)); }
+
+    private:
+        static size_t keyOf (int channel, int note) noexcept
+        {
+            return (size_t) (juce::jlimit (1, 16, channel) - 1) * (size_t) numNotes + (size_t) (note & 0x7f);
+        }
+
+        std::bitset<16 * numNotes> struck;
+    };
+
+    // Plug-in audio thread, modelLock held: the note-offs and note-ons asked for since the last
+    // block, at the block's first sample, in the order they were asked for (a note shared by the
+    // old and the new set is ended and struck again), through the sink that keeps to what sounds
+    // there, each note by hand with an identity of its own. What must not go in this block (see
+    // HandBlock), or does not fit, waits for the next with all that was asked for after it.
+    void renderAuditionMidi (EventSink& sink, HandBlock& block);
+
+    // Plug-in audio thread, modelLock held: whether renderAuditionMidi has anything to write.
+    bool hasAuditionChanges() const noexcept;
 
     // Copies of a spin-locked entry, taken and stored whole under its lock word.
     static MonitorEntry readAuditionSlot (std::atomic<int>& lock, const MonitorEntry& entry) noexcept;
@@ -587,10 +617,14 @@ private:
     // Starts without blocks (the default keeps about 100 KB ready per track); the message
     // thread allocates them on its first audition, the audio thread never does.
     moodycamel::ConcurrentQueue<AuditionChange> auditionChanges { 0 };
-    // A change taken from the queue that did not fit into the host's block (audio thread, or
-    // under modelLock).
+    // A change taken from the queue that waits for a later host block, and how many of its
+    // notes went already (audio thread, or under modelLock).
     AuditionChange waitingAuditionChange;
     bool auditionChangeWaits = false;
+    int auditionNotesDone = 0;
+    // What the hand's notes sound in the host's stream (audio thread, or under modelLock): per
+    // key, the note's identity and its channel (handNoteOf), 0 when none.
+    std::array<uint32_t, numNotes> handNotesSounding {};
 
     bool isHostedAudition() const noexcept;
     void releaseSoundingAudition (const MonitorEntry& sounding);

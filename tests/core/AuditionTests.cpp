@@ -22,6 +22,15 @@ Messages messagesOf (const juce::MidiBuffer& buffer)
     }
     return result;
 }
+
+// What one stopped host block of 512 samples sends.
+juce::MidiBuffer hostMidi (TrevantDocument& document)
+{
+    juce::AudioBuffer<float> audio (0, 512);
+    juce::MidiBuffer midi;
+    document.processHostBlock (audio, midi);
+    return midi;
+}
 }
 
 TEST (Audition, StandaloneSendsStraightToTheTrackOutput)
@@ -73,30 +82,26 @@ TEST (Audition, StandaloneWithoutOutputSendsNothingButTracksTheSet)
 TEST (Audition, HostedChangesReachTheAudioThreadInTheOrderAsked)
 {
     TrevantDocument document (true);
+    document.prepareToPlay (48000.0, 512);
     auto track = document.getCurrentPattern()->getTracks().front();
-    juce::MidiBuffer block;
 
     track->auditionNotes ({ 60, 64 });
-    track->renderAuditionMidi (block);
-    EXPECT_EQ (messagesOf (block), (Messages { { true, 60, 89 }, { true, 64, 89 } }));
+    EXPECT_EQ (messagesOf (hostMidi (document)), (Messages { { true, 60, 89 }, { true, 64, 89 } }));
 
     // A note shared by the old and the new set keeps sounding.
-    block.clear();
     track->auditionNotes ({ 64, 67 });
-    track->renderAuditionMidi (block);
-    EXPECT_EQ (messagesOf (block), (Messages { { false, 60, 0 }, { false, 64, 0 }, { true, 64, 89 }, { true, 67, 89 } }));
+    EXPECT_EQ (messagesOf (hostMidi (document)), (Messages { { false, 60, 0 }, { false, 64, 0 }, { true, 64, 89 }, { true, 67, 89 } }));
 
-    // Sounded and released before the next block: on, then off.
-    block.clear();
+    // Sounded and released before the next block: on, then off in the block after, never on the
+    // sample it was struck (a host that puts a sample's note-offs first would end it before it
+    // sounds, and it would never end).
     track->stopAudition();
     track->auditionNotes ({ 50 });
     track->stopAudition();
-    track->renderAuditionMidi (block);
-    EXPECT_EQ (messagesOf (block), (Messages { { false, 64, 0 }, { false, 67, 0 }, { true, 50, 89 }, { false, 50, 0 } }));
+    EXPECT_EQ (messagesOf (hostMidi (document)), (Messages { { false, 64, 0 }, { false, 67, 0 }, { true, 50, 89 } }));
+    EXPECT_EQ (messagesOf (hostMidi (document)), (Messages { { false, 50, 0 } }));
 
-    block.clear();
-    track->renderAuditionMidi (block);
-    EXPECT_TRUE (block.isEmpty());
+    EXPECT_TRUE (hostMidi (document).isEmpty());
 }
 
 TEST (Audition, SlotsAreCopiedWholeUnderTheirLock)
@@ -277,9 +282,11 @@ TEST (Audition, OutputOrChannelChangingBetweenPressAndReleaseReleasesWhereTheNot
         track->stopAudition();
         EXPECT_EQ (hostBlock (document), (Notes { { false, 60, 3 } }));
 
-        // Struck and moved before any block: sounded and released on the old channel.
+        // Struck and moved before any block: sounded and released on the old channel, the end
+        // in the block after the one it was struck in.
         track->auditionNotes ({ 61 });
         track->setMidiOutChannel (6);
-        EXPECT_EQ (hostBlock (document), (Notes { { true, 61, 4 }, { false, 61, 4 } }));
+        EXPECT_EQ (hostBlock (document), (Notes { { true, 61, 4 } }));
+        EXPECT_EQ (hostBlock (document), (Notes { { false, 61, 4 } }));
     }
 }

@@ -297,11 +297,33 @@ TEST_F (HostBlock, AuditionGoesOutInTheOrderAsked)
     track->auditionNotes ({ 60, 64, 67 });
     EXPECT_EQ (runBlock (64), (Events { { { 0x91, 60, 89 }, 0 }, { { 0x91, 64, 89 }, 0 }, { { 0x91, 67, 89 }, 0 } }));
 
+    // Released before the block that strikes them: they end in the block after it.
     track->auditionNotes ({ 64, 67 });
     track->stopAudition();
     EXPECT_EQ (runBlock (64), (Events { { { 0x81, 60, 0 }, 0 }, { { 0x81, 64, 0 }, 0 }, { { 0x81, 67, 0 }, 0 },
-                                        { { 0x91, 64, 89 }, 0 }, { { 0x91, 67, 89 }, 0 },
-                                        { { 0x81, 64, 0 }, 0 }, { { 0x81, 67, 0 }, 0 } }));
+                                        { { 0x91, 64, 89 }, 0 }, { { 0x91, 67, 89 }, 0 } }));
+    EXPECT_EQ (runBlock (64), (Events { { { 0x81, 64, 0 }, 0 }, { { 0x81, 67, 0 }, 0 } }));
+    EXPECT_TRUE (runBlock (64).empty());
+}
+
+// While the host bypasses the plug-in nothing is struck, but a note sounding by hand still ends
+// when it is let go, and one struck meanwhile never sounds, nor ends.
+TEST_F (HostBlock, ANoteSoundingByHandEndsWhileTheBlocksAreBypassed)
+{
+    track->auditionNotes ({ 60 });
+    EXPECT_EQ (runBlock (64), (Events { { { 0x90, 60, 89 }, 0 } }));
+
+    track->stopAudition();
+    juce::MidiBuffer bypassed;
+    document.releaseHostNotes (bypassed);
+    EXPECT_EQ (eventsOf (bypassed), (Events { { { 0x80, 60, 0 }, 0 } }));
+
+    track->auditionNotes ({ 62 });
+    bypassed.clear();
+    document.releaseHostNotes (bypassed);
+    track->stopAudition();
+    document.releaseHostNotes (bypassed);
+    EXPECT_TRUE (bypassed.isEmpty());
     EXPECT_TRUE (runBlock (64).empty());
 }
 

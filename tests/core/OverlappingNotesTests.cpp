@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 // Two tracks of one output and channel that strike one key while the other's note still sounds:
 // the earlier note ends just before the strike, on its sample, the new note sounds whole, and the
 // earlier note's own end ends nothing, neither where it is due nor when a stop or a purge
@@ -199,6 +201,137 @@ TEST_P (OverlappingNotes, AStopBeforeTheLaterNoteOfAKeyIsStruckEndsTheEarlierOne
 
     EXPECT_EQ (received, (ReceivedList { { 100, true, 60 }, { overlapBlock, false, 60 } }));
 }
+
+// Notes sounded by hand (the editors' auditions) on the song's output and channel keep to the
+// same rule: a strike by hand over the song's sounding note ends it first, a strike of the song
+// over a note sounding by hand ends that first, and the end of a note that was ended so is not
+// sent, however the track lets go of it. A note is never ended on the sample it was struck.
+class HandNotesOverTheSong : public OverlappingNotes
+{
+protected:
+    // What came in on the key from the given sample on.
+    ReceivedList ofKey (int note, int64_t fromSample = 0) const
+    {
+        ReceivedList result;
+        for (auto& r : from (fromSample))
+            if (r.note == note)
+                result.push_back (r);
+        return result;
+    }
+};
+
+TEST_P (HandNotesOverTheSong, AStrikeByHandOverTheSongsNoteEndsItFirstAndTheSongsEndThenEndsNothing)
+{
+    // A's note sounds from 0 to beat 2; the hand strikes its key at 4800 and lets go at 9600.
+    renderTo (4800);
+    a->auditionNotes ({ 60 });
+    renderTo (9600);
+    a->stopAudition();
+    renderTo (2 * 24000 + overlapBlock);
+
+    EXPECT_EQ (ofKey (60), (ReceivedList { { 0, true, 60 }, { 4800, false, 60 }, { 4800, true, 60 }, { 9600, false, 60 },
+                                           { 24000, true, 60 }, { 30000, false, 60 } }));
+}
+
+TEST_P (HandNotesOverTheSong, ASongStrikeOverANoteSoundingByHandEndsItFirstAndTheReleaseEndsNothing)
+{
+    // Only B plays the key, from beat 1; the hand holds it from 19200 to 26400.
+    a->clearSteps (0, -1);
+    renderTo (19200);
+    a->auditionNotes ({ 60 });
+    renderTo (26400);
+    a->stopAudition();
+    renderTo (2 * 24000);
+
+    EXPECT_EQ (ofKey (60), (ReceivedList { { 19200, true, 60 }, { 24000, false, 60 }, { 24000, true, 60 }, { 30000, false, 60 } }));
+}
+
+TEST_P (HandNotesOverTheSong, ANoteIsNeverEndedOrStruckOverOnTheSampleItWasStruck)
+{
+    // A press and its release before the next block: the end goes with the block after.
+    renderTo (4800);
+    a->auditionNotes ({ 62 });
+    a->stopAudition();
+    renderTo (4800 + 3 * overlapBlock);
+    EXPECT_EQ (ofKey (62), (ReceivedList { { 4800, true, 62 }, { 4800 + overlapBlock, false, 62 } }));
+
+    // Two tracks strike one key by hand before a block: the second strike comes a block later.
+    a->auditionNotes ({ 64 });
+    b->auditionNotes ({ 64 });
+    renderTo (9600 + overlapBlock);
+    a->stopAudition();
+    b->stopAudition();
+    renderTo (9600 + 3 * overlapBlock);
+    EXPECT_EQ (ofKey (64), (ReceivedList { { 6240, true, 64 }, { 6720, false, 64 }, { 6720, true, 64 }, { 10080, false, 64 } }));
+
+    // The song strikes its key on a block's first sample (B at beat 1): a strike by hand asked
+    // for just before goes with the next block, over B's note.
+    SetUp();
+    a->clearSteps (0, -1);
+    renderTo (24000);
+    a->auditionNotes ({ 60 });
+    renderTo (26400);
+    a->stopAudition();
+    renderTo (2 * 24000);
+    EXPECT_EQ (ofKey (60), (ReceivedList { { 24000, true, 60 }, { 24000 + overlapBlock, false, 60 },
+                                           { 24000 + overlapBlock, true, 60 }, { 26400, false, 60 } }));
+}
+
+// However a track lets go of what its hand sounds (removed, as an undo replaces it), only a note
+// that still sounds is ended: not one its hand struck that never went out, not one a song strike
+// already ended, and not the song's note its hand struck over.
+TEST_P (HandNotesOverTheSong, ATrackLettingGoEndsOnlyWhatStillSounds)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> play;
+        ReceivedList expected;
+    };
+
+    const Case cases[] = {
+        { "the song's note struck over by hand, the hand let go", [this]
+          {
+              renderTo (4800);
+              a->auditionNotes ({ 60 });
+              renderTo (9600);
+              a->stopAudition();
+              renderTo (14400);
+          },
+          { { 0, true, 60 }, { 4800, false, 60 }, { 4800, true, 60 }, { 9600, false, 60 } } },
+        { "a strike by hand that never went out", [this]
+          {
+              renderTo (14400);
+              a->auditionNotes ({ 60 });
+          },
+          { { 0, true, 60 }, { 14400, false, 60 } } },
+        { "a note by hand that a song strike ended", [this]
+          {
+              a->clearSteps (0, -1);
+              b->setNote (4, 60, noteData (0.5f, 1920), false);
+              renderTo (19200);
+              a->auditionNotes ({ 60 });
+              renderTo (26400);
+          },
+          { { 19200, true, 60 }, { 24000, false, 60 }, { 24000, true, 60 } } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SetUp();
+        b->clearSteps (0, -1);
+        c.play();
+        const auto leftAt = rendered;
+        pattern->removeTrack (a->getUuid());
+        renderTo (leftAt + 2 * overlapBlock);
+
+        EXPECT_EQ (ofKey (60), c.expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (PlugIn, HandNotesOverTheSong, ::testing::Values (true),
+                          [] (const ::testing::TestParamInfo<bool>& info) { return info.param ? "PlugIn" : "Standalone"; });
 
 INSTANTIATE_TEST_SUITE_P (StandaloneAndPlugIn, OverlappingNotes, ::testing::Values (false, true),
                           [] (const ::testing::TestParamInfo<bool>& info) { return info.param ? "PlugIn" : "Standalone"; });

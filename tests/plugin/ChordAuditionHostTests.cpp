@@ -12,6 +12,8 @@
 #include "ui/widgets/ContiguousButtons.h"
 #include "ui/widgets/TextButtons.h"
 
+#include <set>
+
 namespace
 {
 struct HostedChordPanel : ::testing::Test
@@ -33,12 +35,16 @@ struct HostedChordPanel : ::testing::Test
     {
         for (int i = 0; i < n; ++i)
             for (auto& e : run.block (128))
+            {
                 balance.add (e.bytes);
+                heard.push_back (e);
+            }
     }
 
     ProcessorHarness run;
     ChordInputView panel { run.document() };
     NoteBalance balance;
+    std::vector<TimedEvent> heard;
 };
 
 TEST_F (HostedChordPanel, EveryHeldButtonIsReleasedInTheHostBlock)
@@ -60,6 +66,59 @@ TEST_F (HostedChordPanel, EveryHeldButtonIsReleasedInTheHostBlock)
     }
 
     EXPECT_GE (balance.noteOns, 15);
+}
+
+// The chord's keys held by the song, each sounding all the time: what a held button sounds ends
+// the song's notes of its keys first, the song's next strikes end the button's notes, and no
+// end goes for a key that no longer sounds.
+TEST_F (HostedChordPanel, WhatAHeldButtonSoundsWhileTheSongPlaysKeepsToWhatSounds)
+{
+    TestWindow window (panel);
+    const auto listen = centreOf (panel.getListenButton());
+
+    // Which keys the button sounds.
+    window.press (listen);
+    blocks();
+    window.release (listen);
+    blocks();
+    ASSERT_TRUE (balance.isSilent());
+
+    std::set<int> keys;
+    for (auto& e : heard)
+        if ((e.bytes[0] & 0xf0) == 0x90)
+            keys.insert (e.bytes[1]);
+    ASSERT_FALSE (keys.empty());
+
+    // A one-beat pattern holds each of them from its start, longer than the pattern.
+    run.document().getCurrentPattern()->setNumBeats (1);
+    NoteData held;
+    held.velocity = 0.8f;
+    held.durationTick = 1000;
+    for (int key : keys)
+        run.firstTrack()->setNote (0, key, held, true);
+
+    run.host.playing = true;
+    heard.clear();
+    blocks (40);
+
+    // Pressed while the song's notes sound, held over the pattern's next start.
+    window.press (listen);
+    blocks (250);
+    window.release (listen);
+    blocks (40);
+    run.host.playing = false;
+    blocks (4);
+
+    juce::StringArray problems;
+    for (auto& note : pairNoteEvents (heard, problems))
+        if (note.off == note.on)
+            problems.add ("note " + juce::String (note.note) + " ended on the sample it was struck");
+    EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("\n", 0, 20);
+
+    for (int key : keys)
+        EXPECT_TRUE (std::any_of (heard.begin(), heard.end(), [key] (const TimedEvent& e)
+                                  { return e.bytes == std::vector<int> { 0x90, key, 89 }; }))
+            << "key " << key << " was not sounded by the button";
 }
 
 TEST_F (HostedChordPanel, AReleaseAfterTheSelectionChangedStopsTheTrackThatSounded)

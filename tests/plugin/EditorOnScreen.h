@@ -16,8 +16,20 @@ class EditorTwin
 {
 public:
     explicit EditorTwin (juce::AudioProcessorEditor& hostEditor, int top = 0)
+        : EditorTwin (hostEditor, {}, top)
+    {
+    }
+
+    // The same for an editor showing the song of a state chunk the plug-in was given.
+    EditorTwin (juce::AudioProcessorEditor& hostEditor, const juce::MemoryBlock& stateChunk, int top = 0)
         : editor (hostEditor), mainTop (top)
     {
+        if (! stateChunk.isEmpty())
+        {
+            juce::MemoryInputStream in (stateChunk, false);
+            twin.readPluginState (in);
+        }
+
         main.setSize (editor.getWidth(), editor.getHeight() - mainTop);
         main.handleUpdateNowIfNeeded();
         main.getPatternView().handleUpdateNowIfNeeded();

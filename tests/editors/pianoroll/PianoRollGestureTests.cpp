@@ -288,12 +288,23 @@ TEST (PianoRollGestures, UndoKeyMidGestureReleasesBeforeTheTrackIsReplaced)
         ASSERT_EQ (first->getSoundingAudition().count, 1);
         ASSERT_TRUE (roll->hasKeyboardFocus (false));
 
+        // The plug-in's host blocks; the standalone program has none.
         juce::MidiBuffer host;
-        first->renderAuditionMidi (host);    // a host block while the note sounds
+        const auto hostBlock = [&]
+        {
+            if (! hosted)
+                return;
+
+            juce::AudioBuffer<float> audio (2, 512);
+            juce::MidiBuffer block;
+            document.processHostBlock (audio, block);
+            host.addEvents (block, 0, -1, 0);
+        };
+        hostBlock();    // a host block while the note sounds
 
         window.key (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
         EXPECT_EQ (first->getSoundingAudition().count, 0);
-        first->renderAuditionMidi (host);    // the next host block, the track still in the song
+        hostBlock();    // the next host block, the track still in the song
 
         if (document.getActionManager().getCursor() == 1)
             document.getActionManager().undo();
@@ -308,11 +319,7 @@ TEST (PianoRollGestures, UndoKeyMidGestureReleasesBeforeTheTrackIsReplaced)
         if (hosted)
         {
             // What a track leaving the song still had to release goes out with the next host block.
-            replacement->renderAuditionMidi (host);
-            juce::AudioBuffer<float> audio (2, 512);
-            juce::MidiBuffer block;
-            document.processHostBlock (audio, block);
-            host.addEvents (block, 0, -1, 0);
+            hostBlock();
             for (const auto metadata : host)
                 heard.push_back (metadata.getMessage());
             EXPECT_FALSE (heard.empty());

@@ -134,10 +134,18 @@ public:
         if (! document.hosted)
             return balanceOf (messagesOf (output));
 
-        juce::MidiBuffer buffer;
-        track->renderAuditionMidi (buffer);
-        for (const auto metadata : buffer)
-            hostMessages.push_back (metadata.getMessage());
+        // Host blocks until one sends nothing: a note is not ended in the block that struck it,
+        // so what was asked for in a burst goes over several blocks.
+        for (int block = 0; block < 1000; ++block)
+        {
+            juce::AudioBuffer<float> audio (0, 512);
+            juce::MidiBuffer buffer;
+            document.processHostBlock (audio, buffer);
+            for (const auto metadata : buffer)
+                hostMessages.push_back (metadata.getMessage());
+            if (buffer.isEmpty())
+                break;
+        }
         return balanceOf (hostMessages);
     }
 
