@@ -1,10 +1,14 @@
 #include "support/NotUtf8.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <cwchar>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -203,5 +207,303 @@ TEST (JuceText, NamesThatAreNoUtf8StayInTheirBlockAndKeepTheirBytesAndUtf8ReadsA
         EXPECT_EQ (bytesOfString (file.getFullPathName()), path);
         EXPECT_EQ (bytesOfString (file.getFileName()), bytes);
         EXPECT_TRUE (file.isAChildOf (juce::File ("/tmp")));
+    }
+}
+
+namespace
+{
+// Pairs of names that differ only in bytes that are no UTF-8, or where one holds such a byte and
+// the other the character it once read as (U+001A) or the same letter in UTF-8.
+struct NamePair
+{
+    const char* what;
+    std::string a, b;
+};
+
+const NamePair namePairs[] = {
+    { "Latin-1 u and a with diaeresis", "M\xfcsik", "M\xe4sik" },
+    { "Latin-1 a with grave and A with grave", "\xe0 la recherche", "\xc0 la recherche" },
+    { "a continuation byte alone", "x.\xaf", "x.\xbf" },
+    { "the last bytes", "\xfe", "\xff" },
+    { "a sequence cut short", "ab\xc3", "ab\xc4" },
+    { "a surrogate's code point", "\xed\xa0\x80", "\xed\xa0\x81" },
+    { "an overlong form", "\xc0\xaf", "\xc1\xaf" },
+    { "two bytes and one", "\x80\x80", "\x80" },
+    { "Latin-1 and UTF-8", "M\xfcsik", "M\xc3\xbcsik" },
+    { "a byte and ASCII's substitute character", "M\xfcsik", "M\x1asik" },
+    { "a byte and U+FFFD", "M\xfcsik", "M\xef\xbf\xbdsik" },
+};
+
+// The bytes with ASCII's letters in upper case: what an upper-case form of a name of ASCII and
+// bytes that are no UTF-8 holds.
+std::string asciiUpperCase (std::string bytes)
+{
+    for (auto& c : bytes)
+        if (c >= 'a' && c <= 'z')
+            c = (char) (c - 'a' + 'A');
+    return bytes;
+}
+
+// The string made again a character at a time, as XML, a text field or a substring makes it.
+juce::String characterByCharacter (const juce::String& text)
+{
+    juce::String made;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        made += juce::String::charToString (p.getAndAdvance());
+    return made;
+}
+
+// Names of every family, and every byte that is no UTF-8 alone among letters.
+std::vector<NotUtf8::Sequence> bytesToKeep()
+{
+    auto names = namesToTry();
+
+    for (int byte = 0x80; byte <= 0xff; ++byte)
+        names.push_back ({ "a byte alone", std::string ("a") + (char) byte + "b" });
+
+    return names;
+}
+}
+
+// Names that differ only in bytes that are no UTF-8 are different names: as strings (compared,
+// ignoring case too, hashed, looked up), as files, and in the folder that holds both.
+TEST (JuceText, NamesThatDifferOnlyInBytesThatAreNoUtf8StayDifferent)
+{
+    const auto root = juce::File (stringOfBytes (juceTextTempRoot()));
+    ASSERT_TRUE (root.createDirectory());
+
+    for (const auto& pair : namePairs)
+    {
+        SCOPED_TRACE (pair.what);
+        const auto a = stringOfBytes (pair.a), b = stringOfBytes (pair.b);
+
+        EXPECT_FALSE (a == b);
+        EXPECT_TRUE (a != b);
+        EXPECT_FALSE (a == juce::StringRef (pair.b.c_str()));
+        EXPECT_NE (a.compare (b), 0);
+        EXPECT_EQ (a.compare (b), -b.compare (a));
+        EXPECT_FALSE (a.equalsIgnoreCase (b));
+        EXPECT_NE (a.compareNatural (b), 0);
+        EXPECT_NE (a.hashCode64(), b.hashCode64());
+        EXPECT_NE (a.hash(), b.hash());
+        EXPECT_FALSE (juce::var (a) == juce::var (b));
+
+        juce::StringArray names { a };
+        EXPECT_FALSE (names.contains (b));
+        EXPECT_FALSE (names.contains (b, true));
+        names.add (b);
+        names.removeDuplicates (false);
+        EXPECT_EQ (names.size(), 2);
+        names.removeDuplicates (true);
+        EXPECT_EQ (names.size(), 2);
+
+        juce::HashMap<juce::String, int> byName;
+        byName.set (a, 1);
+        byName.set (b, 2);
+        EXPECT_EQ (byName.size(), 2);
+        EXPECT_EQ (byName[a], 1);
+
+        // Two files, each found by its own name and holding its own text.
+        const auto fileA = root.getChildFile (a), fileB = root.getChildFile (b);
+        EXPECT_NE (fileA, fileB);
+        EXPECT_NE (fileA.hashCode64(), fileB.hashCode64());
+        ASSERT_TRUE (fileA.replaceWithText ("a"));
+        ASSERT_TRUE (fileB.replaceWithText ("b"));
+        EXPECT_EQ (fileA.loadFileAsString(), "a");
+        EXPECT_EQ (fileB.loadFileAsString(), "b");
+
+        auto listed = root.findChildFiles (juce::File::findFiles, false);
+        ASSERT_EQ (listed.size(), 2);
+        EXPECT_TRUE (listed.contains (fileA));
+        EXPECT_TRUE (listed.contains (fileB));
+        EXPECT_NE (listed[0], listed[1]);
+
+        ASSERT_TRUE (fileA.deleteFile());
+        EXPECT_TRUE (fileB.existsAsFile());
+        ASSERT_TRUE (fileB.deleteFile());
+    }
+
+    EXPECT_TRUE (root.deleteRecursively());
+}
+
+// A name that is no UTF-8 keeps its bytes through every other form of its text and back: UTF-32,
+// UTF-16, a wide string, upper and lower case, a character at a time, an XML attribute or text
+// written and read by JUCE's reader and writer, and a text field that shows it and is typed into.
+TEST (JuceText, ANameThatIsNoUtf8KeepsItsBytesThroughEveryFormOfItsText)
+{
+    for (const auto& name : bytesToKeep())
+    {
+        SCOPED_TRACE (name.family + (" " + juce::String::toHexString (name.bytes.data(), (int) name.bytes.size()).toStdString()));
+        const auto text = stringOfBytes (name.bytes);
+        const auto length = text.length();
+
+        EXPECT_EQ (bytesOfString (juce::String (text.toUTF32())), name.bytes);
+        EXPECT_EQ (bytesOfString (juce::String (text.toUTF16())), name.bytes);
+        EXPECT_EQ (bytesOfString (juce::String (text.toWideCharPointer())), name.bytes);
+        EXPECT_EQ ((int) text.toUTF16().length(), length);
+        EXPECT_EQ (bytesOfString (text.toUpperCase()), asciiUpperCase (name.bytes));
+        EXPECT_EQ (bytesOfString (text.toUpperCase().toLowerCase()), bytesOfString (text.toLowerCase()));
+        EXPECT_EQ (bytesOfString (characterByCharacter (text)), name.bytes);
+        EXPECT_EQ (bytesOfString (juce::String (text.getCharPointer(), (size_t) length)), name.bytes);
+        EXPECT_EQ (bytesOfString (text.substring (1) + text.substring (0, 1)).size(), name.bytes.size());
+        EXPECT_EQ (bytesOfString (text.substring (0, 1) + text.substring (1)), name.bytes);
+
+        // As the framework writes and reads XML, in an attribute and as text.
+        juce::XmlElement element ("Song");
+        element.setAttribute ("name", text);
+        element.addTextElement (text);
+        const auto xml = element.toString();
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (xml.toRawUTF8(), (int) xml.getNumBytesAsUTF8()));
+        const auto parsed = juce::parseXML (xml);
+        ASSERT_NE (parsed, nullptr);
+        EXPECT_EQ (bytesOfString (parsed->getStringAttribute ("name")), name.bytes);
+        EXPECT_EQ (bytesOfString (parsed->getAllSubText()), name.bytes);
+
+        // A text field that shows it, with a letter typed after it and one before, and the last
+        // character deleted.
+        juce::TextEditor field;
+        field.setText (text, false);
+        EXPECT_EQ (bytesOfString (field.getText()), name.bytes);
+        field.moveCaretToEnd();
+        field.insertTextAtCaret ("x");
+        field.moveCaretToTop (false);
+        field.insertTextAtCaret ("y");
+        EXPECT_EQ (bytesOfString (field.getText()), "y" + name.bytes + "x");
+        field.moveCaretToEnd();
+        field.deleteBackwards (false);
+        field.deleteBackwards (false);
+        EXPECT_EQ (bytesOfString (field.getText()), "y" + bytesOfString (text.dropLastCharacters (1)));
+        EXPECT_EQ (field.getTotalNumChars(), length);
+    }
+}
+
+namespace
+{
+// Where each character of the text starts, and its end, found by steps forwards.
+std::vector<const char*> stepsForwards (juce::CharPointer_UTF8 text)
+{
+    std::vector<const char*> starts { text.getAddress() };
+
+    while (! text.isEmpty())
+    {
+        ++text;
+        starts.push_back (text.getAddress());
+    }
+
+    return starts;
+}
+
+// The same by steps back from the end, as JUCE's searches from the end and trims take them.
+std::vector<const char*> stepsBack (juce::CharPointer_UTF8 start)
+{
+    auto p = start.findTerminatingNull();
+    std::vector<const char*> starts { p.getAddress() };
+
+    while (p > start)
+    {
+        --p;
+        starts.insert (starts.begin(), p.getAddress());
+    }
+
+    return starts;
+}
+
+// Every reading of the text takes the same characters: steps forwards and back land on the same
+// bytes, and each character, read either way and written again, is its own bytes.
+void expectOneReading (juce::CharPointer_UTF8 text, const std::string& bytes)
+{
+    const auto forwards = stepsForwards (text);
+    EXPECT_EQ (stepsBack (text), forwards);
+    EXPECT_EQ (text.length() + 1, forwards.size());
+    ASSERT_EQ (forwards.back(), text.getAddress() + bytes.size());
+
+    std::string written;
+    for (size_t i = 0; i + 1 < forwards.size(); ++i)
+    {
+        auto p = juce::CharPointer_UTF8 (forwards[i]);
+        const auto c = *p;
+        EXPECT_EQ (p.getAndAdvance(), c);
+        EXPECT_EQ (p.getAddress(), forwards[i + 1]);
+        EXPECT_EQ (juce::CharPointer_UTF8::getBytesRequiredFor (c), (size_t) (forwards[i + 1] - forwards[i]));
+
+        char encoded[8] = {};
+        juce::CharPointer_UTF8 out (encoded);
+        out.write (c);
+        written.append (encoded, (size_t) (out.getAddress() - encoded));
+    }
+    EXPECT_EQ (written, bytes);
+}
+
+// Every string of up to four bytes of those that tell UTF-8 apart (ASCII, the edges of the
+// continuation bytes' ranges, every kind of lead byte and those no UTF-8 has), and random ones
+// of every byte up to twelve long.
+std::vector<std::string> shortByteStrings()
+{
+    const unsigned char alphabet[] = { 'a', 0x80, 0x8f, 0x90, 0x9f, 0xa0, 0xbf, 0xc0, 0xc2, 0xdf,
+                                       0xe0, 0xe1, 0xed, 0xf0, 0xf1, 0xf4, 0xf5, 0xff };
+    std::vector<std::string> all { "" };
+    size_t from = 0;
+
+    for (int length = 1; length <= 4; ++length)
+    {
+        const auto to = all.size();
+        for (auto i = from; i < to; ++i)
+            for (auto byte : alphabet)
+                all.push_back (all[i] + (char) byte);
+        from = to;
+    }
+
+    std::mt19937 random (58);
+    std::uniform_int_distribution<int> lengths (5, 12), bytes (1, 255);
+    for (int i = 0; i < 20000; ++i)
+    {
+        std::string text ((size_t) lengths (random), 'a');
+        for (auto& c : text)
+            c = (char) bytes (random);
+        all.push_back (text);
+    }
+
+    return all;
+}
+}
+
+// A step back from any character lands where the step forwards to it came from, and reads only
+// its text's block: in a string's block, whatever the bytes, and in a block of the text alone
+// wherever the text's first byte is no continuation byte (text that begins with one cannot tell
+// where its first characters begin without the byte before it: "\xf1\x80\x80\x80" is one
+// character). The address checker watches every read. Every character read is its own bytes.
+TEST (JuceText, StepsBackLandWhereStepsForwardsCameFromAndReadOnlyTheTextsBlock)
+{
+    for (const auto& bytes : shortByteStrings())
+    {
+        SCOPED_TRACE (juce::String::toHexString (bytes.data(), (int) bytes.size()));
+
+        // In a string's block.
+        const auto text = stringOfBytes (bytes);
+        ASSERT_EQ (bytesOfString (text), bytes);
+        expectOneReading (text.getCharPointer(), bytes);
+
+        // In a block of its own, exactly as long as the text with its terminating null.
+        if (bytes.empty() || (((unsigned char) bytes[0]) & 0xc0) != 0x80)
+        {
+            const auto block = std::make_unique<char[]> (bytes.size() + 1);
+            std::memcpy (block.get(), bytes.c_str(), bytes.size() + 1);
+            expectOneReading (juce::CharPointer_UTF8 (block.get()), bytes);
+        }
+
+        // Its UTF-16 form, read forwards and back, has its characters.
+        const auto utf16 = text.toUTF16();
+        std::vector<juce::juce_wchar> forwards, back;
+        for (auto p = utf16; ! p.isEmpty(); ++p)
+            forwards.push_back (*p);
+        std::vector<juce::int16> units (1, 0);   // the zero that stands before a string's text
+        for (auto p = utf16.getAddress(); *p != 0; ++p)
+            units.push_back (*p);
+        units.push_back (0);
+        const juce::CharPointer_UTF16 start (units.data() + 1);
+        for (auto p = juce::CharPointer_UTF16 (units.data() + units.size() - 1); p > start;)
+            back.insert (back.begin(), *--p);
+        EXPECT_EQ (back, forwards);
+        EXPECT_EQ (forwards.size(), (size_t) text.length());
     }
 }
