@@ -61,8 +61,8 @@ std::vector<FolderEntry> listFolder (const juce::File& folder, EntryKind kind)
         if (! wanted)
             continue;
 
-        // A name that is no UTF-8 is left out: no juce::File names the entry (its mended text
-        // would name another entry or none), so it could be neither read nor renamed nor deleted.
+        // A name that is no UTF-8 is left out, as the program leaves such names out wherever it
+        // lists files: it could be neither shown nor typed as it is.
         if (const auto text = XmlReader::wellFormedText (name, std::strlen (name)))
             entries.push_back ({ folder.getChildFile (*text), modificationMs (info) });
     }
