@@ -76,11 +76,15 @@ endif()
 # every start.
 #
 # The header is compiled from a copy (tolvane_use_juce_header_copy) in which every reading takes a
-# character as the same bytes: a well-formed UTF-8 sequence, or else one byte alone. A byte that
-# is no UTF-8 (a continuation byte alone; a lead byte of a sequence cut short, of an overlong form,
-# of a surrogate's code point or of one past U+10FFFF; the bytes F5 to FF) reads as a character of
-# its own, U+DC80 to U+DCFF: the low surrogate of that byte's value, which no well-formed UTF-8
-# reads as. Written as UTF-8, such a character is that byte again (and takes that one byte).
+# character as the same bytes: a well-formed UTF-8 sequence that no continuation byte follows, or
+# else one byte alone. A byte that is no UTF-8 (a continuation byte alone; a lead byte of a
+# sequence cut short, of an overlong form, of a surrogate's code point or of one past U+10FFFF, or
+# with more continuation bytes after it than it announces; the bytes F5 to FF) reads as a
+# character of its own, U+DC80 to U+DCFF: the low surrogate of that byte's value, which no
+# well-formed UTF-8 reads as. Written as UTF-8, such a character is that byte again (and takes
+# that one byte). As a character never ends before a continuation byte, a step back from one is
+# one byte, whatever stands before, and a walk back over a text reads no byte before it unless
+# the text begins with one to three continuation bytes (as JUCE's own step back).
 # So names that differ in such bytes differ as text (compared, hashed, as files); a string made
 # from another form of the text (UTF-32, UTF-16, a wide string, lower case, a character at a time
 # as XML, a text field or a substring makes it) has the bytes it was made from; and no character
@@ -219,12 +223,20 @@ tolvane_patch_juce_file(tolvane_utf8_text "${tolvane_utf8_path}"
     /** Moves this pointer back to the previous character in the string. */
     CharPointer_UTF8 operator--() noexcept
     {
-        // The character before ends here: a well-formed sequence that ends here, or else the
-        // byte before alone. Only continuation bytes are looked back over, up to where the lead
-        // byte of a sequence ending here would stand, and the text holds the bytes looked at
-        // wherever its first byte is no continuation byte (a string's block has a zero before
-        // its text). Text that begins with continuation bytes cannot tell where its characters
-        // begin without the byte before it ("\xf1\x80\x80\x80" is one character).
+        // No character ends before a continuation byte (sequenceAt): the one before such a byte
+        // is the byte before it alone, and nothing before that is read.
+        if (isContinuationByte (*data))
+        {
+            --data;
+            return *this;
+        }
+
+        // Otherwise a sequence that ends here, or else the byte before alone. Only continuation
+        // bytes are looked back over, up to where the lead byte of a sequence ending here would
+        // stand: the bytes JUCE's own step back looks at, at most. Text that begins with one to
+        // three continuation bytes and then a byte that is none cannot tell where its first
+        // character begins without the byte before it, in any reading ("\xf1\x80\x80\x80" is
+        // one character); a string's block has a zero before its text.
         int back = 1;
 
         while (back < 4 && isContinuationByte (data[-back]))
@@ -395,10 +407,12 @@ private:
         return (((uint32) (uint8) byte) & 0xc0) == 0x80;
     }
 
-    // The number of bytes of the well-formed sequence of more than one byte at p, or 0 where
-    // none starts: an overlong form, a surrogate's code point, one past U+10FFFF and a sequence
-    // cut short are none. Nothing past the first byte that is no continuation byte is read (the
-    // terminating null is none).
+    // The number of bytes of the character of more than one byte at p, or 0 where none starts:
+    // a well-formed sequence that no continuation byte follows. An overlong form, a surrogate's
+    // code point, one past U+10FFFF, a sequence cut short and one with a continuation byte more
+    // after it are none (well-formed UTF-8 has no such byte), so that a step back from a
+    // continuation byte needs no byte before it. Nothing past the first byte that is no
+    // continuation byte is read (the terminating null is none).
     static int sequenceAt (const CharType* p) noexcept
     {
         const auto lead = (uint32) (uint8) p[0];
@@ -407,7 +421,7 @@ private:
             return 0;
 
         if (lead < 0xe0)
-            return 2;
+            return isContinuationByte (p[2]) ? 0 : 2;
 
         // After E0, ED, F0 and F4 the second byte has a narrower range.
         const auto second = (uint32) (uint8) p[1];
@@ -418,12 +432,12 @@ private:
             return 0;
 
         if (lead < 0xf0)
-            return 3;
+            return isContinuationByte (p[3]) ? 0 : 3;
 
-        return isContinuationByte (p[3]) ? 4 : 0;
+        return isContinuationByte (p[3]) && ! isContinuationByte (p[4]) ? 4 : 0;
     }
 
-    // The bytes of the character at p: a well-formed sequence, or one byte.
+    // The bytes of the character at p: a sequence (sequenceAt), or one byte.
     static int bytesOfCharacterAt (const CharType* p) noexcept
     {
         if (((uint32) (uint8) *p) < 0x80)

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -33,6 +34,7 @@ std::vector<NotUtf8::Sequence> namesToTry()
     names.push_back ({ "continuation byte AF alone", "\xaf" });
     names.push_back ({ "overlong separator", "a\xc0\xaf" "b" });
     names.push_back ({ "dots and a lead byte", "..\xe0" });
+    names.push_back ({ "a sequence with a continuation byte more", "B\xc3\xa4\x80ss" });
     return names;
 }
 
@@ -229,6 +231,7 @@ const NamePair namePairs[] = {
     { "a surrogate's code point", "\xed\xa0\x80", "\xed\xa0\x81" },
     { "an overlong form", "\xc0\xaf", "\xc1\xaf" },
     { "two bytes and one", "\x80\x80", "\x80" },
+    { "a sequence with another continuation byte more", "B\xc3\xa4\x80ss", "B\xc3\xa4\x81ss" },
     { "Latin-1 and UTF-8", "M\xfcsik", "M\xc3\xbcsik" },
     { "a byte and ASCII's substitute character", "M\xfcsik", "M\x1asik" },
     { "a byte and U+FFFD", "M\xfcsik", "M\xef\xbf\xbdsik" },
@@ -455,23 +458,67 @@ std::vector<std::string> shortByteStrings()
 
     std::mt19937 random (58);
     std::uniform_int_distribution<int> lengths (5, 12), bytes (1, 255);
+    std::uniform_int_distribution<size_t> letters (0, std::size (alphabet) - 1);
     for (int i = 0; i < 20000; ++i)
     {
         std::string text ((size_t) lengths (random), 'a');
         for (auto& c : text)
             c = (char) bytes (random);
         all.push_back (text);
+
+        // The same of the bytes that tell UTF-8 apart: well-formed sequences with continuation
+        // bytes after them, and runs of continuation bytes, are common among them.
+        for (auto& c : text)
+            c = (char) alphabet[letters (random)];
+        all.push_back (text);
     }
 
     return all;
 }
+
+bool isContinuationByte (char byte)
+{
+    return (((unsigned char) byte) & 0xc0) == 0x80;
+}
+
+// Whether a text begins with one to three continuation bytes and then a byte that is none (or
+// its end): a step back over those first bytes cannot tell where their character begins without
+// the byte before the text, in any reading ("\x80\x80\x80" after F1 ends a character).
+bool beginsWithAFewContinuationBytes (const std::string& bytes)
+{
+    size_t leading = 0;
+    while (leading < bytes.size() && isContinuationByte (bytes[leading]))
+        ++leading;
+    return leading >= 1 && leading <= 3;
+}
+
+// A block of the text alone, exactly as long as it with its terminating null, but for one byte
+// that is no continuation byte before a text that begins with a few continuation bytes (as a
+// string's block has a zero before its text): the address checker sees every read outside it.
+struct ExactBlock
+{
+    explicit ExactBlock (const std::string& bytes)
+        : before (beginsWithAFewContinuationBytes (bytes) ? 1u : 0u),
+          block (std::make_unique<char[]> (before + bytes.size() + 1))
+    {
+        if (before > 0)
+            block[0] = 'a';
+        std::memcpy (block.get() + before, bytes.c_str(), bytes.size() + 1);
+    }
+
+    juce::CharPointer_UTF8 text() const { return juce::CharPointer_UTF8 (block.get() + before); }
+
+    size_t before;
+    std::unique_ptr<char[]> block;
+};
 }
 
 // A step back from any character lands where the step forwards to it came from, and reads only
-// its text's block: in a string's block, whatever the bytes, and in a block of the text alone
-// wherever the text's first byte is no continuation byte (text that begins with one cannot tell
-// where its first characters begin without the byte before it: "\xf1\x80\x80\x80" is one
-// character). The address checker watches every read. Every character read is its own bytes.
+// its text's block: in a string's block, and in a block of the text alone, whatever the bytes,
+// but for the byte before a text that begins with one to three continuation bytes (where every
+// reading must look at it). A step back from a continuation byte reads nothing before the byte
+// before it: in a block of the text from the character before on, it lands on the block's start.
+// The address checker watches every read. Every character read is its own bytes.
 TEST (JuceText, StepsBackLandWhereStepsForwardsCameFromAndReadOnlyTheTextsBlock)
 {
     for (const auto& bytes : shortByteStrings())
@@ -483,12 +530,25 @@ TEST (JuceText, StepsBackLandWhereStepsForwardsCameFromAndReadOnlyTheTextsBlock)
         ASSERT_EQ (bytesOfString (text), bytes);
         expectOneReading (text.getCharPointer(), bytes);
 
-        // In a block of its own, exactly as long as the text with its terminating null.
-        if (bytes.empty() || (((unsigned char) bytes[0]) & 0xc0) != 0x80)
+        // In a block of its own.
+        const ExactBlock own (bytes);
+        expectOneReading (own.text(), bytes);
+
+        // From a continuation byte where a character starts, one byte back, in a block that
+        // begins with that byte.
+        const auto starts = stepsForwards (text.getCharPointer());
+        for (size_t i = 1; i + 1 < starts.size(); ++i)
         {
-            const auto block = std::make_unique<char[]> (bytes.size() + 1);
-            std::memcpy (block.get(), bytes.c_str(), bytes.size() + 1);
-            expectOneReading (juce::CharPointer_UTF8 (block.get()), bytes);
+            const auto at = (size_t) (starts[i] - starts[0]);
+            if (! isContinuationByte (bytes[at]))
+                continue;
+
+            ASSERT_EQ (starts[i] - starts[i - 1], 1);
+            const auto rest = std::make_unique<char[]> (bytes.size() - at + 2);
+            std::memcpy (rest.get(), bytes.c_str() + at - 1, bytes.size() - at + 2);
+            auto p = juce::CharPointer_UTF8 (rest.get() + 1);
+            --p;
+            EXPECT_EQ (p.getAddress(), rest.get());
         }
 
         // Its UTF-16 form, read forwards and back, has its characters.
@@ -505,5 +565,63 @@ TEST (JuceText, StepsBackLandWhereStepsForwardsCameFromAndReadOnlyTheTextsBlock)
             back.insert (back.begin(), *--p);
         EXPECT_EQ (back, forwards);
         EXPECT_EQ (forwards.size(), (size_t) text.length());
+    }
+}
+
+// A well-formed sequence is a character only where no continuation byte follows it: with one
+// more after it, its bytes and that one read as bytes of their own, as a lead byte with more
+// continuation bytes than it announces, so that a step back from a continuation byte needs no
+// byte before it. Well-formed UTF-8 never has such a byte and reads as it always did.
+TEST (JuceText, ASequenceWithAContinuationByteMoreReadsAsBytesOfTheirOwn)
+{
+    struct Reading
+    {
+        const char* bytes;
+        std::vector<juce::juce_wchar> characters;
+    };
+
+    const Reading readings[] = {
+        { "\xc3\xa9", { 0xe9 } },
+        { "\xc3\xa9\x80", { 0xdcc3, 0xdca9, 0xdc80 } },
+        { "\xc3\xa9\xc3\xa9", { 0xe9, 0xe9 } },
+        { "\xc3\xa9\xbf" "a\xc3\xa9", { 0xdcc3, 0xdca9, 0xdcbf, 'a', 0xe9 } },
+        { "\xe2\x82\xac\x80", { 0xdce2, 0xdc82, 0xdcac, 0xdc80 } },
+        { "\xe2\x82\xac\xe2\x82\xac", { 0x20ac, 0x20ac } },
+        { "\xf1\x80\x80\x80", { 0x40000 } },
+        { "\xf1\x80\x80\x80\x80", { 0xdcf1, 0xdc80, 0xdc80, 0xdc80, 0xdc80 } },
+        { "\xf0\x9f\x98\x80\x80\x80", { 0xdcf0, 0xdc9f, 0xdc98, 0xdc80, 0xdc80, 0xdc80 } },
+        { "\x80\x80\x80\x80", { 0xdc80, 0xdc80, 0xdc80, 0xdc80 } },
+    };
+
+    for (const auto& reading : readings)
+    {
+        const std::string bytes (reading.bytes);
+        SCOPED_TRACE (juce::String::toHexString (bytes.data(), (int) bytes.size()));
+        const auto text = stringOfBytes (bytes);
+        const auto count = reading.characters.size();
+
+        std::vector<juce::juce_wchar> read;
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+            read.push_back (p.getAndAdvance());
+        EXPECT_EQ (read, reading.characters);
+
+        // Every count and form of the text takes the same characters.
+        EXPECT_EQ ((size_t) text.length(), count);
+        EXPECT_EQ (text.getCharPointer().lengthUpTo ((size_t) 100), count);
+        EXPECT_EQ (text.getCharPointer().lengthUpTo (text.getCharPointer().findTerminatingNull()), count);
+        EXPECT_EQ (walkBackwards (text).steps, count);
+        EXPECT_EQ (text.toUTF32().length(), count);
+        EXPECT_EQ (text.toUTF16().length(), count);
+        EXPECT_EQ (std::wcslen (text.toWideCharPointer()), count);
+        EXPECT_EQ (text.getLastCharacter(), reading.characters.back());
+        EXPECT_EQ (text[(int) count - 1], reading.characters.back());
+        EXPECT_EQ (bytesOfString (juce::String (text.toUTF32())), bytes);
+        EXPECT_EQ (bytesOfString (characterByCharacter (text)), bytes);
+        EXPECT_EQ (text.compare (juce::String (text.toUTF32())), 0);
+        EXPECT_EQ (text.hashCode64(), juce::String (text.toUTF32()).hashCode64());
+        expectOneReading (text.getCharPointer(), bytes);
+
+        const ExactBlock own (bytes);
+        expectOneReading (own.text(), bytes);
     }
 }
