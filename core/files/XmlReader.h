@@ -58,7 +58,7 @@ public:
     // document: well-formed UTF-8 stays as it is.
     static juce::String textFromBytes (const char* bytes, size_t size);
 
-    // The same bytes as text only when they are well-formed UTF-8, as they are: a name or path
-    // that had to be mended names another file or none.
+    // The same bytes as text only when they are well-formed UTF-8, as they are: for text that is
+    // read another way when it is not (a name written in an 8-bit code page).
     static std::optional<juce::String> wellFormedText (const char* bytes, size_t size);
 };
