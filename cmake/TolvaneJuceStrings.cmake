@@ -76,16 +76,24 @@ endif()
 # every start.
 #
 # The header is compiled from a copy (tolvane_use_juce_header_copy) in which every reading takes a
-# character as the same bytes: a lead byte with the continuation bytes that follow it, as many as
-# it announces, or any other byte alone. A character whose bytes are no UTF-8 (those above, and a
-# surrogate's or a code point past U+10FFFF, which UTF-16 could not hold) reads as ASCII's
-# substitute character: never a zero, a separator, or a character longer than its bytes, which
-# the framework's copies that size by bytes and write by characters rely on. The UTF-8 bytes of
-# UTF-8 text are its bytes. Well-formed UTF-8 reads as it always did, byte for byte, and
-# isValidString answers as it always did.
+# character as the same bytes: a well-formed UTF-8 sequence that no continuation byte follows, or
+# else one byte alone. A byte that is no UTF-8 (a continuation byte alone; a lead byte of a
+# sequence cut short, of an overlong form, of a surrogate's code point or of one past U+10FFFF, or
+# with more continuation bytes after it than it announces; the bytes F5 to FF) reads as a
+# character of its own, U+DC80 to U+DCFF: the low surrogate of that byte's value, which no
+# well-formed UTF-8 reads as. Written as UTF-8, such a character is that byte again (and takes
+# that one byte). As a character never ends before a continuation byte, a step back from one is
+# one byte, whatever stands before, and a walk back over a text reads no byte before it unless
+# the text begins with one to three continuation bytes (as JUCE's own step back).
+# So names that differ in such bytes differ as text (compared, hashed, as files); a string made
+# from another form of the text (UTF-32, UTF-16, a wide string, lower case, a character at a time
+# as XML, a text field or a substring makes it) has the bytes it was made from; and no character
+# is longer than its bytes, which the framework's copies that size by bytes and write by
+# characters rely on. Well-formed UTF-8 reads as it always did, byte for byte, and isValidString
+# answers as it always did. ASCII, most of what is compared, reads on a path of its own.
 set(tolvane_utf8_path "${tolvane_core_dir}/text/juce_CharPointer_UTF8.h")
 tolvane_patch_juce_file(tolvane_utf8_text "${tolvane_utf8_path}"
-    "UTF-8 read the same way everywhere, bytes that are no UTF-8 included"
+    "UTF-8 read the same way everywhere, each byte that is no UTF-8 a character of its own"
     [=[
     /** Returns the unicode character that this pointer is pointing to. */
     juce_wchar operator*() const noexcept
@@ -195,8 +203,13 @@ tolvane_patch_juce_file(tolvane_utf8_text "${tolvane_utf8_path}"
     /** Returns the unicode character that this pointer is pointing to. */
     juce_wchar operator*() const noexcept
     {
+        const auto firstByte = (uint32) (uint8) *data;
+
+        if (firstByte < 0x80)
+            return (juce_wchar) firstByte;
+
         int numBytes = 0;
-        return characterAt (data, numBytes);
+        return characterBeyondAsciiAt (data, numBytes);
     }
 
     /** Moves this pointer along to the next character in the string. */
@@ -210,16 +223,26 @@ tolvane_patch_juce_file(tolvane_utf8_text "${tolvane_utf8_path}"
     /** Moves this pointer back to the previous character in the string. */
     CharPointer_UTF8 operator--() noexcept
     {
-        // The character before ends here: a lead byte with the continuation bytes after it up to
-        // here, when it takes them all, or else the byte before alone. The bytes looked at are
-        // those the framework always looked at: back to the first that is no continuation byte,
-        // four at most.
+        // No character ends before a continuation byte (sequenceAt): the one before such a byte
+        // is the byte before it alone, and nothing before that is read.
+        if (isContinuationByte (*data))
+        {
+            --data;
+            return *this;
+        }
+
+        // Otherwise a sequence that ends here, or else the byte before alone. Only continuation
+        // bytes are looked back over, up to where the lead byte of a sequence ending here would
+        // stand: the bytes JUCE's own step back looks at, at most. Text that begins with one to
+        // three continuation bytes and then a byte that is none cannot tell where its first
+        // character begins without the byte before it, in any reading ("\xf1\x80\x80\x80" is
+        // one character); a string's block has a zero before its text.
         int back = 1;
 
-        while (back < 4 && (((uint32) (uint8) data[-back]) & 0xc0) == 0x80)
+        while (back < 4 && isContinuationByte (data[-back]))
             ++back;
 
-        data -= (back > 1 && bytesOfCharacterAt (data - back) == back) ? back : 1;
+        data -= (back > 1 && sequenceAt (data - back) == back) ? back : 1;
         return *this;
     }
 
@@ -227,8 +250,16 @@ tolvane_patch_juce_file(tolvane_utf8_text "${tolvane_utf8_path}"
         advances the pointer to point to the next character. */
     juce_wchar getAndAdvance() noexcept
     {
+        const auto firstByte = (uint32) (uint8) *data;
+
+        if (firstByte < 0x80)
+        {
+            ++data;
+            return (juce_wchar) firstByte;
+        }
+
         int numBytes = 0;
-        const auto c = characterAt (data, numBytes);
+        const auto c = characterBeyondAsciiAt (data, numBytes);
         data += numBytes;
         return c;
     }
@@ -268,6 +299,23 @@ tolvane_patch_juce_file(tolvane_utf8_text "${tolvane_utf8_path}"
 
         return count;
     }
+]=]
+    [=[
+    static size_t getBytesRequiredFor (const juce_wchar charToWrite) noexcept
+    {
+        size_t num = 1;
+        auto c = (uint32) charToWrite;
+
+        if (c >= 0x80)
+        {
+]=] [=[
+    static size_t getBytesRequiredFor (const juce_wchar charToWrite) noexcept
+    {
+        size_t num = 1;
+        auto c = (uint32) charToWrite;
+
+        if (c >= 0x80 && ! standsForAByte (c))
+        {
 ]=]
     [=[
     /** Returns the number of bytes that would be needed to represent the given
@@ -310,12 +358,31 @@ tolvane_patch_juce_file(tolvane_utf8_text "${tolvane_utf8_path}"
     }
 ]=]
     [=[
+    void write (const juce_wchar charToWrite) noexcept
+    {
+        auto c = (uint32) charToWrite;
+
+        if (c >= 0x80)
+        {
+]=] [=[
+    void write (const juce_wchar charToWrite) noexcept
+    {
+        auto c = (uint32) charToWrite;
+
+        if (standsForAByte (c))
+        {
+            *data++ = (CharType) (uint8) c;
+        }
+        else if (c >= 0x80)
+        {
+]=]
+    [=[
                     if (bit == 8 && (numExtraValues > maxBytesToRead
                                        || *CharPointer_UTF8 (dataToTest - 1) > 0x10ffff))
                         return false;
 ]=] [=[
                     if (bit == 8 && (numExtraValues > maxBytesToRead
-                                       || bitsOfCharacterAt (dataToTest - 1, bytesOfCharacterAt (dataToTest - 1)) > 0x10ffff))
+                                       || asTheFrameworkReadsAt (dataToTest - 1) > 0x10ffff))
                         return false;
 ]=]
     [=[
@@ -326,78 +393,264 @@ private:
 private:
     CharType* data;
 
-    // What stands for bytes that are no UTF-8: ASCII's substitute character, never the end of
-    // the text, no character a path or a list is split at, and one byte, as the shortest bytes it
-    // stands for: nothing read from such text and written again is longer than the text was.
-    static constexpr juce_wchar notUtf8 = 0x1a;
+    // A byte that is no UTF-8 reads as U+DC00 plus its value.
+    static constexpr uint32 byteCharacters = 0xdc00;
 
-    // How many continuation bytes a lead byte announces, as the framework reads it (up to three);
-    // none for any other byte.
-    static int continuationBytesAnnounced (uint32 firstByte) noexcept
+    // Whether a character stands for a byte that is no UTF-8, and is written as that byte.
+    static bool standsForAByte (uint32 c) noexcept
     {
-        if ((firstByte & 0xc0) != 0xc0)
+        return c - (byteCharacters + 0x80) < 0x80;
+    }
+
+    static bool isContinuationByte (CharType byte) noexcept
+    {
+        return (((uint32) (uint8) byte) & 0xc0) == 0x80;
+    }
+
+    // The number of bytes of the character of more than one byte at p, or 0 where none starts:
+    // a well-formed sequence that no continuation byte follows. An overlong form, a surrogate's
+    // code point, one past U+10FFFF, a sequence cut short and one with a continuation byte more
+    // after it are none (well-formed UTF-8 has no such byte), so that a step back from a
+    // continuation byte needs no byte before it. Nothing past the first byte that is no
+    // continuation byte is read (the terminating null is none).
+    static int sequenceAt (const CharType* p) noexcept
+    {
+        const auto lead = (uint32) (uint8) p[0];
+
+        if (lead < 0xc2 || lead > 0xf4 || ! isContinuationByte (p[1]))
             return 0;
 
-        return (firstByte & 0x20) == 0 ? 1 : ((firstByte & 0x10) == 0 ? 2 : 3);
+        if (lead < 0xe0)
+            return isContinuationByte (p[2]) ? 0 : 2;
+
+        // After E0, ED, F0 and F4 the second byte has a narrower range.
+        const auto second = (uint32) (uint8) p[1];
+        const uint32 lowest = lead == 0xe0 ? 0xa0 : (lead == 0xf0 ? 0x90 : 0x80);
+        const uint32 highest = lead == 0xed ? 0x9f : (lead == 0xf4 ? 0x8f : 0xbf);
+
+        if (second < lowest || second > highest || ! isContinuationByte (p[2]))
+            return 0;
+
+        if (lead < 0xf0)
+            return isContinuationByte (p[3]) ? 0 : 3;
+
+        return isContinuationByte (p[3]) && ! isContinuationByte (p[4]) ? 4 : 0;
     }
 
-    // The bytes of the character at p: a lead byte with the continuation bytes that follow it, as
-    // many as it announces or up to the first byte that is none (the terminating null is none);
-    // any other byte alone.
+    // The bytes of the character at p: a sequence (sequenceAt), or one byte.
     static int bytesOfCharacterAt (const CharType* p) noexcept
     {
-        const auto announced = continuationBytesAnnounced ((uint32) (uint8) *p);
-        int numBytes = 1;
+        if (((uint32) (uint8) *p) < 0x80)
+            return 1;
 
-        while (numBytes <= announced && (((uint32) (uint8) p[numBytes]) & 0xc0) == 0x80)
-            ++numBytes;
-
-        return numBytes;
+        const auto numBytes = sequenceAt (p);
+        return numBytes > 0 ? numBytes : 1;
     }
 
-    // The bits of the character at p, of its numBytes bytes, as the framework always put them
-    // together: those of the lead byte that its announcement leaves, then each continuation byte's.
-    static uint32 bitsOfCharacterAt (const CharType* p, int numBytes) noexcept
+    // The character at p, whose first byte is no ASCII, and its bytes (bytesOfCharacterAt): the
+    // code point of a well-formed sequence, or the character that stands for a byte that is no
+    // UTF-8. Apart from the readings, so that they stay short enough to be compiled in where
+    // text is compared, as they always were.
+   #if JUCE_MSVC
+    __declspec (noinline)
+   #else
+    __attribute__ ((noinline))
+   #endif
+    static juce_wchar characterBeyondAsciiAt (const CharType* p, int& numBytes) noexcept
     {
         const auto firstByte = (uint32) (uint8) *p;
-        auto n = firstByte & (0x7fu >> continuationBytesAnnounced (firstByte));
+        numBytes = sequenceAt (p);
+
+        if (numBytes == 0)
+        {
+            numBytes = 1;
+            return (juce_wchar) (byteCharacters + firstByte);
+        }
+
+        auto n = firstByte & (0x7fu >> numBytes);
 
         for (int i = 1; i < numBytes; ++i)
             n = (n << 6) | (((uint32) (uint8) p[i]) & 0x3f);
 
-        return n;
+        return (juce_wchar) n;
     }
 
-    // The character at p and its bytes (bytesOfCharacterAt). Bytes that are no UTF-8 (a
-    // continuation byte alone, a sequence cut short, an overlong form, a surrogate's code point,
-    // a code point past U+10FFFF) read as notUtf8; UTF-8 as the framework always read it.
-    static juce_wchar characterAt (const CharType* p, int& numBytes) noexcept
+    // The code point at a lead byte as the framework always read it: the bits its announcement
+    // leaves, then those of each continuation byte that follows, as many as it announces. Only
+    // isValidString reads so, to answer as it always did.
+    static uint32 asTheFrameworkReadsAt (const CharType* p) noexcept
     {
-        const auto firstByte = (uint32) (uint8) *p;
+        auto n = (uint32) (uint8) *p;
+        uint32 mask = 0x7f;
+        uint32 bit = 0x40;
+        int numExtraValues = 0;
 
-        if (firstByte < 0x80)
+        while ((n & bit) != 0 && bit > 0x8)
         {
-            numBytes = 1;
-            return (juce_wchar) firstByte;
+            mask >>= 1;
+            ++numExtraValues;
+            bit >>= 1;
         }
 
-        numBytes = bytesOfCharacterAt (p);
-        const auto announced = continuationBytesAnnounced (firstByte);
+        n &= mask;
 
-        if (announced == 0 || numBytes != announced + 1)
-            return notUtf8;
+        for (int i = 1; i <= numExtraValues && isContinuationByte (p[i]); ++i)
+            n = (n << 6) | (((uint32) (uint8) p[i]) & 0x3f);
 
-        const auto n = bitsOfCharacterAt (p, numBytes);
-        const uint32 shortestOf[] = { 0, 0x80, 0x800, 0x10000 };
-
-        if (n < shortestOf[announced] || (n >= 0xd800 && n <= 0xdfff) || n > 0x10ffff)
-            return notUtf8;
-
-        return (juce_wchar) n;
+        return n;
     }
 };
 ]=])
 
 if(tolvane_utf8_text)
     tolvane_use_juce_header_copy(juce_core "text/juce_CharPointer_UTF8.h" "${tolvane_utf8_text}")
+endif()
+
+# The framework's reading of UTF-16 took a low surrogate for the first half of a pair: two of them
+# in a row, as a string that holds two bytes that are no UTF-8 gives its UTF-16 form, read as one
+# character of neither (and a high surrogate with any unit from U+DC00 up as a pair). Its step
+# back and its length went by other rules again. Only a high surrogate followed by a low one is a
+# pair here; every other unit is a character of its own, in every reading.
+set(tolvane_utf16_path "${tolvane_core_dir}/text/juce_CharPointer_UTF16.h")
+tolvane_patch_juce_file(tolvane_utf16_text "${tolvane_utf16_path}"
+    "UTF-16 pairs only a high surrogate with a low one"
+    [=[
+    juce_wchar operator*() const noexcept
+    {
+        auto n = (uint32) (uint16) *data;
+
+        if (n >= 0xd800 && n <= 0xdfff && ((uint32) (uint16) data[1]) >= 0xdc00)
+            n = 0x10000 + (((n - 0xd800) << 10) | (((uint32) (uint16) data[1]) - 0xdc00));
+
+        return (juce_wchar) n;
+    }
+
+    /** Moves this pointer along to the next character in the string. */
+    CharPointer_UTF16 operator++() noexcept
+    {
+        auto n = (uint32) (uint16) *data++;
+
+        if (n >= 0xd800 && n <= 0xdfff && ((uint32) (uint16) *data) >= 0xdc00)
+            ++data;
+
+        return *this;
+    }
+
+    /** Moves this pointer back to the previous character in the string. */
+    CharPointer_UTF16 operator--() noexcept
+    {
+        auto n = (uint32) (uint16) (*--data);
+
+        if (n >= 0xdc00 && n <= 0xdfff)
+            --data;
+
+        return *this;
+    }
+
+    /** Returns the character that this pointer is currently pointing to, and then
+        advances the pointer to point to the next character. */
+    juce_wchar getAndAdvance() noexcept
+    {
+        auto n = (uint32) (uint16) *data++;
+
+        if (n >= 0xd800 && n <= 0xdfff && ((uint32) (uint16) *data) >= 0xdc00)
+            n = 0x10000 + ((((n - 0xd800) << 10) | (((uint32) (uint16) *data++) - 0xdc00)));
+
+        return (juce_wchar) n;
+    }
+]=] [=[
+    juce_wchar operator*() const noexcept
+    {
+        auto n = (uint32) (uint16) *data;
+
+        if (isHighSurrogate (n) && isLowSurrogate (data[1]))
+            n = 0x10000 + (((n - 0xd800) << 10) | (((uint32) (uint16) data[1]) - 0xdc00));
+
+        return (juce_wchar) n;
+    }
+
+    /** Moves this pointer along to the next character in the string. */
+    CharPointer_UTF16 operator++() noexcept
+    {
+        auto n = (uint32) (uint16) *data++;
+
+        if (isHighSurrogate (n) && isLowSurrogate (*data))
+            ++data;
+
+        return *this;
+    }
+
+    /** Moves this pointer back to the previous character in the string. */
+    CharPointer_UTF16 operator--() noexcept
+    {
+        // The unit before a low surrogate is looked at only to tell whether the two are a pair.
+        auto n = (uint32) (uint16) (*--data);
+
+        if (isLowSurrogate (n) && isHighSurrogate (data[-1]))
+            --data;
+
+        return *this;
+    }
+
+    /** Returns the character that this pointer is currently pointing to, and then
+        advances the pointer to point to the next character. */
+    juce_wchar getAndAdvance() noexcept
+    {
+        auto n = (uint32) (uint16) *data++;
+
+        if (isHighSurrogate (n) && isLowSurrogate (*data))
+            n = 0x10000 + ((((n - 0xd800) << 10) | (((uint32) (uint16) *data++) - 0xdc00)));
+
+        return (juce_wchar) n;
+    }
+]=]
+    [=[
+    size_t length() const noexcept
+    {
+        auto* d = data;
+        size_t count = 0;
+
+        for (;;)
+        {
+            auto n = (uint32) (uint16) *d++;
+
+            if (n >= 0xd800 && n <= 0xdfff)
+            {
+                if (*d++ == 0)
+                    break;
+            }
+            else if (n == 0)
+                break;
+
+            ++count;
+        }
+
+        return count;
+    }
+]=] [=[
+    size_t length() const noexcept
+    {
+        size_t count = 0;
+
+        for (auto p = *this; ! p.isEmpty(); ++p)
+            ++count;
+
+        return count;
+    }
+]=]
+    [=[
+private:
+    CharType* data;
+]=] [=[
+private:
+    CharType* data;
+
+    static bool isHighSurrogate (uint32 unit) noexcept    { return unit - 0xd800 < 0x400; }
+    static bool isLowSurrogate (uint32 unit) noexcept     { return unit - 0xdc00 < 0x400; }
+    static bool isLowSurrogate (CharType unit) noexcept   { return isLowSurrogate ((uint32) (uint16) unit); }
+    static bool isHighSurrogate (CharType unit) noexcept  { return isHighSurrogate ((uint32) (uint16) unit); }
+]=])
+
+if(tolvane_utf16_text)
+    tolvane_use_juce_header_copy(juce_core "text/juce_CharPointer_UTF16.h" "${tolvane_utf16_text}")
 endif()

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace MidiImport
@@ -110,21 +109,9 @@ std::vector<PairedNote> pairNotes (const juce::MidiMessageSequence& track)
     return notes;
 }
 
-std::optional<juce::File> fileNamed (const juce::String& path)
-{
-    const auto* bytes = path.toRawUTF8();
-
-    if (const auto text = XmlReader::wellFormedText (bytes, std::strlen (bytes)))
-        return juce::File (*text);
-
-    return std::nullopt;
-}
-
 std::optional<FileContent> readFile (const juce::File& file)
 {
-    // A chooser hands over names as the system lists them, whatever their bytes.
-    if (file == juce::File() || ! fileNamed (file.getFullPathName()) || ! Platform::isRegularFile (file)
-        || file.getSize() > maxFileBytes)
+    if (file == juce::File() || ! Platform::isRegularFile (file) || file.getSize() > maxFileBytes)
         return std::nullopt;
 
     juce::MemoryBlock bytes;

@@ -58,13 +58,9 @@ namespace MidiImport
     // every note above 127. One pass over the track.
     std::vector<PairedNote> pairNotes (const juce::MidiMessageSequence& track);
 
-    // The file a path from outside (a drop, a chooser) names: none when the path is no UTF-8,
-    // which no juce::File can name (its mended text names another file or none).
-    std::optional<juce::File> fileNamed (const juce::String& path);
-
-    // Reads the file, once: nothing when its path names no file (fileNamed), it is missing, not
-    // a regular file, larger than maxFileBytes, not a Standard MIDI File, or timed in SMPTE
-    // frames or with 0 ticks per quarter note.
+    // Reads the file, once: nothing when it is missing, not a regular file, larger than
+    // maxFileBytes, not a Standard MIDI File, or timed in SMPTE frames or with 0 ticks per
+    // quarter note.
     std::optional<FileContent> readFile (const juce::File& file);
 
     // The tracks to create from a file, in track order: one per file track with notes, or one

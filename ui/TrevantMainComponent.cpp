@@ -580,9 +580,8 @@ void TrevantMainComponent::scrollBarMoved (juce::ScrollBar*, double newRangeStar
 //==============================================================================
 bool TrevantMainComponent::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    // A name is looked at only once it is known to be text.
     for (const auto& name : files)
-        if (! MidiImport::fileNamed (name) || ! (name.endsWith (".mid") || name.endsWith (".midi") || name.endsWith (".smf")))
+        if (! (name.endsWith (".mid") || name.endsWith (".midi") || name.endsWith (".smf")))
             return false;
 
     return true;
@@ -593,8 +592,7 @@ void TrevantMainComponent::filesDropped (const juce::StringArray& files, int, in
     juce::Array<juce::File> midiFiles;
 
     for (const auto& name : files)
-        if (const auto file = MidiImport::fileNamed (name))
-            midiFiles.add (*file);
+        midiFiles.add (juce::File (name));
 
     showMidiImportDialog (midiFiles);
 }

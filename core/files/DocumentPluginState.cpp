@@ -3,7 +3,6 @@
 #include "core/TrevantDocument.h"
 
 #include "core/Globals.h"
-#include "core/files/XmlReader.h"
 #include "core/platform/Platform.h"
 
 namespace
@@ -55,9 +54,8 @@ juce::String usablePath (const juce::String& path)
     return named && lies ? path : juce::String();
 }
 
-// The path as the host keeps it: the bytes up to a zero byte, made text as the reader makes it.
-// A path that had to be mended names no file here (the mended text names another file or none),
-// so none is taken from it.
+// The path as the host keeps it: the bytes up to a zero byte, byte for byte. A string keeps bytes
+// that are no UTF-8 (each a character of its own), so the path names the file it named.
 juce::String readPath (juce::InputStream& in)
 {
     juce::MemoryOutputStream bytes;
@@ -65,7 +63,8 @@ juce::String readPath (juce::InputStream& in)
     while (const auto byte = in.readByte())
         bytes.writeByte (byte);
 
-    return XmlReader::wellFormedText (static_cast<const char*> (bytes.getData()), bytes.getDataSize()).value_or (juce::String());
+    const auto* start = static_cast<const char*> (bytes.getData());
+    return juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (start + bytes.getDataSize()));
 }
 }
 

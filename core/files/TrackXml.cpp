@@ -293,10 +293,11 @@ size_t digitsOf (int value)
     return digits;
 }
 
-// Text escaped as the writer escapes it takes at most six bytes for each of its own ("&quot;").
+// Text escaped as the writer escapes it takes at most eight bytes for each of its own: a byte
+// that is no UTF-8 is written as a reference to the character it reads as ("&#56572;").
 size_t escapedBound (size_t utf8Bytes)
 {
-    return 6 * utf8Bytes;
+    return 8 * utf8Bytes;
 }
 
 size_t modulatorTextBound (const Modulator& modulator)

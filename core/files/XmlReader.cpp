@@ -456,6 +456,14 @@ private:
         return { mendedBytes.data(), mendedBytes.size() };
     }
 
+    // Text built of the document's bytes and references: its runs of bytes are mended as they
+    // come, and what the references stand for stays as it is (a byte that is no UTF-8 too).
+    void appendRun (std::string& target, const char* bytes, size_t size)
+    {
+        const auto view = bytesOf (bytes, size);
+        target.append (view.data(), view.size());
+    }
+
     juce::String stringOf (const char* bytes, size_t size)
     {
         const auto view = bytesOf (bytes, size);
@@ -533,7 +541,7 @@ private:
 
             if (c == '&')
             {
-                value.append (runStart, (size_t) (text - runStart));
+                appendRun (value, runStart, (size_t) (text - runStart));
                 appendReference (value);
                 runStart = text;
                 hadReference = true;
@@ -547,8 +555,8 @@ private:
 
         if (hadReference)
         {
-            value.append (runStart, (size_t) (text - runStart));
-            result = bytesOf (value.data(), value.size());
+            appendRun (value, runStart, (size_t) (text - runStart));
+            result = value;
         }
         else
         {
@@ -563,21 +571,32 @@ private:
     {
         auto& pending = open.back().text;
         auto runStart = text;
+        unsigned char bytesSeen = 0;   // every byte of the run, or-ed: ASCII alone needs no mending
+
+        const auto appendTheRun = [&]
+        {
+            if (bytesSeen < 0x80)
+                pending.append (runStart, (size_t) (text - runStart));
+            else
+                appendRun (pending, runStart, (size_t) (text - runStart));
+        };
 
         while (text != end && *text != '<')
         {
             if (*text == '&')
             {
-                pending.append (runStart, (size_t) (text - runStart));
+                appendTheRun();
                 appendReference (pending);
                 runStart = text;
+                bytesSeen = 0;
                 continue;
             }
 
+            bytesSeen |= (unsigned char) *text;
             ++text;
         }
 
-        pending.append (runStart, (size_t) (text - runStart));
+        appendTheRun();
     }
 
     // Whitespace-only text between elements is layout, not content; in an element of text (a
@@ -591,7 +610,7 @@ private:
             if (current.holdsText || (c != ' ' && c != '\t' && c != '\r' && c != '\n'))
             {
                 countTextElement (current.text.size());
-                current.children.push_back (builder.makeText (bytesOf (current.text.data(), current.text.size())));
+                current.children.push_back (builder.makeText (current.text));
                 break;
             }
         }
@@ -665,10 +684,13 @@ private:
         if (digits == 0)
             throw Failure { "malformed character reference" };
 
-        if (code == 0 || code >= beyond || (code >= 0xd800 && code <= 0xdfff))
+        if (code == 0 || code >= beyond || (code >= 0xd800 && code <= 0xdfff && ! XmlReader::standsForAByte (code)))
             throw Failure { "character reference out of range" };
 
-        appendCodePoint (target, code);
+        if (XmlReader::standsForAByte (code))
+            target += (char) (code & 0xff);
+        else
+            appendCodePoint (target, code);
     }
 
     void readCData()

@@ -1,5 +1,7 @@
 #include "core/files/XmlTextWriter.h"
 
+#include "core/files/XmlReader.h"
+
 #include <cstring>
 
 namespace
@@ -245,8 +247,10 @@ void XmlTextWriter::escape (const char* utf8, size_t size, bool changeNewLines)
 
             default:
             {
-                // No reader takes a reference to a surrogate, to zero or beyond U+10FFFF.
-                if (c == 0 || (c >= 0xd800 && c <= 0xdfff) || c > 0x10ffff)
+                // No reader takes a reference to a surrogate, to zero or beyond U+10FFFF. A byte
+                // that is no UTF-8, which a string reads as U+DC80 to U+DCFF, is written as JUCE
+                // writes it, and JUCE's reader and ours read it back as that byte.
+                if (c == 0 || (c >= 0xd800 && c <= 0xdfff && ! XmlReader::standsForAByte (c)) || c > 0x10ffff)
                     c = 0xfffd;
 
                 char reference[24];

@@ -1,7 +1,5 @@
 #include "core/platform/FolderEntries.h"
 
-#include "core/files/XmlReader.h"
-
 #if ! JUCE_WINDOWS
  #include <cerrno>
  #include <cstdio>
@@ -61,10 +59,9 @@ std::vector<FolderEntry> listFolder (const juce::File& folder, EntryKind kind)
         if (! wanted)
             continue;
 
-        // A name that is no UTF-8 is left out: no juce::File names the entry (its mended text
-        // would name another entry or none), so it could be neither read nor renamed nor deleted.
-        if (const auto text = XmlReader::wellFormedText (name, std::strlen (name)))
-            entries.push_back ({ folder.getChildFile (*text), modificationMs (info) });
+        // Byte for byte, whatever the bytes: a string keeps those that are no UTF-8, so the file
+        // named is the entry listed.
+        entries.push_back ({ folder.getChildFile (juce::String (juce::CharPointer_UTF8 (name))), modificationMs (info) });
     }
 
     ::closedir (listing);   // closes folderFd too

@@ -22,8 +22,8 @@ namespace Platform
     };
 
     // The folder's entries of that kind, hidden ones included, in the order the file system
-    // lists them. Links of any kind are left out, and so are entries whose names are no UTF-8.
-    // Empty when the folder cannot be read.
+    // lists them, whatever the bytes of their names. Links of any kind are left out. Empty when
+    // the folder cannot be read.
     std::vector<FolderEntry> listFolder (const juce::File& folder, EntryKind kind);
 
     // A regular file, not a link.

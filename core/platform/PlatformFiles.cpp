@@ -26,11 +26,11 @@ const juce::String temporaryPrefix { ".tolvane-save-" };
 const juce::String temporarySuffix { ".tmp" };
 
 #if ! JUCE_WINDOWS
-// A path the system gives, or none when it is no UTF-8: no juce::File names what it names.
+// A path the system gives, byte for byte, whatever its bytes: a string keeps them, and reads
+// each byte that is no UTF-8 as a character of its own (cmake/TolvaneJuceStrings.cmake).
 juce::File pathFromSystem (const char* bytes, size_t size)
 {
-    const auto path = XmlReader::wellFormedText (bytes, size);
-    return path ? juce::File (*path) : juce::File();
+    return juce::File (juce::String (juce::CharPointer_UTF8 (bytes), juce::CharPointer_UTF8 (bytes + size)));
 }
 
 // Whether a process of that id runs (or exists at all: a process we may not signal counts).
@@ -85,8 +85,7 @@ juce::File realPathOf (int folder, const juce::File& path)
     char buffer[4096];
     const auto length = ::readlink (("/proc/self/fd/" + juce::String (folder)).toRawUTF8(), buffer, sizeof (buffer) - 1);
 
-    // A path that fills the buffer may have been cut short: the other way then. A path that is
-    // no UTF-8 names a folder no juce::File can reach: it cannot be told.
+    // A path that fills the buffer may have been cut short: the other way then.
     if (length > 0 && (size_t) length < sizeof (buffer) - 1 && buffer[0] == '/')
         return pathFromSystem (buffer, (size_t) length);
    #endif

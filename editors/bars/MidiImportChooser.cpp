@@ -1,7 +1,6 @@
 #include "editors/bars/MidiImportChooser.h"
 
 #include "core/platform/DialogOwner.h"
-#include "ui/MidiImport.h"
 
 MidiImportChooser::ImportableFiles::ImportableFiles()
     : juce::FileFilter ("*.mid")
@@ -10,31 +9,18 @@ MidiImportChooser::ImportableFiles::ImportableFiles()
 
 bool MidiImportChooser::ImportableFiles::isFileSuitable (const juce::File& file) const
 {
-    // The name is known to be text before the wildcard reads it.
-    return MidiImport::fileNamed (file.getFullPathName()).has_value() && midiFiles.isFileSuitable (file);
+    return midiFiles.isFileSuitable (file);
 }
 
-bool MidiImportChooser::ImportableFiles::isDirectorySuitable (const juce::File& folder) const
+bool MidiImportChooser::ImportableFiles::isDirectorySuitable (const juce::File&) const
 {
-    return MidiImport::fileNamed (folder.getFullPathName()).has_value();
-}
-
-// The working folder, or the nearest folder above it whose path the import can take: in a folder
-// whose path is no UTF-8 every name would be left out, and the chooser would list nothing.
-static juce::File importStartingFolder()
-{
-    auto folder = juce::File::getCurrentWorkingDirectory();
-
-    while (! MidiImport::fileNamed (folder.getFullPathName()) && folder.getParentDirectory() != folder)
-        folder = folder.getParentDirectory();
-
-    return folder;
+    return true;
 }
 
 MidiImportChooser::MidiImportChooser()
     : browser (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
                    | juce::FileBrowserComponent::canSelectMultipleItems,
-               importStartingFolder(), &filter, nullptr),
+               juce::File::getCurrentWorkingDirectory(), &filter, nullptr),
       dialog (title, {}, browser, false, browser.findColour (juce::AlertWindow::backgroundColourId))
 {
     // The list has the keys whenever the dialog takes them, as in any file chooser: the arrows

@@ -5,11 +5,10 @@
 #include <functional>
 
 // The chooser of MIDI files to import: the framework's own file browser in a dialog titled
-// "Import MIDI file", opening files, several at a time, on the working folder (or, when that
-// path is no UTF-8, on the nearest folder above it that is). It opens centred on the window it is
-// asked from, as every dialog of the program does, whichever window has the keyboard focus. It
-// starts no process: the desktop's choosers are programs of their own, which the plug-in must not
-// start in its host's process.
+// "Import MIDI file", opening files, several at a time, on the working folder. It opens centred
+// on the window it is asked from, as every dialog of the program does, whichever window has the
+// keyboard focus. It starts no process: the desktop's choosers are programs of their own, which
+// the plug-in must not start in its host's process.
 class MidiImportChooser
 {
 public:
@@ -23,9 +22,8 @@ public:
     void launch (juce::Component& centreAround, std::function<void (const juce::Array<juce::File>&)> finished);
 
 private:
-    // MIDI files ("*.mid" in any letter case) and folders, each only when the import can take its
-    // path (MidiImport::fileNamed): a name that is no UTF-8 is left out, as the File dialog and a
-    // drop leave it out. Asked on the browser's thread.
+    // MIDI files ("*.mid" in any letter case) and every folder, whatever the bytes of their names.
+    // Asked on the browser's thread.
     class ImportableFiles : public juce::FileFilter
     {
     public:

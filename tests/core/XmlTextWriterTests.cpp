@@ -2,6 +2,8 @@
 #include "core/TrevantDocument.h"
 #include "core/files/XmlText.h"
 #include "core/files/XmlTextWriter.h"
+#include "core/files/XmlReader.h"
+#include "support/NotUtf8.h"
 #include "support/SongBuilder.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +137,53 @@ TEST (XmlTextWriter, WritesSongsAsTheirTreesWereWritten)
     EXPECT_TRUE (document.writeSongWithin (within, problem));
     EXPECT_TRUE (problem.isEmpty());
     EXPECT_EQ (within.toUTF8(), text);
+}
+
+// A name whose bytes are no UTF-8 (pasted into a field, a folder's name) is written as JUCE
+// writes it, each such byte a reference to the character it reads as, in text that is UTF-8;
+// read back, by the tree's reader and the song's, it has its bytes again. The song's reckoning
+// of its size takes it in.
+TEST (XmlTextWriter, NamesThatAreNoUtf8AreWrittenAsJuceWritesThemAndReadBackByteForByte)
+{
+    std::vector<NotUtf8::Sequence> names { { "every byte that is no UTF-8", "" } };
+    for (int byte = 0x80; byte <= 0xff; ++byte)
+        names.front().bytes += (char) byte;
+    for (const auto& name : NotUtf8::names())
+        names.push_back (name);
+
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE (name.family);
+        const auto text = juce::String (juce::CharPointer_UTF8 (name.bytes.c_str()));
+
+        juce::XmlElement element ("Root");
+        element.setAttribute ("name", text);
+        element.createNewChildElement ("Memo")->addTextElement (text);
+        const auto written = writtenAsItGoes (element);
+        EXPECT_EQ (written, XmlText::toText (element));
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (written.toRawUTF8(), (int) written.getNumBytesAsUTF8()));
+
+        const auto read = XmlReader::parse (written);
+        ASSERT_NE (read, nullptr);
+        EXPECT_EQ (read->getStringAttribute ("name").toStdString(), name.bytes);
+        EXPECT_EQ (read->getChildByName ("Memo")->getAllSubText().toStdString(), name.bytes);
+
+        TrevantDocument document;
+        SongBuilder::buildRichSong (document);
+        document.memo = text;
+        document.getPatterns().front()->setName (text);
+        document.getPatterns().front()->getTracks().front()->setName (text);
+        const auto song = SongBuilder::textOf (document);
+        EXPECT_GE (document.textBytesBound(), (juce::int64) song.getNumBytesAsUTF8());
+
+        TrevantDocument reader;
+        juce::MemoryInputStream in (song.toRawUTF8(), song.getNumBytesAsUTF8(), false);
+        ASSERT_TRUE (reader.readSong (in));
+        EXPECT_EQ (reader.memo.toStdString(), name.bytes);
+        EXPECT_EQ (reader.getPatterns().front()->getName().toStdString(), name.bytes);
+        EXPECT_EQ (reader.getPatterns().front()->getTracks().front()->getName().toStdString(), name.bytes);
+        EXPECT_EQ (SongBuilder::textOf (reader), song);
+    }
 }
 
 namespace

@@ -84,6 +84,26 @@ bool onDisk (const std::string& path)
     return ::lstat (path.c_str(), &info) == 0;
 }
 
+// HOME named "M\xfcller" (Latin-1), inside the test's own home, for as long as this lives.
+struct HomeNamedInLatin1
+{
+    HomeNamedInLatin1() : previous (std::getenv ("HOME")), path (previous + "/M\xfcller")
+    {
+        set = ::mkdir (path.c_str(), 0700) == 0 && ::setenv ("HOME", path.c_str(), 1) == 0;
+    }
+
+    ~HomeNamedInLatin1()
+    {
+        ::setenv ("HOME", previous.c_str(), 1);
+        juce::File (juce::String (juce::CharPointer_UTF8 (path.c_str()))).deleteRecursively();
+    }
+
+    bool isSet() const noexcept { return set; }
+
+    const std::string previous, path;
+    bool set = false;
+};
+
 juce::StringArray datedNames (int count)
 {
     juce::StringArray names;
@@ -180,11 +200,10 @@ TEST (PluginStateBundle, ARestoredPathOutsideTheSongFoldersIsNotKept)
     outside.deleteRecursively();
 }
 
-// A host hands the path over as bytes, whatever they are. Bytes that are no UTF-8 name no file
-// the plug-in can reach (a text made of them names another file or none), so the song is
-// restored unnamed: a path outside the song folders, a file inside them named so, a link there
-// leading to such a name.
-TEST (PluginStateBundle, ARestoredPathThatIsNoUtf8LeavesTheSongUnnamed)
+// A host hands the path over as bytes, whatever they are, and they are kept as they are where
+// they name a song of the song folders, as any path is: a file inside them named so, and a link
+// there leading to it. A path outside the song folders leaves the song unnamed.
+TEST (PluginStateBundle, ARestoredPathThatIsNoUtf8IsKeptWhereItNamesASongInTheSongFolders)
 {
     const auto userData = Platform::getProgramDataFolder().getChildFile ("userdata");
     ASSERT_TRUE (userData.createDirectory());
@@ -202,19 +221,61 @@ TEST (PluginStateBundle, ARestoredPathThatIsNoUtf8LeavesTheSongUnnamed)
         ASSERT_TRUE (std::ofstream (named) << song.toStdString());
         ASSERT_EQ (::symlink (named.c_str(), link.c_str()), 0);
 
-        for (const auto& path : { "/" + NotUtf8::repeated (sequence.bytes, 300) + ".sng", named, link })
+        const std::pair<std::string, bool> paths[] = {
+            { "/" + NotUtf8::repeated (sequence.bytes, 300) + ".sng", false }, { named, true }, { link, true }
+        };
+
+        for (const auto& [path, kept] : paths)
         {
             SCOPED_TRACE (juce::String::toHexString (path.data(), (int) path.size()));
             setComponentState (*plugin, makeChunkWithPathBytes (path, true, song));
             const auto chunk = componentStateOf (*plugin);
             ASSERT_GT (chunk.getSize(), 2u);
-            EXPECT_EQ (chunk[0], 0);
+            EXPECT_EQ (std::string (static_cast<const char*> (chunk.getData())), kept ? path : std::string());
             EXPECT_TRUE (songOfChunk (chunk).contains ("<Memo>restored</Memo>"));
         }
 
         ::unlink (link.c_str());
         ::unlink (named.c_str());
     }
+}
+
+// A home folder named in bytes that are no UTF-8, as an older system named it ("M\xfcller"): the
+// plug-in keeps its dated backups there whenever the host asks for its state, and a song saved
+// in its song folders keeps its path through a restore, as in any home.
+TEST (PluginStateBundle, AHomeNamedInBytesThatAreNoUtf8GetsItsBackupsAndKeepsTheSongsPath)
+{
+    const HomeNamedInLatin1 home;
+    ASSERT_TRUE (home.isSet());
+
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    const auto folder = backupFolder();
+    ASSERT_EQ (folder.getFullPathName().toStdString().rfind (home.path + "/", 0), 0u);
+
+    // (The host may have asked for a state when it loaded the plug-in. Backups are named by
+    // the millisecond.)
+    const auto before = backupsIn (folder).size();
+    juce::Thread::sleep (2);
+    componentStateOf (*plugin);
+    EXPECT_EQ (backupsIn (folder).size(), before + 1);
+    juce::Thread::sleep (2);
+    componentStateOf (*plugin);
+    EXPECT_EQ (backupsIn (folder).size(), before + 2);
+    for (auto& backup : backupsIn (folder))
+        EXPECT_NE (juce::parseXML (backup), nullptr) << backup.getFileName();
+
+    const auto userData = Platform::getProgramDataFolder().getChildFile ("userdata");
+    ASSERT_TRUE (userData.createDirectory());
+    const auto song = userData.getChildFile ("Groove.sng");
+    ASSERT_TRUE (song.replaceWithText (silentSong()));
+    setComponentState (*plugin, makeChunk (song.getFullPathName(), false, silentSong()));
+    juce::Thread::sleep (2);
+    const auto chunk = componentStateOf (*plugin);
+    ASSERT_GT (chunk.getSize(), 2u);
+    EXPECT_EQ (std::string (static_cast<const char*> (chunk.getData())), song.getFullPathName().toStdString());
+    EXPECT_EQ (backupsIn (folder).size(), before + 3);
 }
 
 // A memo reads back from the plug-in's state as it was written, whatever it holds (blanks, tabs

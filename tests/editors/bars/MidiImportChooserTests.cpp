@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,11 +42,11 @@ juce::StringArray namesShown (const juce::DirectoryContentsList& list)
 }
 
 // The import chooser lists the folder it opens on through the framework's own listing, whatever
-// the names there: it shows what the import can take, MIDI files and folders named in UTF-8, and
-// leaves out a name that is no UTF-8, as the File dialog and a drop do.
-TEST (MidiImportChooserList, NamesThatAreNoUtf8AreLeftOut)
+// the names there: MIDI files and folders, those whose names hold bytes that are no UTF-8 as any
+// other, each as the file of its own bytes.
+TEST (MidiImportChooserList, NamesThatAreNoUtf8AreListedAsAnyOther)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("import-list", "");
+    const auto folder = juce::File::createTempFile ("import-list");
     ASSERT_TRUE (folder.createDirectory());
     const auto root = folder.getFullPathName().toStdString() + "/";
 
@@ -52,12 +54,15 @@ TEST (MidiImportChooserList, NamesThatAreNoUtf8AreLeftOut)
     ASSERT_TRUE (folder.getChildFile (juce::CharPointer_UTF8 ("B\xc3\xa4ss.MID")).replaceWithText ("MThd"));
     ASSERT_TRUE (folder.getChildFile ("notes.txt").replaceWithText ("notes"));
     ASSERT_TRUE (folder.getChildFile ("Beats").createDirectory());
+    std::vector<std::string> expected { "Beats", "B\xc3\xa4ss.MID", "kick.mid" };
 
     for (const auto& name : NotUtf8::names())
     {
         ASSERT_TRUE (std::ofstream (root + name.bytes + ".mid") << "MThd") << name.family;
         ASSERT_TRUE (std::ofstream (root + name.bytes) << "MThd") << name.family;
         ASSERT_EQ (::mkdir ((root + name.bytes + " folder").c_str(), 0700), 0) << name.family;
+        expected.push_back (name.bytes + ".mid");
+        expected.push_back (name.bytes + " folder");
     }
 
     // Opened as Import opens it, on the working folder.
@@ -71,9 +76,15 @@ TEST (MidiImportChooserList, NamesThatAreNoUtf8AreLeftOut)
         auto& list = browser->getDisplayComponent()->directoryContentsList;
         ASSERT_TRUE (TestWindow::pumpUntil ([&] { return list.getDirectory() == folder && ! list.isStillLoading(); }));
 
-        auto shown = namesShown (list);
-        shown.sort (false);
-        EXPECT_EQ (shown.joinIntoString (" | "), juce::String (juce::CharPointer_UTF8 ("Beats | B\xc3\xa4ss.MID | kick.mid")));
+        std::vector<std::string> shown;
+        for (int i = 0; i < list.getNumFiles(); ++i)
+        {
+            shown.push_back (list.getFile (i).getFileName().toStdString());
+            EXPECT_EQ (list.getFile (i).getFullPathName().toStdString(), root + shown.back());
+        }
+        std::sort (shown.begin(), shown.end());
+        std::sort (expected.begin(), expected.end());
+        EXPECT_EQ (shown, expected);
     }
 
     previousFolder.setAsCurrentWorkingDirectory();
@@ -81,11 +92,10 @@ TEST (MidiImportChooserList, NamesThatAreNoUtf8AreLeftOut)
 }
 
 // Started in a folder whose path is no UTF-8 (named in Latin-1, or inside such a folder), the
-// chooser opens on the nearest folder above it whose path is UTF-8, and lists it as ever: the
-// folder so named is left out there, as every such name is.
-TEST (MidiImportChooserList, AWorkingFolderWhosePathIsNoUtf8OpensWhereItCanList)
+// chooser opens there and lists it as any other.
+TEST (MidiImportChooserList, AWorkingFolderWhosePathIsNoUtf8OpensThere)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("import-start", "");
+    const auto folder = juce::File::createTempFile ("import-start");
     ASSERT_TRUE (folder.createDirectory());
     ASSERT_TRUE (folder.getChildFile ("Beats.mid").replaceWithText ("MThd"));
     const auto named = folder.getFullPathName().toStdString() + "/M\xfcsik";
@@ -106,10 +116,12 @@ TEST (MidiImportChooserList, AWorkingFolderWhosePathIsNoUtf8OpensWhereItCanList)
         ASSERT_NE (browser, nullptr);
         auto& list = browser->getDisplayComponent()->directoryContentsList;
         ASSERT_TRUE (TestWindow::pumpUntil ([&] { return ! list.isStillLoading(); }));
-        EXPECT_EQ (browser->getRoot().getFullPathName(), folder.getFullPathName());
-        EXPECT_EQ (list.getDirectory().getFullPathName(), folder.getFullPathName());
+        EXPECT_EQ (browser->getRoot().getFullPathName().toStdString(), working);
+        EXPECT_EQ (list.getDirectory().getFullPathName().toStdString(), working);
 
-        EXPECT_EQ (namesShown (list).joinIntoString (" | "), juce::String ("Beats.mid"));
+        auto shown = namesShown (list);
+        shown.sort (false);
+        EXPECT_EQ (shown.joinIntoString (" | "), working == named ? "Drums | Kick.mid" : "Snare.mid");
     }
 
     previousFolder.setAsCurrentWorkingDirectory();

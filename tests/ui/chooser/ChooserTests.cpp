@@ -4,8 +4,10 @@
 #include "plugin/ScreenUser.h"
 #include "support/NotUtf8.h"
 
-#include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <string>
+#include <vector>
 
 using namespace DesktopHelpers;
 
@@ -313,47 +315,114 @@ TEST_F (Chooser, TheNameFieldShowsTheHighlightedSongWhenTheDialogOpens)
     }
 }
 
-// Songs and folders whose names are no UTF-8, of every family of such bytes: no juce::File names
-// them (a text made of their bytes names another entry or none), so the "File" dialog lists
-// neither, creates nothing in their place and shows the rest as ever.
-TEST_F (Chooser, NamesThatAreNoUtf8AreNotListed)
+// Songs and folders whose names hold bytes that are no UTF-8, of every family of such bytes, and
+// two songs whose names differ only in such a byte: the "File" dialog lists them as any other,
+// each row its own file, and a folder so named in the tree with its songs. A song so named opens
+// from its row with Load, is saved under its name with Save, and is renamed through its row's
+// menu, the open song following; the song beside it stays as it was.
+TEST_F (Chooser, NamesThatAreNoUtf8AreListedAndUsedAsAnyOther)
 {
-    const auto folder = userData.getFullPathName().toStdString() + "/";
-    std::vector<std::string> songs, folders;
+    const auto root = userData.getFullPathName().toStdString() + "/";
+    const auto text = [] (const std::string& bytes) { return juce::String (juce::CharPointer_UTF8 (bytes.c_str())); };
+    const auto bytesOf = [] (const juce::StringArray& names)
+    {
+        std::vector<std::string> all;
+        for (const auto& name : names)
+            all.push_back (name.toStdString());
+        std::sort (all.begin(), all.end());
+        return all;
+    };
+    auto titles = juce::StringArray ({ "Zeta", "alpha", "beta" });
+    auto folders = juce::StringArray ({ "Beats", "a" });
 
+    // Two songs that open, the others only listed.
+    const auto musik = userData.getChildFile (text ("M\xfcsik.sng"));
+    const auto maesik = userData.getChildFile (text ("M\xe4sik.sng"));
+    {
+        TrevantDocument maker;
+        ASSERT_TRUE (maker.saveToFile (musik, false));
+        ASSERT_TRUE (maker.saveToFile (maesik, false));
+    }
+    setModified (musik, 1000);
+    setModified (maesik, 1000);
+    const auto maesikText = maesik.loadFileAsString();
+    titles.addArray ({ text ("M\xfcsik"), text ("M\xe4sik") });
+
+    for (const auto& name : NotUtf8::names())
+    {
+        ASSERT_TRUE (std::ofstream (root + name.bytes + ".sng") << songText);
+        titles.add (text (name.bytes));
+    }
+
+    std::string oddFolder;
     for (const auto& sequence : NotUtf8::sequences())
     {
-        songs.push_back (folder + "song" + NotUtf8::inName (sequence.bytes) + ".sng");
-        folders.push_back (folder + "folder" + NotUtf8::inName (sequence.bytes));
-        ASSERT_TRUE (std::ofstream (songs.back()) << songText);
-        ASSERT_EQ (::mkdir (folders.back().c_str(), 0700), 0);
-        ASSERT_TRUE (std::ofstream (folders.back() + "/inside.sng") << songText);
+        oddFolder = "folder" + NotUtf8::inName (sequence.bytes);
+        ASSERT_EQ (::mkdir ((root + oddFolder).c_str(), 0700), 0);
+        ASSERT_TRUE (std::ofstream (root + oddFolder + "/inside.sng") << songText);
+        folders.add (text (oddFolder));
     }
 
-    const auto entriesBefore = std::distance (std::filesystem::directory_iterator (folder), {});
-
+    TrevantDocument owner;
+    auto* shown = owner.getFileChooser();
+    auto& table = shown->getTable();
+    const auto showDialog = [&]
     {
-        TrevantDocument owner;
         owner.showFileDialog (nullptr, CategorizedFileChooserSaver::loadOrSave, {});
-        auto* dialog = findDialog ("File");
-        ASSERT_NE (dialog, nullptr);
-        auto* shown = owner.getFileChooser();
-        auto* userDataItem = shown->getDirectoryView().getRoot().getSubItem (0);
-        userDataItem->setOpen (true);
-        TestWindow::pump (100);
+        ASSERT_NE (findDialog ("File"), nullptr);
+        TestWindow::pump (100);   // the header sorts the rows once, after it was made
+    };
+    const auto dialogClosed = [] { return TestWindow::pumpUntil ([] { return findDialog ("File", 0) == nullptr; }); };
 
-        EXPECT_EQ (sorted (titlesOf (*shown)), juce::StringArray ({ "Zeta", "alpha", "beta" }));
-        EXPECT_EQ (sorted (shownNames (*userDataItem)), juce::StringArray ({ "Beats", "a" }));
-        ASSERT_TRUE (DesktopHelpers::clickButton (*dialog->getCloseButton()));
-        ASSERT_TRUE (TestWindow::pumpUntil ([] { return findDialog ("File", 0) == nullptr; }));
-    }
+    ASSERT_NO_FATAL_FAILURE (showDialog());
+    EXPECT_EQ (bytesOf (titlesOf (*shown)), bytesOf (titles));
+    for (const auto& row : shown->getRows())
+        EXPECT_EQ (row.path.toStdString(), root + row.title.toStdString() + ".sng");
 
-    EXPECT_EQ (std::distance (std::filesystem::directory_iterator (folder), {}), entriesBefore);
+    auto* userDataItem = shown->getDirectoryView().getRoot().getSubItem (0);
+    userDataItem->setOpen (true);
+    TestWindow::pump (100);
+    EXPECT_EQ (bytesOf (shownNames (*userDataItem)), bytesOf (folders));
 
-    for (auto& path : folders)
-        std::filesystem::remove_all (path);
-    for (auto& path : songs)
-        std::filesystem::remove (path);
+    // Opened from its row.
+    const int row = titlesOf (*shown).indexOf (text ("M\xfcsik"));
+    ASSERT_GE (row, 0);
+    TestWindow::clickComponent (table, table.getRowPosition (row, true).getCentre());
+    EXPECT_EQ (shown->getNameFieldText().toStdString(), "M\xfcsik");
+    EXPECT_EQ (shown->getSelectedFile(), musik);
+    ASSERT_TRUE (DesktopHelpers::clickButton (shown->getLoadButton()));
+    ASSERT_TRUE (TestWindow::pumpUntil ([&] { return owner.getFilePath() == musik.getFullPathName(); }));
+    ASSERT_TRUE (dialogClosed());
+
+    // Saved under its name: the dialog shows it, Save writes it.
+    ASSERT_NO_FATAL_FAILURE (showDialog());
+    EXPECT_EQ (shown->getNameFieldText().toStdString(), "M\xfcsik");
+    ASSERT_TRUE (DesktopHelpers::clickButton (shown->getSaveButton()));
+    ASSERT_TRUE (dialogClosed());
+    EXPECT_GT (musik.getLastModificationTime().toMilliseconds(), 1000000) << "not written";
+    EXPECT_EQ (maesik.getLastModificationTime().toMilliseconds(), 1000000);
+    EXPECT_EQ (maesik.loadFileAsString(), maesikText);
+    EXPECT_EQ (owner.getFilePath(), musik.getFullPathName());
+
+    // Renamed through its row's menu.
+    ASSERT_NO_FATAL_FAILURE (showDialog());
+    ASSERT_TRUE (rightClickAndChoose (table, table.getRowPosition (titlesOf (*shown).indexOf (text ("M\xfcsik")), true).getCentre(), 2));
+    ASSERT_TRUE (answer ("Rename", "Musik", "OK"));
+    ASSERT_TRUE (TestWindow::pumpUntil ([&] { return userData.getChildFile ("Musik.sng").existsAsFile(); }));
+    EXPECT_FALSE (musik.exists());
+    EXPECT_EQ (maesik.loadFileAsString(), maesikText);
+    EXPECT_EQ (owner.getFilePath(), userData.getChildFile ("Musik.sng").getFullPathName());
+    EXPECT_GE (titlesOf (*shown).indexOf ("Musik"), 0);
+    EXPECT_GE (titlesOf (*shown).indexOf (text ("M\xe4sik")), 0);
+    EXPECT_EQ (titlesOf (*shown).indexOf (text ("M\xfcsik")), -1);
+
+    // A folder so named, with its song.
+    ASSERT_TRUE (shown->getDirectoryView().selectFolder (text (root + oddFolder)));
+    EXPECT_EQ (titlesOf (*shown), juce::StringArray ({ "inside" }));
+    EXPECT_EQ (shown->getCurrentFolder().toStdString(), root + oddFolder);
+
+    owner.closeFileDialog();
+    EXPECT_TRUE (dialogClosed());
 }
 
 // A rename of the highlighted row shows the new title in the name field, so Save and Load name it.

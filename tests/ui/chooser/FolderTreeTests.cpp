@@ -192,8 +192,7 @@ TEST_F (FolderTree, RemoveDirectoryThroughTheMenuSelectsTheParent)
     ASSERT_EQ (::symlink (outside.getFullPathName().toRawUTF8(),
                           beats.getChildFile ("Old/outside.sng").getFullPathName().toRawUTF8()), 0);
 
-    // Names that are no UTF-8 inside, which the tree does not show, go with it: files, and a
-    // folder with such a file in it.
+    // Names that are no UTF-8 inside go with it: files, and a folder with such a file in it.
     const auto inside = beats.getChildFile ("Old").getFullPathName().toStdString() + "/";
     for (const auto& name : NotUtf8::names())
     {

@@ -472,6 +472,43 @@ TEST_F (ImportChooserList, WhatIsHighlightedWhileAFolderIsListedIsWhatOpenTakes)
     EXPECT_EQ (numTracks(), 3u) << "the two tracks of " << next.getFileName() << " came in";
 }
 
+// MIDI files and a folder whose names hold bytes that are no UTF-8, beside one that differs only
+// in such a byte: each is listed, chosen with a click and imported as any other, the file of its
+// own bytes; the folder opens with a double click and its file is imported too.
+TEST_F (ImportChooserList, FilesAndFoldersNamedInBytesThatAreNoUtf8AreImported)
+{
+    const auto root = folder.getFullPathName().toStdString() + "/";
+    const auto named = [] (const std::string& path) { return juce::File (juce::String (juce::CharPointer_UTF8 (path.c_str()))); };
+    const auto twoTracks = SmfBuilder::file (1, 96, {
+        { SmfBuilder::on (0, 2, 60, 100), SmfBuilder::off (24, 2, 60) },
+        { SmfBuilder::on (0, 5, 62, 100), SmfBuilder::off (24, 5, 62) },
+    });
+    const auto oneTrack = SmfBuilder::file (1, 96, { { SmfBuilder::on (0, 3, 64, 100), SmfBuilder::off (24, 3, 64) } });
+    const auto musik = named (root + "M\xfcsik.mid");
+    const auto odd = named (root + "Gr\xf6\xdf" "e \xe2\x82");
+    SmfBuilder::write (musik, twoTracks);
+    SmfBuilder::write (named (root + "M\xe4sik.mid"), oneTrack);
+    ASSERT_TRUE (odd.createDirectory());
+    SmfBuilder::write (odd.getChildFile ("one.mid"), oneTrack);
+
+    ASSERT_TRUE (openChooser());
+    ASSERT_TRUE (clickRow (musik)) << "not listed";
+    EXPECT_EQ (fileBox().toStdString(), "M\xfcsik.mid");
+    EXPECT_EQ (browser->getHighlightedFile(), musik);
+    clickOpen();
+    ASSERT_NO_FATAL_FAILURE (importWithTheOptions());
+    EXPECT_EQ (numTracks(), 3u) << "the two tracks of the file clicked came in";
+
+    ASSERT_TRUE (openChooser());
+    ASSERT_TRUE (clickRow (odd, 2)) << "not listed";
+    ASSERT_TRUE (listShows (odd));
+    ASSERT_TRUE (clickRow (odd.getChildFile ("one.mid")));
+    EXPECT_EQ (fileBox(), "one.mid");
+    clickOpen();
+    ASSERT_NO_FATAL_FAILURE (importWithTheOptions());
+    EXPECT_EQ (numTracks(), 4u) << "the track of the file in the folder came in";
+}
+
 // Every text of the list reads at least as well as WCAG asks of body text (4.5:1), also on a
 // selected row; the selection stands out from the list as the File dialog's does, in its colour.
 TEST_F (ImportChooserList, TheListReadsWellAndShowsItsSelection)

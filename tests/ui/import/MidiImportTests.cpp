@@ -264,8 +264,7 @@ TEST_F (MidiImportTest, FilesThatCannotBeReadAreSkipped)
 
 // Bytes that are no UTF-8, of every family. In a track's name event they are read one character
 // a byte, as a name written in an 8-bit code page is. In a file's own name, as a drop or a chooser
-// hands it over, they name no file a juce::File reaches (a name made of them names another file
-// or none): the file is left out, as a file that cannot be read is.
+// hands it over, they name that file, which is imported as any other.
 TEST_F (MidiImportTest, NamesThatAreNoUtf8)
 {
     const B::Track notes { B::on (0, 1, 60, 100), B::off (96, 1, 60) };
@@ -290,8 +289,8 @@ TEST_F (MidiImportTest, NamesThatAreNoUtf8)
         const auto handedOver = juce::File::createFileWithoutCheckingPath (juce::String::fromUTF8 (path.data(), (int) path.size()));
 
         document.resetToNewSong();
-        EXPECT_EQ (importMidiFiles (document, { handedOver }), 0);
-        EXPECT_EQ (document.getCurrentPattern()->getTracks().size(), 1u);
+        EXPECT_EQ (importMidiFiles (document, { handedOver }), 1);
+        EXPECT_EQ (document.getCurrentPattern()->getTracks().size(), 2u);
         ::unlink (path.c_str());
     }
 }

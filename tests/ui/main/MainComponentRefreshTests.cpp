@@ -1,8 +1,12 @@
+#include "../DesktopHelpers.h"
+#include "../import/SmfBuilder.h"
+
 #include "core/model/Pattern.h"
 #include "core/TrevantDocument.h"
 #include "support/NotUtf8.h"
 #include "support/TestWindow.h"
 #include "ui/CommonBar.h"
+#include "ui/MidiImportOptionView.h"
 #include "ui/TrevantMainComponent.h"
 
 #include <gtest/gtest.h>
@@ -125,25 +129,45 @@ TEST (MainComponentDrop, TakesOnlyDragsOfMidiFilesNamedInLowerCase)
     }
 }
 
-// A drop hands the names over as the system has them. One that is no UTF-8 names no file a
-// juce::File reaches (a name made of its bytes names another file or none): the drop is refused.
-TEST (MainComponentDrop, RefusesNamesThatAreNoUtf8)
+// A drop hands the names over as the system has them. Files whose names hold bytes that are no
+// UTF-8, of every family, are taken and imported as any other, each the file of its own bytes.
+TEST (MainComponentDrop, TakesAndImportsMidiFilesNamedInBytesThatAreNoUtf8)
 {
     TrevantDocument document;
     TrevantMainComponent main (&document);
+    main.updateCheck = [] (const juce::String&, const juce::String&, juce::String&) { return false; };
+    main.setSize (900, 600);
     TestWindow window (main);
+
+    const auto folder = juce::File::createTempFile ("dropped");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto oneTrack = SmfBuilder::file (1, 96, { { SmfBuilder::on (0, 3, 64, 100), SmfBuilder::off (24, 3, 64) } });
+    juce::StringArray files;
 
     for (const auto& sequence : NotUtf8::sequences())
     {
-        SCOPED_TRACE (sequence.family);
-        const auto name = "/songs/a" + NotUtf8::inName (sequence.bytes) + ".mid";
-        const juce::StringArray files { "/songs/b.mid", juce::String::fromUTF8 (name.data(), (int) name.size()) };
-        EXPECT_FALSE (main.isInterestedInFileDrag (files));
-
-        juce::ComponentPeer::DragInfo drag;
-        drag.files = files;
-        drag.position = { 500, 300 };
-        EXPECT_FALSE (window.peer().handleDragMove (drag));
-        window.peer().handleDragExit (drag);
+        const auto name = folder.getFullPathName().toStdString() + "/a" + NotUtf8::inName (sequence.bytes) + ".mid";
+        files.add (juce::String::fromUTF8 (name.data(), (int) name.size()));
+        ASSERT_EQ (files[files.size() - 1].toStdString(), name);
+        SmfBuilder::write (juce::File (files[files.size() - 1]), oneTrack);
     }
+
+    EXPECT_TRUE (main.isInterestedInFileDrag (files));
+
+    // Dragged over the track rows and let go there, as the window's drop target sees it.
+    juce::ComponentPeer::DragInfo drag;
+    drag.files = files;
+    drag.position = { 500, 300 };
+    EXPECT_TRUE (window.peer().handleDragMove (drag));
+    EXPECT_TRUE (window.peer().handleDragDrop (drag));
+
+    auto* options = DesktopHelpers::findDialog ("MIDI file import option");
+    ASSERT_NE (options, nullptr);
+    auto* view = dynamic_cast<MidiImportOptionView*> (options->getContentComponent());
+    ASSERT_NE (view, nullptr);
+    ASSERT_TRUE (DesktopHelpers::clickUntil (view->importButton, DesktopHelpers::dialogLeftModalState ("MIDI file import option")));
+    EXPECT_EQ (document.getCurrentPattern()->getTracks().size(), 1u + (size_t) files.size());
+
+    DesktopHelpers::closeAll();
+    EXPECT_TRUE (folder.deleteRecursively());
 }
