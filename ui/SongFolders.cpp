@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "core/platform/DialogOwner.h"
+#include "core/platform/FolderEntries.h"
 #include "core/platform/Platform.h"
 
 namespace SongFolders
@@ -27,9 +28,6 @@ juce::String checkSingleName (const juce::String& text)
     if (text == "." || text == "..")
         return "\"" + text + "\" cannot be used as a name.";
 
-    if (text.startsWithChar ('~'))
-        return "A name cannot start with \"~\".";
-
     for (auto c : text)
         if (c < 0x20 || c == 0x7f)
             return "A name cannot contain control characters.";
@@ -44,7 +42,7 @@ juce::File childNamed (const juce::File& folder, const juce::String& name, juce:
     if (problem.isNotEmpty())
         return {};
 
-    const auto child = folder.getChildFile (name);
+    const auto child = Platform::childOf (folder, name);
 
     // Whatever the framework makes of the text, the result must sit right in the folder.
     if (! isSameFile (child.getParentDirectory(), folder))

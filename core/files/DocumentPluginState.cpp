@@ -3,6 +3,7 @@
 #include "core/TrevantDocument.h"
 
 #include "core/Globals.h"
+#include "core/platform/FolderEntries.h"
 #include "core/platform/Platform.h"
 
 namespace
@@ -41,7 +42,7 @@ juce::String usablePath (const juce::String& path)
         return {};
 
     if (! standsThere)
-        resolved = resolved.getChildFile (name);
+        resolved = Platform::childOf (resolved, name);
 
     bool named = false, lies = false;
 

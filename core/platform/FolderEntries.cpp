@@ -12,6 +12,11 @@
 
 namespace Platform
 {
+juce::File childOf (const juce::File& folder, const juce::String& name)
+{
+    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + name);
+}
+
 #if ! JUCE_WINDOWS
 namespace
 {
@@ -61,7 +66,7 @@ std::vector<FolderEntry> listFolder (const juce::File& folder, EntryKind kind)
 
         // Byte for byte, whatever the bytes: a string keeps those that are no UTF-8, so the file
         // named is the entry listed.
-        entries.push_back ({ folder.getChildFile (juce::String (juce::CharPointer_UTF8 (name))), modificationMs (info) });
+        entries.push_back ({ childOf (folder, juce::String (juce::CharPointer_UTF8 (name))), modificationMs (info) });
     }
 
     ::closedir (listing);   // closes folderFd too

@@ -26,6 +26,10 @@ namespace Platform
     // the folder cannot be read.
     std::vector<FolderEntry> listFolder (const juce::File& folder, EntryKind kind);
 
+    // The entry of that name right in the folder, the name taken as it is: File::getChildFile
+    // takes a name that starts with "~" for a path from a home folder.
+    juce::File childOf (const juce::File& folder, const juce::String& name);
+
     // A regular file, not a link.
     bool isPlainFile (const juce::File& file);
 

@@ -164,6 +164,7 @@ TEST (PluginState, ARestoredPathIsKeptOnlyForASongFileInsideTheSongFolders)
     const std::pair<juce::String, bool> cases[] = {
         { in (userData, "Groove.sng"), true },
         { in (userData, "Drums/New.sng"), true },              // not saved there yet
+        { in (userData, "Drums/~New.sng"), true },             // a "~" first is a name as any other
         { in (userData, "Alias.sng"), true },                  // a link to a song inside
         { in (backups, "20250401T093005.250+0900.sng"), true },
         { in (outside, "victim.txt"), false },

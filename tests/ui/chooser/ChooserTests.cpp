@@ -425,6 +425,67 @@ TEST_F (Chooser, NamesThatAreNoUtf8AreListedAndUsedAsAnyOther)
     EXPECT_TRUE (dialogClosed());
 }
 
+// A name that starts with "~" (as a path from a home folder does) is a name as any other: a song
+// or folder so named in the song folders is the entry listed, its row names the file in its
+// folder, Load opens it and Save writes it there, a new name typed so is saved in the folder, and
+// the folder in the tree lists its own songs.
+TEST_F (Chooser, NamesStartingWithATildeNameTheEntryListed)
+{
+    const auto root = userData.getFullPathName().toStdString() + "/";
+    const auto draft = juce::File (userData.getFullPathName() + "/~draft.sng");
+    {
+        TrevantDocument maker;
+        maker.memo = "the draft";
+        ASSERT_TRUE (maker.saveToFile (draft, false));
+    }
+    ASSERT_EQ (::mkdir ((root + "~old").c_str(), 0700), 0);
+    ASSERT_TRUE (std::ofstream (root + "~old/inside.sng") << songText);
+
+    TrevantDocument owner;
+    auto* shown = owner.getFileChooser();
+    auto& table = shown->getTable();
+    owner.showFileDialog (nullptr, CategorizedFileChooserSaver::loadOrSave, {});
+    ASSERT_NE (findDialog ("File"), nullptr);
+    TestWindow::pump (100);   // the header sorts the rows once, after it was made
+
+    const int row = titlesOf (*shown).indexOf ("~draft");
+    ASSERT_GE (row, 0);
+    for (const auto& entry : shown->getRows())
+        EXPECT_EQ (entry.path.toStdString(), root + entry.title.toStdString() + ".sng");
+
+    TestWindow::clickComponent (table, table.getRowPosition (row, true).getCentre());
+    EXPECT_EQ (shown->getSelectedFile().getFullPathName().toStdString(), root + "~draft.sng");
+    ASSERT_TRUE (DesktopHelpers::clickButton (shown->getLoadButton()));
+    ASSERT_TRUE (TestWindow::pumpUntil ([&] { return owner.getFilePath() == draft.getFullPathName(); }));
+    EXPECT_EQ (owner.memo, "the draft");
+    ASSERT_TRUE (TestWindow::pumpUntil ([] { return findDialog ("File", 0) == nullptr; }));
+
+    // Saved under its name, and under a new name typed with a "~" first: both in the folder.
+    for (auto* name : { "~draft", "~new" })
+    {
+        owner.showFileDialog (nullptr, CategorizedFileChooserSaver::loadOrSave, {});
+        ASSERT_NE (findDialog ("File"), nullptr);
+        TestWindow::pump (100);
+        shown->getNameField().setText (name);
+        draft.setLastModificationTime (juce::Time (1000000));
+        ASSERT_TRUE (DesktopHelpers::clickButton (shown->getSaveButton()));
+        ASSERT_TRUE (TestWindow::pumpUntil ([] { return findDialog ("File", 0) == nullptr; }));
+        EXPECT_EQ (owner.getFilePath().toStdString(), root + name + ".sng");
+    }
+    EXPECT_TRUE (juce::File (juce::String (root) + "~new.sng").existsAsFile());
+    EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("./~new.sng").exists());
+
+    owner.showFileDialog (nullptr, CategorizedFileChooserSaver::loadOrSave, {});
+    ASSERT_NE (findDialog ("File"), nullptr);
+    TestWindow::pump (100);
+    ASSERT_TRUE (shown->getDirectoryView().selectFolder (juce::String (root + "~old")));
+    EXPECT_EQ (titlesOf (*shown), juce::StringArray ({ "inside" }));
+    EXPECT_EQ (shown->getCurrentFolder().toStdString(), root + "~old");
+
+    owner.closeFileDialog();
+    TestWindow::pumpUntil ([] { return findDialog ("File", 0) == nullptr; });
+}
+
 // A rename of the highlighted row shows the new title in the name field, so Save and Load name it.
 TEST_F (Chooser, TheNameFieldFollowsARenameOfTheHighlightedRow)
 {
@@ -812,9 +873,9 @@ TEST (SongNames, OneCheckForEveryTypedName)
 {
     struct Case { const char* text; bool ok; };
     const Case cases[] = {
-        { "song", true }, { "My Song 2", true }, { ".hidden", true }, { "a..b", true }, { "~", false },
+        { "song", true }, { "My Song 2", true }, { ".hidden", true }, { "a..b", true }, { "~", true },
         { "", false }, { "   ", false }, { ".", false }, { "..", false }, { "a/b", false }, { "a\\b", false },
-        { "/abs", false }, { "~user", false }, { "bell\a", false }, { "del\x7f", false },
+        { "/abs", false }, { "~user", true }, { "bell\a", false }, { "del\x7f", false },
     };
 
     for (auto& c : cases)
@@ -823,6 +884,8 @@ TEST (SongNames, OneCheckForEveryTypedName)
     juce::String problem;
     const auto folder = SongFolders::getUserDataRoot();
     EXPECT_EQ (SongFolders::childNamed (folder, "x.sng", problem), folder.getChildFile ("x.sng"));
+    EXPECT_EQ (SongFolders::childNamed (folder, "~x.sng", problem).getFullPathName(),
+               folder.getFullPathName() + "/~x.sng");
     EXPECT_EQ (SongFolders::childNamed (folder, "../x.sng", problem), juce::File());
     EXPECT_TRUE (problem.isNotEmpty());
 }
