@@ -23,19 +23,41 @@ bool continuesAtOneTempo (const PlayHead::FollowedBlock& last, const HostReport&
 
 double blockTempo (const PlayHead::HostStands& stands, const HostReport& now, int numSamples, double sampleRate) noexcept
 {
-    double beats = 0.0;
-    int64_t span = 0;
-
-    if (! now.tempoKnown || ! (sampleRate > 0.0) || ! stands.movedSince (now.sampleTime, now.position, numSamples, beats, span))
+    if (! now.tempoKnown || ! (sampleRate > 0.0))
         return now.bpm;
 
-    const double seconds = (double) span / sampleRate;
+    // From the newest stand a block back on to older ones: a span the host's ticks could hide a
+    // tempo in tells nothing yet, and a longer one is asked. A span whose move the ticks cannot
+    // explain tells the tempo the host moved at; one long enough to show a tempo, moved at the
+    // reported one within its ticks, tells that the host moves at that.
+    for (int back = 0; back < stands.size(); ++back)
+    {
+        double beats = 0.0;
+        int64_t span = 0;
+        stands.movedSince (back, now.sampleTime, now.position, beats, span);
 
-    if (std::abs (beats - seconds * (now.bpm / 60.0)) <= EnginePosition::hostDriftTolerance)
-        return now.bpm;
+        if (span < numSamples && back + 1 < stands.size())
+            continue;
 
-    const double movedAt = beats / seconds * 60.0;
-    return movedAt > 0.0 ? juce::jmin (movedAt, PlayHead::maxFollowedHostBpm) : now.bpm;
+        if (span <= 0)
+            return now.bpm;
+
+        const double seconds = (double) span / sampleRate;
+        const double atReported = seconds * (now.bpm / 60.0);
+
+        if (std::abs (beats - atReported) <= EnginePosition::coarsestHostTick + EnginePosition::hostDriftTolerance)
+        {
+            if (atReported >= EnginePosition::tellingHostMove)
+                return now.bpm;
+
+            continue;
+        }
+
+        const double movedAt = beats / seconds * 60.0;
+        return movedAt > 0.0 ? juce::jmin (movedAt, PlayHead::maxFollowedHostBpm) : now.bpm;
+    }
+
+    return now.bpm;
 }
 
 double playsUpTo (const HostReport& now, bool startsAfresh) noexcept
