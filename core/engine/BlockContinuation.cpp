@@ -53,8 +53,11 @@ double blockTempo (const PlayHead::HostStands& stands, const HostReport& now, in
             continue;
         }
 
+        // Never more than twice the reported tempo: where the host goes back to that (it reports
+        // one tempo for a ramp's section and for the steady tempo after it), the notes played
+        // ahead of it still come within a block of their place.
         const double movedAt = beats / seconds * 60.0;
-        return movedAt > 0.0 ? juce::jmin (movedAt, PlayHead::maxFollowedHostBpm) : now.bpm;
+        return movedAt > 0.0 ? juce::jmin (movedAt, 2.0 * now.bpm, PlayHead::maxFollowedHostBpm) : now.bpm;
     }
 
     return now.bpm;

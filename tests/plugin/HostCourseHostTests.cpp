@@ -107,6 +107,39 @@ SongTrack onEveryBeat (int beats, int key, int ticks)
 }
 }
 
+TEST (HostCourse, ABlockAfterARampReportedBySectionPlaysAtTheTempoTheHostGoesOnAt)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    // Sixteenths on key 42, a kick on every beat.
+    const auto song = makeSong ({ { 4, { HostSongs::everyStep (4, 4, 42, 120), onEveryBeat (4, 36, 240) } } }, false);
+
+    struct Case
+    {
+        double from, to;
+        int block;
+    };
+    const Case cases[] = { { 60.0, 240.0, 4096 }, { 90.0, 180.0, 4096 }, { 80.0, 200.0, 4096 },
+                           { 60.0, 240.0, 1024 }, { 240.0, 60.0, 4096 }, { 140.0, 90.0, 512 } };
+
+    for (auto& c : cases)
+    {
+        // A ramp over beats 4 to 8 that the host reports by the tempo its section starts with,
+        // then back at once to that tempo: the host reports one tempo throughout.
+        HostRun::Script script;
+        script.blocks = { c.block };
+        script.tempoMap = { { 0.0, c.from }, { 4.0, c.from }, { 8.0, c.to, true }, { 8.0, c.from } };
+        script.rampReport = FakePlayHead::RampReport::sectionStart;
+        script.ppqResolution = 1.0 / 1920.0;
+        script.playSamples = (juce::int64) (12.1 * 60.0 / juce::jmin (c.from, c.to) * script.rate);
+
+        expectStrikesOfTheMap (*plugin, song.xml, script, c.block);
+    }
+
+    plugin->releaseResources();
+}
+
 TEST (HostCourse, AtASteadyTempoEveryNoteIsStruckWhateverTheHostsTicksAndBlocks)
 {
     auto plugin = loadPlugin();
