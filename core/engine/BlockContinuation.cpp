@@ -88,7 +88,7 @@ EnginePosition::HostMove judgeHostMove (const PlayHead::FollowedBlock& last, con
                            && reckonedEnd >= last.playsUpTo - slack;
 
     if (loopsBack)
-        return {};
+        return { {}, false, true };
 
     // Of a host that tells no sample time, the position alone tells.
     if (now.sampleTimeKnown && last.sampleTimeKnown && now.sampleTime != last.nextSampleTime)

@@ -60,6 +60,7 @@ namespace EnginePosition
     {
         TempoStep step;
         bool relocated = false;
+        bool loopedBack = false;   // from its loop's end, which the last block reached, to its start
     };
 
     // How far a block's start may lie from where the last block ended and still continue it:
@@ -72,6 +73,9 @@ namespace EnginePosition
         TempoStep step;
         bool relocated = false;
         double playsUpTo = HUGE_VAL;
+        // A looping host went back to its loop's start: what the blocks before played ahead of
+        // the host lay before the loop's end, none of it in the pass that begins.
+        bool loopedBack = false;
     };
 
     struct Change

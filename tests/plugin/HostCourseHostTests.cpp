@@ -172,3 +172,34 @@ TEST (HostCourse, AtASteadyTempoEveryNoteIsStruckWhateverTheHostsTicksAndBlocks)
 
     plugin->releaseResources();
 }
+
+TEST (HostCourse, ALoopOverARitardandoReportedBySectionStrikesItsDownbeatOnEveryPass)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    // A band: a kick on every beat, a snare on every second, eighths and sixteenths.
+    SongTrack snare { 4, 1, { { 1, 38, 240 }, { 3, 38, 240 } } };
+    const auto song = makeSong ({ { 4, { onEveryBeat (4, 36, 240), snare, HostSongs::everyStep (8, 2, 46, 200),
+                                          HostSongs::everyStep (16, 4, 42, 100) } } },
+                                false);
+
+    for (const auto& blocks : std::vector<std::vector<int>> { { 512 }, { 4096 }, { 480 }, { 500 }, { 1000 }, { 333 } })
+    for (const auto& loop : std::vector<std::pair<double, double>> { { 4.0, 8.0 }, { 4.0, 12.0 } })
+    for (const double rate : { 44100.0, 48000.0 })
+    {
+        HostRun::Script script;
+        script.rate = rate;
+        script.blocks = blocks;
+        script.tempoMap = { { 0.0, 140.0 }, { loop.first, 140.0 }, { loop.second, 90.0, true } };
+        script.rampReport = FakePlayHead::RampReport::sectionStart;
+        script.ppqResolution = 1.0 / 1920.0;
+        script.from = loop.first;
+        script.loop = loop;
+        script.playSamples = (juce::int64) (12.0 * (loop.second - loop.first) * 60.0 / 90.0 * rate);
+
+        expectStrikesOfTheMap (*plugin, song.xml, script, blocks.front());
+    }
+
+    plugin->releaseResources();
+}
