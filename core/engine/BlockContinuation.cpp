@@ -23,19 +23,44 @@ bool continuesAtOneTempo (const PlayHead::FollowedBlock& last, const HostReport&
 
 double blockTempo (const PlayHead::HostStands& stands, const HostReport& now, int numSamples, double sampleRate) noexcept
 {
-    double beats = 0.0;
-    int64_t span = 0;
-
-    if (! now.tempoKnown || ! (sampleRate > 0.0) || ! stands.movedSince (now.sampleTime, now.position, numSamples, beats, span))
+    if (! now.tempoKnown || ! (sampleRate > 0.0))
         return now.bpm;
 
-    const double seconds = (double) span / sampleRate;
+    // From the newest stand a block back on to older ones: a span the host's ticks could hide a
+    // tempo in tells nothing yet, and a longer one is asked. A span whose move the ticks cannot
+    // explain tells the tempo the host moved at; one long enough to show a tempo, moved at the
+    // reported one within its ticks, tells that the host moves at that.
+    for (int back = 0; back < stands.size(); ++back)
+    {
+        double beats = 0.0;
+        int64_t span = 0;
+        stands.movedSince (back, now.sampleTime, now.position, beats, span);
 
-    if (std::abs (beats - seconds * (now.bpm / 60.0)) <= EnginePosition::hostDriftTolerance)
-        return now.bpm;
+        if (span < numSamples && back + 1 < stands.size())
+            continue;
 
-    const double movedAt = beats / seconds * 60.0;
-    return movedAt > 0.0 ? juce::jmin (movedAt, PlayHead::maxFollowedHostBpm) : now.bpm;
+        if (span <= 0)
+            return now.bpm;
+
+        const double seconds = (double) span / sampleRate;
+        const double atReported = seconds * (now.bpm / 60.0);
+
+        if (std::abs (beats - atReported) <= EnginePosition::coarsestHostTick + EnginePosition::hostDriftTolerance)
+        {
+            if (atReported >= EnginePosition::tellingHostMove)
+                return now.bpm;
+
+            continue;
+        }
+
+        // Never more than twice the reported tempo: where the host goes back to that (it reports
+        // one tempo for a ramp's section and for the steady tempo after it), the notes played
+        // ahead of it still come within a block of their place.
+        const double movedAt = beats / seconds * 60.0;
+        return movedAt > 0.0 ? juce::jmin (movedAt, 2.0 * now.bpm, PlayHead::maxFollowedHostBpm) : now.bpm;
+    }
+
+    return now.bpm;
 }
 
 double playsUpTo (const HostReport& now, bool startsAfresh) noexcept
@@ -63,7 +88,7 @@ EnginePosition::HostMove judgeHostMove (const PlayHead::FollowedBlock& last, con
                            && reckonedEnd >= last.playsUpTo - slack;
 
     if (loopsBack)
-        return {};
+        return { {}, false, true };
 
     // Of a host that tells no sample time, the position alone tells.
     if (now.sampleTimeKnown && last.sampleTimeKnown && now.sampleTime != last.nextSampleTime)

@@ -68,10 +68,11 @@ namespace BlockContinuation
 
     // The tempo a block of numSamples that follows the host plays at. The one the host reports,
     // unless, over its last blocks at that report (stands), as many samples as this block has
-    // where it can, it moved by more than its rounding from what that tempo takes it: a host on a
-    // ramp that reports the tempo its section starts with. The tempo it moved at then predicts
-    // where this block ends far better, and its notes come where the host's map puts them, within
-    // a block.
+    // where it can, it moved by more than its ticks explain from what that tempo takes it: a host
+    // on a ramp that reports the tempo its section starts with. The tempo it moved at then
+    // predicts where this block ends far better, and its notes come where the host's map puts
+    // them, within a block. A span too short for its ticks to tell a tempo asks an older stand;
+    // the tempo is at most twice the reported one, which the host may go back to at any time.
     double blockTempo (const PlayHead::HostStands& stands, const HostReport& now, int numSamples,
                        double sampleRate) noexcept;
 

@@ -44,6 +44,7 @@ TrevantDocument::BlockSnapshot TrevantDocument::takeBlockSnapshot (TransportStat
     {
         block.continuation.step = hostMove.step;
         block.continuation.relocated = hostMove.relocated;
+        block.continuation.loopedBack = hostMove.loopedBack;
         block.continuation.playsUpTo = hostLoopEnd;
     }
     // While following a host its tempo times the notes, as its position places them: a tempo
@@ -162,13 +163,16 @@ namespace
 // The drift as the tracks see it: where this block's start lies from where playing had reached.
 // That is past where the last block ended when a fall of the host's tempo let earlier blocks play
 // beyond it (playedAhead beats past this block's start); the events follow the block's start.
-EnginePosition::Change asPlayed (const EnginePosition::Change& change, double playedAhead) noexcept
+// After a looping host went back to its loop's start nothing of the new pass was played: what
+// was played ahead lay before the loop's end, so the block starts no further back than where the
+// host stands, however the two amounts round.
+EnginePosition::Change asPlayed (const EnginePosition::Change& change, double playedAhead, bool loopedBack) noexcept
 {
     if (change.code == EnginePosition::jump || playedAhead == 0.0)
         return change;
 
     using namespace EnginePosition;
-    const double v = change.shift - playedAhead;
+    const double v = loopedBack ? juce::jmax (0.0, change.shift - playedAhead) : change.shift - playedAhead;
     return { v > 0.0 ? driftForward : v < 0.0 ? driftBackward : exact, v };
 }
 
@@ -258,7 +262,7 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
             continue;
         }
 
-        const auto played = asPlayed (changeOf (*pattern), aheadBefore);
+        const auto played = asPlayed (changeOf (*pattern), aheadBefore, continuation.loopedBack);
 
         auto context = makeTrackBlockContext (isOn, isPlaying, isRecording, blockBpm, hold, input, numSamples);
         context.beats = blockBeats;
@@ -313,7 +317,7 @@ void TrevantDocument::renderSongMode (bool isOn, bool isPlaying, bool isRecordin
                          [&] (const ReservedEvent& e) { flushNoteOff (flushSink, e); },
                          [] (const ReservedEvent&) { return true; });
 
-    const auto played = asPlayed (change, playedAhead);
+    const auto played = asPlayed (change, playedAhead, continuation.loopedBack);
     const double blockBeats = BlockContinuation::beatsPlayed (position, numSamples / sampleRate * blockBpm / 60.0,
                                                                 continuation.playsUpTo);
 

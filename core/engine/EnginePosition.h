@@ -31,6 +31,15 @@ namespace EnginePosition
     // click in the timeline, a nudge or a tempo jump moves further.
     inline constexpr double hostDriftTolerance = 1.0 / 480.0;
 
+    // The coarsest ticks a host counts its position in that the engine follows exactly (some
+    // count 96 or 240 to the beat): two of its positions differ by up to a tick from how far it
+    // moved between them, whatever the tempo.
+    inline constexpr double coarsestHostTick = 1.0 / 96.0;
+
+    // How far a host moves at its tempo before its ticks weigh little against the move: over
+    // less, a tempo read from its positions may be its rounding.
+    inline constexpr double tellingHostMove = 4.0 * coarsestHostTick;
+
     // A host that reports its tempo at the start of each block moves its position within the
     // block by its tempo map: when the tempo changes inside a block it does not split, the next
     // block starts past where the last one, rendered at the tempo reported for it, was reckoned
@@ -51,6 +60,7 @@ namespace EnginePosition
     {
         TempoStep step;
         bool relocated = false;
+        bool loopedBack = false;   // from its loop's end, which the last block reached, to its start
     };
 
     // How far a block's start may lie from where the last block ended and still continue it:
@@ -63,6 +73,9 @@ namespace EnginePosition
         TempoStep step;
         bool relocated = false;
         double playsUpTo = HUGE_VAL;
+        // A looping host went back to its loop's start: what the blocks before played ahead of
+        // the host lay before the loop's end, none of it in the pass that begins.
+        bool loopedBack = false;
     };
 
     struct Change

@@ -42,18 +42,10 @@ void PlayHead::HostStands::add (int64_t sampleTime, double position) noexcept
     count = count < (int) stands.size() ? count + 1 : count;
 }
 
-bool PlayHead::HostStands::movedSince (int64_t sampleTime, double position, int64_t samples, double& beats,
+void PlayHead::HostStands::movedSince (int back, int64_t sampleTime, double position, double& beats,
                                        int64_t& span) const noexcept
 {
-    if (count == 0)
-        return false;
-
-    int index = newest;
-
-    for (int i = 1; i < count && sampleTime - stands[(size_t) index].sampleTime < samples; ++i)
-        index = (index + (int) stands.size() - 1) % (int) stands.size();
-
-    beats = position - stands[(size_t) index].position;
-    span = sampleTime - stands[(size_t) index].sampleTime;
-    return span > 0;
+    const auto& stand = stands[(size_t) ((newest - back + 2 * (int) stands.size()) % (int) stands.size())];
+    beats = position - stand.position;
+    span = sampleTime - stand.sampleTime;
 }

@@ -87,7 +87,7 @@ public:
 
     // Where the followed host stood at the starts of its last blocks, while each continued the
     // one before (its sample time moving on by exactly that block) and it reported one tempo:
-    // what tempo it moved at, over as many samples as a block to come (BlockContinuation::blockTempo).
+    // what tempo it moved at, over as many samples as a block to come or more (BlockContinuation::blockTempo).
     // Room for a few, the oldest going first.
     class HostStands
     {
@@ -95,11 +95,11 @@ public:
         void clear() noexcept { count = 0; }
         void add (int64_t sampleTime, double position) noexcept;
 
-        // From the newest stand at least `samples` before sampleTime, or the oldest there is, to
-        // where the host stands now: the beats it moved and the samples that took. False when
-        // there is none.
-        bool movedSince (int64_t sampleTime, double position, int64_t samples, double& beats,
-                         int64_t& span) const noexcept;
+        int size() const noexcept { return count; }
+
+        // From the back-th newest stand (0: the newest, below size()) to where the host stands
+        // now: the beats it moved and the samples that took.
+        void movedSince (int back, int64_t sampleTime, double position, double& beats, int64_t& span) const noexcept;
 
     private:
         struct Stand
