@@ -477,3 +477,30 @@ TEST (TempoComparisonHost, RandomSongsThroughArdoursReportsAndUnevenBlockPlansSo
 
     plugin->releaseResources();
 }
+
+// Blocks of a few samples in turn, shorter than the host's rounding of its position: a block the
+// host's rounding puts wholly behind where playing had reached plays nothing, and the next one
+// goes on from where playing had reached, exactly, not from that worked out again a rounding off:
+// an entry on that bound is struck once, never twice on one sample.
+TEST (TempoComparisonHost, TinyUnevenBlocksNeverStrikeAKeyMoreOftenThanTheSplittingHost)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    const std::pair<std::vector<int>, unsigned> cases[] = {
+        { { 2, 10 }, 61u }, { { 2, 10 }, 104u }, { { 2, 10 }, 213u }, { { 3, 5 }, 61u },
+    };
+
+    for (auto& [plan, seed] : cases)
+    {
+        SCOPED_TRACE ("blocks of " + std::to_string (plan[0]) + " and " + std::to_string (plan[1]) + ", seed "
+                      + std::to_string (seed));
+        auto c = CaseMaker (seed).make();
+        c.script.blocks = plan;
+        c.script.rampReport = FakePlayHead::RampReport::sectionStart;
+        c.script.ppqResolution = 1.0 / 1920.0;
+        expectAsTheSplittingHost (*plugin, c);
+    }
+
+    plugin->releaseResources();
+}
