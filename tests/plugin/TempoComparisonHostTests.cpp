@@ -40,6 +40,12 @@ juce::String describe (const HostRun::Script& s)
     for (auto& c : s.tempoMap)
         text << " " << (c.ramp ? "~" : "") << c.bpm << "@" << c.beat;
     text << (s.rampReport == FakePlayHead::RampReport::sectionStart ? " (ramps reported by section)" : "");
+    if (s.wholeSamples)
+        text << ", positions in whole samples";
+    else if (s.ppqResolution > 0.0)
+        text << ", positions in 1/" << juce::roundToInt (1.0 / s.ppqResolution) << " beat";
+    else
+        text << ", exact positions";
     text << ", from " << s.from;
     if (s.loop)
         text << ", loop " << s.loop->first << ".." << s.loop->second;
@@ -82,6 +88,18 @@ public:
         c.song = songMode ? makeSongModeSong() : makePatternModeSong();
         c.name = songMode ? "song mode" : "pattern mode";
         c.script = makeScript (c.song.loops);
+        return c;
+    }
+
+    // The same case, its host's positions drawn last among the resolutions hosts keep them in:
+    // ticks of 1/96 to 1/1920 beat, whole samples, or exact.
+    ComparedCase makeAtAnyResolution()
+    {
+        auto c = make();
+        const int resolution = between (0, 6);
+        const double ticks[] = { 96.0, 240.0, 480.0, 960.0, 1920.0 };
+        c.script.ppqResolution = resolution < 5 ? 1.0 / ticks[resolution] : 0.0;
+        c.script.wholeSamples = resolution == 5;
         return c;
     }
 
@@ -436,7 +454,7 @@ TEST (TempoComparisonHost, RandomSongsMapsAndHostsSoundAsWithAHostThatSplitsItsB
     for (unsigned seed = 1; seed <= 40; ++seed)
     {
         SCOPED_TRACE ("seed " + std::to_string (seed));
-        expectAsTheSplittingHost (*plugin, CaseMaker (seed).make());
+        expectAsTheSplittingHost (*plugin, CaseMaker (seed).makeAtAnyResolution());
     }
 
     plugin->releaseResources();
