@@ -124,3 +124,27 @@ TEST (LateStrikeHost, StrikesATempoStepLeavesBehindAreAllSent)
 
     plugin->releaseResources();
 }
+
+// A ramp a host reports by its sections (the tempo its section starts with, as Ardour does) moves
+// the host on faster than each block reckons: every block leaves a little behind, and a strike
+// there goes out late, each of them.
+TEST (LateStrikeHost, StrikesARampReportedBySectionLeavesBehindAreAllSent)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    const auto song = makeSong ({ { 4, { everyStep (32, 8, 42, 300) } } }, false);
+    HostRun::Script script;
+    script.blocks = { 4096 };
+    script.tempoMap = { { 0.0, 60.0 }, { 4.0, 60.0 }, { 20.0, 240.0, true } };
+    script.rampReport = FakePlayHead::RampReport::sectionStart;
+    script.ppqResolution = 1.0 / 1920.0;
+    script.loops = song.loops;
+    script.playSamples = 14 * 48000;
+
+    const auto heard = HostRun::play (*plugin, song.xml, script, false);
+    const auto reference = HostRun::play (*plugin, song.xml, script, true);
+    expectEveryStrikeOfTheReference (heard, reference, script, song, 42);
+
+    plugin->releaseResources();
+}
