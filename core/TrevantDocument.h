@@ -442,6 +442,9 @@ public:
     // inside a block it did not split can leave more of the song played than the next block
     // reaches. Engine thread.
     double playedAhead = 0.0;
+    // Where the last block that played up to its end ended, in its loop: where playing had
+    // reached while later blocks lie wholly behind it. Engine thread.
+    double playedUpTo = 0.0;
 
 private:
     void renderPatternMode (bool on, bool playing, bool record, double bpm, bool hold,

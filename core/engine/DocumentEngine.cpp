@@ -176,6 +176,16 @@ EnginePosition::Change asPlayed (const EnginePosition::Change& change, double pl
     return { v > 0.0 ? driftForward : v < 0.0 ? driftBackward : exact, v };
 }
 
+// Where playing had reached, worked out from this block's start and drift: where the last block
+// that played up to its end ended, itself, where the two agree but for a rounding. Its windows
+// ended there; a bound a rounding off plays the entry on it again, or never.
+double reachedFrom (double position, double shift, double lastEnd, double length) noexcept
+{
+    const double reached = EnginePosition::wrap (EnginePosition::wrap (position, length) - shift, length);
+    const double apart = std::abs (reached - lastEnd);
+    return juce::jmin (apart, length - apart) <= 1.0e-9 * juce::jmax (1.0, length) ? lastEnd : reached;
+}
+
 // What a block that continued from its drift leaves played past the next block's start.
 double playedAheadAfter (const EnginePosition::Change& played, double blockBeats) noexcept
 {
@@ -279,11 +289,13 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
             // A track read with a length of its own loops on it: where playing had reached is
             // then found in the track's loop, from how far this block moved from it.
             context.loopLength = track->getLengthInBeats();
-            context.lastRenderedPosition = context.loopLength == length && aheadBefore == 0.0
-                                               ? pattern->lastRenderedPosition
-                                               : EnginePosition::wrap (EnginePosition::wrap (position, context.loopLength)
+            context.lastRenderedPosition = context.loopLength != length
+                                               ? EnginePosition::wrap (EnginePosition::wrap (position, context.loopLength)
                                                                            - played.shift,
-                                                                       context.loopLength);
+                                                                       context.loopLength)
+                                           : aheadBefore == 0.0
+                                               ? pattern->lastRenderedPosition
+                                               : reachedFrom (position, played.shift, playedUpTo, length);
             if (context.loopLength > 0.0)
                 track->processBlock (context, reservedEvents);
         }
@@ -294,7 +306,11 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
                                               : EnginePosition::notRendered;
 
         if (plays)
+        {
             playedAhead = juce::jmax (playedAhead, playedAheadAfter (played, blockBeats));
+            if (playedAheadAfter (played, blockBeats) == 0.0)
+                playedUpTo = pattern->lastRenderedPosition;
+        }
     }
 }
 
@@ -330,9 +346,7 @@ void TrevantDocument::renderSongMode (bool isOn, bool isPlaying, bool isRecordin
     context.songMode = true;
     context.loopLength = length;
     context.lastRenderedPosition = playedAhead == 0.0 ? song->lastRenderedPosition
-                                                      : EnginePosition::wrap (EnginePosition::wrap (position, length)
-                                                                                  - played.shift,
-                                                                              length);
+                                                      : reachedFrom (position, played.shift, playedUpTo, length);
 
     const auto playInstance = [&] (const PatternInstance& instance)
     {
@@ -375,6 +389,8 @@ void TrevantDocument::renderSongMode (bool isOn, bool isPlaying, bool isRecordin
     song->lastRenderedPosition = plays ? EnginePosition::blockEnd (position, blockBeats, length)
                                        : EnginePosition::notRendered;
     playedAhead = plays ? playedAheadAfter (played, blockBeats) : 0.0;
+    if (plays && playedAhead == 0.0)
+        playedUpTo = song->lastRenderedPosition;
 }
 
 template <typename Play>

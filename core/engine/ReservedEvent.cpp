@@ -334,91 +334,228 @@ ReservedEventQueue::iterator findNoteOnOn (ReservedEventQueue& queue, const Rese
     return queue.end();
 }
 
-// Takes a waiting note from the queue: its on, and its off, the first after it of its identity.
-void removeWaitingNote (ReservedEventQueue& queue, ReservedEventQueue::iterator on) noexcept
+// Takes a waiting note from the queue: its on, and its off, the first after it of its identity;
+// copies of both are left in on and off. False, with nothing taken, when its off is not there.
+bool takeWaitingNote (ReservedEventQueue& queue, ReservedEventQueue::iterator at, ReservedEvent& on, ReservedEvent& off,
+                      double bpm, double sampleRate) noexcept
 {
-    const auto gone = *on;
+    on = *at;
 
-    for (auto it = queue.erase (on); it != queue.end(); ++it)
+    const auto ownOff = [&on] (const ReservedEvent& e)
     {
-        if (! it->isNoteOn && it->noteId == gone.noteId && it->channel == gone.channel && it->note == gone.note
-            && it->output == gone.output)
+        return ! e.isNoteOn && e.noteId == on.noteId && e.channel == on.channel && e.note == on.note
+               && e.output == on.output;
+    };
+
+    auto found = queue.end();
+
+    // A late strike knows how far its off lies: looked up where that sorts, not walked to.
+    if (on.isLateStrike() && on.sinceNoteOn >= 0.0)
+    {
+        ReservedEvent probe = on;
+        probe.isNoteOn = false;
+        probe.time = on.time + on.sinceNoteOn;
+        const int sample = sampleOffsetOf (probe.time, bpm, sampleRate);
+
+        for (auto it = upperBound (queue, probe, bpm, sampleRate); it != queue.begin();)
         {
-            queue.erase (it);
-            return;
+            --it;
+            if (sampleOffsetOf (it->time, bpm, sampleRate) != sample || it->output != on.output || it->isNoteOn
+                || it->channel != on.channel || it->note != on.note)
+                break;
+            if (ownOff (*it))
+            {
+                found = it;
+                break;
+            }
         }
     }
-}
 
-// Whether a note struck late that keeps its length, still waiting, is one the event's strike
-// would cut to less than half its length (its distance to its own off is kept in its
-// sinceNoteOn). A legato line struck late loses its lateness at the end of each note, as in its
-// place; a strike crowding in right after one struck late would leave it a blip.
-bool cutToABlip (const ReservedEvent& late, const ReservedEvent& strike) noexcept
-{
-    return late.isLateStrike() && late.noteId != 0 && late.sinceNoteOn >= 0.0 && late.time < strike.time
-           && strike.time - late.time < 0.5 * late.sinceNoteOn;
+    if (found == queue.end())
+    {
+        auto it = at;
+        for (++it; it != queue.end() && ! ownOff (*it); ++it) {}
+        found = it;
+    }
+
+    if (found == queue.end())
+        return false;
+
+    off = *found;
+    queue.erase (found);
+    queue.erase (at);
+    return true;
 }
 
 // What became of a note-on given to the queue.
 struct PlacedNoteOn
 {
-    ReservedEventQueue::iterator at;   // end(): the queue was full, or the strike is passed over
+    ReservedEventQueue::iterator at;   // end(): the queue was full
     double time = 0.0;
-    bool passedOver = false;
+    double lateBy = 0.0;
 };
+
+// Strikes of one key left behind together, with the strikes in place they crowd, go out in their
+// order a few milliseconds apart, or closer where the next strike of the key leaves less room:
+// each is heard, none is dropped, and none sounds a sample or two where the room allows more.
+constexpr double crowdGapSeconds = 0.004;
+constexpr int fewestSamplesApart = 3;
+constexpr int largestCrowd = 32;
+
+// A strike of a crowd: one waiting in the queue, or the one being placed (not in the queue yet).
+struct CrowdMember
+{
+    ReservedEventQueue::iterator at;
+    bool isNew = false;
+    double place = 0.0;   // where it lies in the song: its time less its lateness
+    int sample = 0;
+};
+
+// Places a strike of a key where a strike left behind is involved: the late strikes of the key
+// waiting in the queue, in the order of their places, then the strikes in place that come too
+// close behind them, are spread from the block's start over the room before the next strike of the
+// key. Those waiting that must move are taken out and put back, each with its off, keeping their
+// lengths; the new strike's time and lateness are set in placed.
+void placeInCrowd (ReservedEventQueue& queue, ReservedEvent& placed, double bpm, double sampleRate) noexcept
+{
+    const auto sameKey = [&placed] (const ReservedEvent& e)
+    {
+        return e.isNoteOn && e.channel == placed.channel && e.note == placed.note && e.output == placed.output;
+    };
+
+    const int gap = juce::jmax (fewestSamplesApart, (int) (crowdGapSeconds * sampleRate));
+    CrowdMember late[largestCrowd + 1], inPlace[largestCrowd + 1];
+    int lateCount = 0, inPlaceCount = 0;
+
+    // The crowd lies at the block's start, a gap apart at most: what lies further off is no part of it.
+    for (auto it = queue.begin(); it != queue.end(); ++it)
+    {
+        const int sample = sampleOffsetOf (it->time, bpm, sampleRate);
+
+        if (sample > (lateCount + inPlaceCount + 2) * gap + 2)
+            break;
+
+        if (! sameKey (*it) || it->noteId == 0)
+            continue;
+
+        if (it->isLateStrike() && lateCount < largestCrowd)
+            late[lateCount++] = { it, false, it->time - it->lateBy, sample };
+        else if (! it->isLateStrike() && inPlaceCount < largestCrowd)
+            inPlace[inPlaceCount++] = { it, false, it->time, sample };
+    }
+
+    const CrowdMember incoming { queue.end(), true, placed.time - placed.lateBy, sampleOffsetOf (placed.time, bpm, sampleRate) };
+
+    // The late ones in the order of their places; the new one after those of its place.
+    const auto insertSorted = [] (CrowdMember* list, int& count, const CrowdMember& m, bool byPlace)
+    {
+        int i = count++;
+        for (; i > 0 && (byPlace ? m.place < list[i - 1].place : m.sample < list[i - 1].sample); --i)
+            list[i] = list[i - 1];
+        list[i] = m;
+    };
+
+    if (placed.isLateStrike())
+        insertSorted (late, lateCount, incoming, true);
+    else
+        insertSorted (inPlace, inPlaceCount, incoming, false);
+
+    // The strikes in place too close behind the late ones go with them.
+    CrowdMember crowd[2 * largestCrowd + 2];
+    int count = 0;
+    for (int i = 0; i < lateCount; ++i)
+        crowd[count++] = late[i];
+
+    int next = 0;
+    while (next < inPlaceCount && inPlace[next].sample < count * fewestSamplesApart)
+        crowd[count++] = inPlace[next++];
+
+    int spacing = gap;
+    if (next < inPlaceCount && count > 0)
+        spacing = juce::jlimit (fewestSamplesApart, gap, inPlace[next].sample / count);
+
+    for (int i = 0; i < count; ++i)
+    {
+        auto& m = crowd[i];
+        const int target = juce::jmax (i * spacing, m.isNew || ! m.at->isLateStrike() ? m.sample : 0);
+
+        if (m.isNew)
+        {
+            if (target != m.sample)
+            {
+                const double to = timeOfSample (target, bpm, sampleRate);
+                placed.lateBy += to - placed.time;
+                placed.time = to;
+            }
+            continue;
+        }
+
+        // One a sample on, restruck behind an earlier note's off, stays.
+        if (m.sample == target || m.sample == target + 1)
+            continue;
+
+        ReservedEvent on, off;
+        if (! takeWaitingNote (queue, m.at, on, off, bpm, sampleRate))
+            continue;
+
+        const double moved = timeOfSample (target, bpm, sampleRate) - on.time;
+        on.time += moved;
+        on.lateBy += moved;
+        off.time += moved;
+        off.lateBy += moved;
+        if (on.isLateStrike())
+            on.sinceNoteOn = off.time - on.time;
+        off.sinceNoteOn = off.time - on.time;
+
+        queue.insert (upperBound (queue, on, bpm, sampleRate), on);
+        queue.insert (upperBound (queue, off, bpm, sampleRate), off);
+    }
+}
 
 // Inserts a note-on where the queue order puts it, or restruck behind the note-off of the same
 // note one sample later.
 //
-// A note the last block left behind, struck late at the block's start, is no blip: pressed
-// together with another strike of its key, or followed by one soon after, it would be cut to a
-// sample or two. Of two strikes of a key on one sample, one of them late, the one earlier in its
-// place is passed over (a later one of the same place too); a strike in place passes over a late
-// note, still waiting, that it would cut to less than half its length. Strikes without an
-// identity keep apart instead, a sample later each.
+// A note the last block left behind is struck late at the block's start, and none is passed over:
+// strikes of one key left behind together, and those in place they crowd, go out in their order,
+// spread over the room before the next strike of the key (placeInCrowd). A lateness within a
+// sample is none: such a strike goes in its place. Strikes without an identity keep apart instead,
+// a sample later each.
 PlacedNoteOn insertNoteOn (ReservedEventQueue& queue, const ReservedEvent& event, uint32_t noteId, double bpm,
                            double sampleRate) noexcept
 {
     auto placed = event;
     placed.noteId = noteId;
 
-    for (int sample = sampleOffsetOf (event.time, bpm, sampleRate); event.isLateStrike() || queue.holdsLateStrikeOf (event);
-         ++sample)
+    if (placed.lateBy > 0.0 && placed.lateBy < timeOfSample (1, bpm, sampleRate))
+        placed.lateBy = 0.0;
+
+    if (noteId != 0 && (placed.isLateStrike() || queue.holdsLateStrikeOf (placed)))
     {
-        const auto other = findNoteOnOn (queue, event, sample, bpm, sampleRate);
-
-        if (other == queue.end() || ! (event.isLateStrike() || other->isLateStrike()))
-            break;
-
-        if (noteId != 0 && other->noteId != 0)
-        {
-            const bool earlierInPlace = event.isLateStrike() && (! other->isLateStrike() || event.lateBy >= other->lateBy);
-
-            if (earlierInPlace)
-                return { queue.end(), placed.time, true };
-
-            removeWaitingNote (queue, other);
-            break;
-        }
-
-        placed.lateBy += timeOfSample (sample + 1, bpm, sampleRate) - placed.time;
-        placed.time = timeOfSample (sample + 1, bpm, sampleRate);
+        placeInCrowd (queue, placed, bpm, sampleRate);
     }
-
-    // Late strikes go at the block's start.
-    if (! event.isLateStrike() && queue.holdsLateStrikeOf (event))
+    else if (noteId == 0)
     {
-        const auto late = findNoteOnOn (queue, event, 0, bpm, sampleRate);
+        for (int sample = sampleOffsetOf (placed.time, bpm, sampleRate);
+             placed.isLateStrike() || queue.holdsLateStrikeOf (placed); ++sample)
+        {
+            const auto other = findNoteOnOn (queue, placed, sample, bpm, sampleRate);
 
-        if (late != queue.end() && cutToABlip (*late, placed))
-            removeWaitingNote (queue, late);
+            if (other == queue.end() || ! (placed.isLateStrike() || other->isLateStrike()))
+                break;
+
+            placed.lateBy += timeOfSample (sample + 1, bpm, sampleRate) - placed.time;
+            placed.time = timeOfSample (sample + 1, bpm, sampleRate);
+        }
     }
 
     if (auto* off = findNoteOffMeeting (queue, placed, bpm, sampleRate))
+    {
+        if (placed.isLateStrike())
+            placed.lateBy += off->time - placed.time;
         placed.time = off->time;
+    }
 
-    return { queue.insert (upperBound (queue, placed, bpm, sampleRate), placed), placed.time, false };
+    return { queue.insert (upperBound (queue, placed, bpm, sampleRate), placed), placed.time, placed.lateBy };
 }
 }
 
@@ -429,10 +566,7 @@ bool insertReservedEvent (ReservedEventQueue& queue, const ReservedEvent& event,
         return false;
 
     if (event.isNoteOn)
-    {
-        const auto placed = insertNoteOn (queue, event, event.noteId, bpm, sampleRate);
-        return placed.passedOver || placed.at != queue.end();
-    }
+        return insertNoteOn (queue, event, event.noteId, bpm, sampleRate).at != queue.end();
 
     return queue.insert (upperBound (queue, event, bpm, sampleRate), event) != queue.end();
 }
@@ -451,9 +585,6 @@ bool insertReservedNote (ReservedEventQueue& queue, const ReservedEvent& noteOn,
 
     const auto placed = insertNoteOn (queue, noteOn, noteId, bpm, sampleRate);
 
-    if (placed.passedOver)
-        return true;
-
     if (placed.at == queue.end())
         return false;
 
@@ -461,19 +592,19 @@ bool insertReservedNote (ReservedEventQueue& queue, const ReservedEvent& noteOn,
     const int onSample = sampleOffsetOf (onTime, bpm, sampleRate);
 
     // The off follows the on where it went, which a restrike moves a sample later; a late note,
-    // kept apart from another strike, keeps its length.
-    if (noteOn.isLateStrike())
+    // spread from others of its key, keeps its length.
+    if (placed.lateBy > 0.0)
     {
-        off.time += onTime - noteOn.time;
-        off.lateBy += onTime - noteOn.time;
+        const double moved = onTime - noteOn.time;
+        off.time += moved;
+        off.lateBy += moved;
     }
     if (sampleOffsetOf (off.time, bpm, sampleRate) <= onSample)
         off.time = timeOfSample (onSample + 1, bpm, sampleRate);
 
     off.sinceNoteOn = off.time - onTime;
 
-    // A late strike keeps its distance to its off too, for a strike in place to tell whether it
-    // would end it early.
+    // A late strike keeps its distance to its off too, for its key's crowd to move them together.
     if (placed.at->isLateStrike())
         placed.at->sinceNoteOn = off.sinceNoteOn;
 

@@ -39,7 +39,8 @@ struct ReservedEvent
     // Beats a note-off lies past its place in the song: a note struck late that keeps its length.
     // A note of the same note, channel and output struck from that place on ends it first. For a
     // note-on, beats it is struck past its place: a strike of a stretch the last block left
-    // behind, sent at once, which never shares its sample with another strike of its note.
+    // behind, sent at once, or a strike in place moved on by such ones; it never shares its
+    // sample with another strike of its note.
     double lateBy = 0.0;
 
     bool isLateStrike() const noexcept { return isNoteOn && lateBy > 0.0; }
@@ -327,8 +328,9 @@ bool insertReservedEvent (ReservedEventQueue& queue, const ReservedEvent& event,
 // off goes at least one sample after where its on went, restruck or not, and counts its
 // distance from there: a note always ends after it starts, never before. A note whose on has no
 // identity gets a new one, in both; one taken out and put back keeps its own. A note struck late
-// that could not sound whole (another strike of its key meets it) is passed over: neither goes in,
-// and that is no failure.
+// always goes in: with the other late strikes of its key, and those in place they crowd, it is
+// spread over the room before the key's next strike, keeping its length. A lateness within a
+// sample is none.
 bool insertReservedNote (ReservedEventQueue& queue, const ReservedEvent& noteOn, const ReservedEvent& noteOff,
                          double bpm, double sampleRate) noexcept;
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <tuple>
 
 namespace
@@ -164,26 +165,33 @@ TEST (ReservedEvent, RestruckNoteMovesBehindTheNoteOffOneSampleLater)
 }
 
 // A note the last block left behind is struck late at the block's start and keeps its length.
-// It is no blip: of strikes of one key pressed onto one sample, only the latest in its place goes
-// in; and a strike in place of its key that would leave it less than half its length passes it
-// over. Either way its off goes with it, and a key left with no strike of its own is untouched.
-TEST (ReservedEvent, AStrikeLeftBehindThatWouldBeABlipIsPassedOver)
+// None is passed over: strikes of one key left behind together go out in the order of their
+// places, a few milliseconds apart (192 samples at 48 kHz), and one in place that comes too close
+// behind them (within three samples each) goes with them; where the next strike of the key leaves
+// less room, they share it. Each note goes with its own off and keeps its length, and a key left
+// with no strike of its own is untouched.
+TEST (ReservedEvent, StrikesLeftBehindAreSpreadOverTheRoomBeforeTheNextStrikeOfTheirKey)
 {
     struct Strike { int sample; int lateBy; int length; };
     struct Case { const char* what; std::vector<Strike> strikes; std::vector<int> struck; };
     const Case cases[] = {
-        { "two left behind, the earlier first", { { 0, 900, 200 }, { 0, 300, 200 } }, { 0 } },
-        { "two left behind, the later first", { { 0, 300, 200 }, { 0, 900, 200 } }, { 0 } },
-        { "one left behind, one in place on its sample", { { 0, 300, 200 }, { 0, 0, 200 } }, { 0 } },
-        { "one in place soon after", { { 0, 300, 1000 }, { 400, 0, 200 } }, { 400 } },
+        { "two left behind, the earlier first", { { 0, 900, 200 }, { 0, 300, 200 } }, { 0, 192 } },
+        { "two left behind, the later first", { { 0, 300, 200 }, { 0, 900, 200 } }, { 0, 192 } },
+        { "one left behind, one in place on its sample", { { 0, 300, 200 }, { 0, 0, 200 } }, { 0, 192 } },
+        { "one left behind, one in place a sample later", { { 0, 300, 200 }, { 1, 0, 200 } }, { 0, 192 } },
+        { "one in place soon after", { { 0, 300, 1000 }, { 400, 0, 200 } }, { 0, 400 } },
         { "one in place after half its length", { { 0, 300, 1000 }, { 600, 0, 200 } }, { 0, 600 } },
         { "one in place after it ends", { { 0, 300, 200 }, { 400, 0, 200 } }, { 0, 400 } },
+        { "three left behind sharing the room before one in place",
+          { { 0, 900, 1000 }, { 0, 600, 1000 }, { 0, 300, 1000 }, { 300, 0, 200 } }, { 0, 100, 200, 300 } },
+        { "the one in place first, then three left behind",
+          { { 300, 0, 200 }, { 0, 900, 1000 }, { 0, 600, 1000 }, { 0, 300, 1000 } }, { 0, 100, 200, 300 } },
         { "two in place, none left behind", { { 0, 0, 200 }, { 100, 0, 200 } }, { 0, 100 } },
     };
 
     for (auto& c : cases)
     {
-        ReservedEventQueue queue (16);
+        ReservedEventQueue queue (32);
 
         for (auto& strike : c.strikes)
         {
@@ -198,22 +206,66 @@ TEST (ReservedEvent, AStrikeLeftBehindThatWouldBeABlipIsPassedOver)
         other.lateBy = at (900);
         ASSERT_TRUE (insertReservedNote (queue, other, noteOff (200, 61), bpm, rate));
 
-        std::vector<int> struck;
+        std::vector<int> struck, lengths, expectedLengths;
+        std::map<uint32_t, int> onOf;
         int offs = 0;
         for (auto& e : contents (queue))
         {
             if (e.note != 60)
                 continue;
+            const int sample = sampleOffsetOf (e.time, bpm, rate);
             if (e.isNoteOn)
-                struck.push_back (sampleOffsetOf (e.time, bpm, rate));
+            {
+                struck.push_back (sample);
+                onOf[e.noteId] = sample;
+            }
             else
+            {
                 ++offs;
+                ASSERT_EQ (onOf.count (e.noteId), 1u) << c.what << ": an off after its own on";
+                lengths.push_back (sample - onOf[e.noteId]);
+            }
         }
+
+        for (auto& strike : c.strikes)
+            expectedLengths.push_back (strike.length);
+        std::sort (lengths.begin(), lengths.end());
+        std::sort (expectedLengths.begin(), expectedLengths.end());
 
         EXPECT_EQ (struck, c.struck) << c.what;
         EXPECT_EQ (offs, (int) c.struck.size()) << c.what << ": every note goes with its own off";
+        EXPECT_EQ (lengths, expectedLengths) << c.what << ": every note keeps its length";
         EXPECT_EQ (queue.size(), (int) c.struck.size() * 2 + 2) << c.what;
+        EXPECT_EQ (sampleOffsetOf (contents (queue).front().time, bpm, rate), 0) << c.what;
     }
+}
+
+// A strike past its place by less than a sample is in its place: no late strike, and another
+// strike of its key on the next steps is not moved for it.
+TEST (ReservedEvent, ALatenessWithinASampleIsNone)
+{
+    for (const double lateBy : { 1.0e-14, 0.4, 0.99 })
+    {
+        ReservedEventQueue queue (8);
+        auto on = noteOn (0, 60);
+        on.lateBy = at (1) * lateBy;
+        ASSERT_TRUE (insertReservedNote (queue, on, noteOff (7200, 60), bpm, rate));
+        EXPECT_FALSE (queue.holdsLateStrikeOf (on)) << lateBy;
+        EXPECT_FALSE (contents (queue).front().isLateStrike()) << lateBy;
+
+        ASSERT_TRUE (insertReservedNote (queue, noteOn (2, 60), noteOff (7202, 60), bpm, rate));
+        std::vector<int> struck;
+        for (auto& e : contents (queue))
+            if (e.isNoteOn)
+                struck.push_back (sampleOffsetOf (e.time, bpm, rate));
+        EXPECT_EQ (struck, (std::vector<int> { 0, 2 })) << lateBy;
+    }
+
+    ReservedEventQueue queue (8);
+    auto on = noteOn (0, 60);
+    on.lateBy = at (1);
+    ASSERT_TRUE (insertReservedNote (queue, on, noteOff (7200, 60), bpm, rate));
+    EXPECT_TRUE (queue.holdsLateStrikeOf (on)) << "a whole sample late";
 }
 
 TEST (ReservedEvent, FullQueueRefusesWithoutDisturbingIt)

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // A host's transport as a plug-in sees it through its play head: a tempo, a position in
@@ -25,7 +26,18 @@ public:
         if (bpm.has_value())
             info.setBpm (*bpm);
         if (ppq.has_value())
-            info.setPpqPosition (ppqResolution > 0.0 ? std::round (*ppq / ppqResolution) * ppqResolution : *ppq);
+        {
+            double position = ppqResolution > 0.0 ? std::round (*ppq / ppqResolution) * ppqResolution : *ppq;
+
+            // A host that counts its position in samples: the nearest whole sample at its tempo.
+            if (wholeSamplesAt > 0.0 && bpm.has_value() && *bpm > 0.0)
+            {
+                const double beatsPerSample = *bpm / 60.0 / wholeSamplesAt;
+                position = std::round (*ppq / beatsPerSample) * beatsPerSample;
+            }
+
+            info.setPpqPosition (position);
+        }
         info.setIsPlaying (playing);
         if (loop.has_value())
         {
@@ -40,6 +52,19 @@ public:
     {
         if (! playing)
             return;
+
+        // A host that works its position out from its sample time: from where it last started
+        // or moved to, at its one tempo.
+        if (positionFromSampleTime && ppq.has_value() && bpm.has_value())
+        {
+            if (! anchor.has_value() || *ppq != lastWorkedOut)
+                anchor = std::make_pair (*ppq, timeInSamples);
+
+            timeInSamples += numSamples;
+            *ppq = anchor->first + (double) (timeInSamples - anchor->second) / sampleRate * *bpm / 60.0;
+            lastWorkedOut = *ppq;
+            return;
+        }
 
         timeInSamples += numSamples;
 
@@ -183,6 +208,12 @@ public:
     // A host that counts no time before its song's start reports 0 there (a pre-roll, a count-in).
     bool timeNeverBelowZero = false;
     double ppqResolution = 0.0;   // 0: the exact position
+    double wholeSamplesAt = 0.0;  // a sample rate: the position rounded to its whole samples; 0: not
+    // Works its position out from its sample time (samples / rate x bpm / 60 since it started or
+    // moved), at a steady tempo, instead of adding up its blocks.
+    bool positionFromSampleTime = false;
+    std::optional<std::pair<double, juce::int64>> anchor;   // the beat and sample it counts from
+    double lastWorkedOut = 0.0;
     // A loop's start and end in beats, reported while set; the host loops while looping is set.
     std::optional<std::pair<double, double>> loop;
     bool looping = false;

@@ -25,6 +25,7 @@ struct Script
     std::vector<FakePlayHead::TempoChange> tempoMap;
     FakePlayHead::RampReport rampReport = FakePlayHead::RampReport::tempoHere;
     double ppqResolution = 1.0 / 1920.0;
+    bool wholeSamples = false;                         // positions rounded to whole samples instead
     double from = 0.0;                                 // where the host starts playing
     std::optional<std::pair<double, double>> loop;     // a loop the host plays round while playing
     std::vector<std::pair<double, double>> locates;    // on reaching the first beat, the host goes to the second
@@ -36,6 +37,8 @@ struct Script
     // (a pre-roll) counts from below 0, and may report 0 there instead (timeNeverBelowZero).
     juce::int64 startTime = 10000000;
     bool timeNeverBelowZero = false;
+    // A host at a steady tempo that works its position out from its sample time, as most do.
+    bool positionFromSampleTime = false;
 };
 
 // A block the plug-in was given while the host played.
@@ -68,12 +71,14 @@ inline Result play (juce::AudioPluginInstance& plugin, const juce::String& songX
     host.rampReport = script.rampReport;
     // The reference host reports its positions exactly: it is the host as it should be.
     host.ppqResolution = splitting ? 0.0 : script.ppqResolution;
+    host.wholeSamplesAt = ! splitting && script.wholeSamples ? script.rate : 0.0;
     host.loop = script.loop;
     host.looping = script.loop.has_value();
     host.startAt (script.from);
     const juce::int64 startTime = script.startTime;
     host.timeInSamples = startTime;
     host.timeNeverBelowZero = script.timeNeverBelowZero;
+    host.positionFromSampleTime = script.positionFromSampleTime && ! splitting && script.tempoMap.size() <= 1;
 
     Result result;
     juce::int64 clock = 0;
@@ -349,15 +354,9 @@ inline juce::StringArray compare (const Result& heard, const Result& reference, 
             const int mayBeFewer = (int) std::count_if (expectedNotes.begin(), expectedNotes.end(), [&] (const PairedNote& n)
                                                         { return beatAt ((double) n.on) >= segment.missingFromBeat; });
 
-            // A strike left behind by a block is passed over where it could not sound whole: where
-            // another of its key comes within what a block reaches.
-            int mayBePassedOver = 0;
-            for (size_t i = 0; i + 1 < expectedNotes.size(); ++i)
-                if ((double) (expectedNotes[i + 1].on - expectedNotes[i].on) <= reach)
-                    ++mayBePassedOver;
-
-            // One block that skips more than a loop sends one pass of it.
-            if (h - e > mayBeMore || (e - h > mayBeFewer + mayBePassedOver && ! skipsALoop))
+            // Every strike counts: one never sent is a note missing. One block that skips more
+            // than a loop sends one pass of it.
+            if (h - e > mayBeMore || (e - h > mayBeFewer && ! skipsALoop))
             {
                 size_t i = 0;
                 while (i < heardNotes.size() && i < expectedNotes.size()
@@ -375,8 +374,8 @@ inline juce::StringArray compare (const Result& heard, const Result& reference, 
             }
 
             // The strikes that can be told apart one by one: none past a pass sent once. Each heard
-            // one goes with the nearest expected one left within what a block reaches (some may have
-            // been passed over); those the blocks may have played ahead of the host are left out.
+            // one goes with the nearest expected one left within what a block reaches (the host may
+            // have skipped some); those the blocks may have played ahead of the host are left out.
             std::vector<std::pair<size_t, size_t>> pairs;   // heard, expected
 
             if (! skipsALoop)
@@ -386,7 +385,7 @@ inline juce::StringArray compare (const Result& heard, const Result& reference, 
                 {
                     const double on = (double) heardNotes[hi].on;
 
-                    // Expected ones it is past by more than a block reaches were passed over.
+                    // Expected ones it is past by more than a block reaches were skipped by the host.
                     while (next < expectedNotes.size() && (double) expectedNotes[next].on < on - reach)
                         ++next;
 

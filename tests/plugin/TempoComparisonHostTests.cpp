@@ -40,6 +40,12 @@ juce::String describe (const HostRun::Script& s)
     for (auto& c : s.tempoMap)
         text << " " << (c.ramp ? "~" : "") << c.bpm << "@" << c.beat;
     text << (s.rampReport == FakePlayHead::RampReport::sectionStart ? " (ramps reported by section)" : "");
+    if (s.wholeSamples)
+        text << ", positions in whole samples";
+    else if (s.ppqResolution > 0.0)
+        text << ", positions in 1/" << juce::roundToInt (1.0 / s.ppqResolution) << " beat";
+    else
+        text << ", exact positions";
     text << ", from " << s.from;
     if (s.loop)
         text << ", loop " << s.loop->first << ".." << s.loop->second;
@@ -82,6 +88,18 @@ public:
         c.song = songMode ? makeSongModeSong() : makePatternModeSong();
         c.name = songMode ? "song mode" : "pattern mode";
         c.script = makeScript (c.song.loops);
+        return c;
+    }
+
+    // The same case, its host's positions drawn last among the resolutions hosts keep them in:
+    // ticks of 1/96 to 1/1920 beat, whole samples, or exact.
+    ComparedCase makeAtAnyResolution()
+    {
+        auto c = make();
+        const int resolution = between (0, 6);
+        const double ticks[] = { 96.0, 240.0, 480.0, 960.0, 1920.0 };
+        c.script.ppqResolution = resolution < 5 ? 1.0 / ticks[resolution] : 0.0;
+        c.script.wholeSamples = resolution == 5;
         return c;
     }
 
@@ -436,7 +454,7 @@ TEST (TempoComparisonHost, RandomSongsMapsAndHostsSoundAsWithAHostThatSplitsItsB
     for (unsigned seed = 1; seed <= 40; ++seed)
     {
         SCOPED_TRACE ("seed " + std::to_string (seed));
-        expectAsTheSplittingHost (*plugin, CaseMaker (seed).make());
+        expectAsTheSplittingHost (*plugin, CaseMaker (seed).makeAtAnyResolution());
     }
 
     plugin->releaseResources();
@@ -473,6 +491,33 @@ TEST (TempoComparisonHost, RandomSongsThroughArdoursReportsAndUnevenBlockPlansSo
             c.script.ppqResolution = 1.0 / 1920.0;
             expectAsTheSplittingHost (*plugin, c);
         }
+    }
+
+    plugin->releaseResources();
+}
+
+// Blocks of a few samples in turn, shorter than the host's rounding of its position: a block the
+// host's rounding puts wholly behind where playing had reached plays nothing, and the next one
+// goes on from where playing had reached, exactly, not from that worked out again a rounding off:
+// an entry on that bound is struck once, never twice on one sample.
+TEST (TempoComparisonHost, TinyUnevenBlocksNeverStrikeAKeyMoreOftenThanTheSplittingHost)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    const std::pair<std::vector<int>, unsigned> cases[] = {
+        { { 2, 10 }, 61u }, { { 2, 10 }, 104u }, { { 2, 10 }, 213u }, { { 3, 5 }, 61u },
+    };
+
+    for (auto& [plan, seed] : cases)
+    {
+        SCOPED_TRACE ("blocks of " + std::to_string (plan[0]) + " and " + std::to_string (plan[1]) + ", seed "
+                      + std::to_string (seed));
+        auto c = CaseMaker (seed).make();
+        c.script.blocks = plan;
+        c.script.rampReport = FakePlayHead::RampReport::sectionStart;
+        c.script.ppqResolution = 1.0 / 1920.0;
+        expectAsTheSplittingHost (*plugin, c);
     }
 
     plugin->releaseResources();
