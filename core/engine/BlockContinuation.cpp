@@ -71,12 +71,31 @@ double playsUpTo (const HostReport& now, bool startsAfresh) noexcept
     return now.loopEnd;
 }
 
+double coarseHostTick (double a, double b) noexcept
+{
+    for (double ticks : { 96.0, 240.0 })
+    {
+        const auto onGrid = [ticks] (double p)
+        {
+            const double t = p * ticks;
+            return std::abs (t - std::round (t)) < 1.0e-6;
+        };
+
+        if (onGrid (a) && onGrid (b))
+            return 1.0 / ticks;
+    }
+
+    return 0.0;
+}
+
 EnginePosition::HostMove judgeHostMove (const PlayHead::FollowedBlock& last, const HostReport& now) noexcept
 {
     if (! last.valid)
         return {};
 
-    const double slack = EnginePosition::hostDriftTolerance;
+    EnginePosition::HostMove rounding;
+    rounding.tick = coarseHostTick (last.start, now.position);
+    const double slack = EnginePosition::hostDriftTolerance + rounding.tick;
     const double beats = last.seconds * (last.bpm / 60.0);
     const double reckonedEnd = last.start + beatsPlayed (last.start, beats, last.playsUpTo);
 
@@ -95,7 +114,7 @@ EnginePosition::HostMove judgeHostMove (const PlayHead::FollowedBlock& last, con
         return { {}, true };
 
     if (! now.tempoKnown || ! last.tempoKnown || ! (last.bpm > 0.0))
-        return {};
+        return rounding;
 
     // A tempo is never below 0 nor, while followed, above the fastest followed: a position
     // outside what those reach from the last block's start is a move, as a jump of the sample
@@ -103,15 +122,16 @@ EnginePosition::HostMove judgeHostMove (const PlayHead::FollowedBlock& last, con
     const double farthest = last.start + last.seconds * (PlayHead::maxFollowedHostBpm / 60.0);
 
     if (! (now.position >= last.start - slack && now.position <= farthest + slack))
-        return {};
+        return rounding;
 
     const double shift = now.position - reckonedEnd;
 
     // At the same tempo, a move within the host's rounding is none: drift as any other host's.
-    if (std::abs (shift) <= slack && now.bpm == last.bpm)
-        return {};
+    // Of a host counting coarse ticks, a move within one is its rounding whatever the tempo.
+    if (std::abs (shift) <= slack && (now.bpm == last.bpm || rounding.tick > 0.0))
+        return rounding;
 
-    return { { shift, last.bpm, beats }, false };
+    return { { shift, last.bpm, beats }, false, false, rounding.tick };
 }
 
 bool keepLengthOfNoteStruckLast (ReservedEvent& e, double shift, const EnginePosition::TempoStep& step,

@@ -91,6 +91,10 @@ namespace BlockContinuation
     //   looping host going back from its loop's end, which the last block reached, to its start.
     EnginePosition::HostMove judgeHostMove (const PlayHead::FollowedBlock& last, const HostReport& now) noexcept;
 
+    // The coarse ticks (1/96 or 1/240 beat) two positions of a host both lie on; 0 when they
+    // do not (a host counting finer ticks, samples or exact beats).
+    double coarseHostTick (double a, double b) noexcept;
+
     // The beats of the song a block of blockBeats from position plays: no further than where a
     // looping host goes back (playsUpTo), where the next block is reckoned to start. A block the
     // host reports at its loop's end (a rounding past it) plays nothing: it goes back after it.

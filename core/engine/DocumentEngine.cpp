@@ -38,7 +38,7 @@ TrevantDocument::BlockSnapshot TrevantDocument::takeBlockSnapshot (TransportStat
     block.holdValue = holdWord.load();
     block.hold = (block.holdValue & 0xff) != 0;
     block.playing = state != stopped;
-    block.continuation.tolerance = state == followingHost ? EnginePosition::hostDriftTolerance
+    block.continuation.tolerance = state == followingHost ? EnginePosition::hostDriftTolerance + hostMove.tick
                                                           : EnginePosition::driftTolerance;
     if (state == followingHost)
     {

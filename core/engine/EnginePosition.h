@@ -61,6 +61,9 @@ namespace EnginePosition
         TempoStep step;
         bool relocated = false;
         bool loopedBack = false;   // from its loop's end, which the last block reached, to its start
+        // The coarse ticks both positions lie on (1/96 or 1/240 beat), 0 when finer: a move
+        // within one is the host's rounding, not a step nor a jump.
+        double tick = 0.0;
     };
 
     // How far a block's start may lie from where the last block ended and still continue it:
