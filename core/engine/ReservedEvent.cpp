@@ -496,7 +496,7 @@ UnsentNoteOns::Slot* UnsentNoteOns::find (const ReservedEvent& event, bool forAd
 {
     auto bits = (uint64_t) reinterpret_cast<uintptr_t> (event.owner) * 0x9e3779b97f4a7c15ull;
     bits ^= (uint64_t) reinterpret_cast<uintptr_t> (event.output) * 0xbf58476d1ce4e5b9ull;
-    bits ^= ((uint64_t) event.noteId << 32 | (uint64_t) (uint32_t) event.channel << 8 | (uint64_t) (uint32_t) event.note)
+    bits ^= ((uint64_t) event.noteId << 32 | (uint64_t) (uint8_t) event.channel << 8 | (uint64_t) (uint8_t) event.note)
             * 0x94d049bb133111ebull;
     bits ^= bits >> 29;
 
@@ -511,13 +511,19 @@ UnsentNoteOns::Slot* UnsentNoteOns::find (const ReservedEvent& event, bool forAd
             if (! forAdding || used.size() >= used.capacity())
                 return nullptr;
 
-            slot = { event.owner, event.output, event.channel, event.note, event.noteId, 0, true };
+            slot.owner = event.owner;
+            slot.output = event.output;
+            slot.count = 0;
+            slot.noteId = event.noteId;
+            slot.taken = 1;
+            slot.channel = (uint8_t) event.channel;
+            slot.note = (uint8_t) event.note;
             used.push_back ((uint32_t) i);
             return &slot;
         }
 
-        if (slot.owner == event.owner && slot.output == event.output && slot.channel == event.channel
-            && slot.note == event.note && slot.noteId == event.noteId)
+        if (slot.owner == event.owner && slot.output == event.output && slot.channel == (uint8_t) event.channel
+            && slot.note == (uint8_t) event.note && slot.noteId == event.noteId)
             return &slot;
     }
 }
@@ -547,7 +553,7 @@ bool UnsentNoteOns::takesNoteOff (const ReservedEvent& noteOff) noexcept
 void UnsentNoteOns::clear() noexcept
 {
     for (auto i : used)
-        slots[i] = {};
+        slots[i] = Slot();
 
     used.clear();
 }

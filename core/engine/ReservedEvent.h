@@ -349,16 +349,21 @@ public:
     void clear() noexcept;
 
 private:
+    // Channel and key as bytes, the identity in 24 bits: a slot stays 32 bytes, which its
+    // many copies in each instance make worth keeping.
     struct Slot
     {
         const Track* owner = nullptr;
         const MidiOutputPort* output = nullptr;
-        int channel = 0;
-        int note = 0;
-        uint32_t noteId = 0;
-        int count = 0;
-        bool taken = false;
+        int32_t count = 0;
+        uint32_t noteId : ReservedEvent::noteIdBits;
+        uint32_t taken : 1;
+        uint8_t channel = 0;
+        uint8_t note = 0;
+
+        Slot() noexcept : noteId (0), taken (0) {}
     };
+    static_assert (sizeof (Slot) <= 32, "a slot stays 32 bytes");
 
     Slot* find (const ReservedEvent& event, bool forAdding) noexcept;
 
