@@ -523,3 +523,26 @@ TEST (ReservedEvent, InsertionsNextToSampleEdgesFollowTheQueueOrder)
             ASSERT_EQ (now[i].velocity, reference[i].velocity) << tempo << " bpm, event " << i;
     }
 }
+
+// A search that starts where the last one of its kind ended never starts from an event taken out
+// since: its slot is free and links elsewhere.
+TEST (ReservedEvent, ASearchNeverStartsFromARemovedEvent)
+{
+    ReservedEventQueue queue (4);
+    const auto less = [] (const ReservedEvent& a, const ReservedEvent& b) { return compareReservedEvents (bpm, rate, a, b); };
+
+    ASSERT_TRUE (insertReservedEvent (queue, noteOff (20, 1), bpm, rate));
+    ASSERT_TRUE (insertReservedEvent (queue, noteOff (30, 2), bpm, rate));
+    ASSERT_TRUE (insertReservedEvent (queue, noteOn (10, 64), bpm, rate));
+
+    auto struck = queue.begin();
+    ASSERT_TRUE (struck->isNoteOn);
+    queue.erase (struck);
+
+    ASSERT_TRUE (insertReservedEvent (queue, noteOn (25, 65), bpm, rate));
+
+    const auto now = contents (queue);
+    ASSERT_EQ (now.size(), 3u);
+    EXPECT_TRUE (std::is_sorted (now.begin(), now.end(), less));
+    EXPECT_EQ (now[1].note, 65);
+}
