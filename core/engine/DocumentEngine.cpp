@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <unordered_set>
+#include <utility>
 
 void TrevantDocument::prepareToPlay (double newSampleRate, int newBlockSize)
 {
@@ -121,6 +122,35 @@ void TrevantDocument::flushOrphanNoteOffs (EventSink& flushSink)
     orphanNoteOffs.erase (orphanNoteOffs.begin(), orphanNoteOffs.begin() + (std::ptrdiff_t) sent);
 }
 
+namespace
+{
+// Whether an event passes the emit test depends on its owner alone, within one pass over the
+// queue: worked out once for each run of events of one owner, not for each event.
+template <typename Test>
+class OwnerTest
+{
+public:
+    explicit OwnerTest (Test t) : test (std::move (t)) {}
+
+    bool operator() (const ReservedEvent& event)
+    {
+        if (! known || event.owner != owner)
+        {
+            owner = event.owner;
+            passes = test (event);
+            known = true;
+        }
+
+        return passes;
+    }
+
+private:
+    Test test;
+    const Track* owner = nullptr;
+    bool known = false, passes = false;
+};
+}
+
 void TrevantDocument::flushNoteOff (EventSink& flushSink, const ReservedEvent& event)
 {
     if (event.isNoteOn || flushSink.accept (event, 0))
@@ -142,8 +172,10 @@ void TrevantDocument::renderTracks (bool inPatternMode, bool isOn, bool isPlayin
 {
     flushOrphanNoteOffs (flushSink);
 
+    OwnerTest passes ([&] (const ReservedEvent& e) { return passesEmitTest (e, inPatternMode, isOn, isPlaying, hold, currentUuid); });
+
     removeEvents (reservedEvents, unsentNoteOns,
-                  [&] (const ReservedEvent& e) { return ! passesEmitTest (e, inPatternMode, isOn, isPlaying, hold, currentUuid); },
+                  [&] (const ReservedEvent& e) { return ! passes (e); },
                   [&] (const ReservedEvent& e) { flushNoteOff (flushSink, e); },
                   [] (ReservedEvent&) {});
 
@@ -481,10 +513,11 @@ void TrevantDocument::emitDueEvents (ReservedEventQueue& queue, double rate, int
 {
     const double blockBeats = size / rate * blockBpm / 60.0;
     bool full = false;
+    OwnerTest passes ([&] (const ReservedEvent& e) { return passesEmitTest (e, inPatternMode, isOn, isPlaying, hold, currentUuid); });
 
     for (auto it = queue.begin(); it != queue.end();)
     {
-        if (! passesEmitTest (*it, inPatternMode, isOn, isPlaying, hold, currentUuid))
+        if (! passes (*it))
         {
             it = queue.erase (it);
             continue;

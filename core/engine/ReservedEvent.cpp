@@ -91,6 +91,9 @@ void ReservedEventQueue::clear() noexcept
     for (auto& first : heads)
         first = -1;
 
+    for (auto& hint : hints)
+        hint = -1;
+
     const auto n = (int32_t) nodes.size();
     for (int32_t i = 0; i < n; ++i)
         nodes[(size_t) i].next = i + 1 < n ? i + 1 : -1;
@@ -148,6 +151,10 @@ ReservedEventQueue::iterator ReservedEventQueue::insert (iterator pos, const Res
 ReservedEventQueue::iterator ReservedEventQueue::erase (iterator pos) noexcept
 {
     jassert (pos.index >= 0);
+
+    for (auto& hint : hints)
+        if (hint == pos.index)
+            hint = -1;
 
     for (int level = 1; level < heights[(size_t) pos.index]; ++level)
     {
@@ -247,16 +254,48 @@ bool compareReservedEvents (double bpm, double sampleRate,
 
 namespace
 {
+// The beats around a sample outside which a time certainly rounds to another sample: times below
+// `below` lie on an earlier sample, times above `above` on a later one. Kept a billionth wide of
+// the rounding's edges, far more than its error, so that only times near the sample need it.
+struct SampleSpan
+{
+    double below = -std::numeric_limits<double>::infinity();
+    double above = std::numeric_limits<double>::infinity();
+
+    SampleSpan (int offset, double bpm, double sampleRate) noexcept
+    {
+        const double beatsPerSample = bpm / 60.0 / sampleRate;
+
+        // A clamped sample holds times of any distance, and no tempo orders nothing.
+        if (! (beatsPerSample > 1.0e-200 && beatsPerSample < 1.0e200) || offset == std::numeric_limits<int>::min()
+            || offset == std::numeric_limits<int>::max())
+            return;
+
+        below = (offset - 0.5) * beatsPerSample;
+        above = (offset + 0.5) * beatsPerSample;
+        below -= std::abs (below) * 1.0e-9;
+        above += std::abs (above) * 1.0e-9;
+    }
+};
+
 // Where the event goes in the queue order. Its own sample and phase are worked out once, not at
-// each of the search's comparisons.
+// each of the search's comparisons, and the sample of an event far from it is not worked out.
+// A search of a kind that comes in order passes its hint (see ReservedEventQueue::upperBound).
 ReservedEventQueue::iterator upperBound (ReservedEventQueue& queue, const ReservedEvent& event,
-                                         double bpm, double sampleRate) noexcept
+                                         double bpm, double sampleRate, int hint = -1) noexcept
 {
     const int offset = sampleOffsetOf (event.time, bpm, sampleRate);
     const int phase = phaseOf (event, offset, bpm, sampleRate);
+    const SampleSpan span (offset, bpm, sampleRate);
 
-    return queue.upperBound (event, [&] (const ReservedEvent& a, const ReservedEvent& b)
+    const auto lessThan = [&] (const ReservedEvent& a, const ReservedEvent& b)
     {
+        if (b.time < span.below)
+            return false;
+
+        if (b.time > span.above)
+            return true;
+
         const int offsetB = sampleOffsetOf (b.time, bpm, sampleRate);
 
         if (offset != offsetB)
@@ -266,7 +305,9 @@ ReservedEventQueue::iterator upperBound (ReservedEventQueue& queue, const Reserv
             return std::less<MidiOutputPort*>() (a.output, b.output);
 
         return comesBefore (a, phase, b, phaseOf (b, offsetB, bpm, sampleRate));
-    });
+    };
+
+    return hint < 0 ? queue.upperBound (event, lessThan) : queue.upperBound (event, lessThan, hint);
 }
 
 double timeOfSample (int sample, double bpm, double sampleRate) noexcept
@@ -286,14 +327,15 @@ const ReservedEvent* findNoteOffMeeting (ReservedEventQueue& queue, const Reserv
     // The next sample's offs of earlier notes, then the strike's own sample's. Not looked for: an
     // off on the strike's sample of a note struck on that sample too, which only a faster tempo
     // makes, pressing a note into less than a sample.
-    for (int sample : { strike + 1, strike })
+    for (int probeKind : { 0, 1 })
     {
+        const int sample = strike + 1 - probeKind;
         ReservedEvent probe = event;
         probe.isNoteOn = false;
         probe.time = timeOfSample (sample, bpm, sampleRate);
         probe.sinceNoteOn = -1.0;
 
-        auto it = upperBound (queue, probe, bpm, sampleRate);
+        auto it = upperBound (queue, probe, bpm, sampleRate, probeKind);
 
         if (it == queue.begin())
             continue;
@@ -555,7 +597,13 @@ PlacedNoteOn insertNoteOn (ReservedEventQueue& queue, const ReservedEvent& event
         placed.time = off->time;
     }
 
-    return { queue.insert (upperBound (queue, placed, bpm, sampleRate), placed), placed.time, placed.lateBy };
+    const auto at = queue.insert (upperBound (queue, placed, bpm, sampleRate, 2), placed);
+
+    // The next strike most often goes right after this one.
+    if (at != queue.end())
+        queue.setHint (2, at);
+
+    return { at, placed.time, placed.lateBy };
 }
 }
 
@@ -627,7 +675,7 @@ UnsentNoteOns::Slot* UnsentNoteOns::find (const ReservedEvent& event, bool forAd
 {
     auto bits = (uint64_t) reinterpret_cast<uintptr_t> (event.owner) * 0x9e3779b97f4a7c15ull;
     bits ^= (uint64_t) reinterpret_cast<uintptr_t> (event.output) * 0xbf58476d1ce4e5b9ull;
-    bits ^= ((uint64_t) event.noteId << 32 | (uint64_t) (uint32_t) event.channel << 8 | (uint64_t) (uint32_t) event.note)
+    bits ^= ((uint64_t) event.noteId << 32 | (uint64_t) (uint8_t) event.channel << 8 | (uint64_t) (uint8_t) event.note)
             * 0x94d049bb133111ebull;
     bits ^= bits >> 29;
 
@@ -642,13 +690,19 @@ UnsentNoteOns::Slot* UnsentNoteOns::find (const ReservedEvent& event, bool forAd
             if (! forAdding || used.size() >= used.capacity())
                 return nullptr;
 
-            slot = { event.owner, event.output, event.channel, event.note, event.noteId, 0, true };
+            slot.owner = event.owner;
+            slot.output = event.output;
+            slot.count = 0;
+            slot.noteId = event.noteId;
+            slot.taken = 1;
+            slot.channel = (uint8_t) event.channel;
+            slot.note = (uint8_t) event.note;
             used.push_back ((uint32_t) i);
             return &slot;
         }
 
-        if (slot.owner == event.owner && slot.output == event.output && slot.channel == event.channel
-            && slot.note == event.note && slot.noteId == event.noteId)
+        if (slot.owner == event.owner && slot.output == event.output && slot.channel == (uint8_t) event.channel
+            && slot.note == (uint8_t) event.note && slot.noteId == event.noteId)
             return &slot;
     }
 }
@@ -678,7 +732,7 @@ bool UnsentNoteOns::takesNoteOff (const ReservedEvent& noteOff) noexcept
 void UnsentNoteOns::clear() noexcept
 {
     for (auto i : used)
-        slots[i] = {};
+        slots[i] = Slot();
 
     used.clear();
 }

@@ -138,6 +138,45 @@ public:
         return { this, before < 0 ? head : nodes[(size_t) before].next };
     }
 
+    // Searches of one kind (numbered below numHints) mostly come in the order of the events they
+    // look for, each a few events past the last: one that starts where the last of its kind ended
+    // costs a few comparisons. Further on, it searches the whole queue as upperBound does.
+    static constexpr int numHints = 3;
+
+    template <typename LessThan>
+    iterator upperBound (const ReservedEvent& event, LessThan&& lessThan, int hint) noexcept
+    {
+        if (tail >= 0 && ! lessThan (event, nodes[(size_t) tail].event))
+            return end();
+
+        auto& from = hints[hint];
+
+        if (from >= 0 && ! lessThan (event, nodes[(size_t) from].event))
+        {
+            int32_t before = from;
+
+            for (int step = 0; step < 4; ++step)
+            {
+                const auto after = nodes[(size_t) before].next;
+
+                if (after < 0 || lessThan (event, nodes[(size_t) after].event))
+                {
+                    from = before;
+                    return { this, after };
+                }
+
+                before = after;
+            }
+        }
+
+        const auto found = upperBound (event, lessThan);
+        from = found.index < 0 ? tail : nodes[(size_t) found.index].prev;
+        return found;
+    }
+
+    // The next search of the hint's kind starts at this event.
+    void setHint (int hint, iterator at) noexcept { hints[hint] = at.index; }
+
     // Removes every event for which pred is true; returns how many.
     template <typename Predicate>
     int removeIf (Predicate&& pred)
@@ -293,6 +332,7 @@ private:
     std::vector<uint8_t> heights;
     std::vector<int32_t> upperBase, upperNext, upperPrev;
     int32_t heads[maxLevels] {};   // level 0 uses head
+    int32_t hints[numHints] { -1, -1, -1 };   // events in the queue, or -1
     int32_t head = -1, tail = -1, freeList = -1;
     int count = 0;
     RoomMaker roomMaker = nullptr;
@@ -351,16 +391,21 @@ public:
     void clear() noexcept;
 
 private:
+    // Channel and key as bytes, the identity in 24 bits: a slot stays 32 bytes, which its
+    // many copies in each instance make worth keeping.
     struct Slot
     {
         const Track* owner = nullptr;
         const MidiOutputPort* output = nullptr;
-        int channel = 0;
-        int note = 0;
-        uint32_t noteId = 0;
-        int count = 0;
-        bool taken = false;
+        int32_t count = 0;
+        uint32_t noteId : ReservedEvent::noteIdBits;
+        uint32_t taken : 1;
+        uint8_t channel = 0;
+        uint8_t note = 0;
+
+        Slot() noexcept : noteId (0), taken (0) {}
     };
+    static_assert (sizeof (Slot) <= 32, "a slot stays 32 bytes");
 
     Slot* find (const ReservedEvent& event, bool forAdding) noexcept;
 

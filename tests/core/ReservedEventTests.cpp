@@ -533,3 +533,68 @@ TEST (ReservedEvent, UnsentNoteOnsTakeTheFirstMatchingNoteOffAfterEach)
     for (int i = 0; i < 8; ++i)
         EXPECT_TRUE (unsent.takesNoteOff (noteOff (1, i))) << i;
 }
+
+// Events on and next to the edges between samples, at several tempos and rates, go where the
+// queue order puts them: a search that decides on times alone agrees with the order sample for
+// sample.
+TEST (ReservedEvent, InsertionsNextToSampleEdgesFollowTheQueueOrder)
+{
+    juce::Random random (57);
+    const std::tuple<double, double> settings[] { { 120.0, 48000.0 }, { 97.3, 44100.0 }, { 233.0, 96000.0 },
+                                                  { 60.0, 22050.0 }, { 1.0e-3, 48000.0 } };
+
+    for (const auto& [tempo, sampleRate] : settings)
+    {
+        ReservedEventQueue queue (2000);
+        std::vector<ReservedEvent> reference;
+        const auto less = [tempo = tempo, sampleRate = sampleRate] (const ReservedEvent& a, const ReservedEvent& b)
+        { return compareReservedEvents (tempo, sampleRate, a, b); };
+
+        for (int i = 0; i < 1500; ++i)
+        {
+            // Half a sample either side of a sample, a few steps of the last bit off.
+            const int sample = random.nextInt (40) - 5;
+            double time = (sample + (random.nextBool() ? 0.5 : -0.5)) / sampleRate * (tempo / 60.0);
+            for (int steps = random.nextInt (7) - 3; steps != 0; steps += steps > 0 ? -1 : 1)
+                time = std::nextafter (time, steps > 0 ? 1.0e9 : -1.0e9);
+
+            // Offs and ons of different keys, so no strike meets an off of its own key.
+            const bool on = random.nextBool();
+            ReservedEvent event { on, 1 + random.nextInt (2), (on ? 64 : 0) + random.nextInt (3), 0.5f, time };
+            if (! on && random.nextBool())
+                event.sinceNoteOn = random.nextInt (3) / sampleRate * (tempo / 60.0);
+            event.velocity = (float) i;   // tells equal events apart
+
+            ASSERT_TRUE (insertReservedEvent (queue, event, tempo, sampleRate));
+            reference.insert (std::upper_bound (reference.begin(), reference.end(), event, less), event);
+        }
+
+        const auto now = contents (queue);
+        ASSERT_EQ (now.size(), reference.size());
+        for (size_t i = 0; i < now.size(); ++i)
+            ASSERT_EQ (now[i].velocity, reference[i].velocity) << tempo << " bpm, event " << i;
+    }
+}
+
+// A search that starts where the last one of its kind ended never starts from an event taken out
+// since: its slot is free and links elsewhere.
+TEST (ReservedEvent, ASearchNeverStartsFromARemovedEvent)
+{
+    ReservedEventQueue queue (4);
+    const auto less = [] (const ReservedEvent& a, const ReservedEvent& b) { return compareReservedEvents (bpm, rate, a, b); };
+
+    ASSERT_TRUE (insertReservedEvent (queue, noteOff (20, 1), bpm, rate));
+    ASSERT_TRUE (insertReservedEvent (queue, noteOff (30, 2), bpm, rate));
+    ASSERT_TRUE (insertReservedEvent (queue, noteOn (10, 64), bpm, rate));
+
+    auto struck = queue.begin();
+    ASSERT_TRUE (struck->isNoteOn);
+    queue.erase (struck);
+
+    ASSERT_TRUE (insertReservedEvent (queue, noteOn (25, 65), bpm, rate));
+
+    const auto now = contents (queue);
+    ASSERT_EQ (now.size(), 3u);
+    EXPECT_TRUE (std::is_sorted (now.begin(), now.end(), less));
+    EXPECT_EQ (now[1].note, 65);
+}
