@@ -71,6 +71,7 @@ CategorizedFileChooserSaver::CategorizedFileChooserSaver (FileGlancer* g)
 
     table.setModel (this);
     table.setOutlineThickness (0);
+    table.addMouseListener (&rowMenuOpener, true);
     auto& header = table.getHeader();
     header.addColumn ("Title", titleColumn, 200, 30, -1);
     header.addColumn ("Last Modifed", dateColumn, 200, 30, -1);
@@ -102,6 +103,7 @@ CategorizedFileChooserSaver::CategorizedFileChooserSaver (FileGlancer* g)
 
 CategorizedFileChooserSaver::~CategorizedFileChooserSaver()
 {
+    table.removeMouseListener (&rowMenuOpener);
     table.setModel (nullptr);
 }
 
@@ -518,12 +520,26 @@ void CategorizedFileChooserSaver::paintCell (juce::Graphics& g, int rowNumber, i
     g.fillRect (width - 1, 0, 1, height);
 }
 
-void CategorizedFileChooserSaver::cellClicked (int rowNumber, int, const juce::MouseEvent& event)
+void CategorizedFileChooserSaver::RowMenuOpener::mouseDown (const juce::MouseEvent& event)
 {
-    if (! event.mods.isRightButtonDown() || isInBackup() || ! juce::isPositiveAndBelow (rowNumber, (int) rows.size()))
+    auto& table = chooser.table;
+
+    if (! event.mods.isPopupMenu() || ! table.isEnabled() || chooser.isInBackup())
         return;
 
-    showRowMenu (rowNumber);
+    // The row pressed, whatever part of it (the header and the empty space below have none).
+    for (auto* c = event.eventComponent; c != nullptr && c != &table; c = c->getParentComponent())
+    {
+        const auto rowNumber = table.getRowNumberOfComponent (c);
+
+        if (rowNumber >= 0)
+        {
+            if (juce::isPositiveAndBelow (rowNumber, (int) chooser.rows.size()))
+                chooser.showRowMenu (rowNumber);
+
+            return;
+        }
+    }
 }
 
 void CategorizedFileChooserSaver::sortOrderChanged (int newSortColumnId, bool isForwards)

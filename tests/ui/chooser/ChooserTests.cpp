@@ -789,6 +789,45 @@ TEST_F (Chooser, ARenameThatFailsLeavesTheRow)
     EXPECT_FALSE (userData.getChildFile ("gamma.sng").exists());
 }
 
+// The row's menu opens as the right button goes down, on a highlighted row as on any other, and
+// stays open however long the button is held; its release picks nothing. (The table reports a
+// click on a highlighted row only at a release within 300 ms of the press, which a slow hand or a
+// busy machine's late events miss.)
+TEST_F (Chooser, TheRowMenuOpensOnTheRightPressOfAnyRow)
+{
+    show();
+    auto& table = chooser->getTable();
+
+    for (const bool highlighted : { false, true })
+    {
+        SCOPED_TRACE (highlighted ? "a highlighted row" : "a row not highlighted");
+        const int row = rowOf ("beta");
+        ASSERT_GE (row, 0);
+        if (highlighted)
+            table.selectRow (row);
+        else
+            table.deselectAllRows();
+        TestWindow::pump (20);
+        ASSERT_EQ (table.isRowSelected (row), highlighted);
+
+        const auto at = table.getRowPosition (row, true).getCentre();
+        sendMouse (table, at, {}, 50);
+        sendMouse (table, at, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), 50);
+        const juce::Component::SafePointer<juce::Component> menu (findMenu (TestWindow::patientMs));
+        ASSERT_NE (menu, nullptr) << "no menu while the button is down";
+
+        // Let go long after the press.
+        sendMouse (table, at, {}, 300, 800);
+        ASSERT_NE (menu, nullptr) << "the release closed the menu";
+        EXPECT_TRUE (menu->isVisible());
+        EXPECT_EQ (TestWindow::findOnDesktop<juce::AlertWindow> (0), nullptr) << "the release picked an entry";
+
+        menu->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+        ASSERT_TRUE (TestWindow::pumpUntil ([&menu] { return menu == nullptr; }));
+        EXPECT_TRUE (userData.getChildFile ("beta.sng").existsAsFile());
+    }
+}
+
 TEST_F (Chooser, DeleteThroughTheRowMenu)
 {
     show();
