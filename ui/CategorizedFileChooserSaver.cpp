@@ -461,7 +461,9 @@ void CategorizedFileChooserSaver::showRowMenu (int rowNumber)
     const auto title = rows[(size_t) rowNumber].title;
     juce::Component::SafePointer<CategorizedFileChooserSaver> safe (this);
 
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ juce::Desktop::getMousePosition(), juce::Desktop::getMousePosition() }),
+    // Just below the pointer, no entry under it: a menu takes the release of the press that opened
+    // it, when it comes a quarter of a second later, as a pick of the entry there.
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (juce::Rectangle<int> (1, 1) + juce::Desktop::getMousePosition()),
                         [safe, path, title] (int chosen)
                         {
                             if (safe == nullptr)

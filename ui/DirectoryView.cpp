@@ -94,8 +94,9 @@ void FileTreeViewItem::itemClicked (const juce::MouseEvent& event)
     juce::Component::SafePointer<juce::Component> tree (getOwnerView());
     const auto path = folderPath;
 
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ juce::Desktop::getMousePosition(),
-                                                                           juce::Desktop::getMousePosition() }),
+    // Just below the pointer, no entry under it: a menu takes the release of the press that opened
+    // it, when it comes a quarter of a second later, as a pick of the entry there.
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (juce::Rectangle<int> (1, 1) + juce::Desktop::getMousePosition()),
                         [tree, path] (int chosen)
                         {
                             auto* view = tree != nullptr ? tree->findParentComponentOfClass<DirectoryView>() : nullptr;

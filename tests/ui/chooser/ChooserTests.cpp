@@ -790,11 +790,14 @@ TEST_F (Chooser, ARenameThatFailsLeavesTheRow)
 }
 
 // The row's menu opens as the right button goes down, on a highlighted row as on any other, and
-// stays open however long the button is held; its release picks nothing. (The table reports a
-// click on a highlighted row only at a release within 300 ms of the press, which a slow hand or a
-// busy machine's late events miss.)
+// stays open however long the button is held; its release where it was pressed picks nothing
+// ("Delete" deletes at once). The table reports a click on a highlighted row only at a release
+// within 300 ms of the press, and a menu takes a release more than 250 ms after it opened as a
+// pick: a slow hand, or a busy machine's late events, met both.
 TEST_F (Chooser, TheRowMenuOpensOnTheRightPressOfAnyRow)
 {
+    ScreenUser person;
+    ASSERT_TRUE (person.ok()) << "needs an X server with the XTEST extension";
     show();
     auto& table = chooser->getTable();
 
@@ -810,14 +813,16 @@ TEST_F (Chooser, TheRowMenuOpensOnTheRightPressOfAnyRow)
         TestWindow::pump (20);
         ASSERT_EQ (table.isRowSelected (row), highlighted);
 
-        const auto at = table.getRowPosition (row, true).getCentre();
-        sendMouse (table, at, {}, 50);
-        sendMouse (table, at, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), 50);
+        person.moveTo (table.localPointToGlobal (table.getRowPosition (row, true).getCentre()));
+        TestWindow::pump (100);
+        person.rightButton (true);
         const juce::Component::SafePointer<juce::Component> menu (findMenu (TestWindow::patientMs));
         ASSERT_NE (menu, nullptr) << "no menu while the button is down";
 
         // Let go long after the press.
-        sendMouse (table, at, {}, 300, 800);
+        TestWindow::pump (400);
+        person.rightButton (false);
+        TestWindow::pump (300);
         ASSERT_NE (menu, nullptr) << "the release closed the menu";
         EXPECT_TRUE (menu->isVisible());
         EXPECT_EQ (TestWindow::findOnDesktop<juce::AlertWindow> (0), nullptr) << "the release picked an entry";
