@@ -461,9 +461,10 @@ void CategorizedFileChooserSaver::showRowMenu (int rowNumber)
     const auto title = rows[(size_t) rowNumber].title;
     juce::Component::SafePointer<CategorizedFileChooserSaver> safe (this);
 
-    // Just below the pointer, no entry under it: a menu takes the release of the press that opened
-    // it, when it comes a quarter of a second later, as a pick of the entry there.
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (juce::Rectangle<int> (1, 1) + juce::Desktop::getMousePosition()),
+    // The pointer on the menu's top edge, above its first entry: a menu takes the release of the
+    // press that opened it, when it comes a quarter of a second later, as a pick of the entry under
+    // the pointer; and one opened just off the pointer closed at once at times.
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (juce::Rectangle<int> (1, 1) + juce::Desktop::getMousePosition().translated (0, -1)),
                         [safe, path, title] (int chosen)
                         {
                             if (safe == nullptr)
