@@ -71,6 +71,7 @@ CategorizedFileChooserSaver::CategorizedFileChooserSaver (FileGlancer* g)
 
     table.setModel (this);
     table.setOutlineThickness (0);
+    table.addMouseListener (&rowMenuOpener, true);
     auto& header = table.getHeader();
     header.addColumn ("Title", titleColumn, 200, 30, -1);
     header.addColumn ("Last Modifed", dateColumn, 200, 30, -1);
@@ -102,6 +103,7 @@ CategorizedFileChooserSaver::CategorizedFileChooserSaver (FileGlancer* g)
 
 CategorizedFileChooserSaver::~CategorizedFileChooserSaver()
 {
+    table.removeMouseListener (&rowMenuOpener);
     table.setModel (nullptr);
 }
 
@@ -459,7 +461,10 @@ void CategorizedFileChooserSaver::showRowMenu (int rowNumber)
     const auto title = rows[(size_t) rowNumber].title;
     juce::Component::SafePointer<CategorizedFileChooserSaver> safe (this);
 
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ juce::Desktop::getMousePosition(), juce::Desktop::getMousePosition() }),
+    // The pointer on the menu's top edge, above its first entry: a menu takes the release of the
+    // press that opened it, when it comes a quarter of a second later, as a pick of the entry under
+    // the pointer; and one opened just off the pointer closed at once at times.
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (juce::Rectangle<int> (1, 1) + juce::Desktop::getMousePosition().translated (0, -1)),
                         [safe, path, title] (int chosen)
                         {
                             if (safe == nullptr)
@@ -518,12 +523,26 @@ void CategorizedFileChooserSaver::paintCell (juce::Graphics& g, int rowNumber, i
     g.fillRect (width - 1, 0, 1, height);
 }
 
-void CategorizedFileChooserSaver::cellClicked (int rowNumber, int, const juce::MouseEvent& event)
+void CategorizedFileChooserSaver::RowMenuOpener::mouseDown (const juce::MouseEvent& event)
 {
-    if (! event.mods.isRightButtonDown() || isInBackup() || ! juce::isPositiveAndBelow (rowNumber, (int) rows.size()))
+    auto& table = chooser.table;
+
+    if (! event.mods.isPopupMenu() || ! table.isEnabled() || chooser.isInBackup())
         return;
 
-    showRowMenu (rowNumber);
+    // The row pressed, whatever part of it (the header and the empty space below have none).
+    for (auto* c = event.eventComponent; c != nullptr && c != &table; c = c->getParentComponent())
+    {
+        const auto rowNumber = table.getRowNumberOfComponent (c);
+
+        if (rowNumber >= 0)
+        {
+            if (juce::isPositiveAndBelow (rowNumber, (int) chooser.rows.size()))
+                chooser.showRowMenu (rowNumber);
+
+            return;
+        }
+    }
 }
 
 void CategorizedFileChooserSaver::sortOrderChanged (int newSortColumnId, bool isForwards)

@@ -108,7 +108,6 @@ public:
     int getNumRows() override;
     void paintRowBackground (juce::Graphics&, int rowNumber, int width, int height, bool rowIsSelected) override;
     void paintCell (juce::Graphics&, int rowNumber, int columnId, int width, int height, bool rowIsSelected) override;
-    void cellClicked (int rowNumber, int columnId, const juce::MouseEvent&) override;
     void sortOrderChanged (int newSortColumnId, bool isForwards) override;
     void selectedRowsChanged (int lastRowSelected) override;
 
@@ -154,6 +153,18 @@ private:
     };
 
     NameField nameField;
+
+    // A row's menu opens as the right button goes down on it, highlighted or not, as the folder
+    // tree's does: the table reports a click on a highlighted row only at a release within 300 ms
+    // of the press, and a slower hand got no menu there.
+    struct RowMenuOpener : juce::MouseListener
+    {
+        explicit RowMenuOpener (CategorizedFileChooserSaver& c) : chooser (c) {}
+        void mouseDown (const juce::MouseEvent&) override;
+        CategorizedFileChooserSaver& chooser;
+    };
+
+    RowMenuOpener rowMenuOpener { *this };
     juce::TextButton saveButton { "Save" };
     juce::TextButton loadButton { "Load" };
     juce::TextButton discardButton { "Discard" };

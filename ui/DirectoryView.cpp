@@ -94,8 +94,10 @@ void FileTreeViewItem::itemClicked (const juce::MouseEvent& event)
     juce::Component::SafePointer<juce::Component> tree (getOwnerView());
     const auto path = folderPath;
 
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ juce::Desktop::getMousePosition(),
-                                                                           juce::Desktop::getMousePosition() }),
+    // The pointer on the menu's top edge, above its first entry: a menu takes the release of the
+    // press that opened it, when it comes a quarter of a second later, as a pick of the entry under
+    // the pointer; and one opened just off the pointer closed at once at times.
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (juce::Rectangle<int> (1, 1) + juce::Desktop::getMousePosition().translated (0, -1)),
                         [tree, path] (int chosen)
                         {
                             auto* view = tree != nullptr ? tree->findParentComponentOfClass<DirectoryView>() : nullptr;

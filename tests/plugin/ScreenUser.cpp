@@ -42,6 +42,12 @@ void ScreenUser::button (bool down)
     XFlush (x (display));
 }
 
+void ScreenUser::rightButton (bool down)
+{
+    XTestFakeButtonEvent (x (display), 3, down ? True : False, CurrentTime);
+    XFlush (x (display));
+}
+
 void ScreenUser::controlKey (bool down)
 {
     XTestFakeKeyEvent (x (display), XKeysymToKeycode (x (display), XK_Control_L), down ? True : False, CurrentTime);

@@ -22,6 +22,7 @@ public:
 
     void moveTo (juce::Point<int> screenPosition);
     void button (bool down);
+    void rightButton (bool down);
     void controlKey (bool down);
     void shiftKey (bool down);
 

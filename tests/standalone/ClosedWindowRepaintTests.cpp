@@ -9,6 +9,7 @@
 #include "modifiers/editors/TransformationEditors.h"
 #include "plugin/ScreenUser.h"
 #include "support/FakeMidiDevices.h"
+#include "support/FolderMenuSteps.h"
 #include "support/FramingWindowManagerProcess.h"
 #include "support/SessionSteps.h"
 #include "ui/CategorizedFileChooserSaver.h"
@@ -347,16 +348,19 @@ TEST_F (ClosedWindowRepaint, RenameQuestionAnsweredWithReturn)
         ASSERT_TRUE (document().saveToFile (song, false));
 
         person.click (centreOf (main().getUpperBar().getOpenSaveButton()));
-        ASSERT_NE (ProgramSession::findDialog ("File"), nullptr);
+        auto* dialog = ProgramSession::findDialog ("File");
+        ASSERT_NE (dialog, nullptr);
         auto& table = document().getFileChooser()->getTable();
-        TestWindow::pump (300);
 
         for (int round = 0; round < rounds; ++round)
         {
             SCOPED_TRACE (round);
-            person.rightClick ((table.getRowPosition (0, true) + table.getScreenPosition()).getCentre());
-            auto* menu = openMenu();
+            // Once the File dialog has the keys back from the question before: a menu closes at
+            // once while none of the program's windows has them.
+            auto* menu = FolderMenuSteps::rightClickForMenu (person, *dialog, (table.getRowPosition (0, true) + table.getScreenPosition()).getCentre());
             ASSERT_NE (menu, nullptr);
+            // Popup menus ignore a release that comes right after they open, as a hand's would not.
+            TestWindow::pump (300);
             auto* rename = menuItem (*menu, "Rename");
             ASSERT_NE (rename, nullptr);
             person.click (centreOf (*rename));

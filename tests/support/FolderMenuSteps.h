@@ -10,14 +10,30 @@
 
 namespace FolderMenuSteps
 {
-// The File dialog, opened with a click on the upper bar's button; null when it does not open. The
-// click is made again when it missed, as when the window manager moved the window under it.
+// Whether the X server shows the window where the program placed it (a window manager may still
+// be framing or moving it), with the keys in it: a click goes where the server shows things, and
+// a menu closes at once while none of the program's windows has the keys.
+inline bool standsWithTheKeys (ScreenUser& person, juce::Component& window)
+{
+    auto* peer = window.getPeer();
+    return peer != nullptr && window.isShowing() && ! window.isCurrentlyBlockedByAnotherModalComponent()
+           && peer->isFocused() && person.hasFocusIn (peer->getNativeHandle())
+           && person.placeOf (peer->getNativeHandle()) == window.getScreenBounds();
+}
+
+// The File dialog, opened with a click on the upper bar's button once the main window stands
+// where it shows and has the keys; null when it does not open. With a window manager framing the
+// window in steps, a click so made was still lost about once in 24 runs on a loaded machine (cause
+// not found): the click is made again then.
 inline juce::DialogWindow* openFileDialog (ScreenUser& person, ProgramSession& session)
 {
     auto& button = session.mainComponent().getUpperBar().getOpenSaveButton();
 
     for (int attempt = 0; attempt < 3; ++attempt)
     {
+        if (! TestWindow::pumpUntil ([&] { return standsWithTheKeys (person, session.window()) && button.isShowing(); }))
+            return nullptr;
+
         person.click (button.getScreenBounds().getCentre());
 
         if (auto* dialog = ProgramSession::findDialog ("File", 5000))
@@ -27,10 +43,30 @@ inline juce::DialogWindow* openFileDialog (ScreenUser& person, ProgramSession& s
     return nullptr;
 }
 
-// The question the menu's entry brings up; null when it does not come. A menu closes at once when
-// the program loses the keys a moment, and a release the program takes more than a quarter of a
-// second after the press picks the entry under the pointer: the right click is made again then,
-// a question of another entry answered with Escape first.
+// The menu a right click opens at that point of a window's content, made once the window stands
+// where it shows and has the keys; null when none opens. Under a window manager the menu just
+// opened at times closes at once, picking nothing, about one run in eight, six at a time on a
+// loaded machine (the framework then reports the pointer leaving and entering the row while the
+// button is down; the cause is not found): the right click is made again then, and only then.
+inline juce::Component* rightClickForMenu (ScreenUser& person, juce::Component& window, juce::Point<int> screenPoint)
+{
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        if (! TestWindow::pumpUntil ([&] { return standsWithTheKeys (person, window); }))
+            return nullptr;
+
+        person.rightClick (screenPoint);
+
+        if (auto* menu = DesktopHelpers::findMenu (5000))
+            return menu;
+    }
+
+    return nullptr;
+}
+
+// The question the menu's entry brings up; null when it does not come. The menu opens as the
+// button goes down on the folder's row, and its entry is clicked once the menu takes a release as
+// a pick.
 inline juce::AlertWindow* ask (ScreenUser& person, juce::TreeViewItem& folder, const juce::String& entry,
                                const juce::String& questionTitle)
 {
@@ -38,50 +74,18 @@ inline juce::AlertWindow* ask (ScreenUser& person, juce::TreeViewItem& folder, c
     if (tree == nullptr)
         return nullptr;
 
-    const auto row = tree->localPointToGlobal (folder.getItemPosition (true).withHeight (folder.getItemHeight()).getCentre());
+    auto* menu = rightClickForMenu (person, *tree->getTopLevelComponent(),
+                                    tree->localPointToGlobal (folder.getItemPosition (true).withHeight (folder.getItemHeight()).getCentre()));
+    if (menu == nullptr)
+        return nullptr;
 
-    for (int attempt = 0; attempt < 4; ++attempt)
-    {
-        person.rightClick (row);
+    auto* item = DesktopHelpers::menuEntryTitled (*menu, entry);
+    if (item == nullptr)
+        return nullptr;
 
-        juce::Component* menu = nullptr;
-        juce::AlertWindow* question = nullptr;
-        TestWindow::pumpUntil ([&]
-                               {
-                                   menu = DesktopHelpers::findMenu (0);
-                                   question = ProgramSession::findAlert ({}, 0);
-                                   return menu != nullptr || question != nullptr;
-                               },
-                               5000);
-
-        if (question != nullptr)
-        {
-            if (question->getName() == questionTitle)
-                return question;
-
-            const juce::Component::SafePointer<juce::Component> safe (question);
-            question->exitModalState (0);
-            TestWindow::pumpUntil ([&safe] { return safe == nullptr; });
-            continue;
-        }
-
-        if (menu == nullptr)
-            continue;
-
-        const juce::Component::SafePointer<juce::Component> item (DesktopHelpers::menuEntryTitled (*menu, entry));
-        if (item == nullptr)
-            return nullptr;
-
-        // A menu takes a release as a pick only a quarter of a second after it showed.
-        TestWindow::pump (300);
-        if (item == nullptr)
-            continue;
-        person.click (item->getScreenBounds().getCentre());
-
-        if (auto* asked = ProgramSession::findAlert (questionTitle, 5000))
-            return asked;
-    }
-
-    return nullptr;
+    // A menu takes a release as a pick only a quarter of a second after it showed.
+    TestWindow::pump (300);
+    person.click (item->getScreenBounds().getCentre());
+    return ProgramSession::findAlert (questionTitle, TestWindow::patientMs);
 }
 }

@@ -789,6 +789,68 @@ TEST_F (Chooser, ARenameThatFailsLeavesTheRow)
     EXPECT_FALSE (userData.getChildFile ("gamma.sng").exists());
 }
 
+// The row's menu opens as the right button goes down, on a highlighted row as on any other, and
+// stays open however long the button is held; its release where it was pressed picks nothing
+// ("Delete" deletes at once). The table reports a click on a highlighted row only at a release
+// within 300 ms of the press, and a menu takes a release more than 250 ms after it opened as a
+// pick: a slow hand, or a busy machine's late events, met both.
+TEST_F (Chooser, TheRowMenuOpensOnTheRightPressOfAnyRow)
+{
+    ScreenUser person;
+    ASSERT_TRUE (person.ok()) << "needs an X server with the XTEST extension";
+    // The pointer goes back where it was: the other tests' menus open where it is.
+    struct PointerBack
+    {
+        ScreenUser& person;
+        juce::Point<int> place = juce::Desktop::getMousePosition();
+        ~PointerBack() { person.moveTo (place); TestWindow::pump (50); }
+    } pointerBack { person };
+    show();
+    auto& table = chooser->getTable();
+
+    for (const bool highlighted : { false, true })
+    {
+        SCOPED_TRACE (highlighted ? "a highlighted row" : "a row not highlighted");
+        const int row = rowOf ("beta");
+        ASSERT_GE (row, 0);
+        if (highlighted)
+            table.selectRow (row);
+        else
+            table.deselectAllRows();
+        TestWindow::pump (20);
+        ASSERT_EQ (table.isRowSelected (row), highlighted);
+
+        // A menu just opened at times closes at once on a loaded machine, picking nothing (cause
+        // not found): the press is made again then.
+        juce::Component::SafePointer<juce::Component> menu;
+        for (int attempt = 0; attempt < 3 && menu == nullptr; ++attempt)
+        {
+            if (attempt > 0)
+            {
+                person.rightButton (false);
+                TestWindow::pump (300);
+            }
+            person.moveTo (table.localPointToGlobal (table.getRowPosition (row, true).getCentre()));
+            TestWindow::pump (100);
+            person.rightButton (true);
+            menu = findMenu (5000);
+        }
+        ASSERT_NE (menu, nullptr) << "no menu while the button is down";
+
+        // Let go long after the press.
+        TestWindow::pump (400);
+        person.rightButton (false);
+        TestWindow::pump (300);
+        ASSERT_NE (menu, nullptr) << "the release closed the menu";
+        EXPECT_TRUE (menu->isVisible());
+        EXPECT_EQ (TestWindow::findOnDesktop<juce::AlertWindow> (0), nullptr) << "the release picked an entry";
+
+        menu->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+        ASSERT_TRUE (TestWindow::pumpUntil ([&menu] { return menu == nullptr; }));
+        EXPECT_TRUE (userData.getChildFile ("beta.sng").existsAsFile());
+    }
+}
+
 TEST_F (Chooser, DeleteThroughTheRowMenu)
 {
     show();
