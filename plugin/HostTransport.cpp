@@ -116,6 +116,7 @@ TransportState beginBlock (TrevantDocument& document, const HostPosition& host, 
         document.hostReportedBpm = host.bpm;
         document.hostMove = BlockContinuation::judgeHostMove (last, report);
         document.hostLoopEnd = BlockContinuation::playsUpTo (report, ! last.valid || document.hostMove.relocated);
+        BlockContinuation::learnHostRounding (document.hostRounding, last, report, host.bpm);
         document.hostTempoKnown = host.tempoKnown;
         document.hostSampleTimeKnown = report.sampleTimeKnown;
         document.playing.exchange (followingHost);

@@ -88,6 +88,43 @@ double coarseHostTick (double a, double b) noexcept
     return 0.0;
 }
 
+void learnHostRounding (PlayHead::HostRounding& learnt, const PlayHead::FollowedBlock& last, const HostReport& now,
+                        double reportedBpm) noexcept
+{
+    learnt.ahead = 0.0;
+
+    if (! last.valid)
+    {
+        learnt = {};
+        return;
+    }
+
+    const double reckonedEnd = last.start + beatsPlayed (last.start, last.seconds * (last.bpm / 60.0), last.playsUpTo);
+    const double stray = now.position - reckonedEnd;
+    const bool atReported = now.bpm == reportedBpm && last.bpm == last.reportedBpm && now.bpm == last.bpm;
+
+    if (! continuesAtOneTempo (last, now) || ! atReported || ! (std::abs (stray) <= EnginePosition::hostDriftTolerance))
+    {
+        learnt.strayed = learnt.least = learnt.most = 0.0;
+        return;
+    }
+
+    learnt.strayed += stray;
+
+    if (! (std::abs (learnt.strayed) <= EnginePosition::hostDriftTolerance))
+    {
+        learnt.strayed = learnt.least = learnt.most = 0.0;
+        return;
+    }
+
+    learnt.least = juce::jmin (learnt.least, learnt.strayed);
+    learnt.most = juce::jmax (learnt.most, learnt.strayed);
+    const double span = learnt.most - learnt.least;
+
+    if (span > 1.0e-6)
+        learnt.ahead = juce::jmin (learnt.strayed - learnt.least, 0.5 * EnginePosition::hostDriftTolerance);
+}
+
 EnginePosition::HostMove judgeHostMove (const PlayHead::FollowedBlock& last, const HostReport& now) noexcept
 {
     if (! last.valid)

@@ -81,6 +81,17 @@ namespace BlockContinuation
     // plays on from there, and one that goes back starts at the loop's start instead.
     double playsUpTo (const HostReport& now, bool startsAfresh) noexcept;
 
+    // Learns how far a host's positions stray from where its blocks were reckoned to end while it
+    // continues at the tempo it reports and the block plays at (reportedBpm): its rounding, which
+    // leaves the last beats a block is reckoned to reach in doubt. Summed along a run, the strays
+    // give each start against the first; the least of the sums is the start that lay furthest
+    // back, and how far this one lies past it is how far it may lie past where the host is (a
+    // host rounding up strays by less from block to block than that). A run starts anew with a
+    // start, a move, or strays further than drift; float noise is none; at most half the drift
+    // tolerance.
+    void learnHostRounding (PlayHead::HostRounding& learnt, const PlayHead::FollowedBlock& last, const HostReport& now,
+                            double reportedBpm) noexcept;
+
     // What the host's report of a block says of the last block the document followed (its
     // tempo being the one the block plays at, blockTempo):
     // - while its sample time moves on by exactly that block and the position lies within what

@@ -61,6 +61,11 @@ TrevantDocument::BlockSnapshot TrevantDocument::takeBlockSnapshot (TransportStat
         block.bpm = sanitiseBpm (bpm.load());
     }
 
+    // A host that rounds its position leaves how far the block's start may lie past it, and the
+    // half sample where the host's own end may fall, in doubt.
+    if (state == followingHost && hostRounding.ahead > 0.0 && sampleRate > 0.0)
+        block.continuation.heldBack = hostRounding.ahead + 0.5 / sampleRate * (block.bpm / 60.0);
+
     block.record = record.load();
     block.on = on.load();
     block.patternMode = patternMode.load();
@@ -204,7 +209,7 @@ EnginePosition::Change asPlayed (const EnginePosition::Change& change, double pl
         return change;
 
     using namespace EnginePosition;
-    const double v = loopedBack ? juce::jmax (0.0, change.shift - playedAhead) : change.shift - playedAhead;
+    const double v = loopedBack ? juce::jmax (0.0, change.shift - juce::jmax (0.0, playedAhead)) : change.shift - playedAhead;
     return { v > 0.0 ? driftForward : v < 0.0 ? driftBackward : exact, v };
 }
 
@@ -218,10 +223,19 @@ double reachedFrom (double position, double shift, double lastEnd, double length
     return juce::jmin (apart, length - apart) <= 1.0e-9 * juce::jmax (1.0, length) ? lastEnd : reached;
 }
 
-// What a block that continued from its drift leaves played past the next block's start.
-double playedAheadAfter (const EnginePosition::Change& played, double blockBeats) noexcept
+// What a block leaves played past the next block's start; below 0, what it held back before it.
+double playedAheadAfter (const EnginePosition::Change& played, double blockBeats, double heldBack) noexcept
 {
-    return played.code == EnginePosition::jump ? 0.0 : juce::jmax (0.0, -played.shift - blockBeats);
+    return played.code == EnginePosition::jump ? -heldBack : juce::jmax (-heldBack, -played.shift - blockBeats);
+}
+
+// The beats before where the next block is reckoned to start that a block leaves to it, for the
+// host's rounding: where the host returns or locates it never reaches them, and a note there
+// would sound a few samples before it leaves and again where it lands; where it continues, the
+// next block plays them at its start. None where the host's loop ends the block: that end is exact.
+double heldBackOf (const EnginePosition::Continuation& continuation, double reach, double blockBeats) noexcept
+{
+    return blockBeats < reach ? 0.0 : juce::jmin (continuation.heldBack, 0.5 * blockBeats);
 }
 
 // Flushes (code 3) or moves by the drift (codes 0 to 2) the queued events that match.
@@ -264,6 +278,7 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
     const double position = getPosition();
     const double blockBeats = BlockContinuation::beatsPlayed (position, numSamples / sampleRate * blockBpm / 60.0,
                                                                 continuation.playsUpTo);
+    const double heldBack = heldBackOf (continuation, numSamples / sampleRate * blockBpm / 60.0, blockBeats);
     const bool plays = isOn && isPlaying && ! hold;
 
     // How this block's start moved from where the pattern's last block ended: the same in both
@@ -288,7 +303,8 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
     }
 
     const double aheadBefore = playedAhead;
-    playedAhead = 0.0;
+    // Below 0 when the block held back before its end.
+    playedAhead = -HUGE_VAL;
 
     for (auto& pattern : patterns)
     {
@@ -307,7 +323,7 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
         const auto played = asPlayed (changeOf (*pattern), aheadBefore, continuation.loopedBack);
 
         auto context = makeTrackBlockContext (isOn, isPlaying, isRecording, blockBpm, hold, input, numSamples);
-        context.beats = blockBeats;
+        context.beats = blockBeats - heldBack;
         context.positionCode = played.code;
         context.driftShift = played.shift;
         context.afterTempoStep = continuation.step.happened();
@@ -339,11 +355,15 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
 
         if (plays)
         {
-            playedAhead = juce::jmax (playedAhead, playedAheadAfter (played, blockBeats));
-            if (playedAheadAfter (played, blockBeats) == 0.0)
+            const double ahead = playedAheadAfter (played, blockBeats, heldBack);
+            playedAhead = juce::jmax (playedAhead, ahead);
+            if (ahead == 0.0)
                 playedUpTo = pattern->lastRenderedPosition;
         }
     }
+
+    if (playedAhead == -HUGE_VAL)
+        playedAhead = 0.0;
 }
 
 void TrevantDocument::renderSongMode (bool isOn, bool isPlaying, bool isRecording, double blockBpm,
@@ -368,9 +388,10 @@ void TrevantDocument::renderSongMode (bool isOn, bool isPlaying, bool isRecordin
     const auto played = asPlayed (change, playedAhead, continuation.loopedBack);
     const double blockBeats = BlockContinuation::beatsPlayed (position, numSamples / sampleRate * blockBpm / 60.0,
                                                                 continuation.playsUpTo);
+    const double heldBack = heldBackOf (continuation, numSamples / sampleRate * blockBpm / 60.0, blockBeats);
 
     auto context = makeTrackBlockContext (isOn, isPlaying, isRecording, blockBpm, hold, input, numSamples);
-    context.beats = blockBeats;
+    context.beats = blockBeats - heldBack;
     context.positionCode = played.code;
     context.driftShift = played.shift;
     context.afterTempoStep = continuation.step.happened();
@@ -407,7 +428,7 @@ void TrevantDocument::renderSongMode (bool isOn, bool isPlaying, bool isRecordin
         for (auto part : { BlockContinuation::Part::leftBehind, BlockContinuation::Part::inPlace })
         {
             context.part = leftBehind ? part : BlockContinuation::Part::all;
-            forEachInstanceNear (getPosition(), blockBeats, length,
+            forEachInstanceNear (getPosition(), blockBeats - heldBack, length,
                                  rounding + (context.part == BlockContinuation::Part::leftBehind ? played.shift : 0.0),
                                  rounding, playInstance);
 
@@ -420,7 +441,7 @@ void TrevantDocument::renderSongMode (bool isOn, bool isPlaying, bool isRecordin
     const bool plays = isOn && isPlaying && ! hold;
     song->lastRenderedPosition = plays ? EnginePosition::blockEnd (position, blockBeats, length)
                                        : EnginePosition::notRendered;
-    playedAhead = plays ? playedAheadAfter (played, blockBeats) : 0.0;
+    playedAhead = plays ? playedAheadAfter (played, blockBeats, heldBack) : 0.0;
     if (plays && playedAhead == 0.0)
         playedUpTo = song->lastRenderedPosition;
 }

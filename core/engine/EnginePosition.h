@@ -79,6 +79,10 @@ namespace EnginePosition
         // A looping host went back to its loop's start: what the blocks before played ahead of
         // the host lay before the loop's end, none of it in the pass that begins.
         bool loopedBack = false;
+        // Beats before a block's reckoned end its host's rounding leaves in doubt: the host may
+        // not reach them in this block. The tracks stop short of them; the next block plays them
+        // at its start when the host continues there, none when it moves away.
+        double heldBack = 0.0;
     };
 
     struct Change

@@ -120,6 +120,16 @@ public:
     // The end of the loop the followed host plays round, as a position of ours; infinite when
     // it does not loop.
     double hostLoopEnd = HUGE_VAL;
+    // How far the followed host's positions stray from where its blocks were reckoned to end while
+    // it plays on at the tempo it reports: its rounding since it started playing, learned from the
+    // strays summed along each run of such blocks (BlockContinuation::learnHostRounding).
+    struct HostRounding
+    {
+        double strayed = 0.0;             // the strays of the run so far
+        double least = 0.0, most = 0.0;   // the least and most of those sums
+        double ahead = 0.0;               // how far this block's start may lie past where the host is
+    };
+    HostRounding hostRounding;
     double hostReportedBpm = 0.0;       // the tempo the followed host reported for this block
 
     double getPosition() const noexcept { return beatPosition + beatCompensation; }
