@@ -33,6 +33,10 @@ window_suites='ClosedWindowRepaint|ProgramWindowPlace|QuestionWindow|DialogPlace
 # file tests and the fuzzers run under the address checker, but on up to 128 MB, which takes the
 # checker minutes a test (one reached ctest's 5-minute limit on a loaded machine).
 size_tests='SongSize\.(WhatIsSavedOpensAgainUpToTheCapAndNoFurther|ASongThatWouldBeSavedLargerThanASongMayBeIsRefusedWhenOpened|ASongOfManySmallTracksIsRefusedBeforeItsTracksAreBuilt)|HostileInputs\.(EveryKindIsReadOrRefusedInTimeLinearInItsSize|LongGridsCostTheirNotesNotTheirSteps)|PluginStateBundle\.AStateWhoseSongIsRefusedIsGivenBackAsItCameUntilAnotherSongIsRestored'
+# Long sweeps of hosts against a host that splits its blocks (random songs, tempo maps, block
+# plans, position ticks): pure arithmetic of the block path, which the other host tests run under
+# the checkers too; each takes minutes there.
+host_sweeps='HostCourse\.ALoopOverARitardandoReportedBySectionStrikesItsDownbeatOnEveryPass|TempoComparisonHost\.(RandomSongsMapsAndHostsSoundAsWithAHostThatSplitsItsBlocks|RandomSongsThroughArdoursReportsAndUnevenBlockPlansSoundAsWithAHostThatSplitsItsBlocks|TinyUnevenBlocksNeverStrikeAKeyMoreOftenThanTheSplittingHost)|TempoMapHost\.ATempoChangeInsideAHostBlockIsNoRelocation|HostPositionRounding\.NotesKeepTheirLengthAndSoundOnceAndRelocationsStillEndThem|LateStrikeHost\.AHostWorkingItsPositionOutFromItsSampleTimeHearsEveryStrikeInItsPlace'
 # A crash signal sent to the program: the thread checker's runtime can deadlock in a signal
 # handler that calls write() (its own lock, held where the signal came; google/sanitizers#1540),
 # so the program never ends. The handler meets no thread.
@@ -73,7 +77,7 @@ for check in "${checks[@]}"; do
       # Every test program and the fuzzers; benchmarks stay out.
       BUILD_TARGETS="" sanitizer_build address 14 -DTOLVANE_BUILD_FUZZERS=ON -DTOLVANE_TEST_FILES= \
                                                -DTOLVANE_WERROR="$werror"
-      run_ctest "$root/build-address" -E "^(($window_suites)\\.|($size_tests)$)"
+      run_ctest "$root/build-address" -E "^(($window_suites)\\.|($size_tests|$host_sweeps)$)"
       ;;
     fuzz)
       for fuzzer in "$root"/build-address/fuzz/*Fuzzer; do
@@ -97,7 +101,7 @@ for check in "${checks[@]}"; do
                 | sed -E 's/.*\(\s*//' | sort -u | paste -sd'|')"
       BUILD_TARGETS="$(test_targets "$files")" sanitizer_build thread 14 -DTOLVANE_TEST_FILES="$(echo "$files" | paste -sd';')" \
                                                                  -DTOLVANE_WERROR="$werror"
-      run_ctest "$root/build-thread" -R "(^|/)($suites)\\." -E "^(($window_suites)\\.|$thread_unfit$)"
+      run_ctest "$root/build-thread" -R "(^|/)($suites)\\." -E "^(($window_suites)\\.|($thread_unfit|$host_sweeps)$)"
       ;;
     realtime)
       # Warnings stay warnings here: clang 22 flags the deprecated std::get_temporary_buffer that
