@@ -69,26 +69,10 @@ juce::StringArray strikesAgainstTheMap (const HostRun::Result& heard, const Host
     return problems;
 }
 
-juce::String describe (const HostRun::Script& s)
-{
-    juce::String text;
-    text << s.rate << " Hz, blocks";
-    for (int b : s.blocks)
-        text << " " << b;
-    text << ", map";
-    for (auto& c : s.tempoMap)
-        text << " " << (c.ramp ? "~" : "") << c.bpm << "@" << c.beat;
-    text << (s.rampReport == FakePlayHead::RampReport::sectionStart ? " (ramps reported by section)" : "");
-    text << ", ticks of 1/" << (s.ppqResolution > 0.0 ? juce::String (1.0 / s.ppqResolution, 0) : juce::String ("-"));
-    if (s.loop)
-        text << ", loop " << s.loop->first << ".." << s.loop->second;
-    return text;
-}
-
 void expectStrikesOfTheMap (juce::AudioPluginInstance& plugin, const juce::String& song, const HostRun::Script& script,
                             double window)
 {
-    SCOPED_TRACE (describe (script).toStdString());
+    SCOPED_TRACE (HostRun::describe (script).toStdString());
     const auto heard = HostRun::play (plugin, song, script, false);
     const auto map = HostRun::play (plugin, song, script, true);
     ASSERT_FALSE (map.events.empty());

@@ -475,4 +475,30 @@ inline juce::StringArray compare (const Result& heard, const Result& reference, 
 
     return problems;
 }
+
+// What a script plays, for a failing case's trace.
+inline juce::String describe (const HostRun::Script& s)
+{
+    juce::String text;
+    text << s.rate << " Hz, blocks";
+    for (int b : s.blocks)
+        text << " " << b;
+    text << ", map";
+    for (auto& c : s.tempoMap)
+        text << " " << (c.ramp ? "~" : "") << c.bpm << "@" << c.beat;
+    text << (s.rampReport == FakePlayHead::RampReport::sectionStart ? " (ramps reported by section)" : "");
+    if (s.wholeSamples)
+        text << ", positions in whole samples";
+    else if (s.ppqResolution > 0.0)
+        text << ", positions in 1/" << juce::roundToInt (1.0 / s.ppqResolution) << " beat";
+    else
+        text << ", exact positions";
+    text << ", from " << s.from;
+    if (s.loop)
+        text << ", loop " << s.loop->first << ".." << s.loop->second;
+    for (auto& l : s.locates)
+        text << ", locate " << l.first << "->" << l.second;
+    text << ", " << (int) s.playSamples << " samples";
+    return text;
+}
 }

@@ -30,34 +30,9 @@ struct ComparedCase
     HostRun::Script script;
 };
 
-juce::String describe (const HostRun::Script& s)
-{
-    juce::String text;
-    text << s.rate << " Hz, blocks";
-    for (int b : s.blocks)
-        text << " " << b;
-    text << ", map";
-    for (auto& c : s.tempoMap)
-        text << " " << (c.ramp ? "~" : "") << c.bpm << "@" << c.beat;
-    text << (s.rampReport == FakePlayHead::RampReport::sectionStart ? " (ramps reported by section)" : "");
-    if (s.wholeSamples)
-        text << ", positions in whole samples";
-    else if (s.ppqResolution > 0.0)
-        text << ", positions in 1/" << juce::roundToInt (1.0 / s.ppqResolution) << " beat";
-    else
-        text << ", exact positions";
-    text << ", from " << s.from;
-    if (s.loop)
-        text << ", loop " << s.loop->first << ".." << s.loop->second;
-    for (auto& l : s.locates)
-        text << ", locate " << l.first << "->" << l.second;
-    text << ", " << (int) s.playSamples << " samples";
-    return text;
-}
-
 void expectAsTheSplittingHost (juce::AudioPluginInstance& plugin, const ComparedCase& c)
 {
-    SCOPED_TRACE ((c.name + ": " + describe (c.script)).toStdString());
+    SCOPED_TRACE ((c.name + ": " + HostRun::describe (c.script)).toStdString());
     const auto heard = HostRun::play (plugin, c.song.xml, c.script, false);
     const auto reference = HostRun::play (plugin, c.song.xml, c.script, true);
     if (reference.events.empty())
