@@ -442,9 +442,22 @@ public:
     // inside a block it did not split can leave more of the song played than the next block
     // reaches. Engine thread.
     double playedAhead = 0.0;
-    // Where the last block that played up to its end ended, in its loop: where playing had
-    // reached while later blocks lie wholly behind it. Engine thread.
-    double playedUpTo = 0.0;
+    // The last block whose windows played up to their end, as its start and the beats its tracks
+    // played: where playing had reached while later blocks lie wholly behind it, in any loop's
+    // beats exactly as those windows ended (EnginePosition::blockEnd). Engine thread.
+    double playedUpToStart = 0.0;
+    double playedUpToBeats = 0.0;
+
+    void notePlayedUpTo (double start, double beats) noexcept
+    {
+        playedUpToStart = start;
+        playedUpToBeats = beats;
+    }
+
+    double playedUpToIn (double loopLength) const noexcept
+    {
+        return EnginePosition::blockEnd (playedUpToStart, playedUpToBeats, loopLength);
+    }
 
 private:
     void renderPatternMode (bool on, bool playing, bool record, double bpm, bool hold,

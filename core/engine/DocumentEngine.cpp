@@ -223,6 +223,13 @@ double reachedFrom (double position, double shift, double lastEnd, double length
     return juce::jmin (apart, length - apart) <= 1.0e-9 * juce::jmax (1.0, length) ? lastEnd : reached;
 }
 
+// Whether a block's windows play up to its end: all but one that lies wholly behind where
+// earlier blocks played (BlockContinuation::forEachWindow plays none of it).
+bool playsToItsEnd (const EnginePosition::Change& played, double beats) noexcept
+{
+    return played.code == EnginePosition::jump || played.shift > 0.0 || -played.shift < beats;
+}
+
 // What a block leaves played past the next block's start; below 0, what it held back before it.
 double playedAheadAfter (const EnginePosition::Change& played, double blockBeats, double heldBack) noexcept
 {
@@ -335,15 +342,13 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
         for (auto& track : pattern->getTracks())
         {
             // A track read with a length of its own loops on it: where playing had reached is
-            // then found in the track's loop, from how far this block moved from it.
+            // then found in the track's loop, from how far this block moved from it, and is
+            // where that loop's windows ended when the two agree but for a rounding.
             context.loopLength = track->getLengthInBeats();
-            context.lastRenderedPosition = context.loopLength != length
-                                               ? EnginePosition::wrap (EnginePosition::wrap (position, context.loopLength)
-                                                                           - played.shift,
-                                                                       context.loopLength)
-                                           : aheadBefore == 0.0
+            context.lastRenderedPosition = aheadBefore == 0.0 && context.loopLength == length
                                                ? pattern->lastRenderedPosition
-                                               : reachedFrom (position, played.shift, playedUpTo, length);
+                                               : reachedFrom (position, played.shift, playedUpToIn (context.loopLength),
+                                                              context.loopLength);
             if (context.loopLength > 0.0)
                 track->processBlock (context, reservedEvents);
         }
@@ -355,10 +360,9 @@ void TrevantDocument::renderPatternMode (bool isOn, bool isPlaying, bool isRecor
 
         if (plays)
         {
-            const double ahead = playedAheadAfter (played, blockBeats, heldBack);
-            playedAhead = juce::jmax (playedAhead, ahead);
-            if (ahead == 0.0)
-                playedUpTo = pattern->lastRenderedPosition;
+            playedAhead = juce::jmax (playedAhead, playedAheadAfter (played, blockBeats, heldBack));
+            if (playsToItsEnd (played, context.beats))
+                notePlayedUpTo (position, context.beats);
         }
     }
 
@@ -399,7 +403,7 @@ void TrevantDocument::renderSongMode (bool isOn, bool isPlaying, bool isRecordin
     context.songMode = true;
     context.loopLength = length;
     context.lastRenderedPosition = playedAhead == 0.0 ? song->lastRenderedPosition
-                                                      : reachedFrom (position, played.shift, playedUpTo, length);
+                                                      : reachedFrom (position, played.shift, playedUpToIn (length), length);
 
     const auto playInstance = [&] (const PatternInstance& instance)
     {
@@ -442,8 +446,8 @@ void TrevantDocument::renderSongMode (bool isOn, bool isPlaying, bool isRecordin
     song->lastRenderedPosition = plays ? EnginePosition::blockEnd (position, blockBeats, length)
                                        : EnginePosition::notRendered;
     playedAhead = plays ? playedAheadAfter (played, blockBeats, heldBack) : 0.0;
-    if (plays && playedAhead == 0.0)
-        playedUpTo = song->lastRenderedPosition;
+    if (plays && playsToItsEnd (played, context.beats))
+        notePlayedUpTo (position, context.beats);
 }
 
 template <typename Play>

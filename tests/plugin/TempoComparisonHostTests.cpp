@@ -471,6 +471,22 @@ TEST (TempoComparisonHost, RandomSongsThroughArdoursReportsAndUnevenBlockPlansSo
     plugin->releaseResources();
 }
 
+namespace
+{
+// A random case of a host reporting ramps by section, positions in ticks of 1/1920 beat, in
+// blocks of the plan's sizes in turn.
+void expectInTinyBlocksAsTheSplittingHost (juce::AudioPluginInstance& plugin, const std::vector<int>& plan, unsigned seed)
+{
+    SCOPED_TRACE ("blocks of " + std::to_string (plan[0]) + " and " + std::to_string (plan[1]) + ", seed "
+                  + std::to_string (seed));
+    auto c = CaseMaker (seed).make();
+    c.script.blocks = plan;
+    c.script.rampReport = FakePlayHead::RampReport::sectionStart;
+    c.script.ppqResolution = 1.0 / 1920.0;
+    expectAsTheSplittingHost (plugin, c);
+}
+}
+
 // Blocks of a few samples in turn, shorter than the host's rounding of its position: a block the
 // host's rounding puts wholly behind where playing had reached plays nothing, and the next one
 // goes on from where playing had reached, exactly, not from that worked out again a rounding off:
@@ -485,15 +501,27 @@ TEST (TempoComparisonHost, TinyUnevenBlocksNeverStrikeAKeyMoreOftenThanTheSplitt
     };
 
     for (auto& [plan, seed] : cases)
-    {
-        SCOPED_TRACE ("blocks of " + std::to_string (plan[0]) + " and " + std::to_string (plan[1]) + ", seed "
-                      + std::to_string (seed));
-        auto c = CaseMaker (seed).make();
-        c.script.blocks = plan;
-        c.script.rampReport = FakePlayHead::RampReport::sectionStart;
-        c.script.ppqResolution = 1.0 / 1920.0;
-        expectAsTheSplittingHost (*plugin, c);
-    }
+        expectInTinyBlocksAsTheSplittingHost (*plugin, plan, seed);
+
+    plugin->releaseResources();
+}
+
+// The same blocks while the host moves far slower than it reports (a ritardando reported by
+// section, its ticks passing every few blocks): most blocks lie wholly behind where playing had
+// reached. The next block that plays goes on from exactly where the windows that reached it
+// ended, in the loop of each track, one of a length of its own too: an entry on that bound was
+// never struck.
+TEST (TempoComparisonHost, TinyUnevenBlocksBehindWherePlayingHadReachedLeaveNoNoteUnstruck)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    const std::pair<std::vector<int>, unsigned> cases[] = {
+        { { 2, 10 }, 108u }, { { 3, 5 }, 108u }, { { 2, 10 }, 283u }, { { 2, 10 }, 294u },
+    };
+
+    for (auto& [plan, seed] : cases)
+        expectInTinyBlocksAsTheSplittingHost (*plugin, plan, seed);
 
     plugin->releaseResources();
 }
