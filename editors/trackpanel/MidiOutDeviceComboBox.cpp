@@ -1,13 +1,21 @@
 #include "editors/trackpanel/MidiOutDeviceComboBox.h"
 
+#include "ui/widgets/ComboBoxWithValue.h"
+
 MidiOutDeviceComboBox::MidiOutDeviceComboBox (DeviceManager& manager)
     : juce::ComboBox (juce::String()), deviceManager (manager)
 {
     // A list of the row's header: a click leaves the keys with the roll (see ComboBoxEx).
-    setMouseClickGrabsKeyboardFocus (false);
+    ComboBoxEx::leaveKeysOnClick (*this);
     deviceManager.addOutputListener (this);
     outputDevicesChanged();
     onChange = [this] { selectionChanged(); };
+}
+
+void MidiOutDeviceComboBox::lookAndFeelChanged()
+{
+    juce::ComboBox::lookAndFeelChanged();
+    ComboBoxEx::leaveKeysOnClick (*this);
 }
 
 MidiOutDeviceComboBox::~MidiOutDeviceComboBox()

@@ -32,6 +32,7 @@ public:
     bool isUpdatingFromDeviceList() const noexcept { return updatingFromDeviceList; }
 
     void outputDevicesChanged() override;
+    void lookAndFeelChanged() override;
 
 private:
     void selectionChanged();

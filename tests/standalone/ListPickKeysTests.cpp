@@ -154,20 +154,30 @@ juce::Point<int> noteOnScreen (ProgramSession& s, int step)
 
 juce::Point<int> middleOnScreen (juce::Component& c) { return c.getScreenBounds().getCentre(); }
 
-// Opens a list with a click on its arrow (its text may take a click for typing); the open list.
-juce::Component* openList (ScreenUser& person, juce::ComboBox& box)
+// Where a list is clicked to open it: its arrow, or the text it shows (a list whose text takes
+// a click for typing opens on its arrow only).
+enum class ListPart
+{
+    arrow,
+    text
+};
+
+// Opens a list with a click on that part of it; the open list.
+juce::Component* openList (ScreenUser& person, juce::ComboBox& box, ListPart part = ListPart::arrow)
 {
     const auto area = box.getScreenBounds();
-    person.click ({ area.getRight() - area.getHeight() / 2, area.getCentreY() });
+    person.click ({ part == ListPart::arrow ? area.getRight() - area.getHeight() / 2 : area.getX() + area.getWidth() / 3,
+                    area.getCentreY() });
     auto* list = DesktopHelpers::findMenu (TestWindow::patientMs);
     TestWindow::pump (300);   // a list ignores a release right after it opens
     return list;
 }
 
 // Picks an entry of a list with the mouse; true once the list has closed.
-bool pickFromList (ScreenUser& person, juce::ComboBox& box, const juce::String& entryText)
+bool pickFromList (ScreenUser& person, juce::ComboBox& box, const juce::String& entryText,
+                   ListPart part = ListPart::arrow)
 {
-    auto* list = openList (person, box);
+    auto* list = openList (person, box, part);
     if (list == nullptr)
         return false;
     auto* entry = listEntryTitled (*list, entryText);
@@ -180,9 +190,9 @@ bool pickFromList (ScreenUser& person, juce::ComboBox& box, const juce::String& 
     return TestWindow::pumpUntil ([] { return DesktopHelpers::findMenu (0) == nullptr; });
 }
 
-bool openAndEscape (ScreenUser& person, juce::ComboBox& box)
+bool openAndEscape (ScreenUser& person, juce::ComboBox& box, ListPart part = ListPart::arrow)
 {
-    if (openList (person, box) == nullptr)
+    if (openList (person, box, part) == nullptr)
         return false;
     person.typeKey ("Escape");
     return TestWindow::pumpUntil ([] { return DesktopHelpers::findMenu (0) == nullptr; });
@@ -218,11 +228,28 @@ const BarUse barUses[] = {
           return pickFromList (person, firstRow (s).getStepsCombo(), "6 steps/beat") && stepsPerBeat (s) == 6;
       },
       stepsPerBeat, "Right", 1 },
+    { "5 steps/beat picked from the row's list opened with a click on its text",
+      [] (ScreenUser& person, ProgramSession& s, int)
+      {
+          return pickFromList (person, firstRow (s).getStepsCombo(), "5 steps/beat", ListPart::text) && stepsPerBeat (s) == 5;
+      },
+      stepsPerBeat, "Right", 1 },
+    { "Ch#3 picked from the row's channel list opened with a click on its text",
+      [] (ScreenUser& person, ProgramSession& s, int)
+      {
+          return pickFromList (person, firstRow (s).getChannelCombo(), "Ch#3", ListPart::text)
+                 && firstTrack (s).midiOutChannel.load() == 3;
+      },
+      [] (ProgramSession& s) { return firstTrack (s).midiOutChannel.load(); }, "Right", 1 },
     { "the row's steps/beat list opened and closed with Escape",
       [] (ScreenUser& person, ProgramSession& s, int) { return openAndEscape (person, firstRow (s).getStepsCombo()); },
       stepsPerBeat, "Right", 1 },
     { "the row's output list opened and closed with Escape",
       [] (ScreenUser& person, ProgramSession& s, int) { return openAndEscape (person, *firstRow (s).getOutputCombo()); },
+      [] (ProgramSession& s) { return firstRow (s).getOutputCombo()->getSelectedId(); }, "Right", 1 },
+    { "the row's output list opened with a click on its text and closed with Escape",
+      [] (ScreenUser& person, ProgramSession& s, int)
+      { return openAndEscape (person, *firstRow (s).getOutputCombo(), ListPart::text); },
       [] (ProgramSession& s) { return firstRow (s).getOutputCombo()->getSelectedId(); }, "Right", 1 },
     { "the row's mute cell",
       [] (ScreenUser& person, ProgramSession& s, int)

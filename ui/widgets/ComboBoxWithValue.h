@@ -15,7 +15,23 @@ class ComboBoxEx : public juce::ComboBox, public MouseEnterExitCallback
 public:
     explicit ComboBoxEx (const juce::String& componentName = {}) : juce::ComboBox (componentName)
     {
-        setMouseClickGrabsKeyboardFocus (false);
+        leaveKeysOnClick (*this);
+    }
+
+    // A click anywhere on a box leaves the keys where they are: on its arrow, and on the label
+    // showing its text, which would hand the click's focus on to the box. The box makes that
+    // label anew when its look changes (lookAndFeelChanged).
+    static void leaveKeysOnClick (juce::ComboBox& box)
+    {
+        box.setMouseClickGrabsKeyboardFocus (false);
+        for (auto* child : box.getChildren())
+            child->setMouseClickGrabsKeyboardFocus (false);
+    }
+
+    void lookAndFeelChanged() override
+    {
+        juce::ComboBox::lookAndFeelChanged();
+        leaveKeysOnClick (*this);
     }
 
     void mouseEnter (const juce::MouseEvent& e) override
