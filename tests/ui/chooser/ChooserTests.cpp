@@ -1,6 +1,7 @@
 #include "ChooserFixture.h"
 
 #include "core/platform/Platform.h"
+#include "SlowRightClick.h"
 #include "plugin/ScreenUser.h"
 #include "support/NotUtf8.h"
 
@@ -798,13 +799,6 @@ TEST_F (Chooser, TheRowMenuOpensOnTheRightPressOfAnyRow)
 {
     ScreenUser person;
     ASSERT_TRUE (person.ok()) << "needs an X server with the XTEST extension";
-    // The pointer goes back where it was: the other tests' menus open where it is.
-    struct PointerBack
-    {
-        ScreenUser& person;
-        juce::Point<int> place = juce::Desktop::getMousePosition();
-        ~PointerBack() { person.moveTo (place); TestWindow::pump (50); }
-    } pointerBack { person };
     show();
     auto& table = chooser->getTable();
 
@@ -820,27 +814,12 @@ TEST_F (Chooser, TheRowMenuOpensOnTheRightPressOfAnyRow)
         TestWindow::pump (20);
         ASSERT_EQ (table.isRowSelected (row), highlighted);
 
-        // A menu just opened at times closes at once on a loaded machine, picking nothing (cause
-        // not found): the press is made again then.
-        juce::Component::SafePointer<juce::Component> menu;
-        for (int attempt = 0; attempt < 3 && menu == nullptr; ++attempt)
-        {
-            if (attempt > 0)
-            {
-                person.rightButton (false);
-                TestWindow::pump (300);
-            }
-            person.moveTo (table.localPointToGlobal (table.getRowPosition (row, true).getCentre()));
-            TestWindow::pump (100);
-            person.rightButton (true);
-            menu = findMenu (5000);
-        }
+        SlowRightClick click { person };
+        juce::Component::SafePointer<juce::Component> menu =
+            click.press (table.localPointToGlobal (table.getRowPosition (row, true).getCentre()));
         ASSERT_NE (menu, nullptr) << "no menu while the button is down";
 
-        // Let go long after the press.
-        TestWindow::pump (400);
-        person.rightButton (false);
-        TestWindow::pump (300);
+        click.release();
         ASSERT_NE (menu, nullptr) << "the release closed the menu";
         EXPECT_TRUE (menu->isVisible());
         EXPECT_EQ (TestWindow::findOnDesktop<juce::AlertWindow> (0), nullptr) << "the release picked an entry";
