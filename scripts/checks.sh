@@ -36,7 +36,7 @@ size_tests='SongSize\.(WhatIsSavedOpensAgainUpToTheCapAndNoFurther|ASongThatWoul
 # Long sweeps of hosts against a host that splits its blocks (random songs, tempo maps, block
 # plans, position ticks): pure arithmetic of the block path, which the other host tests run under
 # the checkers too; each takes minutes there.
-host_sweeps='HostCourse\.ALoopOverARitardandoReportedBySectionStrikesItsDownbeatOnEveryPass|TempoComparisonHost\.(RandomSongsMapsAndHostsSoundAsWithAHostThatSplitsItsBlocks|RandomSongsThroughArdoursReportsAndUnevenBlockPlansSoundAsWithAHostThatSplitsItsBlocks|TinyUnevenBlocksNeverStrikeAKeyMoreOftenThanTheSplittingHost)|TempoMapHost\.ATempoChangeInsideAHostBlockIsNoRelocation|HostPositionRounding\.NotesKeepTheirLengthAndSoundOnceAndRelocationsStillEndThem|LateStrikeHost\.AHostWorkingItsPositionOutFromItsSampleTimeHearsEveryStrikeInItsPlace'
+host_sweeps='HostCourse\.ALoopOverARitardandoReportedBySectionStrikesItsDownbeatOnEveryPass|TempoComparisonHost\.(RandomSongsMapsAndHostsSoundAsWithAHostThatSplitsItsBlocks|RandomSongsThroughArdoursReportsAndUnevenBlockPlansSoundAsWithAHostThatSplitsItsBlocks|TinyUnevenBlocksNeverStrikeAKeyMoreOftenThanTheSplittingHost|TinyUnevenBlocksBehindWherePlayingHadReachedLeaveNoNoteUnstruck)|TempoMapHost\.ATempoChangeInsideAHostBlockIsNoRelocation|HostPositionRounding\.NotesKeepTheirLengthAndSoundOnceAndRelocationsStillEndThem|LateStrikeHost\.AHostWorkingItsPositionOutFromItsSampleTimeHearsEveryStrikeInItsPlace'
 # A crash signal sent to the program: the thread checker's runtime can deadlock in a signal
 # handler that calls write() (its own lock, held where the signal came; google/sanitizers#1540),
 # so the program never ends. The handler meets no thread.
